@@ -1,0 +1,75 @@
+// CDBManagement: the one database of the library. It owns the three lists
+// and the image of the last file loaded, and dispatches every operation to
+// the list that the caller's list kind names (any kind but 0, 1, 2 gets 5
+// and touches nothing).
+#ifndef CHANBASE_DBMANAGEMENT_H_
+#define CHANBASE_DBMANAGEMENT_H_
+
+#include <cstdint>
+
+#include "Proglist.h"
+#include "Satlist.h"
+#include "Tplist.h"
+
+namespace chanbase {
+
+class CDBManagement {
+ public:
+  CDBManagement();
+  ~CDBManagement();
+
+  CDBManagement(const CDBManagement&) = delete;
+  CDBManagement& operator=(const CDBManagement&) = delete;
+
+  // Reads the file at path: 0; 1 when it cannot be opened (or path is
+  // null); 3 when memory runs out, the file is not read whole or breaks the
+  // format's limits; 4 when the checksum does not match. Any result but 0
+  // leaves image, lengths, trailer flags and lists exactly as they were.
+  int32_t LoadDBFromFile(const char* path);
+
+  // Consolidates the lists (always, first), then writes the image with the
+  // lists' records to path, replacing any file there atomically: 0; 5 with
+  // no image held, or when a write, flush or sync falls short; 1 when the
+  // file cannot be created or put in place (or path is null). On failure a
+  // file already at path is left as it was.
+  int32_t SaveDBToFile(const char* path);
+
+  // (0x55 + the sum of length payload bytes) mod 65536.
+  static int32_t CalcChecksum(const uint8_t* payload, int32_t length);
+
+  int32_t GetNodeParamByNodeID(int32_t kind, void* record, int32_t nodeId);
+  int32_t GetNodeParamByVisibleIndex(int32_t kind, void* record,
+                                     int32_t index);
+  int32_t SelectNode(int32_t kind, int32_t nodeId);
+  int32_t UnSelectAllNodes(int32_t kind);
+  int32_t DeleteSelectedNodes(int32_t kind);
+  int32_t DeleteNodesOfSat(int32_t kind, uint8_t satNodeId);
+  int32_t DeleteNodesOfTP(int32_t kind, int32_t tpNodeId);
+  int32_t UpdateNodeParam(int32_t kind, void* record);
+  int32_t AddNode(int32_t kind, void* record);
+  int32_t MoveSelectedNodesToPositionByID(int32_t kind, int32_t nodeId);
+  int32_t MoveSelectedNodesToPositionByVisibleIndex(int32_t kind,
+                                                    int32_t index);
+  int32_t SortSelected(int32_t kind, int32_t sortKey);
+
+ private:
+  // Brings the lists into the shape the file needs: used records first,
+  // references rewritten to the positions of the records they name, records
+  // whose reference names no used record dropped, node IDs = positions.
+  void ConsolidateForSave();
+
+  // Calls f with the list that kind names, or returns 5.
+  template <class F>
+  int32_t WithList(int32_t kind, F&& f);
+
+  CSatList m_SatList;
+  CTPList m_TPList;
+  CProgList m_ProgList;
+  uint8_t* m_pImage;  // the last file loaded, whole; null until a load
+  int32_t m_nPayloadLength;
+  int32_t m_nFileLength;
+};
+
+}  // namespace chanbase
+
+#endif  // CHANBASE_DBMANAGEMENT_H_

@@ -1,0 +1,89 @@
+// CProgList: the programs. A program names its satellite (SatNodeID, one
+// byte) and its transponder (TPNodeID, 16 bits) by node ID. Program node IDs
+// come from the file's program numbers, so they may reach 65535; IDs of
+// capacity and more are in no table and found only by scanning.
+#ifndef CHANBASE_PROGLIST_H_
+#define CHANBASE_PROGLIST_H_
+
+#include <cstddef>
+
+#include "Keyedlist.h"
+
+namespace chanbase {
+
+// Node IDs of a loaded program region, in slot order: a used slot keeps its
+// ProgNumber unless an earlier used slot already keeps that number; every
+// other slot takes the highest ID in 0..capacity-1 that no used slot keeps
+// and no earlier slot was given. So no two nodes share an ID, and a file
+// whose used slots hold 0..k-1 gives its unused slots capacity-1 down to k.
+class ProgNumberIDs {
+ public:
+  explicit ProgNumberIDs(const uint8_t* region);
+  int32_t Next(int32_t slot, bool used);
+
+ private:
+  static bool Bit(const uint8_t* bits, int32_t i) {
+    return (bits[i / 8] >> (i % 8)) & 1;
+  }
+  static void SetBit(uint8_t* bits, int32_t i) {
+    bits[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+  }
+  static uint16_t NumberAt(const uint8_t* region, int32_t slot);
+
+  const uint8_t* m_pRegion;
+  uint8_t m_keeps[4000 / 8];  // slot keeps its own number
+  uint8_t m_kept[4000 / 8];   // ID below capacity kept by some used slot
+  int32_t m_nNextFree;        // next candidate for slots without a number
+};
+
+// Program records are written in two passes, ServiceType 1 then 2, numbered
+// across both by their slot; other service types are not written.
+struct ProgTraits {
+  static constexpr int32_t kCapacity = 4000;
+  static constexpr int32_t kRecordSize = sizeof(ProgNodeParam);
+  static constexpr int32_t kUsedOffset = offsetof(ProgNodeParam, Used);
+  static constexpr int32_t kNodeIDOffset = offsetof(ProgNodeParam, NodeID);
+  static constexpr int32_t kNodeIDWidth = 4;
+  static constexpr bool kSelectAnyID = true;
+  static constexpr bool kMoveByIDRangeChecked = false;
+  static constexpr format::RegionLayout kRegion = format::kProgRegion;
+  using LoadIDRule = ProgNumberIDs;
+  static constexpr int32_t kWritePasses = 2;
+  static bool WrittenInPass(const uint8_t* rec, int32_t pass) {
+    return rec[offsetof(ProgNodeParam, ServiceType)] == pass + 1;
+  }
+  static void PatchSlot(uint8_t* slot, int32_t k) {
+    slot[offsetof(ProgNodeParam, ProgNumber)] = static_cast<uint8_t>(k);
+    slot[offsetof(ProgNodeParam, ProgNumber) + 1] =
+        static_cast<uint8_t>(k >> 8);
+  }
+};
+static_assert(ProgTraits::kCapacity == format::kProgRegion.slotCount,
+              "one ID per slot");
+
+class CProgList : public CKeyedList<ProgTraits> {
+ public:
+  CProgList() : m_bTrailerFlag1(0), m_bTrailerFlag2(0) {}
+
+  // Marks unused every program of the satellite, then packs. Always 0.
+  int32_t DeleteNodesOfSat(uint8_t satNodeId);
+  // Marks unused every program whose TPNodeID, widened, equals tpNodeId,
+  // then packs. Always 0.
+  int32_t DeleteNodesOfTP(int32_t tpNodeId);
+
+  // Puts the records of the selected programs into ascending order of the
+  // sort key; see Proglist.cc. 0, or 5 for a bad key or no selection.
+  int32_t SortSelected(int32_t sortKey);
+
+  // Exchanges content, trailer flags included, with another program list.
+  void SwapList(CProgList& other);
+
+  // Set by the load from the file's trailer bytes; read by nothing inside
+  // the library (the first tells the program slot layout).
+  uint8_t m_bTrailerFlag1;
+  uint8_t m_bTrailerFlag2;
+};
+
+}  // namespace chanbase
+
+#endif  // CHANBASE_PROGLIST_H_

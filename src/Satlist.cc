@@ -1,0 +1,7 @@
+#include "Satlist.h"
+
+namespace chanbase {
+
+template class CKeyedList<SatTraits>;
+
+}  // namespace chanbase

@@ -1,0 +1,11 @@
+#include "Tplist.h"
+
+namespace chanbase {
+
+template class CKeyedList<TPTraits>;
+
+int32_t CTPList::DeleteNodesOfSat(uint8_t satNodeId) {
+  return RemoveOwnedBy(offsetof(TPNodeParam, SatNodeID), 1, satNodeId);
+}
+
+}  // namespace chanbase

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, when they are missing.
+#   tools/deps.sh base      compiler, CMake, GoogleTest, Google Benchmark
+#   tools/deps.sh cli       libraries of the command-line tool
+#   tools/deps.sh windows   MinGW-w64 cross compilers and Wine
+#   tools/deps.sh fuzz      clang with libFuzzer and the sanitizer runtimes
+set -euo pipefail
+
+declare -A GROUPS=(
+  [base]="g++ cmake make googletest libbenchmark-dev binutils"
+  [cli]="libcli11-dev nlohmann-json3-dev"
+  [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm zip"
+  [fuzz]="clang libclang-rt-14-dev"
+)
+
+want=()
+for group in "${@:-base}"; do
+  for pkg in ${GROUPS[$group]:?unknown group $group}; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+      want+=("$pkg")
+  done
+done
+[ ${#want[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "installing: ${want[*]}" >&2
+if printf '%s\n' "${want[@]}" | grep -q ':i386'; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
+fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${want[@]}"
