@@ -6,7 +6,7 @@
 #   tools/deps.sh fuzz      clang with libFuzzer and the sanitizer runtimes
 set -euo pipefail
 
-declare -A GROUPS=(
+declare -A PKGS=(
   [base]="g++ cmake make googletest libbenchmark-dev binutils"
   [cli]="libcli11-dev nlohmann-json3-dev"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm zip"
@@ -15,7 +15,7 @@ declare -A GROUPS=(
 
 want=()
 for group in "${@:-base}"; do
-  for pkg in ${GROUPS[$group]:?unknown group $group}; do
+  for pkg in ${PKGS[$group]:?unknown group $group}; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
       want+=("$pkg")
   done
