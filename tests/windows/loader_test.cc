@@ -2,10 +2,9 @@
 // GetProcAddress by name and by ordinal, calls through function pointers in
 // the exports' calling convention, and FreeLibrary. Linked without the
 // import library, so only the loader connects this program to the DLL.
-#include <windows.h>
-#include <malloc.h>
-
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstring>
@@ -76,15 +75,21 @@ Fn As(FARPROC p) {
   return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
 }
 
-Word W(int32_t value) { return static_cast<Word>(static_cast<uint32_t>(value)); }
+Word W(int32_t value) {
+  return static_cast<Word>(static_cast<uint32_t>(value));
+}
 Word W(const void* p) { return reinterpret_cast<Word>(p); }
 
 int32_t CallWords(FARPROC f, const std::vector<Word>& a) {
   switch (a.size()) {
-    case 1: return As<Fn1>(f)(a[0]);
-    case 2: return As<Fn2>(f)(a[0], a[1]);
-    case 3: return As<Fn3>(f)(a[0], a[1], a[2]);
-    default: ADD_FAILURE() << "no export takes " << a.size() << " words";
+    case 1:
+      return As<Fn1>(f)(a[0]);
+    case 2:
+      return As<Fn2>(f)(a[0], a[1]);
+    case 3:
+      return As<Fn3>(f)(a[0], a[1], a[2]);
+    default:
+      ADD_FAILURE() << "no export takes " << a.size() << " words";
   }
   return -1;
 }
@@ -100,6 +105,7 @@ constexpr int32_t kAnyFailure = -1;
 std::vector<Call> HarmlessCalls(void* record) {
   static const char kMissing[] = "no-such-dir\\no-such-file.db";
   return {
+      // The binding is what counts here; the loader's own tests pin the code.
       {1, {W(kMissing)}, kAnyFailure},
       {2, {W(kMissing)}, RESULT_FAILED},  // no database loaded
       {3, {W(3), W(record), W(0)}, RESULT_FAILED},
@@ -155,7 +161,8 @@ TEST(Loader, EachExportAnswersThroughItsPointer) {
   TPNodeParam tp{};
   tp.SatNodeID = 0x5A;
   tp.Opaque24[0] = 0xC3;
-  ASSERT_EQ(RESULT_OK, CallWords(ByOrdinal(lib.get(), 11), {W(LIST_TP), W(&tp)}));
+  ASSERT_EQ(RESULT_OK,
+            CallWords(ByOrdinal(lib.get(), 11), {W(LIST_TP), W(&tp)}));
   EXPECT_EQ(1, tp.Used);
   TPNodeParam back{};
   ASSERT_EQ(RESULT_OK, CallWords(ByOrdinal(lib.get(), 3),
@@ -203,9 +210,9 @@ TEST(Loader, EachExportRemovesItsArguments) {
   uint8_t record[sizeof(ProgNodeParam)] = {};
   for (const Call& c : HarmlessCalls(record)) {
     int32_t left = -1;
-    const int32_t result = chanbase_call_measured(
-        ByOrdinal(lib.get(), c.ordinal), c.args.data(),
-        static_cast<int32_t>(c.args.size()), &left);
+    const int32_t result =
+        chanbase_call_measured(ByOrdinal(lib.get(), c.ordinal), c.args.data(),
+                               static_cast<int32_t>(c.args.size()), &left);
     EXPECT_EQ(0, left) << kExportNames[c.ordinal - 1] << " left " << left
                        << " of " << 4 * c.args.size() << " argument bytes";
     ExpectResult(c, result);
@@ -232,8 +239,8 @@ struct ThreadCall {
 
 DWORD WINAPI ReadFirstProgram(LPVOID arg) {
   auto* call = static_cast<ThreadCall*>(arg);
-  return static_cast<DWORD>(As<Fn3>(call->getByVisibleIndex)(
-      W(LIST_PROG), W(&call->record), W(0)));
+  return static_cast<DWORD>(
+      As<Fn3>(call->getByVisibleIndex)(W(LIST_PROG), W(&call->record), W(0)));
 }
 
 TEST(Loader, EachLoadStartsEmptyAndEachFreeReleasesAll) {
@@ -255,8 +262,8 @@ TEST(Loader, EachLoadStartsEmptyAndEachFreeReleasesAll) {
       ASSERT_EQ(RESULT_OK, CallWords(add, {W(LIST_PROG), W(&prog)}));
 
     // A thread's attach and detach notifications leave the database alone.
-    HANDLE thread = CreateThread(nullptr, 0, ReadFirstProgram, &call, 0,
-                                 nullptr);
+    HANDLE thread =
+        CreateThread(nullptr, 0, ReadFirstProgram, &call, 0, nullptr);
     ASSERT_NE(nullptr, thread);
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
     DWORD threadResult = 0;
