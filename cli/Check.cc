@@ -68,11 +68,11 @@ std::vector<std::string> RecordProblems(const Database& db) {
                     "; a save drops the transponder");
   }
 
-  std::map<int32_t, std::vector<int>> byNumber;
+  std::map<uint16_t, std::vector<int>> byNumber;
   for (std::size_t i = 0; i < db.progs().size(); ++i) {
     const ProgNodeParam& p = db.progs()[i];
     const int index = static_cast<int>(i);
-    byNumber[p.NodeID].push_back(index);
+    byNumber[p.ProgNumber].push_back(index);
     const std::string why = WhyDropped(db, p);
     if (!why.empty())
       out.push_back(ProgLabel(db, index) + ": " + why +
@@ -90,29 +90,32 @@ std::vector<std::string> RecordProblems(const Database& db) {
   }
 
   for (const auto& [number, indexes] : byNumber) {
-    if (indexes.size() > 1) {
-      std::string line = "program number " + std::to_string(number) +
-                         " is repeated by " + std::to_string(indexes.size()) +
-                         " programs:";
-      for (int index : indexes)
-        line += " index " + std::to_string(index) + " \"" +
-                ProgName(db.progs()[static_cast<std::size_t>(index)]) + "\",";
-      line.back() = ';';
-      out.push_back(line +
-                    " the library reaches only one of them by node ID, until "
-                    "a save renumbers them");
-    } else if (number >= fmt::kProgRegion.slotCount) {
-      out.push_back(ProgLabel(db, indexes[0]) + ": number " +
-                    std::to_string(number) + " lies beyond the " +
+    if (indexes.size() < 2) continue;
+    std::string line = "program number " + std::to_string(number) +
+                       " is repeated by " + std::to_string(indexes.size()) +
+                       " programs:";
+    for (int index : indexes)
+      line += " " + ProgLabel(db, index) + ",";
+    line.back() = ';';
+    out.push_back(line + " the receiver numbers each program once; a save "
+                         "renumbers them all");
+  }
+
+  // The library's ID table ends below its capacity, so a host cannot look
+  // such a program up by node ID until a save renumbers it.
+  for (std::size_t i = 0; i < db.progs().size(); ++i) {
+    const int index = static_cast<int>(i);
+    const int32_t id = db.progs()[i].NodeID;
+    if (id >= fmt::kProgRegion.slotCount)
+      out.push_back(ProgLabel(db, index) + ": node ID " + std::to_string(id) +
+                    " lies beyond the " +
                     std::to_string(fmt::kProgRegion.slotCount - 1) +
                     " that lookups by node ID reach, until a save "
                     "renumbers it");
-    } else if (!db.Addressable(indexes[0])) {
-      out.push_back(ProgLabel(db, indexes[0]) +
-                    ": a free program slot bears the same node ID, so "
-                    "lookups by node ID reach the free slot, until a save "
-                    "renumbers it");
-    }
+    else if (!db.Addressable(index))
+      out.push_back(ProgLabel(db, index) +
+                    ": lookups by its node ID reach another record, until a "
+                    "save renumbers it");
   }
   return out;
 }

@@ -91,10 +91,12 @@ int SaveAndReport(Database& db, const std::string& out,
                Plural(progsBefore - db.progs().size(), "program",
                       "programs") +
                " whose satellite or transponder is gone");
-  if (db.progs().size() > written)
-    PrintError("note: " +
-               Plural(db.progs().size() - written, "program", "programs") +
-               " of service types other than 1 and 2 stay out of the file");
+  if (db.progs().size() > written) {
+    const std::size_t n = db.progs().size() - written;
+    PrintError("note: " + Plural(n, "program", "programs") +
+               " of service types other than 1 and 2 " +
+               (n == 1 ? "stays" : "stay") + " out of the file");
+  }
   return kExitOk;
 }
 
