@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct MoveParam {
   By by;
   MoveCase c;
 };
+
+void PrintTo(const MoveParam& p, std::ostream* os) {
+  *os << KindName(p.kind) << (p.by == By::kID ? " by ID " : " by index ")
+      << p.c.target;
+}
 
 int32_t Move(int32_t kind, By by, int32_t target) {
   return by == By::kID
