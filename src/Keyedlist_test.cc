@@ -176,6 +176,23 @@ TYPED_TEST(FindPos, FindsTheUsedNodeThatBearsTheID) {
     EXPECT_EQ(-1, list.FindPosByID(id)) << id;
 }
 
+// The satellite list's own lookups, which the save calls directly, read a
+// key as one byte; SelectNode and the moves cut nothing.
+TEST(SatList, LookupsSeeOnlyTheLowByteOfTheKey) {
+  CSatList list;
+  AddSamples(list, 6);
+  EXPECT_EQ(5, list.FindPosByID(261));
+  EXPECT_EQ(0, list.FindPosByID(-256));
+  SatNodeParam r{};
+  ASSERT_EQ(RESULT_OK, list.GetNodeParamByNodeID(&r, 261));
+  EXPECT_EQ(5, r.NodeID);
+  ASSERT_EQ(RESULT_OK, list.GetNodeParamByVisibleIndex(&r, 256 + 2));
+  EXPECT_EQ(2, r.NodeID);
+  EXPECT_EQ(RESULT_FAILED, list.GetNodeParamByVisibleIndex(&r, 256 + 6));
+  EXPECT_EQ(RESULT_FAILED, list.SelectNode(257));
+  EXPECT_EQ(RESULT_FAILED, list.MoveSelectedNodesToPositionByID(257));
+}
+
 // Program IDs come from the file, so a loaded list can hold IDs that
 // AddNode never gives: shared ones and ones of 4000 and more.
 ProgNodeParam Prog(int32_t id, uint8_t seed) {
