@@ -120,20 +120,39 @@ TYPED_TEST(Keyed, AddNodeThatCannotAllocateChangesNeitherListNorRecord) {
 }
 
 TYPED_TEST(Keyed, PackUnusedMovesOnlyTheFreeNodesAndClearsTheSelection) {
-  TypeParam list;
-  AddSamples(list, 6);
-  for (int32_t id : {1, 3}) {  // freed in place, not packed
-    Rec<TypeParam> r = Sample<TypeParam>(static_cast<uint8_t>(id));
-    r.NodeID = id;
-    ASSERT_EQ(RESULT_OK, list.UpdateNodeParam(&r));
-  }
-  for (int32_t id : {0, 4, 3}) ASSERT_EQ(RESULT_OK, list.SelectNode(id));
+  struct Case {
+    Values freed;  // in place, by UpdateNodeParam, so not yet packed
+    Values selected;
+    Values expected;  // IDs by position
+  };
+  const Case cases[] = {
+      {{1, 3}, {0, 4, 3}, {0, 2, 4, 5, 1, 3}},
+      {{0}, {}, {1, 2, 3, 4, 5, 0}},
+      {{4, 5}, {1}, {0, 1, 2, 3, 4, 5}},  // already behind the used ones
+      {{3, 5}, {}, {0, 1, 2, 4, 3, 5}},
+      {{}, {2}, {0, 1, 2, 3, 4, 5}},
+      {{0, 1, 2, 3, 4, 5}, {3}, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.freed.size() << " freed, first "
+                                      << (c.freed.empty() ? -1 : c.freed[0]));
+    TypeParam list;
+    AddSamples(list, 6);
+    for (int32_t id : c.freed) {
+      Rec<TypeParam> r = Sample<TypeParam>(static_cast<uint8_t>(id));
+      r.NodeID = id;
+      ASSERT_EQ(RESULT_OK, list.UpdateNodeParam(&r));
+    }
+    for (int32_t id : c.selected) ASSERT_EQ(RESULT_OK, list.SelectNode(id));
 
-  list.PackUnused();
-  EXPECT_EQ((Values{0, 2, 4, 5, 1, 3}), IDsByPosition(list));
-  EXPECT_EQ((Values{0, 2, 4, 5, 1, 3}), SeedsByPosition(list));
-  EXPECT_EQ(Values{}, SelectedPositions(list));
-  EXPECT_EQ((Values{0, 2, 4, 5}), VisibleIDs(list));
+    list.PackUnused();
+    EXPECT_EQ(c.expected, IDsByPosition(list));
+    EXPECT_EQ(c.expected, SeedsByPosition(list));
+    EXPECT_EQ(Values{}, SelectedPositions(list));
+    const Values used(c.expected.begin(),
+                      c.expected.end() - static_cast<long>(c.freed.size()));
+    EXPECT_EQ(used, VisibleIDs(list));
+  }
 }
 
 TYPED_TEST(Keyed, ResetNodeIDsNumbersEveryNodeByItsPosition) {
@@ -154,6 +173,13 @@ TYPED_TEST(Keyed, ResetNodeIDsNumbersEveryNodeByItsPosition) {
     ASSERT_EQ(RESULT_OK, list.GetNodeParamByNodeID(&r, k));
     EXPECT_EQ(0, std::memcmp(&records[k], &r, sizeof r)) << k;
   }
+  // The tables were rebuilt: the paths that trust them name the new IDs.
+  ASSERT_EQ(RESULT_OK, list.SelectNode(1));
+  EXPECT_EQ(Values{1}, SelectedPositions(list));
+  Rec<TypeParam> edited = records[2];
+  std::memset(&edited, 60, 4);
+  ASSERT_EQ(RESULT_OK, list.UpdateNodeParam(&edited));
+  EXPECT_EQ((Values{1, 4, 60, 3, 2}), SeedsByPosition(list));
 }
 
 template <class L>

@@ -91,6 +91,18 @@ TEST_P(Keyed, UpdateNodeParamReplacesTheWholeRecordAndRebuildsNothing) {
   EXPECT_EQ((Ids{0, 1, 2, 3, 4}), VisibleIDs(k));
 }
 
+// AddNode touches no selection flag: not of other records, and not of the
+// free node it refills, which brings its flag to the new record.
+TEST_P(Keyed, AddNodeLeavesTheSelection) {
+  Fill(k, 4);
+  SelectIDs(k, {3});
+  ASSERT_EQ(RESULT_OK, DeleteSelectedNodes(k));
+  SelectIDs(k, {1, 3});  // a used record and the free node
+  EXPECT_EQ(3, Add(Sample(k, 13)));
+  EXPECT_EQ(4, Add(Sample(k, 14)));
+  EXPECT_EQ((Ids{1, 3}), TakeSelection(k));
+}
+
 TEST_P(Keyed, UpdateNodeParamLeavesTheSelection) {
   Fill(k, 3);
   SelectIDs(k, {1});
@@ -109,9 +121,13 @@ TEST_P(Keyed, AddNodeOnAFullListChangesNeitherListNorRecord) {
   EXPECT_EQ(sent, buffer);
   EXPECT_EQ(full, Snapshot::Take());
 
-  // A deleted record makes room again, with its own ID.
-  SelectIDs(k, {7});
+  // Deletion reaches the last position too; a deleted record makes room
+  // again, with its own ID.
+  const int32_t last = Capacity(k) - 1;
+  SelectIDs(k, {7, last});
   ASSERT_EQ(RESULT_OK, DeleteSelectedNodes(k));
+  EXPECT_EQ(static_cast<std::size_t>(last - 1), VisibleIDs(k).size());
+  EXPECT_EQ(0, ByID(k, last).Used());
   ASSERT_EQ(RESULT_OK, AddNode(k, buffer.data()));
   EXPECT_EQ(7, buffer.NodeID());
   EXPECT_EQ(7, VisibleIDs(k).back());

@@ -84,16 +84,17 @@ TEST_P(Owner, RemovesExactlyTheRecordsOfTheOwnerFromItsOwnList) {
     EXPECT_EQ(AsStored(records[id], id, 0), ByID(op.kind, id)) << id;
   for (int32_t id : {0, 3, 5})
     EXPECT_EQ(AsStored(records[id], id, 1), ByID(op.kind, id)) << id;
-  const Snapshot after = Snapshot::Take();
-  EXPECT_TRUE(after.OthersEqual(start, op.kind));
+  EXPECT_TRUE(Snapshot::Take().OthersEqual(start, op.kind));
 
-  EXPECT_EQ(RESULT_OK, op.remove(7));
-  EXPECT_EQ(after, Snapshot::Take());
-  EXPECT_EQ(Ids{}, TakeSelection(op.kind));
-
-  // The removed records were packed behind the used ones, in list order.
+  // The removed records were packed behind the used ones, in list order,
+  // and the selection of node 1 went with the removal.
   EXPECT_EQ(1, Add(Sample(op.kind, 20)));
   EXPECT_EQ((Ids{0, 3, 5, 1}), VisibleIDs(op.kind));
+  EXPECT_EQ(Ids{}, TakeSelection(op.kind));
+
+  const Snapshot after = Snapshot::Take();
+  EXPECT_EQ(RESULT_OK, op.remove(7));
+  EXPECT_EQ(after, Snapshot::Take());
 }
 
 TEST_P(Owner, ReachesTheLastPositionOfAFullList) {
