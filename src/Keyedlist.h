@@ -52,7 +52,8 @@ class CKeyedList : public CNormallist {
   void PackUnused();
 
   // Position of the used node bearing id, or -1 (free, unknown, out of
-  // 0..capacity-1).
+  // 0..capacity-1). Like the two lookups below, the satellite list reads
+  // only the low byte of the key.
   int32_t FindPosByID(int32_t id) const;
 
   int32_t GetNodeParamByNodeID(void* dst, int32_t id) const;
@@ -98,6 +99,13 @@ class CKeyedList : public CNormallist {
     int32_t id;
     std::memcpy(&id, r + Traits::kNodeIDOffset, sizeof id);
     return id;
+  }
+  // The key of the lookups by node ID or visible index. Satellite keys are
+  // one byte wide, like the satellite references that name them: only the
+  // low 8 bits of the caller's value count. SelectNode, UpdateNodeParam and
+  // the moves take keys whole.
+  static int32_t LookupKey(int32_t key) {
+    return Traits::kNodeIDWidth == 1 ? (key & 0xFF) : key;
   }
   static void SetNodeID(uint8_t* r, int32_t id) {
     if (Traits::kNodeIDWidth == 1) {
@@ -189,6 +197,7 @@ int32_t CKeyedList<T>::ScanForVisible(int32_t index) const {
 
 template <class T>
 int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
+  id = LookupKey(id);
   if (id < 0 || id >= kCapacity) return -1;
   int32_t p = TablePos(m_IDTable, id);
   const uint8_t* r = p >= 0 ? RecordAt(p) : nullptr;
@@ -201,6 +210,7 @@ int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
 
 template <class T>
 int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
+  id = LookupKey(id);
   if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
   int32_t p = TablePos(m_IDTable, id);
   const uint8_t* r = p >= 0 ? RecordAt(p) : nullptr;
@@ -216,6 +226,7 @@ int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
 template <class T>
 int32_t CKeyedList<T>::GetNodeParamByVisibleIndex(void* dst,
                                                   int32_t index) const {
+  index = LookupKey(index);
   if (dst == nullptr || index < 0 || index >= kCapacity) return RESULT_FAILED;
   int32_t p = TablePos(m_VisibleTable, index);
   const uint8_t* r = p >= 0 ? RecordAt(p) : nullptr;
