@@ -103,7 +103,7 @@ int SaveAndReport(Database& db, const std::string& out,
 int ParseOrFail(const std::string& text, const char* what, int64_t* value) {
   if (ParseNumber(text, value)) return kExitOk;
   PrintError(std::string("bad ") + what + " '" + Shown(text) +
-             "': not a number");
+             "': not a number of up to 9 digits");
   return kExitUnreadable;
 }
 

@@ -125,7 +125,7 @@ int FilterId(const Database& db, const std::string& text, bool sat,
     PrintError(std::string("bad ") + what + " ID '" +
                Escape(reinterpret_cast<const uint8_t*>(text.data()),
                       text.size()) +
-               "': not a number");
+               "': not a number of up to 9 digits");
     return kExitUnreadable;
   }
   if ((sat ? db.SatIndex(*id) : db.TPIndex(*id)) < 0) {
