@@ -18,9 +18,11 @@ deps:
 check: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The build's progress is left out so the session reads; errors still show.
 demo: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target chanbase_cli
+	@echo "building the chanbase tool in $(BUILD) ..."
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target chanbase_cli > /dev/null
 	@tools/demo.sh $(BUILD)
 
 clean:
