@@ -94,11 +94,11 @@ std::vector<std::string> RecordProblems(const Database& db) {
     std::string line = "program number " + std::to_string(number) +
                        " is repeated by " + std::to_string(indexes.size()) +
                        " programs:";
-    for (int index : indexes)
-      line += " " + ProgLabel(db, index) + ",";
+    for (int index : indexes) line += " " + ProgLabel(db, index) + ",";
     line.back() = ';';
-    out.push_back(line + " the receiver numbers each program once; a save "
-                         "renumbers them all");
+    out.push_back(line +
+                  " the receiver numbers each program once; a save "
+                  "renumbers them all");
   }
 
   // The library's ID table ends below its capacity, so a host cannot look

@@ -20,9 +20,7 @@ std::string Shown(const std::string& text) {
   return Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-std::string Quoted(const ProgNodeParam& p) {
-  return "\"" + ProgName(p) + "\"";
-}
+std::string Quoted(const ProgNodeParam& p) { return "\"" + ProgName(p) + "\""; }
 
 int ChooseOutput(const EditTarget& t, std::string* out) {
   if (t.inPlace == !t.out.empty()) {
@@ -82,14 +80,13 @@ int SaveAndReport(Database& db, const std::string& out,
             << Plural(written, "program", "programs")
             << "; node IDs now count 0, 1, 2, ... in list order\n";
   if (tpsBefore > db.tps().size())
-    PrintError("note: the save dropped " +
-               Plural(tpsBefore - db.tps().size(), "transponder",
-                      "transponders") +
-               " whose satellite is gone");
+    PrintError(
+        "note: the save dropped " +
+        Plural(tpsBefore - db.tps().size(), "transponder", "transponders") +
+        " whose satellite is gone");
   if (progsBefore > db.progs().size())
     PrintError("note: the save dropped " +
-               Plural(progsBefore - db.progs().size(), "program",
-                      "programs") +
+               Plural(progsBefore - db.progs().size(), "program", "programs") +
                " whose satellite or transponder is gone");
   if (db.progs().size() > written) {
     const std::size_t n = db.progs().size() - written;
@@ -217,9 +214,9 @@ int RunSort(const EditTarget& target, const std::string& key,
   if ((rc = SelectProgs(db, chosen)) != kExitOk) return rc;
   const int32_t result = SortSelected(LIST_PROG, kKeys.at(key));
   if (result != RESULT_OK) return Refused("cannot sort", result);
-  return SaveAndReport(db, out,
-                       "sorted " + Plural(chosen.size(), "program", "programs") +
-                           " by " + key);
+  return SaveAndReport(
+      db, out,
+      "sorted " + Plural(chosen.size(), "program", "programs") + " by " + key);
 }
 
 int RunDelete(const EditTarget& target, const std::string& sat,
@@ -243,7 +240,8 @@ int RunDelete(const EditTarget& target, const std::string& sat,
     if (result == RESULT_OK) result = DeleteNodesOfSat(LIST_TP, id);
     if (result == RESULT_OK) result = SelectNode(LIST_SAT, id);
     if (result == RESULT_OK) result = DeleteSelectedNodes(LIST_SAT);
-    if (result != RESULT_OK) return Refused("cannot delete the satellite", result);
+    if (result != RESULT_OK)
+      return Refused("cannot delete the satellite", result);
     db.Refresh();
     return SaveAndReport(db, out,
                          "deleted satellite " + std::to_string(id) + " with " +

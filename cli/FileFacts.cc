@@ -58,8 +58,8 @@ bool ReadFileFacts(const std::string& path, FileFacts* facts,
   std::size_t n;
   bool tooLarge = false;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    if (bytes.size() + n > static_cast<std::size_t>(
-                               std::numeric_limits<int32_t>::max())) {
+    if (bytes.size() + n >
+        static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
       tooLarge = true;
       break;
     }

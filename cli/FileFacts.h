@@ -12,14 +12,14 @@ namespace chanbase_cli {
 
 struct FileFacts {
   int64_t fileLength = 0;
-  bool hasHeader = false;          // the file holds the 6 header bytes
+  bool hasHeader = false;  // the file holds the 6 header bytes
   uint16_t storedChecksum = 0;
-  int32_t payloadLength = 0;       // N, as the header stores it, signed
-  bool payloadInside = false;      // 0 <= N and 6 + N <= length
-  uint16_t computedChecksum = 0;   // meaningful when payloadInside
-  std::vector<uint8_t> trailer;    // the 0 to 2 bytes behind the payload
+  int32_t payloadLength = 0;      // N, as the header stores it, signed
+  bool payloadInside = false;     // 0 <= N and 6 + N <= length
+  uint16_t computedChecksum = 0;  // meaningful when payloadInside
+  std::vector<uint8_t> trailer;   // the 0 to 2 bytes behind the payload
   int64_t bytesBehindTrailer = 0;
-  bool longLayout = false;         // first trailer byte present and nonzero
+  bool longLayout = false;  // first trailer byte present and nonzero
 
   bool ChecksumMatches() const {
     return payloadInside && storedChecksum == computedChecksum;

@@ -34,8 +34,7 @@ int ReadFactsOrFail(const std::string& path, FileFacts* facts) {
   return kExitUnreadable;
 }
 
-int LoadOrFail(const std::string& path, const FileFacts& facts,
-               Database* db) {
+int LoadOrFail(const std::string& path, const FileFacts& facts, Database* db) {
   const int32_t result = db->Load(path);
   if (result == RESULT_OK) return kExitOk;
   PrintError("cannot load " + path + ": " + ExplainLoad(result));
@@ -122,10 +121,10 @@ int FilterId(const Database& db, const std::string& text, bool sat,
   }
   const char* what = sat ? "satellite" : "transponder";
   if (!ParseNumber(text, id)) {
-    PrintError(std::string("bad ") + what + " ID '" +
-               Escape(reinterpret_cast<const uint8_t*>(text.data()),
-                      text.size()) +
-               "': not a number of up to 9 digits");
+    PrintError(
+        std::string("bad ") + what + " ID '" +
+        Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size()) +
+        "': not a number of up to 9 digits");
     return kExitUnreadable;
   }
   if ((sat ? db.SatIndex(*id) : db.TPIndex(*id)) < 0) {
@@ -201,8 +200,8 @@ int RunList(const std::string& path, const std::string& what,
     for (std::size_t i = 0; i < db.tps().size(); ++i) {
       const TPNodeParam& r = db.tps()[i];
       if (satId >= 0 && r.SatNodeID != satId) continue;
-      rows.push_back({s(i), s(r.NodeID), s(r.SatNodeID),
-                      s(db.ProgsOfTP(r.NodeID))});
+      rows.push_back(
+          {s(i), s(r.NodeID), s(r.SatNodeID), s(db.ProgsOfTP(r.NodeID))});
     }
     PrintTable({"index", "id", "sat", "programs"}, rows);
   } else {
@@ -243,8 +242,7 @@ int RunTree(const std::string& path) {
   for (const SatNodeParam& sat : db.sats()) {
     std::cout << "satellite " << int{sat.NodeID} << ": "
               << Count(db.TPsOfSat(sat.NodeID), "transponder", "transponders")
-              << ", "
-              << Count(db.ProgsOfSat(sat.NodeID), "program", "programs")
+              << ", " << Count(db.ProgsOfSat(sat.NodeID), "program", "programs")
               << '\n';
     for (const TPNodeParam& tp : db.tps()) {
       if (tp.SatNodeID != sat.NodeID) continue;
@@ -307,8 +305,7 @@ int RunCheck(const std::string& path) {
     for (std::string& p : RecordProblems(db)) problems.push_back(std::move(p));
   } else if (problems.empty()) {
     // The library refuses the file for a reason the header does not show.
-    problems.push_back("the library refuses the file: " +
-                       ExplainLoad(result));
+    problems.push_back("the library refuses the file: " + ExplainLoad(result));
   }
   for (const std::string& p : problems) std::cout << p << '\n';
   if (result != RESULT_OK)
@@ -332,15 +329,15 @@ int RunExport(const std::string& path, const std::string& format) {
     // One table for all three kinds; columns a kind lacks stay empty.
     std::cout << "record,index,id,sat,tp,number,service_type,flag_bit6,name\n";
     for (std::size_t i = 0; i < db.sats().size(); ++i)
-      std::cout << "sat," << i << ',' << int{db.sats()[i].NodeID}
-                << ",,,,,,\n";
+      std::cout << "sat," << i << ',' << int{db.sats()[i].NodeID} << ",,,,,,\n";
     for (std::size_t i = 0; i < db.tps().size(); ++i)
       std::cout << "tp," << i << ',' << db.tps()[i].NodeID << ','
                 << int{db.tps()[i].SatNodeID} << ",,,,,\n";
     for (std::size_t i = 0; i < db.progs().size(); ++i) {
       const ProgNodeParam& p = db.progs()[i];
       std::string name;
-      for (char c : ProgName(p)) name += c == '"' ? std::string("\"\"") : std::string(1, c);
+      for (char c : ProgName(p))
+        name += c == '"' ? std::string("\"\"") : std::string(1, c);
       std::cout << "prog," << i << ',' << p.NodeID << ',' << int{p.SatNodeID}
                 << ',' << p.TPNodeID << ',' << p.ProgNumber << ','
                 << int{p.ServiceType} << ',' << ((p.ProgFlags >> 6) & 1)
@@ -351,14 +348,14 @@ int RunExport(const std::string& path, const std::string& format) {
 
   using nlohmann::ordered_json;
   ordered_json doc;
-  doc["file"] = {
-      {"length", facts.fileLength},
-      {"payload_length", facts.payloadLength},
-      {"checksum", {{"stored", facts.storedChecksum},
-                    {"computed", facts.computedChecksum},
-                    {"match", facts.ChecksumMatches()}}},
-      {"trailer", Hex(facts.trailer.data(), facts.trailer.size())},
-      {"program_layout", facts.longLayout ? "long" : "short"}};
+  doc["file"] = {{"length", facts.fileLength},
+                 {"payload_length", facts.payloadLength},
+                 {"checksum",
+                  {{"stored", facts.storedChecksum},
+                   {"computed", facts.computedChecksum},
+                   {"match", facts.ChecksumMatches()}}},
+                 {"trailer", Hex(facts.trailer.data(), facts.trailer.size())},
+                 {"program_layout", facts.longLayout ? "long" : "short"}};
   ordered_json sats = ordered_json::array();
   for (std::size_t i = 0; i < db.sats().size(); ++i) {
     const SatNodeParam& r = db.sats()[i];

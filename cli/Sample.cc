@@ -23,12 +23,12 @@ struct SampleProg {
 // Service type 1 first, then 2, as a save writes them; the names are out of
 // order so that a sort by name shows.
 const SampleProg kProgs[] = {
-    {"Nordlicht TV", 0, 0, 1, false},   {"Alpenblick HD", 0, 1, 1, false},
-    {"Meridian 24", 0, 1, 1, false},    {"Sternstunde", 1, 2, 1, true},
-    {"Kaleidoskop", 1, 2, 1, false},    {"Ostsee Kanal", 2, 4, 1, false},
-    {"Zeitreise TV", 2, 4, 1, true},    {"Bergblick", 1, 3, 1, false},
-    {"Radio Kompass", 0, 0, 2, false},  {"Welle Nord", 0, 1, 2, false},
-    {"Caf\xe9 Musik", 1, 3, 2, false},  {"Jazz Lounge Radio", 2, 4, 2, false},
+    {"Nordlicht TV", 0, 0, 1, false},  {"Alpenblick HD", 0, 1, 1, false},
+    {"Meridian 24", 0, 1, 1, false},   {"Sternstunde", 1, 2, 1, true},
+    {"Kaleidoskop", 1, 2, 1, false},   {"Ostsee Kanal", 2, 4, 1, false},
+    {"Zeitreise TV", 2, 4, 1, true},   {"Bergblick", 1, 3, 1, false},
+    {"Radio Kompass", 0, 0, 2, false}, {"Welle Nord", 0, 1, 2, false},
+    {"Caf\xe9 Musik", 1, 3, 2, false}, {"Jazz Lounge Radio", 2, 4, 2, false},
 };
 const uint8_t kTPSat[] = {0, 0, 1, 1, 2};
 constexpr int kSats = 3;

@@ -55,7 +55,8 @@ std::string WithCode(const char* words, int32_t result) {
 
 std::string ExplainLoad(int32_t result) {
   switch (result) {
-    case RESULT_OK: return "loaded";
+    case RESULT_OK:
+      return "loaded";
     case RESULT_OPEN_FAILED:
       return WithCode("the file cannot be opened", result);
     case RESULT_READ_FAILED:
@@ -67,13 +68,15 @@ std::string ExplainLoad(int32_t result) {
       return WithCode(
           "checksum mismatch: the file is damaged or not a channel database",
           result);
-    default: return WithCode("the library failed to load the file", result);
+    default:
+      return WithCode("the library failed to load the file", result);
   }
 }
 
 std::string ExplainSave(int32_t result) {
   switch (result) {
-    case RESULT_OK: return "saved";
+    case RESULT_OK:
+      return "saved";
     case RESULT_OPEN_FAILED:
       return WithCode(
           "the file cannot be created or put in place: is the directory "
@@ -83,7 +86,8 @@ std::string ExplainSave(int32_t result) {
       return WithCode(
           "the write fell short (is the disk full?), or no database is loaded",
           result);
-    default: return WithCode("the library failed to save", result);
+    default:
+      return WithCode("the library failed to save", result);
   }
 }
 

@@ -28,8 +28,8 @@ void AddSaveOptions(CLI::App* cmd, EditTarget* t) {
   auto* out = cmd->add_option("-o,--output", t->out,
                               "write the result to OUT, a new file")
                   ->type_name("OUT");
-  auto* inPlace = cmd->add_flag("--in-place", t->inPlace,
-                                "replace FILE with the result");
+  auto* inPlace =
+      cmd->add_flag("--in-place", t->inPlace, "replace FILE with the result");
   out->excludes(inPlace);
   cmd->add_flag("--force", t->force, "replace OUT when it exists");
   cmd->footer(kSaveNote);
@@ -102,8 +102,10 @@ int main(int argc, char** argv) {
   sample->add_flag("--force", force, "replace OUT when it exists");
   sample->footer(
       "The database is synthetic, made up by the tool: 3 satellites, 5\n"
-      "transponders and 12 named programs (service type 1 for TV, 2 for radio,\n"
-      "by this sample's convention) with a valid checksum. It is no receiver's\n"
+      "transponders and 12 named programs (service type 1 for TV, 2 for "
+      "radio,\n"
+      "by this sample's convention) with a valid checksum. It is no "
+      "receiver's\n"
       "real channel list.\n");
 
   auto* sort = app.add_subcommand(
@@ -129,32 +131,33 @@ int main(int argc, char** argv) {
       ->expected(1, -1)
       ->type_name("ID");
 
-  auto* move = app.add_subcommand(
-      "move", "Move programs next to another program.");
+  auto* move =
+      app.add_subcommand("move", "Move programs next to another program.");
   AddSaveOptions(move, &edit);
   move->add_option("--prog", progs, "program IDs to move")
       ->required()
       ->type_name("ID")
       ->expected(1, -1);
-  move->add_option("--to", toId, "program ID to move them to")
-      ->type_name("ID");
+  move->add_option("--to", toId, "program ID to move them to")->type_name("ID");
   move->add_option("--to-index", toIndex, "visible index to move them to")
       ->type_name("N");
-  move->footer(std::string(
-                   "The programs keep their order and go where the target\n"
-                   "stands: a single program moved to index N ends up at\n"
-                   "index N.\n") +
-               kSaveNote);
+  move->footer(
+      std::string("The programs keep their order and go where the target\n"
+                  "stands: a single program moved to index N ends up at\n"
+                  "index N.\n") +
+      kSaveNote);
 
   auto* rename = app.add_subcommand("rename", "Rename a program.");
   AddSaveOptions(rename, &edit);
   rename->add_option("--prog", prog, "program ID")->required()->type_name("ID");
-  rename->add_option("NAME", name,
-                     "new name, 1 to 63 bytes without control characters")
+  rename
+      ->add_option("NAME", name,
+                   "new name, 1 to 63 bytes without control characters")
       ->required()
       ->type_name("");
-  rename->footer(std::string("Bytes behind the name's NUL stay as they were.\n") +
-                 kSaveNote);
+  rename->footer(
+      std::string("Bytes behind the name's NUL stay as they were.\n") +
+      kSaveNote);
 
   try {
     app.parse(argc, argv);

@@ -40,16 +40,15 @@ Outcome Chanbase(const TempDir& dir, const std::vector<std::string>& args) {
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   // The tool runs in dir, so relative paths name the fixtures' files.
   const std::string script = "cd \"$0\" && exec \"$@\"";
-  std::vector<char*> shell = {const_cast<char*>("/bin/sh"),
-                              const_cast<char*>("-c"),
-                              const_cast<char*>(script.c_str()),
-                              const_cast<char*>(dir.path().c_str())};
+  std::vector<char*> shell = {
+      const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+      const_cast<char*>(script.c_str()), const_cast<char*>(dir.path().c_str())};
   shell.insert(shell.end(), cargv.begin(), cargv.end());
 
   Outcome o;
   pid_t pid;
-  if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, shell.data(),
-                  environ) == 0) {
+  if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, shell.data(), environ) ==
+      0) {
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
       o.status = WEXITSTATUS(status);

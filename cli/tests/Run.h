@@ -18,7 +18,7 @@ struct Outcome {
 
 // Runs chanbase with args in dir (its working directory), with no stdin.
 Outcome Chanbase(const chanbase_test::TempDir& dir,
-            const std::vector<std::string>& args);
+                 const std::vector<std::string>& args);
 
 // So a failing expectation shows what the tool printed.
 std::ostream& operator<<(std::ostream& os, const Outcome& o);

@@ -17,7 +17,8 @@ namespace {
 using namespace chanbase_test;
 
 void PutLE32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 TEST(Check, FindsNothingInACleanFile) {
@@ -38,11 +39,9 @@ TEST(Check, ReportsEachProblemOnALineOfItsOwn) {
     int problems = 1;
   };
   const Case cases[] = {
-      {"checksum", nullptr,
-       [](std::vector<uint8_t>& b) { b[1] ^= 1; },
+      {"checksum", nullptr, [](std::vector<uint8_t>& b) { b[1] ^= 1; },
        "checksum mismatch: the header stores 0x"},
-      {"short file", nullptr,
-       [](std::vector<uint8_t>& b) { b.pop_back(); },
+      {"short file", nullptr, [](std::vector<uint8_t>& b) { b.pop_back(); },
        "the file is 781733 bytes long, shorter than the 781734 bytes", 2},
       {"negative payload", nullptr,
        [](std::vector<uint8_t>& b) { PutLE32(b, 2, 0xFFFFFFFFu); },
@@ -112,8 +111,9 @@ TEST(Check, ReportsEachProblemOnALineOfItsOwn) {
                               (c.problems == 1 ? "" : "s") + " found\n";
     EXPECT_TRUE(Contains(o.out, "f: " + count)) << o;
     EXPECT_EQ(c.bytes != nullptr,
-              Contains(o.out, "records not checked: the library does not "
-                              "load the file"))
+              Contains(o.out,
+                       "records not checked: the library does not "
+                       "load the file"))
         << o;
   }
 }

@@ -54,8 +54,8 @@ DbImage Sortable() {
 }
 
 // Tests of the sort subcommand skip while the library has no sort.
-#define REQUIRE_LIBRARY_SORT()                                         \
-  if (!LibraryCanSort())                                               \
+#define REQUIRE_LIBRARY_SORT()                                          \
+  if (!LibraryCanSort())                                                \
   GTEST_SKIP() << "SortSelected of this library returns 5 even with a " \
                   "program selected: the sort is not built in yet"
 
@@ -88,12 +88,15 @@ TEST(Sort, ByFlagOrSatelliteGroupsTheKeys) {
   REQUIRE_LIBRARY_SORT();
   TempDir dir;
   WriteImage(dir, "f", Sortable());
-  ASSERT_EQ(0, Chanbase(dir, {"sort", "f", "--by", "flag", "-o", "flag"}).status);
+  ASSERT_EQ(0,
+            Chanbase(dir, {"sort", "f", "--by", "flag", "-o", "flag"}).status);
   ASSERT_EQ(0, Chanbase(dir, {"sort", "f", "--by", "sat", "-o", "sat"}).status);
   std::string flags, sats;
-  for (const ProgNodeParam& p : UsedSlotsIn<ProgNodeParam>(ReadFile(dir.File("flag"))))
+  for (const ProgNodeParam& p :
+       UsedSlotsIn<ProgNodeParam>(ReadFile(dir.File("flag"))))
     flags += (p.ProgFlags & 0x40) ? '1' : '0';
-  for (const ProgNodeParam& p : UsedSlotsIn<ProgNodeParam>(ReadFile(dir.File("sat"))))
+  for (const ProgNodeParam& p :
+       UsedSlotsIn<ProgNodeParam>(ReadFile(dir.File("sat"))))
     sats += static_cast<char>('0' + p.SatNodeID);
   EXPECT_EQ("00011", flags);
   EXPECT_EQ("00011", sats);
@@ -105,9 +108,10 @@ TEST(Delete, ASatelliteGoesWithItsTranspondersAndPrograms) {
   WriteImage(dir, "f", source);
   const Outcome o = Chanbase(dir, {"delete", "f", "--sat", "0", "-o", "out"});
   ASSERT_EQ(0, o.status) << o;
-  EXPECT_TRUE(Contains(o.out, "deleted satellite 0 with 2 transponders and 3 "
-                              "programs\nwrote out: 2 satellites, 2 "
-                              "transponders, 3 programs"))
+  EXPECT_TRUE(Contains(o.out,
+                       "deleted satellite 0 with 2 transponders and 3 "
+                       "programs\nwrote out: 2 satellites, 2 "
+                       "transponders, 3 programs"))
       << o;
   EXPECT_EQ("", o.err);
 
@@ -133,12 +137,18 @@ TEST(Delete, ATransponderOrProgramsByID) {
     Strings names;
     std::size_t tps;
   } cases[] = {
-      {{"--tp", "1"}, "deleted transponder 1 with 2 programs",
-       {"One", "Four", "Six", "Five"}, 3},
-      {{"--prog", "1", "4"}, "deleted 2 programs",
-       {"One", "Three", "Four", "Six"}, 4},
-      {{"--prog", "3"}, "deleted 1 program",
-       {"One", "Three", "Six", "Two", "Five"}, 4},
+      {{"--tp", "1"},
+       "deleted transponder 1 with 2 programs",
+       {"One", "Four", "Six", "Five"},
+       3},
+      {{"--prog", "1", "4"},
+       "deleted 2 programs",
+       {"One", "Three", "Four", "Six"},
+       4},
+      {{"--prog", "3"},
+       "deleted 1 program",
+       {"One", "Three", "Six", "Two", "Five"},
+       4},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -149,7 +159,8 @@ TEST(Delete, ATransponderOrProgramsByID) {
     ASSERT_EQ(0, o.status) << o;
     EXPECT_TRUE(Contains(o.out, c.done)) << o;
     EXPECT_EQ(c.names, NamesIn(dir.File("out")));
-    EXPECT_EQ(c.tps, UsedSlotsIn<TPNodeParam>(ReadFile(dir.File("out"))).size());
+    EXPECT_EQ(c.tps,
+              UsedSlotsIn<TPNodeParam>(ReadFile(dir.File("out"))).size());
   }
 }
 
@@ -241,12 +252,12 @@ TEST(Edit, RefusesBadIDsBeforeWritingAnything) {
       {{"delete", "f", "--prog", "x"}, 2, "bad program ID 'x': not a number"},
       {{"delete", "f"}, 2, "give exactly one of --sat, --tp and --prog"},
       {{"move", "f", "--prog", "0", "--to", "42"}, 1, "no program has ID 42"},
-      {{"move", "f", "--prog", "0", "--to-index", "6"}, 1,
+      {{"move", "f", "--prog", "0", "--to-index", "6"},
+       1,
        "index 6 is behind the last program, index 5"},
       {{"move", "f", "--prog", "0"}, 2, "give exactly one of --to and"},
       {{"rename", "f", "--prog", "42", "X"}, 1, "no program has ID 42"},
-      {{"sort", "f", "--by", "name", "--sat", "3"}, 1,
-       "no satellite has ID 3"},
+      {{"sort", "f", "--by", "name", "--sat", "3"}, 1, "no satellite has ID 3"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -312,15 +323,17 @@ TEST(Output, ADamagedInputOrAFailedSaveWritesNothing) {
   ASSERT_TRUE(WriteFile(dir.File("bad"), bytes));
   Outcome o = Chanbase(dir, {"delete", "bad", "--prog", "0", "-o", "out"});
   EXPECT_EQ(1, o.status) << o;
-  EXPECT_TRUE(Contains(o.err, "cannot load bad: checksum mismatch: the file "
-                              "is damaged or not a channel database"))
+  EXPECT_TRUE(Contains(o.err,
+                       "cannot load bad: checksum mismatch: the file "
+                       "is damaged or not a channel database"))
       << o;
 
   WriteImage(dir, "f", SmallDatabase());
   o = Chanbase(dir, {"delete", "f", "--prog", "0", "-o", "no/such/dir"});
   EXPECT_EQ(1, o.status) << o;
-  EXPECT_TRUE(Contains(o.err, "cannot save no/such/dir: the file cannot be "
-                              "created or put in place"))
+  EXPECT_TRUE(Contains(o.err,
+                       "cannot save no/such/dir: the file cannot be "
+                       "created or put in place"))
       << o;
   EXPECT_EQ((Strings{"bad", "f"}), dir.Entries());
 }
@@ -334,17 +347,21 @@ TEST(Output, TellsWhatTheSaveDropped) {
   WriteImage(dir, "f", db);
   const Outcome o = Chanbase(dir, {"delete", "f", "--prog", "0", "-o", "out"});
   ASSERT_EQ(0, o.status) << o;
-  EXPECT_TRUE(Contains(o.out, "wrote out: 3 satellites, 4 transponders, 5 "
-                              "programs"))
+  EXPECT_TRUE(Contains(o.out,
+                       "wrote out: 3 satellites, 4 transponders, 5 "
+                       "programs"))
       << o;
-  EXPECT_TRUE(Contains(o.err, "note: the save dropped 1 transponder whose "
-                              "satellite is gone"))
+  EXPECT_TRUE(Contains(o.err,
+                       "note: the save dropped 1 transponder whose "
+                       "satellite is gone"))
       << o;
-  EXPECT_TRUE(Contains(o.err, "note: the save dropped 1 program whose "
-                              "satellite or transponder is gone"))
+  EXPECT_TRUE(Contains(o.err,
+                       "note: the save dropped 1 program whose "
+                       "satellite or transponder is gone"))
       << o;
-  EXPECT_TRUE(Contains(o.err, "note: 1 program of service types other than 1 "
-                              "and 2 stays out of the file"))
+  EXPECT_TRUE(Contains(o.err,
+                       "note: 1 program of service types other than 1 "
+                       "and 2 stays out of the file"))
       << o;
   EXPECT_EQ(5u, NamesIn(dir.File("out")).size());
 }
@@ -371,8 +388,8 @@ TEST(Help, EveryCommandExplainsItself) {
   EXPECT_EQ(0, top.status) << top;
   for (const auto& c : cases) EXPECT_TRUE(Contains(top.out, c.command)) << top;
 
-  for (const Strings& bad : {Strings{}, Strings{"list", "f", "channels"},
-                             Strings{"frobnicate"}}) {
+  for (const Strings& bad :
+       {Strings{}, Strings{"list", "f", "channels"}, Strings{"frobnicate"}}) {
     const Outcome o = Chanbase(dir, bad);
     EXPECT_EQ(2, o.status) << o;
     EXPECT_TRUE(Contains(o.err, "--help")) << o;

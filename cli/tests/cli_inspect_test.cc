@@ -28,8 +28,9 @@ TEST(Sample, WritesACleanDatabaseAndNeverOverwritesUnasked) {
   EXPECT_TRUE(Contains(o.out, "01 00: long program layout")) << o;
   EXPECT_TRUE(Contains(o.out, "satellites    3 used of 200")) << o;
   EXPECT_TRUE(Contains(o.out, "transponders  5 used of 3000")) << o;
-  EXPECT_TRUE(Contains(o.out, "programs      12 used of 4000: 8 of service "
-                              "type 1, 4 of service type 2, 0 of other"))
+  EXPECT_TRUE(Contains(o.out,
+                       "programs      12 used of 4000: 8 of service "
+                       "type 1, 4 of service type 2, 0 of other"))
       << o;
   EXPECT_EQ(0, Chanbase(dir, {"check", "s.db"}).status);
 
@@ -79,8 +80,9 @@ TEST(Info, CountsProgramsByServiceType) {
   WriteImage(dir, "f", db);
   const Outcome o = Chanbase(dir, {"info", "f"});
   EXPECT_EQ(0, o.status) << o;
-  EXPECT_TRUE(Contains(o.out, "5 used of 4000: 2 of service type 1, 1 of "
-                              "service type 2, 2 of other types"))
+  EXPECT_TRUE(Contains(o.out,
+                       "5 used of 4000: 2 of service type 1, 1 of "
+                       "service type 2, 2 of other types"))
       << o;
 }
 
@@ -92,8 +94,9 @@ TEST(Info, ShowsTheHeaderOfAFileTheLibraryRefuses) {
   const Outcome o = Chanbase(dir, {"info", "f"});
   EXPECT_EQ(1, o.status) << o;
   EXPECT_TRUE(Contains(o.out, ": MISMATCH")) << o;
-  EXPECT_TRUE(Contains(o.err, "checksum mismatch: the file is damaged or not "
-                              "a channel database"))
+  EXPECT_TRUE(Contains(o.err,
+                       "checksum mismatch: the file is damaged or not "
+                       "a channel database"))
       << o;
   EXPECT_FALSE(Contains(o.out, "satellites")) << o;
 }
@@ -102,7 +105,10 @@ TEST(AnyCommand, ExplainsAFileItCannotRead) {
   TempDir dir;
   ASSERT_TRUE(WriteFile(dir.File("short"), {1, 2, 3}));
   const std::vector<std::vector<std::string>> commands = {
-      {"info"}, {"list", "@", "progs"}, {"tree"}, {"check"},
+      {"info"},
+      {"list", "@", "progs"},
+      {"tree"},
+      {"check"},
       {"export", "@", "--format", "json"},
       {"sort", "@", "--by", "name", "-o", "out"},
       {"delete", "@", "--prog", "0", "-o", "out"},
@@ -123,7 +129,8 @@ TEST(AnyCommand, ExplainsAFileItCannotRead) {
         EXPECT_NE(0, o.status) << args[0] << "\n" << o;
         EXPECT_TRUE(Contains(o.err, "shorter than the 781734 bytes") ||
                     Contains(o.out, "shorter than the 781734 bytes"))
-            << args[0] << "\n" << o;
+            << args[0] << "\n"
+            << o;
       }
       // check reports a damaged file as its finding, on stdout.
       if (missing || args[0] != "check") {
@@ -147,7 +154,7 @@ DbImage Awkward() {
   ProgNodeParam flagged = MakeProg("Flag", 2, 1, 1, 2, 8);
   flagged.ProgFlags = 0x40 | 0x01;
   db.SetProg(2, flagged);
-  db.SetProg(3, MakeProg("Stray", 0, 1, 1, 3, 9));   // tp 1 is satellite 2's
+  db.SetProg(3, MakeProg("Stray", 0, 1, 1, 3, 9));  // tp 1 is satellite 2's
   db.SetProg(4, MakeProg("Orphan", 9, 5, 1, 4, 10));
   return db;
 }
@@ -247,12 +254,10 @@ TEST(Export, JsonCarriesTheDecodedFieldsAndTheFileBytes) {
 
   ASSERT_EQ(2u, doc["satellites"].size());
   EXPECT_EQ(2, doc["satellites"][1]["id"]);
-  EXPECT_EQ(hex(SlotIn(file, LIST_SAT, 2), 84),
-            doc["satellites"][1]["bytes"]);
+  EXPECT_EQ(hex(SlotIn(file, LIST_SAT, 2), 84), doc["satellites"][1]["bytes"]);
   ASSERT_EQ(3u, doc["transponders"].size());
   EXPECT_EQ(9, doc["transponders"][2]["sat"]);
-  EXPECT_EQ(hex(SlotIn(file, LIST_TP, 5), 36),
-            doc["transponders"][2]["bytes"]);
+  EXPECT_EQ(hex(SlotIn(file, LIST_TP, 5), 36), doc["transponders"][2]["bytes"]);
   ASSERT_EQ(5u, doc["programs"].size());
   const nlohmann::json& p = doc["programs"][1];
   EXPECT_EQ("\\x1b[2J\\\"q\\\"\\\\\\xff", p["name"]);
@@ -271,14 +276,15 @@ TEST(Export, CsvHasOneRowPerUsedRecordAndQuotesNames) {
   WriteImage(dir, "f", Awkward());
   const Outcome o = Chanbase(dir, {"export", "f", "--format", "csv"});
   ASSERT_EQ(0, o.status) << o;
-  EXPECT_EQ(0u, o.out.find(
-                    "record,index,id,sat,tp,number,service_type,flag_bit6,name\n"
-                    "sat,0,0,,,,,,\n"
-                    "sat,1,2,,,,,,\n"
-                    "tp,0,0,0,,,,,\n"))
+  EXPECT_EQ(
+      0u,
+      o.out.find("record,index,id,sat,tp,number,service_type,flag_bit6,name\n"
+                 "sat,0,0,,,,,,\n"
+                 "sat,1,2,,,,,,\n"
+                 "tp,0,0,0,,,,,\n"))
       << o;
-  EXPECT_TRUE(Contains(o.out,
-                       "prog,1,1,2,1,1,2,0,\"\\x1b[2J\\\"\"q\\\"\"\\\\\\xff\"\n"))
+  EXPECT_TRUE(Contains(
+      o.out, "prog,1,1,2,1,1,2,0,\"\\x1b[2J\\\"\"q\\\"\"\\\\\\xff\"\n"))
       << o;
   EXPECT_TRUE(Contains(o.out, "prog,2,2,2,1,2,1,1,\"Flag\"\n")) << o;
   int lines = 0;
