@@ -3,6 +3,8 @@
 #                     natively, then under Wine for 32- and 64-bit Windows
 #                     when MinGW-w64 and Wine are there (a plain SKIPPED line
 #                     when not; CHANBASE_REQUIRE_WINDOWS=1 makes that fail)
+#   make demo         install missing build packages, build the chanbase tool
+#                     and show it at work on a synthetic sample database
 #   make windows-sdk  the host-developer kit in out/ (folder and zip)
 BUILD ?= build
 BUILD_WIN32 ?= build-win32
@@ -15,14 +17,14 @@ SDK_DIR := out/$(SDK_NAME)
 export BUILD_WIN32 BUILD_WIN64 JOBS CMAKE_FLAGS SDK_DIR
 
 .PHONY: all check check-native check-win32 check-win64 deps windows-deps \
-        windows-sdk clean
+        demo windows-sdk clean
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
-	@tools/deps.sh base
+	@tools/deps.sh base cli
 
 windows-deps:
 	@tools/deps.sh windows
@@ -37,6 +39,13 @@ check-win32: deps
 
 check-win64: deps
 	@tools/windows-suite.sh win64
+
+# The build's progress is left out so the session reads; errors still show.
+demo: deps
+	@echo "building the chanbase tool in $(BUILD) ..."
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target chanbase_cli > /dev/null
+	@tools/demo.sh $(BUILD)
 
 windows-sdk: deps windows-deps
 	rm -rf $(SDK_DIR) out/$(SDK_NAME).zip

@@ -1,20 +1,11 @@
 #include "Dbmanagement.h"
 
+#include <new>
+
+#include "Fileio.h"
 #include "Memory.h"
 
 namespace chanbase {
-
-namespace {
-
-// Satellite node IDs and visible indexes are one byte wide at the boundary:
-// only the low 8 bits of the caller's value count.
-int32_t ListKey(const CSatList&, int32_t value) { return value & 0xFF; }
-template <class List>
-int32_t ListKey(const List&, int32_t value) {
-  return value;
-}
-
-}  // namespace
 
 CDBManagement::CDBManagement()
     : m_pImage(nullptr), m_nPayloadLength(0), m_nFileLength(0) {}
@@ -39,14 +30,14 @@ int32_t CDBManagement::WithList(int32_t kind, F&& f) {
 int32_t CDBManagement::GetNodeParamByNodeID(int32_t kind, void* record,
                                             int32_t nodeId) {
   return WithList(kind, [&](auto& list) {
-    return list.GetNodeParamByNodeID(record, ListKey(list, nodeId));
+    return list.GetNodeParamByNodeID(record, nodeId);
   });
 }
 
 int32_t CDBManagement::GetNodeParamByVisibleIndex(int32_t kind, void* record,
                                                   int32_t index) {
   return WithList(kind, [&](auto& list) {
-    return list.GetNodeParamByVisibleIndex(record, ListKey(list, index));
+    return list.GetNodeParamByVisibleIndex(record, index);
   });
 }
 
@@ -112,16 +103,170 @@ int32_t CDBManagement::CalcChecksum(const uint8_t* payload, int32_t length) {
   return static_cast<int32_t>((sum + format::kChecksumSeed) & 0xFFFFu);
 }
 
+namespace {
+
+uint32_t ReadLE32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void WriteLE16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void WriteLE32(uint8_t* p, uint32_t v) {
+  WriteLE16(p, v);
+  WriteLE16(p + 2, v >> 16);
+}
+
+// A load fills lists of its own and hands them over only when the whole file
+// has been read, so a failed load leaves the database as it was.
+struct StagedLists {
+  CSatList sats;
+  CTPList tps;
+  CProgList progs;
+};
+
+StagedLists* NewStagedLists() {
+  void* memory = AllocBytes(sizeof(StagedLists));
+  return memory == nullptr ? nullptr : new (memory) StagedLists;
+}
+
+void DeleteStagedLists(StagedLists* lists) {
+  if (lists == nullptr) return;
+  lists->~StagedLists();
+  FreeBytes(lists);
+}
+
+}  // namespace
+
 int32_t CDBManagement::LoadDBFromFile(const char* path) {
-  (void)path;
-  return RESULT_FAILED;  // the loader is not built yet
+  if (path == nullptr) return RESULT_OPEN_FAILED;
+  uint8_t* image = nullptr;
+  int32_t length = 0;
+  int32_t result = ReadWholeFile(path, &image, &length);
+  if (result != RESULT_OK) return result;
+
+  // Limits of the format: the header and all three regions lie inside the
+  // file, and so does the payload the checksum covers.
+  const int64_t payload =
+      length >= format::kHeaderSize
+          ? static_cast<int32_t>(ReadLE32(image + format::kPayloadLengthOffset))
+          : -1;
+  if (length < format::kMinFileLength || payload < 0 ||
+      format::kHeaderSize + payload > length) {
+    FreeBytes(image);
+    return RESULT_READ_FAILED;
+  }
+  const uint8_t* p = image + format::kHeaderSize;
+  const int32_t stored = image[format::kChecksumOffset] |
+                         (image[format::kChecksumOffset + 1] << 8);
+  if (CalcChecksum(p, static_cast<int32_t>(payload)) != stored) {
+    FreeBytes(image);
+    return RESULT_BAD_CHECKSUM;
+  }
+
+  StagedLists* staged = NewStagedLists();
+  result = RESULT_READ_FAILED;
+  if (staged != nullptr &&
+      staged->sats.LoadFromImage(p + format::kSatRegion.payloadOffset) ==
+          RESULT_OK &&
+      staged->tps.LoadFromImage(p + format::kTPRegion.payloadOffset) ==
+          RESULT_OK &&
+      staged->progs.LoadFromImage(p + format::kProgRegion.payloadOffset) ==
+          RESULT_OK) {
+    // The trailer bytes, when present, follow the payload.
+    const int64_t trailer = format::kHeaderSize + payload;
+    staged->progs.m_bTrailerFlag1 = trailer < length && image[trailer] != 0;
+    staged->progs.m_bTrailerFlag2 =
+        trailer + 1 < length && image[trailer + 1] != 0;
+    m_SatList.SwapList(staged->sats);
+    m_TPList.SwapList(staged->tps);
+    m_ProgList.SwapList(staged->progs);
+    FreeBytes(m_pImage);
+    m_pImage = image;
+    image = nullptr;
+    m_nFileLength = length;
+    m_nPayloadLength = static_cast<int32_t>(payload);
+    result = RESULT_OK;
+  }
+  DeleteStagedLists(staged);  // after a success: the lists of before
+  FreeBytes(image);
+  return result;
 }
 
 int32_t CDBManagement::SaveDBToFile(const char* path) {
-  (void)path;
-  return RESULT_FAILED;  // the save is not built yet
+  ConsolidateForSave();
+  if (m_pImage == nullptr) return RESULT_FAILED;
+  if (path == nullptr) return RESULT_OPEN_FAILED;
+  CAtomicFile file;
+  int32_t result = file.Create(path);
+  if (result != RESULT_OK) return result;
+
+  uint8_t* p = m_pImage + format::kHeaderSize;
+  m_SatList.SaveToImage(p + format::kSatRegion.payloadOffset);
+  m_TPList.SaveToImage(p + format::kTPRegion.payloadOffset);
+  m_ProgList.SaveToImage(p + format::kProgRegion.payloadOffset);
+  WriteLE16(m_pImage + format::kChecksumOffset,
+            static_cast<uint32_t>(CalcChecksum(p, m_nPayloadLength)));
+  WriteLE32(m_pImage + format::kPayloadLengthOffset,
+            static_cast<uint32_t>(m_nPayloadLength));
+
+  result = file.WriteAll(m_pImage, m_nFileLength);
+  if (result == RESULT_OK) result = file.Commit();
+  return result;
 }
 
-void CDBManagement::ConsolidateForSave() {}
+namespace {
+
+// Rewrites a reference field to the position of the used record it names in
+// owners; false when it names none, and the field then keeps its value.
+template <class Owners>
+bool Relink(const Owners& owners, uint8_t* field, int32_t width) {
+  const int32_t id = width == 1 ? field[0] : field[0] | (field[1] << 8);
+  const int32_t pos = owners.FindPosByID(id);
+  if (pos < 0 || pos >= Owners::kCapacity) return false;
+  field[0] = static_cast<uint8_t>(pos);
+  if (width == 2) field[1] = static_cast<uint8_t>(pos >> 8);
+  return true;
+}
+
+}  // namespace
+
+void CDBManagement::ConsolidateForSave() {
+  m_ProgList.PackUnused();
+  m_TPList.PackUnused();
+  m_SatList.PackUnused();
+
+  // Transponders go first, and their list is packed before the programs are
+  // looked at: a program whose transponder is dropped is dropped with it,
+  // and every program reference names the final transponder position.
+  TPNodeParam tp;
+  for (int32_t v = 0;
+       m_TPList.GetNodeParamByVisibleIndex(&tp, v) == RESULT_OK; ++v) {
+    if (!Relink(m_SatList, &tp.SatNodeID, 1)) tp.Used = 0;
+    m_TPList.UpdateNodeParam(&tp);
+  }
+  m_TPList.PackUnused();
+
+  // UpdateNodeParam leaves the visible table alone, so this walk visits
+  // exactly the programs that were used when it began.
+  ProgNodeParam prog;
+  for (int32_t v = 0;
+       m_ProgList.GetNodeParamByVisibleIndex(&prog, v) == RESULT_OK; ++v) {
+    const bool sat = Relink(m_SatList, &prog.SatNodeID, 1);
+    const bool tpOk =
+        Relink(m_TPList, reinterpret_cast<uint8_t*>(&prog.TPNodeID), 2);
+    if (!sat || !tpOk) prog.Used = 0;
+    m_ProgList.UpdateNodeParam(&prog);
+  }
+
+  m_ProgList.PackUnused();
+  m_TPList.PackUnused();
+  m_SatList.PackUnused();
+  m_ProgList.ResetNodeIDs();
+  m_TPList.ResetNodeIDs();
+  m_SatList.ResetNodeIDs();
+}
 
 }  // namespace chanbase

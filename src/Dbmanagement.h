@@ -52,6 +52,9 @@ class CDBManagement {
                                                     int32_t index);
   int32_t SortSelected(int32_t kind, int32_t sortKey);
 
+  // The program list, for looking at what a load read (trailer flags).
+  const CProgList& Programs() const { return m_ProgList; }
+
  private:
   // Brings the lists into the shape the file needs: used records first,
   // references rewritten to the positions of the records they name, records

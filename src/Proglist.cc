@@ -48,9 +48,119 @@ int32_t CProgList::DeleteNodesOfTP(int32_t tpNodeId) {
   return RemoveOwnedBy(offsetof(ProgNodeParam, TPNodeID), 2, tpNodeId);
 }
 
+namespace {
+
+int32_t KeyValue(const uint8_t* r, int32_t sortKey) {
+  switch (sortKey) {
+    case SORT_BY_NODEID: {
+      int32_t id;
+      std::memcpy(&id, r + offsetof(ProgNodeParam, NodeID), sizeof id);
+      return id;
+    }
+    case SORT_BY_TP: {
+      const uint8_t* f = r + offsetof(ProgNodeParam, TPNodeID);
+      return f[0] | (f[1] << 8);
+    }
+    case SORT_BY_SAT:
+      return r[offsetof(ProgNodeParam, SatNodeID)];
+    default:  // SORT_BY_FLAG_BIT6
+      return (r[offsetof(ProgNodeParam, ProgFlags)] >> 6) & 1;
+  }
+}
+
+}  // namespace
+
+int32_t CProgList::CompareByKey(const uint8_t* a, const uint8_t* b,
+                                int32_t sortKey) {
+  // A name that fills its field without a NUL is compared on into the bytes
+  // behind it, as hosts expect, but never past the record.
+  if (sortKey == SORT_BY_NAME) return CompareStrings(a, b, kRecordSize);
+  return CompareInts(KeyValue(a, sortKey), KeyValue(b, sortKey));
+}
+
+int32_t CProgList::NextSelected(int32_t p) const {
+  const int32_t end = Count() < kCapacity ? Count() : kCapacity;
+  for (int32_t q = p < 0 ? 0 : p + 1; q < end; ++q) {
+    if (IsSelectedAt(q)) return q;
+  }
+  return -1;
+}
+
+int32_t CProgList::PrevSelected(int32_t p) const {
+  for (int32_t q = (p > Count() ? Count() : p) - 1; q >= 0; --q) {
+    if (IsSelectedAt(q)) return q;
+  }
+  return -1;
+}
+
+int32_t CProgList::LastSelected(int32_t p) const {
+  for (int32_t q = NextSelected(p); q >= 0; q = NextSelected(q)) p = q;
+  return p;
+}
+
+int32_t CProgList::Partition(int32_t lo, int32_t hi, int32_t sortKey,
+                             int32_t* below, int32_t* above) {
+  // Only the pivot needs a copy: its position is overwritten first. The
+  // moving record is always the one at the position just scanned, so it is
+  // compared and copied from its node, which nothing writes in between.
+  uint8_t pivot[kRecordSize];
+  GetAt(pivot, lo, kRecordSize);
+  int32_t nBelow = 0;
+  int32_t nAbove = 0;
+  while (lo != hi) {
+    const uint8_t* t = RecordAt(hi);
+    while (lo != hi && CompareByKey(t, pivot, sortKey) >= 0) {
+      hi = PrevSelected(hi);
+      ++nAbove;
+      t = RecordAt(hi);
+    }
+    SetAtDirect(lo, t, kRecordSize);
+    while (lo != hi && CompareByKey(pivot, t, sortKey) >= 0) {
+      lo = NextSelected(lo);
+      ++nBelow;
+      t = RecordAt(lo);
+    }
+    SetAtDirect(hi, t, kRecordSize);
+  }
+  SetAtDirect(lo, pivot, kRecordSize);
+  *below = nBelow;
+  *above = nAbove;
+  return lo;
+}
+
+void CProgList::SortRange(int32_t lo, int32_t hi, int32_t sortKey) {
+  // The two parts are disjoint sets of positions, so the order in which they
+  // are sorted does not change the outcome. Recursing into the one with
+  // fewer selected positions and looping over the other keeps the depth at
+  // most log2 of the selection, where a selection already in order would
+  // otherwise recurse once per program.
+  while (lo != hi) {
+    int32_t below;
+    int32_t above;
+    const int32_t mid = Partition(lo, hi, sortKey, &below, &above);
+    // A part of one selected position is sorted already.
+    if (below <= above) {
+      if (below > 1) SortRange(lo, PrevSelected(mid), sortKey);
+      if (above <= 1) return;
+      lo = NextSelected(mid);
+    } else {
+      if (above > 1) SortRange(NextSelected(mid), hi, sortKey);
+      if (below <= 1) return;
+      hi = PrevSelected(mid);
+    }
+  }
+}
+
 int32_t CProgList::SortSelected(int32_t sortKey) {
-  (void)sortKey;
-  return RESULT_FAILED;  // the sort is not built yet
+  if (sortKey < SORT_BY_NODEID || sortKey > SORT_BY_FLAG_BIT6)
+    return RESULT_FAILED;
+  const int32_t first = NextSelected(-1);
+  if (first < 0) return RESULT_FAILED;
+  // SetAtDirect writes through the index alone; make sure it is current.
+  BuildIndex();
+  SortRange(first, LastSelected(first), sortKey);
+  UnSelectAllNodes();
+  return RESULT_OK;
 }
 
 void CProgList::SwapList(CProgList& other) {

@@ -38,15 +38,11 @@ class ProgNumberIDs {
 
 // Program records are written in two passes, ServiceType 1 then 2, numbered
 // across both by their slot; other service types are not written.
-struct ProgTraits {
-  static constexpr int32_t kCapacity = 4000;
-  static constexpr int32_t kRecordSize = sizeof(ProgNodeParam);
-  static constexpr int32_t kUsedOffset = offsetof(ProgNodeParam, Used);
-  static constexpr int32_t kNodeIDOffset = offsetof(ProgNodeParam, NodeID);
-  static constexpr int32_t kNodeIDWidth = 4;
+struct ProgTraits : RecordFields<ProgNodeParam> {
+  static constexpr format::RegionLayout kRegion = format::kProgRegion;
+  static constexpr int32_t kCapacity = kRegion.slotCount;
   static constexpr bool kSelectAnyID = true;
   static constexpr bool kMoveByIDRangeChecked = false;
-  static constexpr format::RegionLayout kRegion = format::kProgRegion;
   using LoadIDRule = ProgNumberIDs;
   static constexpr int32_t kWritePasses = 2;
   static bool WrittenInPass(const uint8_t* rec, int32_t pass) {
@@ -58,8 +54,6 @@ struct ProgTraits {
         static_cast<uint8_t>(k >> 8);
   }
 };
-static_assert(ProgTraits::kCapacity == format::kProgRegion.slotCount,
-              "one ID per slot");
 
 class CProgList : public CKeyedList<ProgTraits> {
  public:
@@ -72,8 +66,19 @@ class CProgList : public CKeyedList<ProgTraits> {
   int32_t DeleteNodesOfTP(int32_t tpNodeId);
 
   // Puts the records of the selected programs into ascending order of the
-  // sort key; see Proglist.cc. 0, or 5 for a bad key or no selection.
+  // sort key (a SORT_BY_ value): a quicksort over the selected positions
+  // that copies whole records between nodes and relinks none, so selection
+  // flags stay with their positions and unselected nodes keep their
+  // records. Not stable; hosts see the exact order this algorithm gives, so
+  // it must not be replaced by another. 0, with the tables rebuilt and
+  // nothing selected; 5 for a bad key or no selection, with nothing changed.
   int32_t SortSelected(int32_t sortKey);
+
+  // Below 0, 0 or above 0 as record a sorts before, alike or after record b
+  // by sortKey 0 to 4. Both point to whole ProgNodeParam records, and no
+  // byte outside them is read.
+  static int32_t CompareByKey(const uint8_t* a, const uint8_t* b,
+                              int32_t sortKey);
 
   // Exchanges content, trailer flags included, with another program list.
   void SwapList(CProgList& other);
@@ -82,6 +87,23 @@ class CProgList : public CKeyedList<ProgTraits> {
   // the library (the first tells the program slot layout).
   uint8_t m_bTrailerFlag1;
   uint8_t m_bTrailerFlag2;
+
+ private:
+  // The sort's steps. lo and hi are selected positions, lo not above hi.
+  void SortRange(int32_t lo, int32_t hi, int32_t sortKey);
+  // Moves the record at lo, the pivot, to a position of the range with only
+  // records that sort before or alike in front of it and only records that
+  // sort alike or after behind it, and returns that position. *below and
+  // *above receive how many selected positions of the range lie before and
+  // after it.
+  int32_t Partition(int32_t lo, int32_t hi, int32_t sortKey, int32_t* below,
+                    int32_t* above);
+  // The nearest selected position above p, or -1.
+  int32_t NextSelected(int32_t p) const;
+  // The nearest selected position below p, or -1.
+  int32_t PrevSelected(int32_t p) const;
+  // The highest selected position above p, or p.
+  int32_t LastSelected(int32_t p) const;
 };
 
 }  // namespace chanbase

@@ -1,0 +1,110 @@
+// Builds database files in memory for tests, benchmarks, fuzz seeds and the
+// sample database: a header with its checksum, the three regions' bitmaps
+// and slots, the payload length, trailer bytes and anything behind them.
+#ifndef CHANBASE_SUPPORT_DBIMAGE_H_
+#define CHANBASE_SUPPORT_DBIMAGE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "chanbase/Chanbase.h"
+
+namespace chanbase_test {
+
+class DbImage {
+ public:
+  // All slots free, payload length = the regions' extent, no trailer.
+  DbImage();
+
+  // Put a record's file part into a slot and set its bitmap bit.
+  void SetSat(int slot, const SatNodeParam& rec, bool used = true);
+  void SetTP(int slot, const TPNodeParam& rec, bool used = true);
+  void SetProg(int slot, const ProgNodeParam& rec, bool used = true);
+  // Only the bitmap bit, leaving the slot's bytes.
+  void SetUsedBit(int32_t kind, int slot, bool used);
+
+  // Payload bytes behind the regions (the payload length grows with them).
+  void SetExtraPayload(const std::vector<uint8_t>& bytes);
+  // Bytes behind the payload: the trailer and whatever follows it.
+  void SetTrailer(const std::vector<uint8_t>& bytes);
+
+  // Raw access to the payload, for bytes the library does not interpret.
+  uint8_t* Payload() { return payload_.data(); }
+
+  // The whole file: header (checksum over the payload, payload length),
+  // payload, trailer.
+  std::vector<uint8_t> Bytes() const;
+
+ private:
+  std::vector<uint8_t> payload_;
+  std::vector<uint8_t> trailer_;
+};
+
+// The checksum the format wants over these bytes.
+uint16_t Checksum(const uint8_t* data, std::size_t length);
+
+// Record makers with the fields the library interprets; other bytes are a
+// pattern derived from seed, so copies that lose bytes show it.
+SatNodeParam MakeSat(uint8_t seed);
+TPNodeParam MakeTP(uint8_t satNodeId, uint8_t seed);
+ProgNodeParam MakeProg(const char* name, uint8_t satNodeId, uint16_t tpNodeId,
+                       uint8_t serviceType, uint16_t progNumber,
+                       uint8_t seed);
+
+// A directory of its own under the system's temporary directory, removed
+// with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+  // Names of the entries in the directory, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+// Reading a whole file's bytes back: a slot's file part, its bitmap bit.
+const uint8_t* SlotIn(const std::vector<uint8_t>& file, int32_t kind,
+                      int slot);
+bool SlotUsedIn(const std::vector<uint8_t>& file, int32_t kind, int slot);
+// The records of a file's used slots, in slot order, tails zero.
+template <class Rec>
+std::vector<Rec> UsedSlotsIn(const std::vector<uint8_t>& file);
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadFile(const std::string& path);
+
+template <class Rec>
+int32_t SlotKind() {
+  return sizeof(Rec) == sizeof(SatNodeParam)  ? LIST_SAT
+         : sizeof(Rec) == sizeof(TPNodeParam) ? LIST_TP
+                                              : LIST_PROG;
+}
+
+template <class Rec>
+std::vector<Rec> UsedSlotsIn(const std::vector<uint8_t>& file) {
+  std::vector<Rec> out;
+  const int32_t kind = SlotKind<Rec>();
+  const int slots = kind == LIST_SAT ? 200 : kind == LIST_TP ? 3000 : 4000;
+  for (int s = 0; s < slots; ++s) {
+    if (!SlotUsedIn(file, kind, s)) continue;
+    Rec r{};
+    std::memcpy(&r, SlotIn(file, kind, s), offsetof(Rec, Used));
+    out.push_back(r);
+  }
+  return out;
+}
+
+}  // namespace chanbase_test
+
+#endif  // CHANBASE_SUPPORT_DBIMAGE_H_

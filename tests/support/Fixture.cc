@@ -1,0 +1,37 @@
+#include "Fixture.h"
+
+#include <cstdlib>
+
+namespace chanbase_test {
+
+DbImage SmallDatabase() {
+  DbImage db;
+  for (int s = 0; s < 3; ++s) db.SetSat(s, MakeSat(static_cast<uint8_t>(10 + s)));
+  const uint8_t tpSat[] = {0, 0, 1, 2};
+  for (int t = 0; t < 4; ++t)
+    db.SetTP(t, MakeTP(tpSat[t], static_cast<uint8_t>(20 + t)));
+  struct P {
+    const char* name;
+    uint8_t sat;
+    uint16_t tp;
+    uint8_t kind;
+  };
+  const P progs[] = {{"One", 0, 0, 1},  {"Two", 0, 1, 2},  {"Three", 0, 1, 1},
+                     {"Four", 1, 2, 1}, {"Five", 2, 3, 2}, {"Six", 2, 3, 1}};
+  for (int i = 0; i < 6; ++i) {
+    const P& p = progs[i];
+    db.SetProg(i, MakeProg(p.name, p.sat, p.tp, p.kind,
+                           static_cast<uint16_t>(i),
+                           static_cast<uint8_t>(30 + i)));
+  }
+  return db;
+}
+
+std::string WriteImage(const TempDir& dir, const std::string& name,
+                       const DbImage& image) {
+  const std::string path = dir.File(name);
+  if (!WriteFile(path, image.Bytes())) std::abort();
+  return path;
+}
+
+}  // namespace chanbase_test
