@@ -275,7 +275,10 @@ TEST(Loader, EachLoadStartsEmptyAndEachFreeReleasesAll) {
     EXPECT_EQ(nullptr, GetModuleHandleA(kDll)) << "cycle " << cycle;
     if (cycle == 0) baseline = HeapBytesInUse();
   }
-  // A manager not destroyed at detach would keep every cycle's records.
+  // A manager not destroyed at detach would keep every cycle's records, a
+  // runtime pool not given back 19 KB or more a cycle. What stays is the
+  // 32-bit winpthread's record of the loading thread and one lock, some
+  // 350 bytes a cycle, which the DLL has no way to release.
   EXPECT_LT(HeapBytesInUse(), baseline + 16 * 1024);
 }
 
