@@ -98,15 +98,13 @@ int32_t CallWords(FARPROC f, const std::vector<Word>& a) {
 struct Call {
   WORD ordinal;
   std::vector<Word> args;
-  int32_t expected;  // kAnyFailure: any result but RESULT_OK
+  int32_t expected;
 };
-constexpr int32_t kAnyFailure = -1;
 
 std::vector<Call> HarmlessCalls(void* record) {
   static const char kMissing[] = "no-such-dir\\no-such-file.db";
   return {
-      // The binding is what counts here; the loader's own tests pin the code.
-      {1, {W(kMissing)}, kAnyFailure},
+      {1, {W(kMissing)}, RESULT_OPEN_FAILED},
       {2, {W(kMissing)}, RESULT_FAILED},  // no database loaded
       {3, {W(3), W(record), W(0)}, RESULT_FAILED},
       {4, {W(LIST_PROG), W(record), W(0)}, RESULT_FAILED},
@@ -124,11 +122,7 @@ std::vector<Call> HarmlessCalls(void* record) {
 }
 
 void ExpectResult(const Call& c, int32_t result) {
-  const char* name = kExportNames[c.ordinal - 1];
-  if (c.expected == kAnyFailure)
-    EXPECT_NE(RESULT_OK, result) << name;
-  else
-    EXPECT_EQ(c.expected, result) << name;
+  EXPECT_EQ(c.expected, result) << kExportNames[c.ordinal - 1];
 }
 
 TEST(Loader, EachExportHasItsNameAndOrdinal) {
