@@ -61,11 +61,11 @@ set(CHANBASE_IMPORT_DEF ${CMAKE_BINARY_DIR}/Chanbase-import.def)
 file(WRITE ${CHANBASE_IMPORT_DEF} "${import_def}")
 if(CHANBASE_WIN_ARCH STREQUAL x86)
   set(CHANBASE_LINK_DEF ${CHANBASE_DEF})
-  set(kill_at --kill-at)
+  set(CHANBASE_KILL_AT --kill-at)
 else()
   set(CHANBASE_LINK_DEF ${CMAKE_BINARY_DIR}/Chanbase.def)
   file(WRITE ${CHANBASE_LINK_DEF} "${link_def}")
-  set(kill_at "")
+  set(CHANBASE_KILL_AT "")
 endif()
 
 # ---- The DLL ---------------------------------------------------------------
@@ -86,7 +86,7 @@ endif()
 # Replaces ld's import library, so that everything linked against the
 # target in this build (the api tests) links the way a MinGW host does.
 add_custom_command(TARGET chanbase POST_BUILD
-  COMMAND ${CMAKE_DLLTOOL} ${kill_at} -d ${CHANBASE_IMPORT_DEF}
+  COMMAND ${CMAKE_DLLTOOL} ${CHANBASE_KILL_AT} -d ${CHANBASE_IMPORT_DEF}
           -D Chanbase.dll -l $<TARGET_LINKER_FILE:chanbase>
   VERBATIM)
 
@@ -95,7 +95,7 @@ find_program(CHANBASE_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14)
 if(CHANBASE_LLVM_DLLTOOL)
   set(CHANBASE_MSVC_IMPLIB ${CMAKE_BINARY_DIR}/lib/Chanbase.lib)
   add_custom_command(OUTPUT ${CHANBASE_MSVC_IMPLIB}
-    COMMAND ${CHANBASE_LLVM_DLLTOOL} -m ${CHANBASE_LLVM_MACHINE} ${kill_at}
+    COMMAND ${CHANBASE_LLVM_DLLTOOL} -m ${CHANBASE_LLVM_MACHINE} ${CHANBASE_KILL_AT}
             -d ${CHANBASE_IMPORT_DEF} -D Chanbase.dll -l ${CHANBASE_MSVC_IMPLIB}
     DEPENDS ${CHANBASE_IMPORT_DEF} ${CHANBASE_DEF}
     VERBATIM)
