@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "Commands.h"
 
 namespace {
@@ -38,6 +43,13 @@ void AddSaveOptions(CLI::App* cmd, EditTarget* t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Lines end in LF alone, as on Linux: an export redirected to a file, or
+  // output a script compares, is then the same bytes on either system. The
+  // console takes a bare LF as a new line too.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   CLI::App app{
       "chanbase: inspect, check and edit the channel database file of a "
       "digital satellite receiver (satellites, transponders, programs)."};
