@@ -102,19 +102,23 @@ Harness::Harness(const Api& api, FileSet& files, bool sortBuilt)
 bool Harness::Fail(const std::string& what) {
   std::ostringstream s;
   s << what << "\n  after " << calls_ << " calls; the last ones:";
-  for (const std::string& c : recent_) s << "\n    " << c;
+  for (size_t i = 0; i < 24; ++i) {
+    const std::string& c = recent_[(next_ + i) % 24];
+    if (!c.empty()) s << "\n    " << c;
+  }
   failure_ = s.str();
   return false;
 }
 
 void Harness::Note(const std::string& call) {
   ++calls_;
-  recent_.push_back(call);
-  if (recent_.size() > 24) recent_.pop_front();
+  recent_[next_] = call;
+  next_ = (next_ + 1) % 24;
 }
 
 bool Harness::Expect(const char* exportName, int32_t lib, int32_t model,
                      const std::set<int32_t>& allowed) {
+  lastCode_ = lib;
   if (allowed.count(lib) == 0) {
     std::ostringstream s;
     s << exportName << " returned " << lib << ", a code it never returns";
@@ -153,7 +157,8 @@ int32_t Harness::PickID(Choices& c, int32_t kind) {
   if (list != nullptr && !list->nodes().empty() && r < 6) {
     const int32_t id = list->NodeIDAt(
         static_cast<int32_t>(c.Below(static_cast<uint32_t>(list->nodes().size()))));
-    return r == 5 ? id + 256 : id;  // a satellite's ID with a high byte
+    // Now and then with a high byte, which only a satellite key ignores.
+    return r == 5 ? static_cast<int32_t>(static_cast<uint32_t>(id) + 256u) : id;
   }
   if (r < 8) return static_cast<int32_t>(c.Below(list ? list->shape().capacity + 3 : 8));
   if (r == 8) return kOddKeys[c.Below(sizeof kOddKeys / sizeof kOddKeys[0])];
@@ -349,7 +354,7 @@ bool Harness::StepOwner(Choices& c, bool ofSat) {
                 : r[named == LIST_TP ? offsetof(TPNodeParam, SatNodeID)
                                      : offsetof(ProgNodeParam, SatNodeID)];
   }
-  if (c.OneIn(8)) id += 65536;
+  if (c.OneIn(8)) id = static_cast<int32_t>(static_cast<uint32_t>(id) + 65536u);
   const char* name = ofSat ? "DeleteNodesOfSat" : "DeleteNodesOfTP";
   Note(std::string(name) + "(" + std::to_string(kind) + ", " + std::to_string(id) + ")");
   const int32_t lib = ofSat ? api_.DeleteNodesOfSat(kind, id) : api_.DeleteNodesOfTP(kind, id);
@@ -432,34 +437,36 @@ bool Harness::CompareAll() {
   Note("(every list walked)");
   for (int32_t kind = 0; kind < 3; ++kind) {
     const Shape& s = ShapeOf(kind);
-    const std::string k = " of list " + std::to_string(kind);
-    int32_t walked = 0;
-    for (int32_t v = 0; v <= s.capacity; ++v) {
-      Bytes lib = BufferFor(kind), mod = BufferFor(kind);
-      const int32_t rl = api_.GetNodeParamByVisibleIndex(kind, lib.data(), v);
-      const int32_t rm = model_.GetNodeParamByVisibleIndex(kind, mod.data(), v);
-      if (!Expect(("GetNodeParamByVisibleIndex " + std::to_string(v) + k).c_str(),
-                  rl, rm, kZeroOrFive) ||
-          !SameBuffers(("GetNodeParamByVisibleIndex " + std::to_string(v) + k).c_str(),
-                       lib, mod))
-        return false;
-      if (rl != RESULT_OK) break;
-      ++walked;
+    // One pair of buffers for the whole walk: the walk makes thousands of
+    // calls, and a message is composed only for a disagreement.
+    Bytes lib = BufferFor(kind), mod = BufferFor(kind);
+    auto same = [&](bool byID, int32_t key, int32_t* code) {
+      std::fill(lib.begin(), lib.end(), 0xCD);
+      std::fill(mod.begin(), mod.end(), 0xCD);
+      const int32_t rl = byID ? api_.GetNodeParamByNodeID(kind, lib.data(), key)
+                              : api_.GetNodeParamByVisibleIndex(kind, lib.data(), key);
+      const int32_t rm = byID ? model_.GetNodeParamByNodeID(kind, mod.data(), key)
+                              : model_.GetNodeParamByVisibleIndex(kind, mod.data(), key);
+      *code = rl;
+      if (rl == rm && lib == mod && kZeroOrFive.count(rl) != 0) return true;
+      const std::string what = std::string(byID ? "GetNodeParamByNodeID("
+                                                : "GetNodeParamByVisibleIndex(") +
+                               std::to_string(kind) + ", buf, " + std::to_string(key) + ")";
+      return Expect(what.c_str(), rl, rm, kZeroOrFive) &&
+             SameBuffers(what.c_str(), lib, mod);
+    };
+    int32_t walked = 0, code = RESULT_OK;
+    for (int32_t v = 0; v <= s.capacity && code == RESULT_OK; ++v) {
+      if (!same(false, v, &code)) return false;
+      walked += code == RESULT_OK;
     }
     const size_t visible = model_.list(kind).VisibleWalk().size();
     if (static_cast<size_t>(walked) != visible)
-      return Fail("the walk by visible index" + k + " gave " +
-                  std::to_string(walked) + " records, not " + std::to_string(visible));
-    for (int32_t id = 0; id < s.capacity; ++id) {
-      Bytes lib = BufferFor(kind), mod = BufferFor(kind);
-      const int32_t rl = api_.GetNodeParamByNodeID(kind, lib.data(), id);
-      const int32_t rm = model_.GetNodeParamByNodeID(kind, mod.data(), id);
-      if (!Expect(("GetNodeParamByNodeID " + std::to_string(id) + k).c_str(), rl,
-                  rm, kZeroOrFive) ||
-          !SameBuffers(("GetNodeParamByNodeID " + std::to_string(id) + k).c_str(),
-                       lib, mod))
-        return false;
-    }
+      return Fail("the walk by visible index of list " + std::to_string(kind) +
+                  " gave " + std::to_string(walked) + " records, not " +
+                  std::to_string(visible));
+    for (int32_t id = 0; id < s.capacity; ++id)
+      if (!same(true, id, &code)) return false;
   }
   return true;
 }

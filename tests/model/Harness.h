@@ -7,7 +7,6 @@
 #define CHANBASE_TESTS_MODEL_HARNESS_H_
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <random>
 #include <set>
@@ -118,6 +117,8 @@ class Harness {
   bool SavePath(const char* path, SaveTarget target, const std::string& name);
 
   const std::string& failure() const { return failure_; }
+  // The library's result of the last call.
+  int32_t lastCode() const { return lastCode_; }
   long calls() const { return calls_; }
   const Model& model() const { return model_; }
 
@@ -152,7 +153,11 @@ class Harness {
   FileSet& files_;
   Model model_;
   long calls_ = 0;
-  std::deque<std::string> recent_;
+  int32_t lastCode_ = 0;
+  // The last calls, oldest at next_: a ring, so that a harness that lives
+  // long allocates no more than it frees.
+  std::string recent_[24];
+  size_t next_ = 0;
   std::string failure_;
 };
 

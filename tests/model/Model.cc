@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace chanbase_model {
 
@@ -205,9 +207,10 @@ void List::MoveSelectedTo(int32_t target, bool after) {
   const int32_t insertAt = nodes_[anchor].selected || before
                                ? restBeforeAnchor
                                : restBeforeAnchor + 1;
-  for (Node& node : nodes_) (node.selected ? run : rest).push_back(node);
-  rest.insert(rest.begin() + insertAt, run.begin(), run.end());
-  nodes_ = rest;
+  for (Node& node : nodes_) (node.selected ? run : rest).push_back(std::move(node));
+  rest.insert(rest.begin() + insertAt, std::make_move_iterator(run.begin()),
+              std::make_move_iterator(run.end()));
+  nodes_ = std::move(rest);
 }
 
 int32_t List::MoveByID(int32_t id) {
@@ -240,9 +243,10 @@ int32_t List::RemoveOwnedBy(int32_t offset, int32_t width, int32_t owner) {
 
 void List::Pack() {
   std::vector<Node> used, unused;
-  for (Node& n : nodes_) (IsUsed(n.record) ? used : unused).push_back(n);
-  used.insert(used.end(), unused.begin(), unused.end());
-  nodes_ = used;
+  for (Node& n : nodes_) (IsUsed(n.record) ? used : unused).push_back(std::move(n));
+  used.insert(used.end(), std::make_move_iterator(unused.begin()),
+              std::make_move_iterator(unused.end()));
+  nodes_ = std::move(used);
   UnSelectAll();
 }
 
@@ -296,7 +300,7 @@ void List::LoadRegion(const uint8_t* region) {
       }
     }
     SetID(r, id);
-    nodes_.push_back(Node{r, false});
+    nodes_.push_back(Node{std::move(r), false});
   }
   Rebuild();
   Pack();
@@ -431,7 +435,7 @@ int32_t Model::LoadDBFromFile(const Bytes* file) {
   List loaded[3] = {List(0), List(1), List(2)};
   for (int32_t kind = 0; kind < 3; ++kind)
     loaded[kind].LoadRegion(&f[kHeaderSize + ShapeOf(kind).regionOffset]);
-  for (int32_t kind = 0; kind < 3; ++kind) lists_[kind] = loaded[kind];
+  for (int32_t kind = 0; kind < 3; ++kind) lists_[kind] = std::move(loaded[kind]);
   image_ = f;
   hasImage_ = true;
   payloadLength_ = n;
