@@ -1,10 +1,25 @@
 # The whole set-up and test run in one command each:
-#   make check   install missing build packages, build, run every test
+#   make check            install missing build packages, build, run every test
+#   make check-sanitize   the same suite under ASan, UBSan and LSan (build-asan)
+#   make fuzz             each fuzz target for FUZZ_SECONDS (build-fuzz)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
 
-.PHONY: all check deps clean
+SAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+SANITIZERS ?= address,undefined
+FUZZ_SECONDS ?= 60
+CLANG_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+              -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
+SYMBOLIZER := $(wildcard /usr/lib/llvm-14/bin/llvm-symbolizer)
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+ifneq ($(SYMBOLIZER),)
+export ASAN_SYMBOLIZER_PATH ?= $(SYMBOLIZER)
+endif
+
+.PHONY: all check deps deps-fuzz clean check-sanitize fuzz-build fuzz
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -13,8 +28,25 @@ all: deps
 deps:
 	@tools/deps.sh base
 
+deps-fuzz:
+	@tools/deps.sh base fuzz
+
 check: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+check-sanitize: deps-fuzz
+	cmake -S . -B $(SAN_BUILD) $(CLANG_FLAGS) -DCHANBASE_SANITIZE=$(SANITIZERS)
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+fuzz-build: deps-fuzz
+	cmake -S . -B $(FUZZ_BUILD) $(CLANG_FLAGS) -DCHANBASE_SANITIZE=$(SANITIZERS) \
+	      -DCHANBASE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target chanbase_fuzz_load \
+	      chanbase_fuzz_calls
+
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
