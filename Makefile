@@ -2,6 +2,8 @@
 #   make check            install missing build packages, build, run every test
 #   make check-sanitize   the same suite under ASan, UBSan and LSan (build-asan)
 #   make fuzz             each fuzz target for FUZZ_SECONDS (build-fuzz)
+#   make reliability      check-sanitize, fuzz and a long model run, then a
+#                         summary of what they did
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
@@ -10,6 +12,10 @@ SAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 SANITIZERS ?= address,undefined
 FUZZ_SECONDS ?= 60
+# Sequences of the long model run, split over JOBS processes; the run in
+# check does 12.
+MODEL_SEQUENCES ?= 400
+STATS_DIR ?= $(abspath $(SAN_BUILD))/reliability
 CLANG_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
               -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
 SYMBOLIZER := $(wildcard /usr/lib/llvm-14/bin/llvm-symbolizer)
@@ -19,7 +25,8 @@ ifneq ($(SYMBOLIZER),)
 export ASAN_SYMBOLIZER_PATH ?= $(SYMBOLIZER)
 endif
 
-.PHONY: all check deps deps-fuzz clean check-sanitize fuzz-build fuzz
+.PHONY: all check deps deps-fuzz clean check-sanitize fuzz-build fuzz \
+        model-long reliability
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -47,6 +54,16 @@ fuzz-build: deps-fuzz
 
 fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The randomized comparison with the model, long, under the sanitizers.
+model-long:
+	cmake --build $(SAN_BUILD) -j $(JOBS) --target chanbase_model_test
+	tools/model-long.sh $(SAN_BUILD)/tests/model/chanbase_model_test \
+	  $(MODEL_SEQUENCES) $(JOBS)
+
+reliability:
+	rm -rf $(STATS_DIR)
+	tools/reliability.sh "$(MAKE)" $(STATS_DIR)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
