@@ -247,6 +247,39 @@ TEST_F(Faults, AFailingSaveStepLeavesTheOldFileAndNoTemporary) {
   }
 }
 
+TEST_F(Faults, EveryAllocationOfASaveMayFail) {
+  Reference();
+  const std::string target = dir_.File("target");
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  long allocations;
+  {
+    std::unique_ptr<CDBManagement> db = Edited();
+    for (int32_t kind = 0; kind < 3; ++kind) db->DeleteSelectedNodes(kind);
+    ASSERT_TRUE(chanbase_test::WriteFile(target, old));
+    const long before = AllocationCountForTesting();
+    ASSERT_EQ(RESULT_OK, db->SaveDBToFile(target.c_str()));
+    allocations = AllocationCountForTesting() - before;
+  }
+  ASSERT_GT(allocations, 0);
+  FaultCount faults("save allocation");
+  for (long n = 0; n < allocations; ++n) {
+    ASSERT_TRUE(chanbase_test::WriteFile(target, old));
+    const std::vector<std::string> entries = dir_.Entries();
+    std::unique_ptr<CDBManagement> db = Edited();
+    for (int32_t kind = 0; kind < 3; ++kind) db->DeleteSelectedNodes(kind);
+    FailAllocationForTesting(n);
+    const int32_t result = db->SaveDBToFile(target.c_str());
+    FailAllocationForTesting(-1);
+    // Refused with the old file in place, or done: never half of it.
+    const std::vector<uint8_t> now = chanbase_test::ReadFile(target);
+    const bool whole = (result == RESULT_OPEN_FAILED && now == old) ||
+                       (result == RESULT_OK && now == outcome_.file);
+    const bool nextSave = db->SaveDBToFile(target.c_str()) == RESULT_OK &&
+                          chanbase_test::ReadFile(target) == outcome_.file;
+    faults.Injected(whole && dir_.Entries() == entries && nextSave);
+  }
+}
+
 // Before any load the lists grow by appending, one allocation per record.
 TEST(AddNodeFaults, EveryAllocationOfAnAppendMayFail) {
   TempDir dir;
