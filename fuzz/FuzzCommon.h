@@ -4,11 +4,13 @@
 #define CHANBASE_FUZZ_FUZZCOMMON_H_
 
 #include <fuzzer/FuzzedDataProvider.h>
+#include <sanitizer/common_interface_defs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,20 +33,31 @@ class FuzzChoices : public chanbase_model::Choices {
   mutable FuzzedDataProvider fdp_;
 };
 
+// The files of a target's whole run, removed when it ends, also when it
+// ends with a finding.
+inline std::unique_ptr<chanbase_model::FileSet>& Files() {
+  static std::unique_ptr<chanbase_model::FileSet> files;
+  return files;
+}
+
 // A disagreement is a finding: report it and abort, so that the fuzzer
 // keeps the input.
 [[noreturn]] inline void Finding(const std::string& what) {
   std::fprintf(stderr, "\n==== chanbase finding ====\n%s\n", what.c_str());
+  Files().reset();
   std::abort();
 }
 
-// Files of the fuzz targets go to memory when the system has a place for
-// that: every input writes and reads whole database files.
-inline void PreferMemoryForFiles() {
+// Makes the target's files, in memory when the system has a place for that:
+// every input writes and reads whole database files.
+inline chanbase_model::FileSet& MakeFiles() {
   struct stat st;
   if (std::getenv("TMPDIR") == nullptr && stat("/dev/shm", &st) == 0 &&
       S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0)
     setenv("TMPDIR", "/dev/shm", 0);
+  Files().reset(new chanbase_model::FileSet(1));
+  __sanitizer_set_death_callback([] { Files().reset(); });
+  return *Files();
 }
 
 // With CHANBASE_FUZZ_WRITE_SEEDS=dir set, a target writes its seed inputs

@@ -55,7 +55,7 @@ const Api kApi = {Load,   Save,    GetByID,       GetByIndex, Select,
                   UnSelectAll, DeleteSelected, DeleteOfSat, DeleteOfTP,
                   Update, Add,     MoveByID,      MoveByIndex, Sort};
 
-std::unique_ptr<FileSet> g_files;
+FileSet* g_files = nullptr;
 bool g_sorts = false;
 
 bool ManagerSorts() {
@@ -81,8 +81,7 @@ std::vector<std::vector<uint8_t>> Seeds() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chanbase_fuzz::WriteSeedsIfAsked(Seeds);
-  chanbase_fuzz::PreferMemoryForFiles();
-  g_files.reset(new FileSet(1));
+  g_files = &chanbase_fuzz::MakeFiles();
   g_sorts = ManagerSorts();
   return 0;
 }

@@ -45,7 +45,7 @@ const Api kApi = {LoadDBFromFile,
                   MoveSelectedNodesToPositionByVisibleIndex,
                   SortSelected};
 
-std::unique_ptr<FileSet> g_files;
+FileSet* g_files = nullptr;
 std::unique_ptr<Harness> g_harness;
 const char* const kBases[] = {"small", "mixed", "full", "empty"};
 constexpr int32_t kHeader = 6;
@@ -237,8 +237,7 @@ std::vector<std::vector<uint8_t>> Seeds() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chanbase_fuzz::WriteSeedsIfAsked(Seeds);
-  chanbase_fuzz::PreferMemoryForFiles();
-  g_files.reset(new FileSet(1));
+  g_files = &chanbase_fuzz::MakeFiles();
   g_harness.reset(new Harness(kApi, *g_files, false));
   Check(g_harness->Load("small"));
   return 0;
