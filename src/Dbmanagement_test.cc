@@ -280,6 +280,43 @@ TEST_F(Faults, EveryAllocationOfASaveMayFail) {
   }
 }
 
+// The manager is built when the library is attached, maybe short of memory:
+// a list that got no index refuses every call until a load replaces it.
+TEST(ConstructionFaults, EveryAllocationOfTheManagerMayFail) {
+  TempDir dir;
+  const std::string source =
+      chanbase_test::WriteImage(dir, "source", chanbase_test::SmallDatabase());
+  const long before = AllocationCountForTesting();
+  { CDBManagement probe; }
+  const long allocations = AllocationCountForTesting() - before;
+  ASSERT_GE(allocations, 3);  // a pointer index per list, at least
+  FaultCount faults("construction allocation");
+  for (long n = 0; n < allocations; ++n) {
+    FailAllocationForTesting(n);
+    std::unique_ptr<CDBManagement> db(new CDBManagement);
+    FailAllocationForTesting(-1);
+    // At most the list that lost its allocation refuses, and it refuses
+    // everything; the others serve as ever.
+    bool ok = true;
+    int refusing = 0;
+    for (int32_t kind = 0; kind < 3; ++kind) {
+      ProgNodeParam r{};  // large enough for every kind
+      const int32_t added = db->AddNode(kind, &r);
+      refusing += added != RESULT_OK;
+      ok &= db->UnSelectAllNodes(kind) == added;
+    }
+    ok &= refusing <= 1;
+    ok &= db->SaveDBToFile(dir.File("out").c_str()) == RESULT_FAILED;
+    ok &= db->LoadDBFromFile(source.c_str()) == RESULT_OK;
+    for (int32_t kind = 0; kind < 3; ++kind) {
+      ProgNodeParam r;
+      ok &= db->GetNodeParamByVisibleIndex(kind, &r, 0) == RESULT_OK;
+    }
+    ok &= db->SaveDBToFile(dir.File("out").c_str()) == RESULT_OK;
+    faults.Injected(ok);
+  }
+}
+
 // Before any load the lists grow by appending, one allocation per record.
 TEST(AddNodeFaults, EveryAllocationOfAnAppendMayFail) {
   TempDir dir;
