@@ -10,8 +10,6 @@
 
 namespace chanbase_model {
 
-using chanbase_test::DbImage;
-
 // ---- FileSet ---------------------------------------------------------------
 
 const char* const FileSet::kSaveTargets[] = {"out-a", "out-b"};
@@ -102,8 +100,8 @@ Harness::Harness(const Api& api, FileSet& files, bool sortBuilt)
 bool Harness::Fail(const std::string& what) {
   std::ostringstream s;
   s << what << "\n  after " << calls_ << " calls; the last ones:";
-  for (size_t i = 0; i < 24; ++i) {
-    const std::string& c = recent_[(next_ + i) % 24];
+  for (size_t i = 0; i < kRecent; ++i) {
+    const std::string& c = recent_[(next_ + i) % kRecent];
     if (!c.empty()) s << "\n    " << c;
   }
   failure_ = s.str();
@@ -113,7 +111,7 @@ bool Harness::Fail(const std::string& what) {
 void Harness::Note(const std::string& call) {
   ++calls_;
   recent_[next_] = call;
-  next_ = (next_ + 1) % 24;
+  next_ = (next_ + 1) % kRecent;
 }
 
 bool Harness::Expect(const char* exportName, int32_t lib, int32_t model,
@@ -448,6 +446,7 @@ bool Harness::CompareAll() {
       const int32_t rm = byID ? model_.GetNodeParamByNodeID(kind, mod.data(), key)
                               : model_.GetNodeParamByVisibleIndex(kind, mod.data(), key);
       *code = rl;
+      ++calls_;
       if (rl == rm && lib == mod && kZeroOrFive.count(rl) != 0) return true;
       const std::string what = std::string(byID ? "GetNodeParamByNodeID("
                                                 : "GetNodeParamByVisibleIndex(") +

@@ -119,6 +119,7 @@ class Harness {
   const std::string& failure() const { return failure_; }
   // The library's result of the last call.
   int32_t lastCode() const { return lastCode_; }
+  // Exported calls made on both sides and compared, walks included.
   long calls() const { return calls_; }
   const Model& model() const { return model_; }
 
@@ -156,7 +157,8 @@ class Harness {
   int32_t lastCode_ = 0;
   // The last calls, oldest at next_: a ring, so that a harness that lives
   // long allocates no more than it frees.
-  std::string recent_[24];
+  static constexpr size_t kRecent = 24;
+  std::string recent_[kRecent];
   size_t next_ = 0;
   std::string failure_;
 };
