@@ -6,6 +6,10 @@
 #   make demo         install missing build packages, build the chanbase tool
 #                     and show it at work on a synthetic sample database
 #   make windows-sdk  the host-developer kit in out/ (folder and zip)
+#   make check-sanitize   the native suite under ASan, UBSan and LSan
+#   make fuzz         each fuzz target for FUZZ_SECONDS (build-fuzz)
+#   make reliability  check-sanitize, fuzz and a long model run, then a
+#                     summary of what they did
 BUILD ?= build
 BUILD_WIN32 ?= build-win32
 BUILD_WIN64 ?= build-win64
@@ -14,10 +18,28 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
 SDK_NAME := chanbase-windows-sdk
 SDK_DIR := out/$(SDK_NAME)
 
+SAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+SANITIZERS ?= address,undefined
+FUZZ_SECONDS ?= 60
+# Sequences of the long model run, split over JOBS processes; the run in
+# check does 12.
+MODEL_SEQUENCES ?= 400
+STATS_DIR ?= $(abspath $(SAN_BUILD))/reliability
+CLANG_FLAGS = -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+              -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
+SYMBOLIZER := $(wildcard /usr/lib/llvm-14/bin/llvm-symbolizer)
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+ifneq ($(SYMBOLIZER),)
+export ASAN_SYMBOLIZER_PATH ?= $(SYMBOLIZER)
+endif
+
 export BUILD_WIN32 BUILD_WIN64 JOBS CMAKE_FLAGS SDK_DIR
 
 .PHONY: all check check-native check-win32 check-win64 deps windows-deps \
-        demo windows-sdk clean
+        demo windows-sdk clean deps-fuzz check-sanitize \
+        fuzz-build fuzz model-long reliability
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -54,5 +76,33 @@ windows-sdk: deps windows-deps
 	cd out && zip -qr $(SDK_NAME).zip $(SDK_NAME)
 	@echo "kit: $(SDK_DIR)/ and out/$(SDK_NAME).zip"
 
+deps-fuzz:
+	@tools/deps.sh base fuzz
+
+check-sanitize: deps-fuzz
+	cmake -S . -B $(SAN_BUILD) $(CLANG_FLAGS) -DCHANBASE_SANITIZE=$(SANITIZERS)
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+fuzz-build: deps-fuzz
+	cmake -S . -B $(FUZZ_BUILD) $(CLANG_FLAGS) -DCHANBASE_SANITIZE=$(SANITIZERS) \
+	      -DCHANBASE_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target chanbase_fuzz_load \
+	      chanbase_fuzz_calls
+
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The randomized comparison with the model, long, under the sanitizers.
+model-long:
+	cmake --build $(SAN_BUILD) -j $(JOBS) --target chanbase_model_test
+	tools/model-long.sh $(SAN_BUILD)/tests/model/chanbase_model_test \
+	  $(MODEL_SEQUENCES) $(JOBS)
+
+reliability:
+	rm -rf $(STATS_DIR)
+	tools/reliability.sh "$(MAKE)" $(STATS_DIR)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SDK_DIR) out/$(SDK_NAME).zip
+	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SAN_BUILD) $(FUZZ_BUILD) \
+	       $(SDK_DIR) out/$(SDK_NAME).zip

@@ -8,10 +8,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <string>
 
 #include "Fileio.h"
+#include "Memory.h"
 #include "chanbase/Chanbase.h"
 
 namespace chanbase {
@@ -21,35 +20,50 @@ bool IsRegularFile(std::FILE* f) {
   return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Every allocation here goes through AllocBytes, which reports failure:
+// the library is built without exceptions, so a throwing allocation would
+// pass every clean-up and leave the host with an exception it cannot take.
 struct CAtomicFile::Impl {
-  std::string target;  // the file to replace; a link is followed
-  std::string temp;    // the new file beside it
-  std::FILE* stream = nullptr;
+  char* target;  // the file to replace; a link is followed
+  char* temp;    // the new file beside it; null once it is the target
+  std::FILE* stream;
 };
 
 namespace {
 
+// A copy of s from AllocBytes with room for extra more bytes, or null.
+char* CopyOf(const char* s, std::size_t extra) {
+  const std::size_t n = std::strlen(s);
+  char* copy = static_cast<char*>(AllocBytes(n + extra + 1));
+  if (copy != nullptr) std::memcpy(copy, s, n + 1);
+  return copy;
+}
+
 // A target that is a symbolic link is replaced where the link points, so
 // the link survives the save.
-std::string ResolveTarget(const char* path) {
+char* ResolveTarget(const char* path) {
   struct stat st;
   if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
-    if (realpath(path, resolved) != nullptr) return resolved;
+    if (realpath(path, resolved) != nullptr) return CopyOf(resolved, 0);
   }
-  return path;
+  return CopyOf(path, 0);
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Makes the rename durable; best effort, so a failure changes no result.
+void SyncDirectoryOf(const char* path) {
+  char* dir = CopyOf(path, 1);
+  if (dir == nullptr) return;
+  char* slash = std::strrchr(dir, '/');
+  if (slash == nullptr) {
+    std::strcpy(dir, ".");
+  } else {
+    slash[slash == dir ? 1 : 0] = '\0';
+  }
+  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FreeBytes(dir);
   if (fd < 0) return;
-  fsync(fd);  // best effort: the rename is durable once this succeeds
+  fsync(fd);
   close(fd);
 }
 
@@ -62,48 +76,63 @@ CAtomicFile::~CAtomicFile() { Discard(); }
 void CAtomicFile::Discard() {
   if (m_pImpl == nullptr) return;
   if (m_pImpl->stream != nullptr) std::fclose(m_pImpl->stream);
-  if (!m_pImpl->temp.empty()) unlink(m_pImpl->temp.c_str());
-  delete m_pImpl;
+  if (m_pImpl->temp != nullptr) unlink(m_pImpl->temp);
+  FreeBytes(m_pImpl->temp);
+  FreeBytes(m_pImpl->target);
+  FreeBytes(m_pImpl);
   m_pImpl = nullptr;
 }
 
 int32_t CAtomicFile::Create(const char* target) {
   Discard();
   if (FileStepFails(FileStep::kCreate)) return RESULT_OPEN_FAILED;
-  Impl* impl = new (std::nothrow) Impl;
+  Impl* impl = static_cast<Impl*>(AllocBytes(sizeof(Impl)));
   if (impl == nullptr) return RESULT_OPEN_FAILED;
+  impl->temp = nullptr;
+  impl->stream = nullptr;
   impl->target = ResolveTarget(target);
+  // From here on Discard cleans up whatever the creation got to.
+  m_pImpl = impl;
+  if (impl->target == nullptr) {
+    Discard();
+    return RESULT_OPEN_FAILED;
+  }
 
   struct stat old;
-  const bool replacing = stat(impl->target.c_str(), &old) == 0;
+  const bool replacing = stat(impl->target, &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) {  // never replace a directory
-    delete impl;
+    Discard();
     return RESULT_OPEN_FAILED;
   }
   // O_EXCL on a name of our own: nothing that exists is ever opened. The
   // mode 0666 goes through the umask like any new file's.
+  char* temp = CopyOf(impl->target, 48);
+  if (temp == nullptr) {
+    Discard();
+    return RESULT_OPEN_FAILED;
+  }
+  const std::size_t base = std::strlen(temp);
   static unsigned counter = 0;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    impl->temp = impl->target + ".tmp-" + std::to_string(getpid()) + "-" +
-                 std::to_string(++counter);
-    fd = open(impl->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-              0666);
+    std::snprintf(temp + base, 48, ".tmp-%ld-%u", static_cast<long>(getpid()),
+                  ++counter);
+    fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    delete impl;
+    FreeBytes(temp);
+    Discard();
     return RESULT_OPEN_FAILED;
   }
+  impl->temp = temp;  // exists now: Discard removes it
   if (replacing) fchmod(fd, old.st_mode & 07777);  // keep the file's mode
   impl->stream = fdopen(fd, "wb");
   if (impl->stream == nullptr) {
     close(fd);
-    unlink(impl->temp.c_str());
-    delete impl;
+    Discard();
     return RESULT_OPEN_FAILED;
   }
-  m_pImpl = impl;
   return RESULT_OK;
 }
 
@@ -128,12 +157,13 @@ int32_t CAtomicFile::Commit() {
     return RESULT_FAILED;
   }
   if (FileStepFails(FileStep::kRename) ||
-      rename(m_pImpl->temp.c_str(), m_pImpl->target.c_str()) != 0) {
+      rename(m_pImpl->temp, m_pImpl->target) != 0) {
     Discard();
     return RESULT_OPEN_FAILED;
   }
-  m_pImpl->temp.clear();  // it is the target now
-  SyncDirectory(DirectoryOf(m_pImpl->target));
+  FreeBytes(m_pImpl->temp);  // it is the target now
+  m_pImpl->temp = nullptr;
+  SyncDirectoryOf(m_pImpl->target);
   Discard();
   return RESULT_OK;
 }

@@ -4,10 +4,10 @@
 #include <io.h>
 
 #include <cstdio>
-#include <new>
-#include <string>
+#include <cstring>
 
 #include "Fileio.h"
+#include "Memory.h"
 #include "chanbase/Chanbase.h"
 
 namespace chanbase {
@@ -21,11 +21,26 @@ bool IsRegularFile(std::FILE* f) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// Every allocation here goes through AllocBytes, which reports failure:
+// the library is built without exceptions, so a throwing allocation would
+// pass every clean-up and leave the host with an exception it cannot take.
 struct CAtomicFile::Impl {
-  std::string target;
-  std::string temp;
-  HANDLE file = INVALID_HANDLE_VALUE;
+  char* target;
+  char* temp;  // the new file; null once it is the target
+  HANDLE file;
 };
+
+namespace {
+
+// A copy of s from AllocBytes with room for extra more bytes, or null.
+char* CopyOf(const char* s, std::size_t extra) {
+  const std::size_t n = std::strlen(s);
+  char* copy = static_cast<char*>(AllocBytes(n + extra + 1));
+  if (copy != nullptr) std::memcpy(copy, s, n + 1);
+  return copy;
+}
+
+}  // namespace
 
 CAtomicFile::CAtomicFile() : m_pImpl(nullptr) {}
 
@@ -34,40 +49,56 @@ CAtomicFile::~CAtomicFile() { Discard(); }
 void CAtomicFile::Discard() {
   if (m_pImpl == nullptr) return;
   if (m_pImpl->file != INVALID_HANDLE_VALUE) CloseHandle(m_pImpl->file);
-  if (!m_pImpl->temp.empty()) DeleteFileA(m_pImpl->temp.c_str());
-  delete m_pImpl;
+  if (m_pImpl->temp != nullptr) DeleteFileA(m_pImpl->temp);
+  FreeBytes(m_pImpl->temp);
+  FreeBytes(m_pImpl->target);
+  FreeBytes(m_pImpl);
   m_pImpl = nullptr;
 }
 
 int32_t CAtomicFile::Create(const char* target) {
   Discard();
   if (FileStepFails(FileStep::kCreate)) return RESULT_OPEN_FAILED;
-  Impl* impl = new (std::nothrow) Impl;
+  Impl* impl = static_cast<Impl*>(AllocBytes(sizeof(Impl)));
   if (impl == nullptr) return RESULT_OPEN_FAILED;
-  impl->target = target;
+  impl->temp = nullptr;
+  impl->file = INVALID_HANDLE_VALUE;
+  impl->target = CopyOf(target, 0);
+  // From here on Discard cleans up whatever the creation got to.
+  m_pImpl = impl;
+  if (impl->target == nullptr) {
+    Discard();
+    return RESULT_OPEN_FAILED;
+  }
   const DWORD attributes = GetFileAttributesA(target);
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    delete impl;
+    Discard();
     return RESULT_OPEN_FAILED;
   }
+  char* temp = CopyOf(target, 48);
+  if (temp == nullptr) {
+    Discard();
+    return RESULT_OPEN_FAILED;
+  }
+  const std::size_t base = std::strlen(temp);
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    impl->temp = impl->target + ".tmp-" +
-                 std::to_string(GetCurrentProcessId()) + "-" +
-                 std::to_string(++counter);
+    std::snprintf(temp + base, 48, ".tmp-%lu-%u",
+                  static_cast<unsigned long>(GetCurrentProcessId()), ++counter);
     // CREATE_NEW: nothing that exists is ever opened.
-    impl->file = CreateFileA(impl->temp.c_str(), GENERIC_WRITE, 0, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    impl->file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
     if (impl->file != INVALID_HANDLE_VALUE ||
         GetLastError() != ERROR_FILE_EXISTS)
       break;
   }
   if (impl->file == INVALID_HANDLE_VALUE) {
-    delete impl;
+    FreeBytes(temp);
+    Discard();
     return RESULT_OPEN_FAILED;
   }
-  m_pImpl = impl;
+  impl->temp = temp;  // exists now: Discard removes it
   return RESULT_OK;
 }
 
@@ -95,12 +126,13 @@ int32_t CAtomicFile::Commit() {
     return RESULT_FAILED;
   }
   if (FileStepFails(FileStep::kRename) ||
-      !MoveFileExA(m_pImpl->temp.c_str(), m_pImpl->target.c_str(),
+      !MoveFileExA(m_pImpl->temp, m_pImpl->target,
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     Discard();
     return RESULT_OPEN_FAILED;
   }
-  m_pImpl->temp.clear();
+  FreeBytes(m_pImpl->temp);  // it is the target now
+  m_pImpl->temp = nullptr;
   Discard();
   return RESULT_OK;
 }
