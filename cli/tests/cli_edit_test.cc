@@ -199,7 +199,8 @@ TEST(Rename, ChangesTheNameAndKeepsTheBytesBehindItsNul) {
   ASSERT_EQ(0, o.status) << o;
   EXPECT_TRUE(Contains(o.out, "renamed program 2 \"Three\" to \"Drei\"")) << o;
 
-  const uint8_t* before = SlotIn(source.Bytes(), LIST_PROG, 2);
+  const std::vector<uint8_t> sourceBytes = source.Bytes();
+  const uint8_t* before = SlotIn(sourceBytes, LIST_PROG, 2);
   std::vector<uint8_t> was(before, before + 164);
   const auto progs = UsedSlotsIn<ProgNodeParam>(ReadFile(dir.File("out")));
   ASSERT_EQ(6u, progs.size());
