@@ -215,6 +215,22 @@ int32_t CDBManagement::SaveDBToFile(const char* path) {
   int32_t result = file.Create(path);
   if (result != RESULT_OK) return result;
 
+  // The image is rewritten only once the new file exists, so a save that
+  // cannot create it leaves the image as it was.
+  RewriteImage();
+  result = file.WriteAll(m_pImage, m_nFileLength);
+  if (result == RESULT_OK) result = file.Commit();
+  return result;
+}
+
+int32_t CDBManagement::PrepareSaveImage() {
+  ConsolidateForSave();
+  if (m_pImage == nullptr) return RESULT_FAILED;
+  RewriteImage();
+  return RESULT_OK;
+}
+
+void CDBManagement::RewriteImage() {
   uint8_t* p = m_pImage + format::kHeaderSize;
   m_SatList.SaveToImage(p + format::kSatRegion.payloadOffset);
   m_TPList.SaveToImage(p + format::kTPRegion.payloadOffset);
@@ -223,10 +239,6 @@ int32_t CDBManagement::SaveDBToFile(const char* path) {
             static_cast<uint32_t>(CalcChecksum(p, m_nPayloadLength)));
   WriteLE32(m_pImage + format::kPayloadLengthOffset,
             static_cast<uint32_t>(m_nPayloadLength));
-
-  result = file.WriteAll(m_pImage, m_nFileLength);
-  if (result == RESULT_OK) result = file.Commit();
-  return result;
 }
 
 namespace {
