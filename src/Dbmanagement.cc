@@ -1,5 +1,6 @@
 #include "Dbmanagement.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "Fileio.h"
@@ -109,9 +110,22 @@ int32_t CDBManagement::SortSelected(int32_t kind, int32_t sortKey) {
 }
 
 int32_t CDBManagement::CalcChecksum(const uint8_t* payload, int32_t length) {
-  // Unsigned wrap-around keeps the sum right modulo 65536 for any length.
+  // Blocks of a fixed length let the compiler vectorize the inner loop
+  // with no scalar remainder, and the absolute difference from zero (the
+  // byte itself) is the shape it turns into sum-of-absolute-differences
+  // instructions. Unsigned wrap-around keeps the sum right modulo 65536
+  // for any length.
+  constexpr int32_t kBlock = 256;
+  static const uint8_t kZero[kBlock] = {};
   uint32_t sum = 0;
-  for (int32_t i = 0; i < length; ++i) sum += payload[i];
+  int32_t i = 0;
+  for (; length - i >= kBlock; i += kBlock) {
+    uint32_t block = 0;
+    for (int32_t j = 0; j < kBlock; ++j)
+      block += static_cast<uint32_t>(std::abs(payload[i + j] - kZero[j]));
+    sum += block;
+  }
+  for (; i < length; ++i) sum += payload[i];
   return static_cast<int32_t>((sum + format::kChecksumSeed) & 0xFFFFu);
 }
 
