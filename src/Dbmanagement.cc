@@ -8,18 +8,6 @@
 
 namespace chanbase {
 
-namespace {
-
-// Satellite node IDs and visible indexes are one byte wide at the boundary:
-// only the low 8 bits of the caller's value count.
-int32_t ListKey(const CSatList&, int32_t value) { return value & 0xFF; }
-template <class List>
-int32_t ListKey(const List&, int32_t value) {
-  return value;
-}
-
-}  // namespace
-
 CDBManagement::CDBManagement()
     : m_pImage(nullptr), m_nPayloadLength(0), m_nFileLength(0) {}
 
@@ -43,14 +31,14 @@ int32_t CDBManagement::WithList(int32_t kind, F&& f) {
 int32_t CDBManagement::GetNodeParamByNodeID(int32_t kind, void* record,
                                             int32_t nodeId) {
   return WithList(kind, [&](auto& list) {
-    return list.GetNodeParamByNodeID(record, ListKey(list, nodeId));
+    return list.GetNodeParamByNodeID(record, nodeId);
   });
 }
 
 int32_t CDBManagement::GetNodeParamByVisibleIndex(int32_t kind, void* record,
                                                   int32_t index) {
   return WithList(kind, [&](auto& list) {
-    return list.GetNodeParamByVisibleIndex(record, ListKey(list, index));
+    return list.GetNodeParamByVisibleIndex(record, index);
   });
 }
 

@@ -17,6 +17,7 @@
 #ifndef CHANBASE_KEYEDLIST_H_
 #define CHANBASE_KEYEDLIST_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -52,7 +53,8 @@ class CKeyedList : public CNormallist {
   void PackUnused();
 
   // Position of the used node bearing id, or -1 (free, unknown, out of
-  // 0..capacity-1).
+  // 0..capacity-1). Like the two lookups below, the satellite list reads
+  // only the low byte of the key.
   int32_t FindPosByID(int32_t id) const;
 
   int32_t GetNodeParamByNodeID(void* dst, int32_t id) const;
@@ -99,6 +101,13 @@ class CKeyedList : public CNormallist {
     std::memcpy(&id, r + Traits::kNodeIDOffset, sizeof id);
     return id;
   }
+  // The key of the lookups by node ID or visible index. Satellite keys are
+  // one byte wide, like the satellite references that name them: only the
+  // low 8 bits of the caller's value count. SelectNode, UpdateNodeParam and
+  // the moves take keys whole.
+  static int32_t LookupKey(int32_t key) {
+    return Traits::kNodeIDWidth == 1 ? (key & 0xFF) : key;
+  }
   static void SetNodeID(uint8_t* r, int32_t id) {
     if (Traits::kNodeIDWidth == 1) {
       r[Traits::kNodeIDOffset] = static_cast<uint8_t>(id);
@@ -122,6 +131,16 @@ class CKeyedList : public CNormallist {
   }
   int32_t ScanForID(int32_t id) const;
   int32_t ScanForVisible(int32_t index) const;
+  // The position of the node bearing id, or -1: the table's node when it
+  // has one (and, with matchID, that node bears id), else the first node a
+  // scan finds.
+  int32_t PosOfID(int32_t id, bool matchID) const;
+  // The position of the used node of this visible index, or -1: the table's
+  // node when it has one, else the one a scan counts to.
+  int32_t PosOfVisible(int32_t index) const;
+  // The host-driven moves: the run goes next to the node at target, or,
+  // when no node was found (-1), next to the position the key names.
+  int32_t MoveSelectedNear(int32_t target, int32_t key);
 
   uint8_t m_bTablesValid;
   int32_t m_IDTable[kCapacity + 1];
@@ -188,44 +207,43 @@ int32_t CKeyedList<T>::ScanForVisible(int32_t index) const {
 }
 
 template <class T>
-int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
-  if (id < 0 || id >= kCapacity) return -1;
-  int32_t p = TablePos(m_IDTable, id);
+int32_t CKeyedList<T>::PosOfID(int32_t id, bool matchID) const {
+  const int32_t p = TablePos(m_IDTable, id);
   const uint8_t* r = p >= 0 ? RecordAt(p) : nullptr;
-  if (r == nullptr || NodeIDOf(r) != id) {
-    p = ScanForID(id);
-    r = p >= 0 ? RecordAt(p) : nullptr;
-  }
-  return (r != nullptr && IsUsed(r)) ? p : -1;
+  if (r != nullptr && (!matchID || NodeIDOf(r) == id)) return p;
+  return ScanForID(id);
+}
+
+template <class T>
+int32_t CKeyedList<T>::PosOfVisible(int32_t index) const {
+  const int32_t p = TablePos(m_VisibleTable, index);
+  if (p >= 0 && RecordAt(p) != nullptr) return p;
+  return ScanForVisible(index);
+}
+
+template <class T>
+int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
+  id = LookupKey(id);
+  if (id < 0 || id >= kCapacity) return -1;
+  const int32_t p = PosOfID(id, true);
+  return p >= 0 && IsUsed(RecordAt(p)) ? p : -1;
 }
 
 template <class T>
 int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
+  id = LookupKey(id);
   if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
-  int32_t p = TablePos(m_IDTable, id);
-  const uint8_t* r = p >= 0 ? RecordAt(p) : nullptr;
-  if (r == nullptr || NodeIDOf(r) != id) {
-    p = ScanForID(id);
-    r = p >= 0 ? RecordAt(p) : nullptr;
-  }
-  if (r == nullptr) return RESULT_FAILED;
-  std::memcpy(dst, r, kRecordSize);
-  return RESULT_OK;
+  const int32_t p = PosOfID(id, true);
+  return p >= 0 && GetAt(dst, p, kRecordSize) ? RESULT_OK : RESULT_FAILED;
 }
 
 template <class T>
 int32_t CKeyedList<T>::GetNodeParamByVisibleIndex(void* dst,
                                                   int32_t index) const {
+  index = LookupKey(index);
   if (dst == nullptr || index < 0 || index >= kCapacity) return RESULT_FAILED;
-  int32_t p = TablePos(m_VisibleTable, index);
-  const uint8_t* r = p >= 0 ? RecordAt(p) : nullptr;
-  if (r == nullptr) {
-    p = ScanForVisible(index);
-    r = p >= 0 ? RecordAt(p) : nullptr;
-  }
-  if (r == nullptr) return RESULT_FAILED;
-  std::memcpy(dst, r, kRecordSize);
-  return RESULT_OK;
+  const int32_t p = PosOfVisible(index);
+  return p >= 0 && GetAt(dst, p, kRecordSize) ? RESULT_OK : RESULT_FAILED;
 }
 
 template <class T>
@@ -260,22 +278,15 @@ int32_t CKeyedList<T>::AddNode(void* record) {
 template <class T>
 int32_t CKeyedList<T>::UpdateNodeParam(const void* record) {
   if (record == nullptr) return RESULT_FAILED;
-  const int32_t id = NodeIDOf(static_cast<const uint8_t*>(record));
-  int32_t p = TablePos(m_IDTable, id);
-  if (p >= 0 && SetAt(record, p, kRecordSize)) return RESULT_OK;
-  p = ScanForID(id);
-  if (p >= 0 && SetAt(record, p, kRecordSize)) return RESULT_OK;
-  return RESULT_FAILED;
+  const int32_t p = PosOfID(NodeIDOf(static_cast<const uint8_t*>(record)), false);
+  return p >= 0 && SetAt(record, p, kRecordSize) ? RESULT_OK : RESULT_FAILED;
 }
 
 template <class T>
 int32_t CKeyedList<T>::SelectNode(int32_t id) {
   if (!T::kSelectAnyID && (id < 0 || id >= kCapacity)) return RESULT_FAILED;
-  int32_t p = TablePos(m_IDTable, id);
-  if (p >= 0 && SelectAt(p)) return RESULT_OK;
-  p = ScanForID(id);
-  if (p >= 0 && SelectAt(p)) return RESULT_OK;
-  return RESULT_FAILED;
+  const int32_t p = PosOfID(id, false);
+  return p >= 0 && SelectAt(p) ? RESULT_OK : RESULT_FAILED;
 }
 
 template <class T>
@@ -298,32 +309,24 @@ int32_t CKeyedList<T>::DeleteSelectedNodes() {
 }
 
 template <class T>
-int32_t CKeyedList<T>::MoveSelectedNodesToPositionByID(int32_t id) {
-  if (T::kMoveByIDRangeChecked && (id < 0 || id >= kCapacity))
-    return RESULT_FAILED;
-  int32_t target = TablePos(m_IDTable, id);
-  if (target < 0 || RecordAt(target) == nullptr) {
-    target = ScanForID(id);
-    // An ID that no node bears is taken as a position.
-    if (target < 0) target = id;
-  }
-  MoveSelectedTo(target, 0);
+int32_t CKeyedList<T>::MoveSelectedNear(int32_t target, int32_t key) {
+  // A key that names no node is taken as a position.
+  MoveSelectedTo(target >= 0 ? target : key, 0);
   UnSelectAllNodes();
   return RESULT_OK;
 }
 
 template <class T>
+int32_t CKeyedList<T>::MoveSelectedNodesToPositionByID(int32_t id) {
+  if (T::kMoveByIDRangeChecked && (id < 0 || id >= kCapacity))
+    return RESULT_FAILED;
+  return MoveSelectedNear(PosOfID(id, false), id);
+}
+
+template <class T>
 int32_t CKeyedList<T>::MoveSelectedNodesToPositionByVisibleIndex(
     int32_t index) {
-  int32_t target = TablePos(m_VisibleTable, index);
-  if (target < 0 || RecordAt(target) == nullptr) {
-    target = ScanForVisible(index);
-    // An index that names no used node is taken as a position.
-    if (target < 0) target = index;
-  }
-  MoveSelectedTo(target, 0);
-  UnSelectAllNodes();
-  return RESULT_OK;
+  return MoveSelectedNear(PosOfVisible(index), index);
 }
 
 template <class T>
@@ -416,6 +419,15 @@ void CKeyedList<T>::SwapList(CKeyedList& other) {
     other.m_VisibleTable[i] = t;
   }
 }
+
+// The constants a list takes from its parameter record.
+template <class Rec>
+struct RecordFields {
+  static constexpr int32_t kRecordSize = sizeof(Rec);
+  static constexpr int32_t kUsedOffset = offsetof(Rec, Used);
+  static constexpr int32_t kNodeIDOffset = offsetof(Rec, NodeID);
+  static constexpr int32_t kNodeIDWidth = sizeof(Rec::NodeID);
+};
 
 // Satellite and transponder slots keep their slot number as node ID.
 struct SlotNumberIDs {

@@ -102,9 +102,10 @@ class CNormallist {
   // at a field without copying the record out. Never leaves the library.
   const uint8_t* RecordAt(int32_t pos) const;
   uint8_t* MutableRecordAt(int32_t pos);
+  // The node at pos by the access path above, or null.
+  ListNode* NodeAt(int32_t pos) const;
 
  private:
-  ListNode* NodeAt(int32_t pos) const;
   void LinkTail(ListNode* node);
 
   ListNode* m_pHead;

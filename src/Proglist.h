@@ -38,15 +38,11 @@ class ProgNumberIDs {
 
 // Program records are written in two passes, ServiceType 1 then 2, numbered
 // across both by their slot; other service types are not written.
-struct ProgTraits {
-  static constexpr int32_t kCapacity = 4000;
-  static constexpr int32_t kRecordSize = sizeof(ProgNodeParam);
-  static constexpr int32_t kUsedOffset = offsetof(ProgNodeParam, Used);
-  static constexpr int32_t kNodeIDOffset = offsetof(ProgNodeParam, NodeID);
-  static constexpr int32_t kNodeIDWidth = 4;
+struct ProgTraits : RecordFields<ProgNodeParam> {
+  static constexpr format::RegionLayout kRegion = format::kProgRegion;
+  static constexpr int32_t kCapacity = kRegion.slotCount;
   static constexpr bool kSelectAnyID = true;
   static constexpr bool kMoveByIDRangeChecked = false;
-  static constexpr format::RegionLayout kRegion = format::kProgRegion;
   using LoadIDRule = ProgNumberIDs;
   static constexpr int32_t kWritePasses = 2;
   static bool WrittenInPass(const uint8_t* rec, int32_t pass) {
@@ -58,8 +54,6 @@ struct ProgTraits {
         static_cast<uint8_t>(k >> 8);
   }
 };
-static_assert(ProgTraits::kCapacity == format::kProgRegion.slotCount,
-              "one ID per slot");
 
 class CProgList : public CKeyedList<ProgTraits> {
  public:

@@ -3,21 +3,15 @@
 #ifndef CHANBASE_TPLIST_H_
 #define CHANBASE_TPLIST_H_
 
-#include <cstddef>
-
 #include "Keyedlist.h"
 
 namespace chanbase {
 
-struct TPTraits : WriteEveryRecord {
-  static constexpr int32_t kCapacity = 3000;
-  static constexpr int32_t kRecordSize = sizeof(TPNodeParam);
-  static constexpr int32_t kUsedOffset = offsetof(TPNodeParam, Used);
-  static constexpr int32_t kNodeIDOffset = offsetof(TPNodeParam, NodeID);
-  static constexpr int32_t kNodeIDWidth = 4;
+struct TPTraits : RecordFields<TPNodeParam>, WriteEveryRecord {
+  static constexpr format::RegionLayout kRegion = format::kTPRegion;
+  static constexpr int32_t kCapacity = kRegion.slotCount;
   static constexpr bool kSelectAnyID = false;
   static constexpr bool kMoveByIDRangeChecked = false;
-  static constexpr format::RegionLayout kRegion = format::kTPRegion;
   using LoadIDRule = SlotNumberIDs;
 };
 

@@ -1,0 +1,275 @@
+// The keyed lists below the exports: what only a list's own interface can
+// show (allocation failure, records no AddNode makes, packing, renumbering).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Memory.h"
+#include "Proglist.h"
+#include "Satlist.h"
+#include "Tplist.h"
+
+namespace chanbase {
+namespace {
+
+using Values = std::vector<int32_t>;
+
+template <class L>
+struct RecordOf;
+template <>
+struct RecordOf<CSatList> {
+  using type = SatNodeParam;
+};
+template <>
+struct RecordOf<CTPList> {
+  using type = TPNodeParam;
+};
+template <>
+struct RecordOf<CProgList> {
+  using type = ProgNodeParam;
+};
+template <class L>
+using Rec = typename RecordOf<L>::type;
+
+// Every byte is seed; Used 0 and NodeID 0, for AddNode to fill in.
+template <class L>
+Rec<L> Sample(uint8_t seed) {
+  Rec<L> r;
+  std::memset(&r, seed, sizeof r);
+  r.Used = 0;
+  r.NodeID = 0;
+  return r;
+}
+
+template <class L>
+uint8_t SeedOf(const Rec<L>& r) {
+  return reinterpret_cast<const uint8_t*>(&r)[0];
+}
+
+template <class L>
+void AddSamples(L& list, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    Rec<L> r = Sample<L>(static_cast<uint8_t>(i));
+    ASSERT_EQ(RESULT_OK, list.AddNode(&r));
+    ASSERT_EQ(i, r.NodeID);
+  }
+}
+
+template <class L>
+std::vector<Rec<L>> ByPosition(const L& list) {
+  std::vector<Rec<L>> out;
+  Rec<L> r;
+  for (int32_t p = 0; list.GetAt(&r, p, sizeof r); ++p) out.push_back(r);
+  return out;
+}
+
+template <class L>
+Values IDsByPosition(const L& list) {
+  Values out;
+  for (const Rec<L>& r : ByPosition(list)) out.push_back(r.NodeID);
+  return out;
+}
+
+template <class L>
+Values SeedsByPosition(const L& list) {
+  Values out;
+  for (const Rec<L>& r : ByPosition(list)) out.push_back(SeedOf<L>(r));
+  return out;
+}
+
+template <class L>
+Values VisibleIDs(const L& list) {
+  Values out;
+  Rec<L> r;
+  for (int32_t v = 0; list.GetNodeParamByVisibleIndex(&r, v) == RESULT_OK; ++v)
+    out.push_back(r.NodeID);
+  return out;
+}
+
+template <class L>
+Values SelectedPositions(const L& list) {
+  Values out;
+  for (int32_t p = 0; p < list.Count(); ++p)
+    if (list.IsSelectedAt(p)) out.push_back(p);
+  return out;
+}
+
+template <class L>
+class Keyed : public ::testing::Test {};
+using Lists = ::testing::Types<CSatList, CTPList, CProgList>;
+TYPED_TEST_SUITE(Keyed, Lists);
+
+TYPED_TEST(Keyed, AddNodeThatCannotAllocateChangesNeitherListNorRecord) {
+  TypeParam list;
+  AddSamples(list, 3);
+  Rec<TypeParam> r = Sample<TypeParam>(40);
+  r.NodeID = 77;
+  const Rec<TypeParam> sent = r;
+
+  FailAllocationForTesting(0);
+  EXPECT_EQ(RESULT_FAILED, list.AddNode(&r));
+  FailAllocationForTesting(-1);
+  EXPECT_EQ(0, std::memcmp(&sent, &r, sizeof r));
+  EXPECT_EQ(3, list.Count());
+  EXPECT_EQ((Values{0, 1, 2}), VisibleIDs(list));
+
+  EXPECT_EQ(RESULT_OK, list.AddNode(&r));
+  EXPECT_EQ(3, r.NodeID);
+  EXPECT_EQ((Values{0, 1, 2, 3}), VisibleIDs(list));
+}
+
+TYPED_TEST(Keyed, PackUnusedMovesOnlyTheFreeNodesAndClearsTheSelection) {
+  struct Case {
+    Values freed;  // in place, by UpdateNodeParam, so not yet packed
+    Values selected;
+    Values expected;  // IDs by position
+  };
+  const Case cases[] = {
+      {{1, 3}, {0, 4, 3}, {0, 2, 4, 5, 1, 3}},
+      {{0}, {}, {1, 2, 3, 4, 5, 0}},
+      {{4, 5}, {1}, {0, 1, 2, 3, 4, 5}},  // already behind the used ones
+      {{3, 5}, {}, {0, 1, 2, 4, 3, 5}},
+      {{}, {2}, {0, 1, 2, 3, 4, 5}},
+      {{0, 1, 2, 3, 4, 5}, {3}, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.freed.size() << " freed, first "
+                                      << (c.freed.empty() ? -1 : c.freed[0]));
+    TypeParam list;
+    AddSamples(list, 6);
+    for (int32_t id : c.freed) {
+      Rec<TypeParam> r = Sample<TypeParam>(static_cast<uint8_t>(id));
+      r.NodeID = id;
+      ASSERT_EQ(RESULT_OK, list.UpdateNodeParam(&r));
+    }
+    for (int32_t id : c.selected) ASSERT_EQ(RESULT_OK, list.SelectNode(id));
+
+    list.PackUnused();
+    EXPECT_EQ(c.expected, IDsByPosition(list));
+    EXPECT_EQ(c.expected, SeedsByPosition(list));
+    EXPECT_EQ(Values{}, SelectedPositions(list));
+    const Values used(c.expected.begin(),
+                      c.expected.end() - static_cast<long>(c.freed.size()));
+    EXPECT_EQ(used, VisibleIDs(list));
+  }
+}
+
+TYPED_TEST(Keyed, ResetNodeIDsNumbersEveryNodeByItsPosition) {
+  TypeParam list;
+  AddSamples(list, 5);
+  for (int32_t id : {0, 3}) ASSERT_EQ(RESULT_OK, list.SelectNode(id));
+  ASSERT_EQ(RESULT_OK, list.MoveSelectedNodesToPositionByID(4));
+  ASSERT_EQ(RESULT_OK, list.SelectNode(2));
+  ASSERT_EQ(RESULT_OK, list.DeleteSelectedNodes());
+  ASSERT_EQ((Values{1, 4, 0, 3, 2}), IDsByPosition(list));
+
+  EXPECT_EQ(RESULT_OK, list.ResetNodeIDs());
+  EXPECT_EQ((Values{0, 1, 2, 3, 4}), IDsByPosition(list));
+  EXPECT_EQ((Values{1, 4, 0, 3, 2}), SeedsByPosition(list));
+  const std::vector<Rec<TypeParam>> records = ByPosition(list);
+  for (int32_t k = 0; k < 5; ++k) {
+    Rec<TypeParam> r;
+    ASSERT_EQ(RESULT_OK, list.GetNodeParamByNodeID(&r, k));
+    EXPECT_EQ(0, std::memcmp(&records[k], &r, sizeof r)) << k;
+  }
+  // The tables were rebuilt: the paths that trust them name the new IDs.
+  ASSERT_EQ(RESULT_OK, list.SelectNode(1));
+  EXPECT_EQ(Values{1}, SelectedPositions(list));
+  Rec<TypeParam> edited = records[2];
+  std::memset(&edited, 60, 4);
+  ASSERT_EQ(RESULT_OK, list.UpdateNodeParam(&edited));
+  EXPECT_EQ((Values{1, 4, 60, 3, 2}), SeedsByPosition(list));
+}
+
+template <class L>
+class FindPos : public ::testing::Test {};
+using ListsWithFindPos = ::testing::Types<CSatList, CTPList>;
+TYPED_TEST_SUITE(FindPos, ListsWithFindPos);
+
+TYPED_TEST(FindPos, FindsTheUsedNodeThatBearsTheID) {
+  TypeParam list;
+  AddSamples(list, 4);
+  ASSERT_EQ(RESULT_OK, list.SelectNode(0));
+  ASSERT_EQ(RESULT_OK, list.MoveSelectedNodesToPositionByID(2));  // 1 2 0 3
+  EXPECT_EQ(2, list.FindPosByID(0));
+  EXPECT_EQ(0, list.FindPosByID(1));
+  ASSERT_EQ(RESULT_OK, list.SelectNode(1));
+  ASSERT_EQ(RESULT_OK, list.DeleteSelectedNodes());  // 2 0 3, free 1
+  EXPECT_EQ(-1, list.FindPosByID(1));
+  EXPECT_EQ(2, list.FindPosByID(3));
+  for (int32_t id : {4, -1, TypeParam::kCapacity, TypeParam::kCapacity - 1})
+    EXPECT_EQ(-1, list.FindPosByID(id)) << id;
+}
+
+// The satellite list's own lookups, which the save calls directly, read a
+// key as one byte; SelectNode and the moves cut nothing.
+TEST(SatList, LookupsSeeOnlyTheLowByteOfTheKey) {
+  CSatList list;
+  AddSamples(list, 6);
+  EXPECT_EQ(5, list.FindPosByID(261));
+  EXPECT_EQ(0, list.FindPosByID(-256));
+  SatNodeParam r{};
+  ASSERT_EQ(RESULT_OK, list.GetNodeParamByNodeID(&r, 261));
+  EXPECT_EQ(5, r.NodeID);
+  ASSERT_EQ(RESULT_OK, list.GetNodeParamByVisibleIndex(&r, 256 + 2));
+  EXPECT_EQ(2, r.NodeID);
+  EXPECT_EQ(RESULT_FAILED, list.GetNodeParamByVisibleIndex(&r, 256 + 6));
+  EXPECT_EQ(RESULT_FAILED, list.SelectNode(257));
+  EXPECT_EQ(RESULT_FAILED, list.MoveSelectedNodesToPositionByID(257));
+}
+
+// Program IDs come from the file, so a loaded list can hold IDs that
+// AddNode never gives: shared ones and ones of 4000 and more.
+ProgNodeParam Prog(int32_t id, uint8_t seed) {
+  ProgNodeParam r = Sample<CProgList>(seed);
+  r.Used = 1;
+  r.NodeID = id;
+  return r;
+}
+
+TEST(ProgList, ASharedIDIsFoundFirstByTheScanAndLastByTheTable) {
+  CProgList list;
+  for (const ProgNodeParam& r : {Prog(7, 0), Prog(7, 1), Prog(9, 2)})
+    ASSERT_TRUE(list.AddTail(&r, sizeof r, 0));
+  ProgNodeParam got;
+  ASSERT_EQ(RESULT_OK, list.GetNodeParamByNodeID(&got, 7));  // no tables yet
+  EXPECT_EQ(0, SeedOf<CProgList>(got));
+  ASSERT_EQ(RESULT_OK, list.SelectNode(7));
+  EXPECT_EQ(Values{0}, SelectedPositions(list));
+
+  list.BuildTables();
+  list.UnSelectAll();
+  ASSERT_EQ(RESULT_OK, list.GetNodeParamByNodeID(&got, 7));
+  EXPECT_EQ(1, SeedOf<CProgList>(got));
+  ASSERT_EQ(RESULT_OK, list.SelectNode(7));
+  EXPECT_EQ(Values{1}, SelectedPositions(list));
+  ProgNodeParam edited = Prog(7, 50);
+  ASSERT_EQ(RESULT_OK, list.UpdateNodeParam(&edited));
+  EXPECT_EQ((Values{0, 50, 2}), SeedsByPosition(list));
+}
+
+TEST(ProgList, IDsOfTheCapacityAndMoreAreReachedByScanOnly) {
+  CProgList list;
+  for (const ProgNodeParam& r :
+       {Prog(1, 0), Prog(4000, 1), Prog(2, 2), Prog(65535, 3)})
+    ASSERT_TRUE(list.AddTail(&r, sizeof r, 0));
+  list.BuildTables();
+
+  ProgNodeParam got;
+  EXPECT_EQ(RESULT_FAILED, list.GetNodeParamByNodeID(&got, 4000));
+  EXPECT_EQ(RESULT_FAILED, list.GetNodeParamByNodeID(&got, 65535));
+  ProgNodeParam edited = Prog(65535, 30);
+  EXPECT_EQ(RESULT_OK, list.UpdateNodeParam(&edited));
+  EXPECT_EQ((Values{0, 1, 2, 30}), SeedsByPosition(list));
+
+  EXPECT_EQ(RESULT_OK, list.SelectNode(65535));
+  EXPECT_EQ(Values{3}, SelectedPositions(list));
+  EXPECT_EQ(RESULT_OK, list.MoveSelectedNodesToPositionByID(4000));
+  EXPECT_EQ((Values{1, 65535, 4000, 2}), IDsByPosition(list));
+  EXPECT_EQ(Values{}, SelectedPositions(list));
+  EXPECT_EQ(RESULT_FAILED, list.SelectNode(4001));
+}
+
+}  // namespace
+}  // namespace chanbase
