@@ -1,5 +1,6 @@
 #include "Dbmanagement.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -267,25 +268,21 @@ void CDBManagement::ConsolidateForSave() {
   // Transponders go first, and their list is packed before the programs are
   // looked at: a program whose transponder is dropped is dropped with it,
   // and every program reference names the final transponder position.
-  TPNodeParam tp;
-  for (int32_t v = 0;
-       m_TPList.GetNodeParamByVisibleIndex(&tp, v) == RESULT_OK; ++v) {
-    if (!Relink(m_SatList, &tp.SatNodeID, 1)) tp.Used = 0;
-    m_TPList.UpdateNodeParam(&tp);
-  }
+  m_TPList.EditEachVisible([this](uint8_t* tp) {
+    if (!Relink(m_SatList, tp + offsetof(TPNodeParam, SatNodeID), 1))
+      tp[offsetof(TPNodeParam, Used)] = 0;
+  });
   m_TPList.PackUnused();
 
   // UpdateNodeParam leaves the visible table alone, so this walk visits
   // exactly the programs that were used when it began.
-  ProgNodeParam prog;
-  for (int32_t v = 0;
-       m_ProgList.GetNodeParamByVisibleIndex(&prog, v) == RESULT_OK; ++v) {
-    const bool sat = Relink(m_SatList, &prog.SatNodeID, 1);
-    const bool tpOk =
-        Relink(m_TPList, reinterpret_cast<uint8_t*>(&prog.TPNodeID), 2);
-    if (!sat || !tpOk) prog.Used = 0;
-    m_ProgList.UpdateNodeParam(&prog);
-  }
+  m_ProgList.EditEachVisible([this](uint8_t* prog) {
+    const bool sat =
+        Relink(m_SatList, prog + offsetof(ProgNodeParam, SatNodeID), 1);
+    const bool tp =
+        Relink(m_TPList, prog + offsetof(ProgNodeParam, TPNodeID), 2);
+    if (!sat || !tp) prog[offsetof(ProgNodeParam, Used)] = 0;
+  });
 
   m_ProgList.PackUnused();
   m_TPList.PackUnused();

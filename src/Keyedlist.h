@@ -14,6 +14,16 @@
 // Every operation that adds, reorders or renumbers nodes ends by rebuilding
 // the tables. Lookups take the table when it answers and scan the list from
 // the head otherwise. The list never holds more than capacity nodes.
+//
+// The tables are exact (TablesExact()) while they, the index and the counts
+// beside them (m_nUsed, m_nFirstUnused, m_nOutOfRangeIDs) are what a
+// BuildTables would make of the list as it stands: m_bTablesExact is set by
+// BuildTables together with the list's Changes() count, and it lapses when
+// the list changes through CNormallist (that count moves on) or when a
+// write of this class in place changes a Used flag or a NodeID (it clears
+// the flag). While they are exact a rebuild is skipped, a scan that the
+// tables already answer is not run, and AddNode brings them up to date
+// itself instead of rebuilding them.
 #ifndef CHANBASE_KEYEDLIST_H_
 #define CHANBASE_KEYEDLIST_H_
 
@@ -43,7 +53,16 @@ class CKeyedList : public CNormallist {
   static constexpr int32_t kCapacity = Traits::kCapacity;
   static constexpr int32_t kRecordSize = Traits::kRecordSize;
 
-  CKeyedList() : CNormallist(kCapacity), m_bTablesValid(0) { ClearTables(); }
+  CKeyedList()
+      : CNormallist(kCapacity),
+        m_bTablesValid(0),
+        m_bTablesExact(0),
+        m_nExactAt(0),
+        m_nUsed(0),
+        m_nFirstUnused(0),
+        m_nOutOfRangeIDs(0) {
+    ClearTables();
+  }
 
   // Refills the index and both tables from the records.
   void BuildTables();
@@ -90,6 +109,13 @@ class CKeyedList : public CNormallist {
   // Exchanges content with another list of the same kind.
   void SwapList(CKeyedList& other);
 
+  // What ConsolidateForSave does with a list: for visible index v = 0, 1,
+  // ... as long as GetNodeParamByVisibleIndex yields a record, edit(record)
+  // on a copy of it, then UpdateNodeParam with the copy. edit gets the
+  // record's bytes; it must leave NodeID alone and must not use this list.
+  template <class Edit>
+  void EditEachVisible(Edit&& edit);
+
  protected:
   static bool IsUsed(const uint8_t* r) { return r[Traits::kUsedOffset] != 0; }
   static void SetUsed(uint8_t* r, uint8_t used) {
@@ -122,7 +148,25 @@ class CKeyedList : public CNormallist {
   int32_t RemoveOwnedBy(int32_t fieldOffset, int32_t fieldWidth,
                         int32_t owner);
 
+  // For writes in place that may have changed a Used flag or a NodeID.
+  void RecordsChanged() { m_bTablesExact = 0; }
+
  private:
+  bool TablesExact() const {
+    return m_bTablesExact && m_nExactAt == Changes();
+  }
+  void MarkTablesExact() {
+    m_bTablesValid = 1;
+    m_bTablesExact = 1;
+    m_nExactAt = Changes();
+  }
+  // The position of the record GetNodeParamByVisibleIndex copies for
+  // index, or -1; and that record, or null.
+  int32_t VisiblePos(int32_t index) const;
+  const uint8_t* VisibleRecord(int32_t index) const {
+    const int32_t p = VisiblePos(index);
+    return p >= 0 ? RecordAt(p) : nullptr;
+  }
   void ClearTables();
   // The table's position for key when the tables are current, else -1.
   int32_t TablePos(const int32_t* table, int32_t key) const {
@@ -143,6 +187,12 @@ class CKeyedList : public CNormallist {
   int32_t MoveSelectedNear(int32_t target, int32_t key);
 
   uint8_t m_bTablesValid;
+  uint8_t m_bTablesExact;
+  uint32_t m_nExactAt;       // Changes() when the tables were made exact
+  int32_t m_nUsed;           // used nodes; all of them if at most capacity
+                             // are listed in m_VisibleTable
+  int32_t m_nFirstUnused;    // position of the first unused node, or Count()
+  int32_t m_nOutOfRangeIDs;  // nodes whose NodeID is in no m_IDTable entry
   int32_t m_IDTable[kCapacity + 1];
   int32_t m_VisibleTable[kCapacity + 1];
 };
@@ -157,34 +207,45 @@ void CKeyedList<T>::ClearTables() {
 
 template <class T>
 void CKeyedList<T>::BuildTables() {
+  if (TablesExact()) return;  // a rebuild would write what they hold
   BuildIndex();
   ClearTables();
-  int32_t visible = 0;
-  for (int32_t p = 0;; ++p) {
+  int32_t used = 0;
+  int32_t firstUnused = -1;
+  int32_t outOfRange = 0;
+  const int32_t count = Count();
+  for (int32_t p = 0; p < count; ++p) {
     const uint8_t* r = RecordAt(p);
-    if (r == nullptr) break;
-    if (IsUsed(r) && visible < kCapacity) m_VisibleTable[visible++] = p;
+    if (IsUsed(r)) {
+      if (used < kCapacity) m_VisibleTable[used] = p;
+      ++used;
+    } else if (firstUnused < 0) {
+      firstUnused = p;
+    }
     const int32_t id = NodeIDOf(r);
     if (id >= 0 && id < kCapacity) m_IDTable[id] = p;
+    else ++outOfRange;
   }
-  m_bTablesValid = 1;
+  m_nUsed = used;
+  m_nFirstUnused = firstUnused < 0 ? count : firstUnused;
+  m_nOutOfRangeIDs = outOfRange;
+  MarkTablesExact();
 }
 
 template <class T>
 void CKeyedList<T>::PackUnused() {
   UnSelectAll();
-  int32_t lastUsed = -1;
-  for (int32_t p = 0;; ++p) {
-    const uint8_t* r = RecordAt(p);
-    if (r == nullptr) break;
-    if (IsUsed(r)) {
-      lastUsed = p;
-    } else {
-      SelectAt(p);
-    }
-  }
-  if (lastUsed >= 0) MoveSelectedTo(lastUsed, 1);
-  UnSelectAllNodes();
+  BuildTables();
+  // Positions before the first unused node are all used, so the list is
+  // packed exactly when that node's position is the number of used nodes;
+  // then there is nothing to move. Otherwise the unused nodes are gathered,
+  // in their order, directly behind the last used one L, which is what
+  // selecting them and MoveSelectedTo(L, after) do: the used nodes, all at
+  // or before L, keep their order in front, and the selection that the
+  // move would leave is cleared here already.
+  if (m_nFirstUnused >= m_nUsed) return;
+  StablePartition([](const uint8_t* r) { return IsUsed(r); });
+  BuildTables();
 }
 
 template <class T>
@@ -211,6 +272,11 @@ int32_t CKeyedList<T>::PosOfID(int32_t id, bool matchID) const {
   const int32_t p = TablePos(m_IDTable, id);
   const uint8_t* r = p >= 0 ? RecordAt(p) : nullptr;
   if (r != nullptr && (!matchID || NodeIDOf(r) == id)) return p;
+  // Exact tables name the last bearer of every ID in the table's range and
+  // count the nodes with any other ID: a scan would find no bearer.
+  if (TablesExact() && (id >= 0 && id < kCapacity ? p < 0
+                                                  : m_nOutOfRangeIDs == 0))
+    return -1;
   return ScanForID(id);
 }
 
@@ -218,7 +284,15 @@ template <class T>
 int32_t CKeyedList<T>::PosOfVisible(int32_t index) const {
   const int32_t p = TablePos(m_VisibleTable, index);
   if (p >= 0 && RecordAt(p) != nullptr) return p;
+  // Exact tables know the used nodes, which are all a scan would count.
+  if (TablesExact() && (index < 0 || index >= m_nUsed)) return -1;
   return ScanForVisible(index);
+}
+
+template <class T>
+int32_t CKeyedList<T>::VisiblePos(int32_t index) const {
+  index = LookupKey(index);
+  return index >= 0 && index < kCapacity ? PosOfVisible(index) : -1;
 }
 
 template <class T>
@@ -240,26 +314,44 @@ int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
 template <class T>
 int32_t CKeyedList<T>::GetNodeParamByVisibleIndex(void* dst,
                                                   int32_t index) const {
-  index = LookupKey(index);
-  if (dst == nullptr || index < 0 || index >= kCapacity) return RESULT_FAILED;
-  const int32_t p = PosOfVisible(index);
-  return p >= 0 && GetAt(dst, p, kRecordSize) ? RESULT_OK : RESULT_FAILED;
+  const uint8_t* r = dst != nullptr ? VisibleRecord(index) : nullptr;
+  if (r == nullptr) return RESULT_FAILED;
+  std::memcpy(dst, r, kRecordSize);
+  return RESULT_OK;
 }
 
 template <class T>
 int32_t CKeyedList<T>::AddNode(void* record) {
   if (record == nullptr) return RESULT_FAILED;
   uint8_t* rec = static_cast<uint8_t*>(record);
-  for (int32_t p = 0;; ++p) {
+  const bool exact = TablesExact();
+  int32_t p = exact ? m_nFirstUnused : 0;
+  if (!exact) {
+    while (p < Count() && IsUsed(RecordAt(p))) ++p;
+  }
+  if (p < Count()) {
     uint8_t* r = MutableRecordAt(p);
-    if (r == nullptr) break;
-    if (!IsUsed(r)) {
-      SetUsed(rec, 1);
-      SetNodeID(rec, NodeIDOf(r));
-      std::memmove(r, rec, kRecordSize);
+    SetUsed(rec, 1);
+    SetNodeID(rec, NodeIDOf(r));
+    std::memmove(r, rec, kRecordSize);
+    if (!exact || m_nUsed >= kCapacity) {
+      RecordsChanged();
       BuildTables();
       return RESULT_OK;
     }
+    // What BuildTables would make of it: the node keeps its position and
+    // its ID, and as every node before it is used it takes visible index
+    // p, the later used nodes one more each. The next unused node lies
+    // behind it, so a run of AddNode calls looks at each node once.
+    std::memmove(&m_VisibleTable[p + 1], &m_VisibleTable[p],
+                 sizeof(int32_t) * (m_nUsed - p));
+    m_VisibleTable[p] = p;
+    ++m_nUsed;
+    do {
+      ++p;
+    } while (p < Count() && IsUsed(RecordAt(p)));
+    m_nFirstUnused = p;
+    return RESULT_OK;
   }
   // Every node is used: append, unless the list is full. The host's record
   // is written only once the node exists.
@@ -268,18 +360,36 @@ int32_t CKeyedList<T>::AddNode(void* record) {
   std::memcpy(copy, rec, kRecordSize);
   SetUsed(copy, 1);
   SetNodeID(copy, Count());
-  if (!AddTail(copy, kRecordSize, 0)) return RESULT_FAILED;
+  if (!AddTailIndexed(copy, kRecordSize)) return RESULT_FAILED;
   SetUsed(rec, 1);
   SetNodeID(rec, NodeIDOf(copy));
-  BuildTables();
+  if (!exact || !HasIndex()) {
+    BuildTables();
+    return RESULT_OK;
+  }
+  // What BuildTables would make of it: the new last node is used and the
+  // last to bear its ID.
+  const int32_t pos = Count() - 1;
+  const int32_t id = NodeIDOf(copy);
+  if (id >= 0 && id < kCapacity) m_IDTable[id] = pos;
+  else ++m_nOutOfRangeIDs;
+  m_VisibleTable[m_nUsed++] = pos;
+  m_nFirstUnused = Count();
+  MarkTablesExact();
   return RESULT_OK;
 }
 
 template <class T>
 int32_t CKeyedList<T>::UpdateNodeParam(const void* record) {
   if (record == nullptr) return RESULT_FAILED;
-  const int32_t p = PosOfID(NodeIDOf(static_cast<const uint8_t*>(record)), false);
-  return p >= 0 && SetAt(record, p, kRecordSize) ? RESULT_OK : RESULT_FAILED;
+  const uint8_t* rec = static_cast<const uint8_t*>(record);
+  const int32_t p = PosOfID(NodeIDOf(rec), false);
+  uint8_t* r = p >= 0 ? MutableRecordAt(p) : nullptr;
+  if (r == nullptr) return RESULT_FAILED;
+  if (IsUsed(r) != IsUsed(rec) || NodeIDOf(r) != NodeIDOf(rec))
+    RecordsChanged();
+  std::memmove(r, rec, kRecordSize);
+  return RESULT_OK;
 }
 
 template <class T>
@@ -298,10 +408,12 @@ int32_t CKeyedList<T>::UnSelectAllNodes() {
 
 template <class T>
 int32_t CKeyedList<T>::DeleteSelectedNodes() {
-  for (int32_t p = 0; p < kCapacity; ++p) {
+  for (int32_t p = 0; p < kCapacity && AnySelected(); ++p) {
     if (!IsSelectedAt(p)) continue;
     uint8_t* r = MutableRecordAt(p);
-    if (r != nullptr) SetUsed(r, 0);
+    if (r == nullptr) continue;
+    if (IsUsed(r)) RecordsChanged();
+    SetUsed(r, 0);
   }
   UnSelectAllNodes();
   PackUnused();
@@ -331,10 +443,11 @@ int32_t CKeyedList<T>::MoveSelectedNodesToPositionByVisibleIndex(
 
 template <class T>
 int32_t CKeyedList<T>::ResetNodeIDs() {
-  for (int32_t p = 0;; ++p) {
+  for (int32_t p = 0; p < Count(); ++p) {
     uint8_t* r = MutableRecordAt(p);
-    if (r == nullptr) break;
+    const int32_t old = NodeIDOf(r);
     SetNodeID(r, p);
+    if (NodeIDOf(r) != old) RecordsChanged();
   }
   BuildTables();
   return RESULT_OK;
@@ -348,7 +461,9 @@ int32_t CKeyedList<T>::RemoveOwnedBy(int32_t fieldOffset, int32_t fieldWidth,
     if (r == nullptr) break;  // no node at p, nor behind it
     int32_t value = r[fieldOffset];
     if (fieldWidth == 2) value |= static_cast<int32_t>(r[fieldOffset + 1]) << 8;
-    if (value == owner) SetUsed(r, 0);
+    if (value != owner) continue;
+    if (IsUsed(r)) RecordsChanged();
+    SetUsed(r, 0);
   }
   PackUnused();
   return RESULT_OK;
@@ -360,23 +475,37 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region) {
   static_assert(kRegion.slotCount == kCapacity, "one node per slot");
   static_assert(kRegion.slotSize < kRecordSize, "slot is the record's head");
   RemoveAll();
-  if (!HasIndex() || !ReserveNodes(kRegion.slotCount, kRecordSize))
-    return RESULT_READ_FAILED;
+  uint8_t* records = HasIndex()
+                         ? AppendNodes(kRegion.slotCount, kRecordSize)
+                         : nullptr;
+  if (records == nullptr) return RESULT_READ_FAILED;
+  // Each slot's bytes go straight into its node's record, whose tail bytes
+  // that carry nothing are 0; the tables are built in the same pass, as a
+  // BuildTables over the nodes in slot order would build them.
   typename T::LoadIDRule ids(region);
-  uint8_t rec[kRecordSize] = {};  // the tail bytes that carry nothing are 0
+  ClearTables();
+  int32_t used = 0;
+  int32_t firstUnused = -1;
+  int32_t outOfRange = 0;
   const uint8_t* bitmap = region + kRegion.bitmapOffset;
-  for (int32_t i = 0; i < kRegion.slotCount; ++i) {
-    std::memcpy(rec, region + kRegion.slotsOffset + i * kRegion.slotSize,
-                kRegion.slotSize);
-    const uint8_t used = (bitmap[i / 8] >> (i % 8)) & 1;
-    SetUsed(rec, used);
-    SetNodeID(rec, ids.Next(i, used != 0));
-    if (!AddTail(rec, kRecordSize, 0)) {
-      RemoveAll();
-      return RESULT_READ_FAILED;
-    }
+  const uint8_t* slot = region + kRegion.slotsOffset;
+  for (int32_t i = 0; i < kRegion.slotCount; ++i, slot += kRegion.slotSize) {
+    uint8_t* r = records + static_cast<std::size_t>(kRecordSize) * i;
+    std::memcpy(r, slot, kRegion.slotSize);
+    std::memset(r + kRegion.slotSize, 0, kRecordSize - kRegion.slotSize);
+    const uint8_t isUsed = (bitmap[i / 8] >> (i % 8)) & 1;
+    SetUsed(r, isUsed);
+    SetNodeID(r, ids.Next(i, isUsed != 0));
+    if (isUsed) m_VisibleTable[used++] = i;
+    else if (firstUnused < 0) firstUnused = i;
+    const int32_t id = NodeIDOf(r);
+    if (id >= 0 && id < kCapacity) m_IDTable[id] = i;
+    else ++outOfRange;
   }
-  BuildTables();
+  m_nUsed = used;
+  m_nFirstUnused = firstUnused < 0 ? kRegion.slotCount : firstUnused;
+  m_nOutOfRangeIDs = outOfRange;
+  MarkTablesExact();
   PackUnused();
   return RESULT_OK;
 }
@@ -387,25 +516,30 @@ int32_t CKeyedList<T>::SaveToImage(uint8_t* region) const {
   uint8_t* bitmap = region + kRegion.bitmapOffset;
   uint8_t* slots = region + kRegion.slotsOffset;
   std::memset(bitmap, 0, kRegion.bitmapBytes);
-  std::memset(slots, 0,
-              static_cast<std::size_t>(kRegion.slotSize) * kRegion.slotCount);
   int32_t k = 0;
-  uint8_t rec[kRecordSize];
   for (int32_t pass = 0; pass < T::kWritePasses; ++pass) {
-    for (int32_t v = 0; GetNodeParamByVisibleIndex(rec, v) == RESULT_OK; ++v) {
-      if (!T::WrittenInPass(rec, pass) || k >= kRegion.slotCount) continue;
+    for (int32_t v = 0;; ++v) {
+      const uint8_t* r = VisibleRecord(v);
+      if (r == nullptr) break;
+      if (!T::WrittenInPass(r, pass) || k >= kRegion.slotCount) continue;
       uint8_t* slot = slots + k * kRegion.slotSize;
-      std::memcpy(slot, rec, kRegion.slotSize);
+      std::memcpy(slot, r, kRegion.slotSize);
       T::PatchSlot(slot, k);
       bitmap[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
       ++k;
     }
   }
+  // The slots written are overwritten whole, so only the rest is cleared.
+  std::memset(slots + static_cast<std::size_t>(kRegion.slotSize) * k, 0,
+              static_cast<std::size_t>(kRegion.slotSize) *
+                  (kRegion.slotCount - k));
   return RESULT_OK;
 }
 
 template <class T>
 void CKeyedList<T>::SwapList(CKeyedList& other) {
+  const bool exact = TablesExact();
+  const bool otherExact = other.TablesExact();
   Swap(other);
   uint8_t valid = m_bTablesValid;
   m_bTablesValid = other.m_bTablesValid;
@@ -417,6 +551,64 @@ void CKeyedList<T>::SwapList(CKeyedList& other) {
     t = m_VisibleTable[i];
     m_VisibleTable[i] = other.m_VisibleTable[i];
     other.m_VisibleTable[i] = t;
+  }
+  int32_t t = m_nUsed;
+  m_nUsed = other.m_nUsed;
+  other.m_nUsed = t;
+  t = m_nFirstUnused;
+  m_nFirstUnused = other.m_nFirstUnused;
+  other.m_nFirstUnused = t;
+  t = m_nOutOfRangeIDs;
+  m_nOutOfRangeIDs = other.m_nOutOfRangeIDs;
+  other.m_nOutOfRangeIDs = t;
+  // The tables went with the content they describe.
+  m_bTablesExact = 0;
+  other.m_bTablesExact = 0;
+  if (otherExact) MarkTablesExact();
+  if (exact) other.MarkTablesExact();
+}
+
+template <class T>
+template <class Edit>
+void CKeyedList<T>::EditEachVisible(Edit&& edit) {
+  // UpdateNodeParam with the copy overwrites the node that PosOfID finds for
+  // the copy's NodeID. Where that is the node the copy came from, editing
+  // the record in place leaves the same bytes. For an ID in the table's
+  // range the lookup is one table entry; for any other it is the first
+  // node bearing the ID, which, with the IDs below 65536, one walk over
+  // the list tells for every node. No NodeID changes during the pass.
+  uint8_t firstBearer[(kCapacity + 8) / 8] = {};
+  const bool other = !(TablesExact() && m_nOutOfRangeIDs == 0);
+  if (other) {
+    uint8_t seen[65536 / 8] = {};
+    for (int32_t p = 0; p < Count(); ++p) {
+      const int32_t id = NodeIDOf(RecordAt(p));
+      if (id < kCapacity || id >= 65536) continue;
+      if (seen[id / 8] & (1u << (id % 8))) continue;
+      seen[id / 8] |= static_cast<uint8_t>(1u << (id % 8));
+      firstBearer[p / 8] |= static_cast<uint8_t>(1u << (p % 8));
+    }
+  }
+  for (int32_t v = 0;; ++v) {
+    const int32_t p = VisiblePos(v);
+    if (p < 0) return;
+    uint8_t* r = MutableRecordAt(p);
+    const int32_t id = NodeIDOf(r);
+    int32_t target;
+    if (!other || id < kCapacity || id >= 65536)
+      target = PosOfID(id, false);
+    else
+      target = (firstBearer[p / 8] >> (p % 8)) & 1 ? p : -1;
+    if (target == p) {
+      const bool used = IsUsed(r);
+      edit(r);
+      if (IsUsed(r) != used) RecordsChanged();
+    } else {
+      uint8_t copy[kRecordSize];
+      std::memcpy(copy, r, kRecordSize);
+      edit(copy);
+      UpdateNodeParam(copy);
+    }
   }
 }
 

@@ -12,7 +12,12 @@
 //
 // Nodes are never freed one by one: they come from blocks that the list
 // chains together and frees only in RemoveAll and the destructor, so a load
-// can take all its nodes from one allocation (ReserveNodes).
+// can take all its nodes from one allocation (AppendNodes).
+//
+// Two counters let the keyed lists skip work that would change nothing:
+// Changes() grows with every operation that adds, removes, relinks or
+// overwrites nodes, and AnySelected() is false only while no node is
+// selected.
 #ifndef CHANBASE_NORMALLIST_H_
 #define CHANBASE_NORMALLIST_H_
 
@@ -50,10 +55,13 @@ class CNormallist {
   // Refills the index from the head unless it is current.
   void BuildIndex();
 
-  // Makes the next count calls of AddTail with this record size take their
-  // node and record from one allocation. False when it cannot be had; the
-  // list is unchanged and AddTail still allocates node by node.
-  bool ReserveNodes(int32_t count, int32_t size);
+  // Appends count unselected nodes with records of size bytes, all from
+  // one allocation, and returns the first record; the others follow it,
+  // size bytes apart, in list order. Their bytes are undefined: the caller
+  // writes every one of them. Null, with the list unchanged, when no memory
+  // is left or the index has no room for them. An empty list's index, and
+  // a current one, are current afterwards.
+  uint8_t* AppendNodes(int32_t count, int32_t size);
 
   // Appends a node holding a copy of size bytes of record. False, with the
   // list unchanged, when no memory is left or the list already holds
@@ -89,24 +97,65 @@ class CNormallist {
   // Unsigned byte compare up to the first difference or common NUL, looking
   // at no more than limit bytes (equal when limit runs out): the difference
   // of the first differing bytes, else 0.
+  // Inline, for the sort's inner loops.
   static int32_t CompareStrings(const uint8_t* a, const uint8_t* b,
-                                std::size_t limit);
+                                std::size_t limit) {
+    for (std::size_t i = 0; i < limit; ++i) {
+      if (a[i] != b[i]) return static_cast<int32_t>(a[i]) - b[i];
+      if (a[i] == 0) return 0;
+    }
+    return 0;
+  }
   // 1, 0 or -1 as a is greater than, equal to or less than b.
-  static int32_t CompareInts(int32_t a, int32_t b);
+  static int32_t CompareInts(int32_t a, int32_t b) {
+    return a > b ? 1 : (a == b ? 0 : -1);
+  }
 
   // Exchanges the whole content with another list of the same capacity.
   void Swap(CNormallist& other);
 
+  uint32_t Changes() const { return m_nChanges; }
+  bool AnySelected() const { return m_bAnySelected != 0; }
+
  protected:
   // The record copy of the node at pos, or null: lets the keyed lists look
   // at a field without copying the record out. Never leaves the library.
-  const uint8_t* RecordAt(int32_t pos) const;
-  uint8_t* MutableRecordAt(int32_t pos);
+  // Writes through MutableRecordAt do not count as Changes(): the keyed
+  // lists account for them themselves.
+  const uint8_t* RecordAt(int32_t pos) const {
+    ListNode* n = NodeAt(pos);
+    return n == nullptr ? nullptr : n->pData;
+  }
+  uint8_t* MutableRecordAt(int32_t pos) {
+    ListNode* n = NodeAt(pos);
+    return n == nullptr ? nullptr : n->pData;
+  }
   // The node at pos by the access path above, or null.
-  ListNode* NodeAt(int32_t pos) const;
+  ListNode* NodeAt(int32_t pos) const {
+    // With at most m_nCount nodes, every position past the count is unknown
+    // to both the index and a walk from the head.
+    if (pos < 0 || pos >= m_nCount) return nullptr;
+    if (m_bIndexValid && pos < m_nIndexSize && m_pIndex[pos] != nullptr)
+      return m_pIndex[pos];
+    return WalkTo(pos);
+  }
+
+  // AddTail of an unselected node that keeps a current index current.
+  bool AddTailIndexed(const void* record, int32_t size);
+
+  // Moves the nodes whose record satisfies front(record) to the head of the
+  // list and the others behind them, each group in its former order.
+  // Selection flags stay with their nodes; the index is current afterwards.
+  // Does nothing on a list without an index.
+  template <class Pred>
+  void StablePartition(Pred front);
 
  private:
   void LinkTail(ListNode* node);
+  ListNode* WalkTo(int32_t pos) const;
+  // Relinks the nodes in the order of index entries 0 .. count - 1, which
+  // hold each node once, and makes the index current.
+  void RelinkFromIndex();
 
   ListNode* m_pHead;
   ListNode* m_pTail;
@@ -115,11 +164,23 @@ class CNormallist {
   uint8_t m_bIndexValid;
   int32_t m_nCount;       // nodes in the list
   NodeBlock* m_pBlocks;   // every allocation that holds nodes, newest first
-  ListNode* m_pSpareNode;  // next unused node of the reserved block
-  uint8_t* m_pSpareData;   // and its record space
-  int32_t m_nSpareLeft;    // nodes left there
-  int32_t m_nSpareSize;    // record size they were reserved for
+  uint32_t m_nChanges;    // see Changes()
+  uint8_t m_bAnySelected;  // 0: no node is selected
 };
+
+template <class Pred>
+void CNormallist::StablePartition(Pred front) {
+  if (m_pIndex == nullptr) return;
+  // The walks follow the links, so filling the index as they go is safe.
+  int32_t n = 0;
+  for (ListNode* x = m_pHead; x != nullptr; x = x->pNext)
+    if (front(static_cast<const uint8_t*>(x->pData))) ++n;
+  int32_t f = 0;
+  int32_t b = n;
+  for (ListNode* x = m_pHead; x != nullptr; x = x->pNext)
+    m_pIndex[front(static_cast<const uint8_t*>(x->pData)) ? f++ : b++] = x;
+  RelinkFromIndex();
+}
 
 }  // namespace chanbase
 

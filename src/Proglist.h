@@ -89,21 +89,11 @@ class CProgList : public CKeyedList<ProgTraits> {
   uint8_t m_bTrailerFlag2;
 
  private:
-  // The sort's steps. lo and hi are selected positions, lo not above hi.
-  void SortRange(int32_t lo, int32_t hi, int32_t sortKey);
-  // Moves the record at lo, the pivot, to a position of the range with only
-  // records that sort before or alike in front of it and only records that
-  // sort alike or after behind it, and returns that position. *below and
-  // *above receive how many selected positions of the range lie before and
-  // after it.
-  int32_t Partition(int32_t lo, int32_t hi, int32_t sortKey, int32_t* below,
-                    int32_t* above);
-  // The nearest selected position above p, or -1.
-  int32_t NextSelected(int32_t p) const;
-  // The nearest selected position below p, or -1.
-  int32_t PrevSelected(int32_t p) const;
-  // The highest selected position above p, or p.
-  int32_t LastSelected(int32_t p) const;
+  // The records of the selected nodes in position order, gathered by
+  // SortSelected. The sort steps only from one selected position to the
+  // next or the one before, so it runs on their ranks in here, with no walk
+  // over the unselected positions between them.
+  uint8_t* m_pSortRecords[kCapacity];
 };
 
 }  // namespace chanbase
