@@ -162,7 +162,10 @@ class CKeyedList : public CNormallist {
   }
   // The position of the record GetNodeParamByVisibleIndex copies for
   // index, or -1; and that record, or null.
-  int32_t VisiblePos(int32_t index) const;
+  int32_t VisiblePos(int32_t index) const {
+    index = LookupKey(index);
+    return index >= 0 && index < kCapacity ? PosOfVisible(index) : -1;
+  }
   const uint8_t* VisibleRecord(int32_t index) const {
     const int32_t p = VisiblePos(index);
     return p >= 0 ? RecordAt(p) : nullptr;
@@ -177,11 +180,24 @@ class CKeyedList : public CNormallist {
   int32_t ScanForVisible(int32_t index) const;
   // The position of the node bearing id, or -1: the table's node when it
   // has one (and, with matchID, that node bears id), else the first node a
-  // scan finds.
-  int32_t PosOfID(int32_t id, bool matchID) const;
+  // scan finds. Every position below the node count has a node.
+  int32_t PosOfID(int32_t id, bool matchID) const {
+    const int32_t p = TablePos(m_IDTable, id);
+    // An exact table's node bears the ID; only a stale one needs the check.
+    if (p >= 0 && p < Count() &&
+        (!matchID || TablesExact() || NodeIDOf(RecordAt(p)) == id))
+      return p;
+    return UnlistedID(id);
+  }
   // The position of the used node of this visible index, or -1: the table's
   // node when it has one, else the one a scan counts to.
-  int32_t PosOfVisible(int32_t index) const;
+  int32_t PosOfVisible(int32_t index) const {
+    const int32_t p = TablePos(m_VisibleTable, index);
+    return p >= 0 && p < Count() ? p : UnlistedVisible(index);
+  }
+  // The two lookups where the table has no answer.
+  int32_t UnlistedID(int32_t id) const;
+  int32_t UnlistedVisible(int32_t index) const;
   // The host-driven moves: the run goes next to the node at target, or,
   // when no node was found (-1), next to the position the key names.
   int32_t MoveSelectedNear(int32_t target, int32_t key);
@@ -268,37 +284,32 @@ int32_t CKeyedList<T>::ScanForVisible(int32_t index) const {
 }
 
 template <class T>
-int32_t CKeyedList<T>::PosOfID(int32_t id, bool matchID) const {
-  const int32_t p = TablePos(m_IDTable, id);
-  const uint8_t* r = p >= 0 ? RecordAt(p) : nullptr;
-  if (r != nullptr && (!matchID || NodeIDOf(r) == id)) return p;
+int32_t CKeyedList<T>::UnlistedID(int32_t id) const {
   // Exact tables name the last bearer of every ID in the table's range and
   // count the nodes with any other ID: a scan would find no bearer.
-  if (TablesExact() && (id >= 0 && id < kCapacity ? p < 0
-                                                  : m_nOutOfRangeIDs == 0))
+  if (TablesExact() &&
+      ((id >= 0 && id < kCapacity) || m_nOutOfRangeIDs == 0))
     return -1;
   return ScanForID(id);
 }
 
 template <class T>
-int32_t CKeyedList<T>::PosOfVisible(int32_t index) const {
-  const int32_t p = TablePos(m_VisibleTable, index);
-  if (p >= 0 && RecordAt(p) != nullptr) return p;
+int32_t CKeyedList<T>::UnlistedVisible(int32_t index) const {
   // Exact tables know the used nodes, which are all a scan would count.
   if (TablesExact() && (index < 0 || index >= m_nUsed)) return -1;
   return ScanForVisible(index);
 }
 
 template <class T>
-int32_t CKeyedList<T>::VisiblePos(int32_t index) const {
-  index = LookupKey(index);
-  return index >= 0 && index < kCapacity ? PosOfVisible(index) : -1;
-}
-
-template <class T>
 int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
   id = LookupKey(id);
   if (id < 0 || id >= kCapacity) return -1;
+  // In a packed list with exact tables the used nodes are the positions
+  // below the used count, so the table alone tells.
+  if (TablesExact() && m_nFirstUnused >= m_nUsed) {
+    const int32_t p = m_IDTable[id];
+    return p < m_nUsed ? p : -1;
+  }
   const int32_t p = PosOfID(id, true);
   return p >= 0 && IsUsed(RecordAt(p)) ? p : -1;
 }
@@ -307,14 +318,27 @@ template <class T>
 int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
   id = LookupKey(id);
   if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
-  const int32_t p = PosOfID(id, true);
-  return p >= 0 && GetAt(dst, p, kRecordSize) ? RESULT_OK : RESULT_FAILED;
+  // The table path of PosOfID, written out for the host's every read.
+  const uint8_t* r = m_bTablesValid ? IndexedRecord(m_IDTable[id]) : nullptr;
+  if (r == nullptr || NodeIDOf(r) != id) {
+    const int32_t p = PosOfID(id, true);
+    if (p < 0) return RESULT_FAILED;
+    r = RecordAt(p);
+  }
+  std::memcpy(dst, r, kRecordSize);
+  return RESULT_OK;
 }
 
 template <class T>
 int32_t CKeyedList<T>::GetNodeParamByVisibleIndex(void* dst,
                                                   int32_t index) const {
-  const uint8_t* r = dst != nullptr ? VisibleRecord(index) : nullptr;
+  if (dst == nullptr) return RESULT_FAILED;
+  // The table path of VisibleRecord, written out for the host's every read.
+  const int32_t key = LookupKey(index);
+  const uint8_t* r = m_bTablesValid && key >= 0 && key < kCapacity
+                         ? IndexedRecord(m_VisibleTable[key])
+                         : nullptr;
+  if (r == nullptr) r = VisibleRecord(index);
   if (r == nullptr) return RESULT_FAILED;
   std::memcpy(dst, r, kRecordSize);
   return RESULT_OK;
@@ -490,7 +514,7 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region) {
   const uint8_t* bitmap = region + kRegion.bitmapOffset;
   const uint8_t* slot = region + kRegion.slotsOffset;
   for (int32_t i = 0; i < kRegion.slotCount; ++i, slot += kRegion.slotSize) {
-    uint8_t* r = records + static_cast<std::size_t>(kRecordSize) * i;
+    uint8_t* r = records + NodeStride(kRecordSize) * i;
     std::memcpy(r, slot, kRegion.slotSize);
     std::memset(r + kRegion.slotSize, 0, kRecordSize - kRegion.slotSize);
     const uint8_t isUsed = (bitmap[i / 8] >> (i % 8)) & 1;

@@ -66,21 +66,21 @@ void CNormallist::BuildIndex() {
 uint8_t* CNormallist::AppendNodes(int32_t count, int32_t size) {
   if (count <= 0 || size <= 0 || count > m_nIndexSize - m_nCount)
     return nullptr;
-  const std::size_t bytes = kBlockHeader + sizeof(ListNode) * count +
-                            static_cast<std::size_t>(size) * count;
+  const std::size_t stride = NodeStride(size);
+  const std::size_t bytes = kBlockHeader + stride * count;
   NodeBlock* block = static_cast<NodeBlock*>(AllocBytes(bytes));
   if (block == nullptr) return nullptr;
   block->pNext = m_pBlocks;
   m_pBlocks = block;
-  ListNode* nodes = reinterpret_cast<ListNode*>(block->nodes);
-  uint8_t* data = reinterpret_cast<uint8_t*>(nodes + count);
+  unsigned char* base = block->nodes;
   // An empty list's index may hold stale entries; filling it whole here
   // costs no more than the BuildIndex it saves.
   const bool wasEmpty = m_nCount == 0;
   const bool indexed = m_pIndex != nullptr && (wasEmpty || m_bIndexValid);
   for (int32_t i = 0; i < count; ++i) {
-    ListNode* node = new (&nodes[i])
-        ListNode{nullptr, nullptr, data + static_cast<std::size_t>(size) * i, 0};
+    unsigned char* at = base + stride * i;
+    ListNode* node = new (at)
+        ListNode{nullptr, nullptr, at + sizeof(ListNode), 0};
     if (indexed) m_pIndex[m_nCount] = node;
     LinkTail(node);
   }
@@ -90,7 +90,7 @@ uint8_t* CNormallist::AppendNodes(int32_t count, int32_t size) {
     m_bIndexValid = 1;
   }
   ++m_nChanges;
-  return data;
+  return base + sizeof(ListNode);
 }
 
 bool CNormallist::AddTail(const void* record, int32_t size, uint8_t selected) {

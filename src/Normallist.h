@@ -62,6 +62,9 @@ class CNormallist {
   // is left or the index has no room for them. An empty list's index, and
   // a current one, are current afterwards.
   uint8_t* AppendNodes(int32_t count, int32_t size);
+  static constexpr std::size_t NodeStride(int32_t size) {
+    return sizeof(ListNode) + (static_cast<std::size_t>(size) + alignof(ListNode) - 1) / alignof(ListNode) * alignof(ListNode);
+  }
 
   // Appends a node holding a copy of size bytes of record. False, with the
   // list unchanged, when no memory is left or the list already holds
@@ -125,6 +128,15 @@ class CNormallist {
   const uint8_t* RecordAt(int32_t pos) const {
     ListNode* n = NodeAt(pos);
     return n == nullptr ? nullptr : n->pData;
+  }
+  // RecordAt by the index alone: null when the index is not current, as
+  // well as for a position that no node has.
+  const uint8_t* IndexedRecord(int32_t pos) const {
+    // A current index holds a node for every position below the count.
+    return m_bIndexValid && static_cast<uint32_t>(pos) <
+                                static_cast<uint32_t>(m_nCount)
+               ? m_pIndex[pos]->pData
+               : nullptr;
   }
   uint8_t* MutableRecordAt(int32_t pos) {
     ListNode* n = NodeAt(pos);
