@@ -57,13 +57,17 @@ class CNormallist {
 
   // Appends count unselected nodes with records of size bytes, all from
   // one allocation, and returns the first record; the others follow it,
-  // size bytes apart, in list order. Their bytes are undefined: the caller
-  // writes every one of them. Null, with the list unchanged, when no memory
-  // is left or the index has no room for them. An empty list's index, and
-  // a current one, are current afterwards.
+  // NodeStride(size) bytes apart, in list order. Their bytes are undefined:
+  // the caller writes every one of them. Null, with the list unchanged,
+  // when no memory is left or the index has no room for them. An empty
+  // list's index, and a current one, are current afterwards.
   uint8_t* AppendNodes(int32_t count, int32_t size);
+  // Each node is followed by its record, so that reading a record by its
+  // node touches one place in memory; the next node is aligned again.
   static constexpr std::size_t NodeStride(int32_t size) {
-    return sizeof(ListNode) + (static_cast<std::size_t>(size) + alignof(ListNode) - 1) / alignof(ListNode) * alignof(ListNode);
+    return sizeof(ListNode) +
+           (static_cast<std::size_t>(size) + alignof(ListNode) - 1) /
+               alignof(ListNode) * alignof(ListNode);
   }
 
   // Appends a node holding a copy of size bytes of record. False, with the
