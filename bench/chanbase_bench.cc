@@ -185,20 +185,9 @@ void WriteRegion(uint8_t* payload, const fmt::RegionLayout& r,
   }
 }
 
-// The byte sum at the speed of the machine's widest plain vector code: the
-// absolute difference from zero is the pattern that compilers turn into
-// sum-of-absolute-differences instructions.
+// The byte sum of the payload in the fastest loop at hand, the library's.
 uint32_t SumBytes(const uint8_t* p, size_t n) {
-  static const uint8_t kZero[256] = {};
-  uint32_t sum = 0;
-  size_t i = 0;
-  for (; i + 256 <= n; i += 256) {
-    uint32_t block = 0;
-    for (size_t j = 0; j < 256; ++j) block += std::abs(p[i + j] - kZero[j]);
-    sum += block;
-  }
-  for (; i < n; ++i) sum += p[i];
-  return sum;
+  return fmt::ByteSum(p, static_cast<int32_t>(n));
 }
 
 // Clear and copy the three regions, sum the payload, write the header.

@@ -16,7 +16,8 @@
 // the head otherwise. The list never holds more than capacity nodes.
 //
 // The tables are exact (TablesExact()) while they, the index and the counts
-// beside them (m_nUsed, m_nFirstUnused, m_nOutOfRangeIDs) are what a
+// beside them (m_nUsed, m_nFirstUnused, m_nOutOfRangeIDs, m_bIDsArePositions)
+// are what a
 // BuildTables would make of the list as it stands: m_bTablesExact is set by
 // BuildTables together with the list's Changes() count, and it lapses when
 // the list changes through CNormallist (that count moves on) or when a
@@ -42,8 +43,11 @@ namespace chanbase {
 // reaches IDs outside 0..capacity-1 by scan), kMoveByIDRangeChecked (a move
 // by an ID outside 0..capacity-1 fails), kRegion (format::RegionLayout),
 // kWritePasses; and as static functions:
-//   LoadIDRule(region)              an object whose Next(slot, used) gives
-//                                   the node ID of each slot, in slot order
+//   LoadIDRule                      an object whose First(slot, used,
+//                                   slot bytes), called in slot order,
+//                                   gives each slot's node ID or kLater;
+//                                   Later() then gives those of the kLater
+//                                   slots, in slot order
 //   bool WrittenInPass(rec, pass)   whether pass puts the record in the file
 //   void PatchSlot(slot, k)         last touch of the slot bytes written
 //                                   into slot k
@@ -60,7 +64,8 @@ class CKeyedList : public CNormallist {
         m_nExactAt(0),
         m_nUsed(0),
         m_nFirstUnused(0),
-        m_nOutOfRangeIDs(0) {
+        m_nOutOfRangeIDs(0),
+        m_bIDsArePositions(0) {
     ClearTables();
   }
 
@@ -75,6 +80,30 @@ class CKeyedList : public CNormallist {
   // 0..capacity-1). Like the two lookups below, the satellite list reads
   // only the low byte of the key.
   int32_t FindPosByID(int32_t id) const;
+
+  // FindPosByID for a run of calls during which the list does not change:
+  // where the list is packed and its tables exact, the answer is one table
+  // entry, and the test for that is made once, here.
+  class PosFinder {
+   public:
+    explicit PosFinder(const CKeyedList& list)
+        : m_list(list),
+          m_packed(list.TablesExact() &&
+                   list.m_nFirstUnused >= list.m_nUsed),
+          m_used(list.m_nUsed) {}
+    int32_t operator()(int32_t id) const {
+      if (!m_packed) return m_list.FindPosByID(id);
+      id = LookupKey(id);
+      if (id < 0 || id >= kCapacity) return -1;
+      const int32_t p = m_list.m_IDTable[id];
+      return p < m_used ? p : -1;
+    }
+
+   private:
+    const CKeyedList& m_list;
+    bool m_packed;
+    int32_t m_used;
+  };
 
   int32_t GetNodeParamByNodeID(void* dst, int32_t id) const;
   int32_t GetNodeParamByVisibleIndex(void* dst, int32_t index) const;
@@ -99,8 +128,9 @@ class CKeyedList : public CNormallist {
 
   // Fills this list, which must be empty, with one node per slot of the
   // region, the used ones first. RESULT_OK, or RESULT_READ_FAILED when
-  // memory runs out (the list is then emptied again).
-  int32_t LoadFromImage(const uint8_t* region);
+  // memory runs out (the list is then emptied again). With slotSum, also
+  // stores there the sum of the bytes of all the region's slots.
+  int32_t LoadFromImage(const uint8_t* region, uint32_t* slotSum = nullptr);
 
   // Writes the used records into the region's bitmap and slots from slot 0,
   // zeroing the rest of both. Always RESULT_OK.
@@ -162,6 +192,12 @@ class CKeyedList : public CNormallist {
   }
   // The position of the record GetNodeParamByVisibleIndex copies for
   // index, or -1; and that record, or null.
+  // Slot k of a region writer: the record's file part, patched.
+  static void WriteSlot(uint8_t* slots, int32_t k, const uint8_t* r) {
+    uint8_t* slot = slots + k * Traits::kRegion.slotSize;
+    std::memcpy(slot, r, Traits::kRegion.slotSize);
+    Traits::PatchSlot(slot, k);
+  }
   int32_t VisiblePos(int32_t index) const {
     index = LookupKey(index);
     return index >= 0 && index < kCapacity ? PosOfVisible(index) : -1;
@@ -209,6 +245,7 @@ class CKeyedList : public CNormallist {
                              // are listed in m_VisibleTable
   int32_t m_nFirstUnused;    // position of the first unused node, or Count()
   int32_t m_nOutOfRangeIDs;  // nodes whose NodeID is in no m_IDTable entry
+  uint8_t m_bIDsArePositions;  // every node's NodeID is its position
   int32_t m_IDTable[kCapacity + 1];
   int32_t m_VisibleTable[kCapacity + 1];
 };
@@ -229,6 +266,7 @@ void CKeyedList<T>::BuildTables() {
   int32_t used = 0;
   int32_t firstUnused = -1;
   int32_t outOfRange = 0;
+  bool idsArePositions = true;
   const int32_t count = Count();
   for (int32_t p = 0; p < count; ++p) {
     const uint8_t* r = RecordAt(p);
@@ -241,10 +279,12 @@ void CKeyedList<T>::BuildTables() {
     const int32_t id = NodeIDOf(r);
     if (id >= 0 && id < kCapacity) m_IDTable[id] = p;
     else ++outOfRange;
+    if (id != p) idsArePositions = false;
   }
   m_nUsed = used;
   m_nFirstUnused = firstUnused < 0 ? count : firstUnused;
   m_nOutOfRangeIDs = outOfRange;
+  m_bIDsArePositions = idsArePositions;
   MarkTablesExact();
 }
 
@@ -392,7 +432,7 @@ int32_t CKeyedList<T>::AddNode(void* record) {
     return RESULT_OK;
   }
   // What BuildTables would make of it: the new last node is used and the
-  // last to bear its ID.
+  // last to bear its ID, which is its position.
   const int32_t pos = Count() - 1;
   const int32_t id = NodeIDOf(copy);
   if (id >= 0 && id < kCapacity) m_IDTable[id] = pos;
@@ -467,6 +507,9 @@ int32_t CKeyedList<T>::MoveSelectedNodesToPositionByVisibleIndex(
 
 template <class T>
 int32_t CKeyedList<T>::ResetNodeIDs() {
+  // Every NodeID is its position already: the writes would change nothing,
+  // and the rebuild would make the tables that are there.
+  if (TablesExact() && m_bIDsArePositions) return RESULT_OK;
   for (int32_t p = 0; p < Count(); ++p) {
     uint8_t* r = MutableRecordAt(p);
     const int32_t old = NodeIDOf(r);
@@ -494,65 +537,111 @@ int32_t CKeyedList<T>::RemoveOwnedBy(int32_t fieldOffset, int32_t fieldWidth,
 }
 
 template <class T>
-int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region) {
+int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
+                                     uint32_t* slotSum) {
   constexpr format::RegionLayout kRegion = T::kRegion;
+  constexpr int32_t kSlotSize = kRegion.slotSize;
   static_assert(kRegion.slotCount == kCapacity, "one node per slot");
-  static_assert(kRegion.slotSize < kRecordSize, "slot is the record's head");
+  static_assert(kSlotSize < kRecordSize, "slot is the record's head");
   RemoveAll();
-  uint8_t* records = HasIndex()
-                         ? AppendNodes(kRegion.slotCount, kRecordSize)
-                         : nullptr;
-  if (records == nullptr) return RESULT_READ_FAILED;
-  // Each slot's bytes go straight into its node's record, whose tail bytes
-  // that carry nothing are 0; the tables are built in the same pass, as a
-  // BuildTables over the nodes in slot order would build them.
-  typename T::LoadIDRule ids(region);
+  unsigned char* nodes =
+      HasIndex() ? NewNodes(kRegion.slotCount, kRecordSize) : nullptr;
+  if (nodes == nullptr) return RESULT_READ_FAILED;
+  // One pass over the slots places the nodes, copies each slot's bytes into
+  // its node's record, whose tail bytes that carry nothing are 0, and
+  // builds the tables as a BuildTables over the nodes in slot order would;
+  // the slot bytes are summed a batch at a time, just before they are
+  // copied. Slots whose ID rests on all the slots are numbered after it.
+  typename T::LoadIDRule ids;
   ClearTables();
+  constexpr int32_t kBatch = 64;
+  constexpr std::size_t kStride = NodeStride(kRecordSize);
+  int32_t later[kCapacity];
+  int32_t laterCount = 0;
   int32_t used = 0;
   int32_t firstUnused = -1;
   int32_t outOfRange = 0;
+  bool idsArePositions = true;
+  uint32_t sum = 0;
   const uint8_t* bitmap = region + kRegion.bitmapOffset;
   const uint8_t* slot = region + kRegion.slotsOffset;
-  for (int32_t i = 0; i < kRegion.slotCount; ++i, slot += kRegion.slotSize) {
-    uint8_t* r = records + NodeStride(kRecordSize) * i;
-    std::memcpy(r, slot, kRegion.slotSize);
-    std::memset(r + kRegion.slotSize, 0, kRecordSize - kRegion.slotSize);
+  unsigned char* at = nodes;
+  ListNode* prev = nullptr;
+  for (int32_t i = 0; i < kRegion.slotCount;
+       ++i, slot += kSlotSize, at += kStride) {
+    if (i % kBatch == 0) {
+      const int32_t n = kRegion.slotCount - i < kBatch ? kRegion.slotCount - i
+                                                       : kBatch;
+      sum += format::ByteSum(slot, n * kSlotSize);
+    }
+    prev = PlaceNode(at, prev);
+    uint8_t* r = prev->pData;
+    std::memcpy(r, slot, kSlotSize);
+    std::memset(r + kSlotSize, 0, kRecordSize - kSlotSize);
     const uint8_t isUsed = (bitmap[i / 8] >> (i % 8)) & 1;
     SetUsed(r, isUsed);
-    SetNodeID(r, ids.Next(i, isUsed != 0));
     if (isUsed) m_VisibleTable[used++] = i;
     else if (firstUnused < 0) firstUnused = i;
-    const int32_t id = NodeIDOf(r);
+    const int32_t id = ids.First(i, isUsed != 0, slot);
+    if (id == T::LoadIDRule::kLater) {
+      later[laterCount++] = i;
+      continue;
+    }
+    SetNodeID(r, id);
     if (id >= 0 && id < kCapacity) m_IDTable[id] = i;
     else ++outOfRange;
+    if (NodeIDOf(r) != i) idsArePositions = false;
   }
+  for (int32_t k = 0; k < laterCount; ++k) {
+    const int32_t i = later[k];
+    uint8_t* r = reinterpret_cast<ListNode*>(nodes + kStride * i)->pData;
+    SetNodeID(r, ids.Later());
+    const int32_t id = NodeIDOf(r);
+    // The table names the last node in slot order that bears the ID.
+    if (id >= 0 && id < kCapacity) {
+      if (m_IDTable[id] < i) m_IDTable[id] = i;
+    } else {
+      ++outOfRange;
+    }
+    if (id != i) idsArePositions = false;
+  }
+  AdoptNodes(nodes, kRegion.slotCount, kRecordSize);
   m_nUsed = used;
   m_nFirstUnused = firstUnused < 0 ? kRegion.slotCount : firstUnused;
   m_nOutOfRangeIDs = outOfRange;
+  m_bIDsArePositions = idsArePositions;
   MarkTablesExact();
   PackUnused();
+  if (slotSum != nullptr) *slotSum = sum;
   return RESULT_OK;
 }
 
 template <class T>
 int32_t CKeyedList<T>::SaveToImage(uint8_t* region) const {
   constexpr format::RegionLayout kRegion = T::kRegion;
+  static_assert(T::kWritePasses == 1 || T::kWritePasses == 2, "passes");
   uint8_t* bitmap = region + kRegion.bitmapOffset;
   uint8_t* slots = region + kRegion.slotsOffset;
-  std::memset(bitmap, 0, kRegion.bitmapBytes);
+  // One walk over the visible records: the second pass's records are
+  // noted on the way and written after the first pass's, in the order in
+  // which a walk of their own would have met them.
+  const uint8_t* second[T::kWritePasses > 1 ? kCapacity : 1];
+  int32_t seconds = 0;
   int32_t k = 0;
-  for (int32_t pass = 0; pass < T::kWritePasses; ++pass) {
-    for (int32_t v = 0;; ++v) {
-      const uint8_t* r = VisibleRecord(v);
-      if (r == nullptr) break;
-      if (!T::WrittenInPass(r, pass) || k >= kRegion.slotCount) continue;
-      uint8_t* slot = slots + k * kRegion.slotSize;
-      std::memcpy(slot, r, kRegion.slotSize);
-      T::PatchSlot(slot, k);
-      bitmap[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
-      ++k;
-    }
+  for (int32_t v = 0;; ++v) {
+    const uint8_t* r = VisibleRecord(v);
+    if (r == nullptr) break;
+    if (T::kWritePasses > 1 && T::WrittenInPass(r, 1)) second[seconds++] = r;
+    if (!T::WrittenInPass(r, 0) || k >= kRegion.slotCount) continue;
+    WriteSlot(slots, k++, r);
   }
+  for (int32_t i = 0; i < seconds && k < kRegion.slotCount; ++i)
+    WriteSlot(slots, k++, second[i]);
+  // The slots are filled from 0 without gaps: the bits of slots 0 .. k - 1
+  // are set, every other bit is clear.
+  std::memset(bitmap, 0xFF, k / 8);
+  std::memset(bitmap + k / 8, 0, kRegion.bitmapBytes - k / 8);
+  if (k % 8 != 0) bitmap[k / 8] = static_cast<uint8_t>((1u << (k % 8)) - 1);
   // The slots written are overwritten whole, so only the rest is cleared.
   std::memset(slots + static_cast<std::size_t>(kRegion.slotSize) * k, 0,
               static_cast<std::size_t>(kRegion.slotSize) *
@@ -585,6 +674,9 @@ void CKeyedList<T>::SwapList(CKeyedList& other) {
   t = m_nOutOfRangeIDs;
   m_nOutOfRangeIDs = other.m_nOutOfRangeIDs;
   other.m_nOutOfRangeIDs = t;
+  valid = m_bIDsArePositions;
+  m_bIDsArePositions = other.m_bIDsArePositions;
+  other.m_bIDsArePositions = valid;
   // The tables went with the content they describe.
   m_bTablesExact = 0;
   other.m_bTablesExact = 0;
@@ -600,9 +692,12 @@ void CKeyedList<T>::EditEachVisible(Edit&& edit) {
   // the record in place leaves the same bytes. For an ID in the table's
   // range the lookup is one table entry; for any other it is the first
   // node bearing the ID, which, with the IDs below 65536, one walk over
-  // the list tells for every node. No NodeID changes during the pass.
+  // the list tells for every node. When every ID is its node's position,
+  // the table names each node for its own ID. No NodeID changes and no
+  // node moves during the pass.
+  const bool self = TablesExact() && m_bIDsArePositions;
   uint8_t firstBearer[(kCapacity + 8) / 8] = {};
-  const bool other = !(TablesExact() && m_nOutOfRangeIDs == 0);
+  const bool other = !self && !(TablesExact() && m_nOutOfRangeIDs == 0);
   if (other) {
     uint8_t seen[65536 / 8] = {};
     for (int32_t p = 0; p < Count(); ++p) {
@@ -617,12 +712,14 @@ void CKeyedList<T>::EditEachVisible(Edit&& edit) {
     const int32_t p = VisiblePos(v);
     if (p < 0) return;
     uint8_t* r = MutableRecordAt(p);
-    const int32_t id = NodeIDOf(r);
-    int32_t target;
-    if (!other || id < kCapacity || id >= 65536)
-      target = PosOfID(id, false);
-    else
-      target = (firstBearer[p / 8] >> (p % 8)) & 1 ? p : -1;
+    int32_t target = p;
+    if (!self) {
+      const int32_t id = NodeIDOf(r);
+      if (!other || id < kCapacity || id >= 65536)
+        target = PosOfID(id, false);
+      else
+        target = (firstBearer[p / 8] >> (p % 8)) & 1 ? p : -1;
+    }
     if (target == p) {
       const bool used = IsUsed(r);
       edit(r);
@@ -647,8 +744,9 @@ struct RecordFields {
 
 // Satellite and transponder slots keep their slot number as node ID.
 struct SlotNumberIDs {
-  explicit SlotNumberIDs(const uint8_t*) {}
-  int32_t Next(int32_t slot, bool) { return slot; }
+  static constexpr int32_t kLater = -1;
+  int32_t First(int32_t slot, bool, const uint8_t*) { return slot; }
+  int32_t Later() { return kLater; }
 };
 
 // Region writers of lists that write every used record, as it is.

@@ -63,34 +63,39 @@ void CNormallist::BuildIndex() {
   m_bIndexValid = 1;
 }
 
-uint8_t* CNormallist::AppendNodes(int32_t count, int32_t size) {
+unsigned char* CNormallist::NewNodes(int32_t count, int32_t size) {
   if (count <= 0 || size <= 0 || count > m_nIndexSize - m_nCount)
     return nullptr;
-  const std::size_t stride = NodeStride(size);
-  const std::size_t bytes = kBlockHeader + stride * count;
-  NodeBlock* block = static_cast<NodeBlock*>(AllocBytes(bytes));
+  NodeBlock* block = static_cast<NodeBlock*>(
+      AllocBytes(kBlockHeader + NodeStride(size) * count));
   if (block == nullptr) return nullptr;
   block->pNext = m_pBlocks;
   m_pBlocks = block;
-  unsigned char* base = block->nodes;
-  // An empty list's index may hold stale entries; filling it whole here
-  // costs no more than the BuildIndex it saves.
+  return block->nodes;
+}
+
+void CNormallist::AdoptNodes(unsigned char* nodes, int32_t count,
+                             int32_t size) {
+  const std::size_t stride = NodeStride(size);
+  ListNode* first = reinterpret_cast<ListNode*>(nodes);
+  ListNode* last = reinterpret_cast<ListNode*>(nodes + stride * (count - 1));
+  first->pPrev = m_pTail;
+  if (m_pTail != nullptr) m_pTail->pNext = first;
+  else m_pHead = first;
+  m_pTail = last;
   const bool wasEmpty = m_nCount == 0;
-  const bool indexed = m_pIndex != nullptr && (wasEmpty || m_bIndexValid);
-  for (int32_t i = 0; i < count; ++i) {
-    unsigned char* at = base + stride * i;
-    ListNode* node = new (at)
-        ListNode{nullptr, nullptr, at + sizeof(ListNode), 0};
-    if (indexed) m_pIndex[m_nCount] = node;
-    LinkTail(node);
-  }
-  if (indexed) {
+  if (m_pIndex != nullptr && (wasEmpty || m_bIndexValid)) {
+    for (int32_t i = 0; i < count; ++i)
+      m_pIndex[m_nCount + i] = reinterpret_cast<ListNode*>(nodes + stride * i);
+    // An empty list's index may have held stale entries behind the new
+    // ones; clearing them costs no more than the BuildIndex it saves.
     if (wasEmpty)
-      for (int32_t p = m_nCount; p < m_nIndexSize; ++p) m_pIndex[p] = nullptr;
+      for (int32_t p = m_nCount + count; p < m_nIndexSize; ++p)
+        m_pIndex[p] = nullptr;
     m_bIndexValid = 1;
   }
+  m_nCount += count;
   ++m_nChanges;
-  return base + sizeof(ListNode);
 }
 
 bool CNormallist::AddTail(const void* record, int32_t size, uint8_t selected) {

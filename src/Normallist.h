@@ -12,7 +12,7 @@
 //
 // Nodes are never freed one by one: they come from blocks that the list
 // chains together and frees only in RemoveAll and the destructor, so a load
-// can take all its nodes from one allocation (AppendNodes).
+// can take all its nodes from one allocation (NewNodes).
 //
 // Two counters let the keyed lists skip work that would change nothing:
 // Changes() grows with every operation that adds, removes, relinks or
@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace chanbase {
 
@@ -55,13 +56,6 @@ class CNormallist {
   // Refills the index from the head unless it is current.
   void BuildIndex();
 
-  // Appends count unselected nodes with records of size bytes, all from
-  // one allocation, and returns the first record; the others follow it,
-  // NodeStride(size) bytes apart, in list order. Their bytes are undefined:
-  // the caller writes every one of them. Null, with the list unchanged,
-  // when no memory is left or the index has no room for them. An empty
-  // list's index, and a current one, are current afterwards.
-  uint8_t* AppendNodes(int32_t count, int32_t size);
   // Each node is followed by its record, so that reading a record by its
   // node touches one place in memory; the next node is aligned again.
   static constexpr std::size_t NodeStride(int32_t size) {
@@ -155,6 +149,23 @@ class CNormallist {
       return m_pIndex[pos];
     return WalkTo(pos);
   }
+
+  // A load's nodes, all from one allocation, placed in the caller's own
+  // pass: NewNodes takes memory for count nodes with records of size bytes
+  // (null, with the list unchanged, when there is none or the index has no
+  // room for them); the caller places node i at NodeStride(size) * i bytes
+  // from there with PlaceNode, behind node i - 1 (the first behind null),
+  // and writes every byte of its record; AdoptNodes then appends them,
+  // unselected. An empty list's index, and a current one, are current
+  // afterwards.
+  unsigned char* NewNodes(int32_t count, int32_t size);
+  static ListNode* PlaceNode(unsigned char* at, ListNode* prev) {
+    ListNode* node =
+        new (at) ListNode{prev, nullptr, at + sizeof(ListNode), 0};
+    if (prev != nullptr) prev->pNext = node;
+    return node;
+  }
+  void AdoptNodes(unsigned char* nodes, int32_t count, int32_t size);
 
   // AddTail of an unselected node that keeps a current index current.
   bool AddTailIndexed(const void* record, int32_t size);
