@@ -260,8 +260,8 @@ namespace {
 // as found by FindPosByID of its owners' list; false when it names none, and
 // the field then keeps its value.
 template <class Finder>
-bool Relink(const Finder& findPos, int32_t capacity, uint8_t* field,
-            int32_t width) {
+inline bool Relink(const Finder& findPos, int32_t capacity, uint8_t* field,
+                   int32_t width) {
   const int32_t id = width == 1 ? field[0] : field[0] | (field[1] << 8);
   const int32_t pos = findPos(id);
   if (pos < 0 || pos >= capacity) return false;
@@ -287,9 +287,11 @@ void CDBManagement::ConsolidateForSave() {
   // they are while it runs.
   const CSatList::PosFinder satPos(m_SatList);
   m_TPList.EditEachVisible([&satPos](uint8_t* tp) {
-    if (!Relink(satPos, CSatList::kCapacity,
-                tp + offsetof(TPNodeParam, SatNodeID), 1))
-      tp[offsetof(TPNodeParam, Used)] = 0;
+    if (Relink(satPos, CSatList::kCapacity,
+               tp + offsetof(TPNodeParam, SatNodeID), 1))
+      return false;
+    tp[offsetof(TPNodeParam, Used)] = 0;
+    return true;
   });
   m_TPList.PackUnused();
 
@@ -301,7 +303,9 @@ void CDBManagement::ConsolidateForSave() {
                             prog + offsetof(ProgNodeParam, SatNodeID), 1);
     const bool tp = Relink(tpPos, CTPList::kCapacity,
                            prog + offsetof(ProgNodeParam, TPNodeID), 2);
-    if (!sat || !tp) prog[offsetof(ProgNodeParam, Used)] = 0;
+    if (sat && tp) return false;
+    prog[offsetof(ProgNodeParam, Used)] = 0;
+    return true;
   });
 
   m_ProgList.PackUnused();

@@ -142,7 +142,8 @@ class CKeyedList : public CNormallist {
   // What ConsolidateForSave does with a list: for visible index v = 0, 1,
   // ... as long as GetNodeParamByVisibleIndex yields a record, edit(record)
   // on a copy of it, then UpdateNodeParam with the copy. edit gets the
-  // record's bytes; it must leave NodeID alone and must not use this list.
+  // record's bytes; it must leave NodeID alone, must not use this list, and
+  // returns true when it may have changed Used.
   template <class Edit>
   void EditEachVisible(Edit&& edit);
 
@@ -359,8 +360,9 @@ int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
   id = LookupKey(id);
   if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
   // The table path of PosOfID, written out for the host's every read.
+  // An exact table's node bears the ID; only a stale one needs the check.
   const uint8_t* r = m_bTablesValid ? IndexedRecord(m_IDTable[id]) : nullptr;
-  if (r == nullptr || NodeIDOf(r) != id) {
+  if (r == nullptr || (!TablesExact() && NodeIDOf(r) != id)) {
     const int32_t p = PosOfID(id, true);
     if (p < 0) return RESULT_FAILED;
     r = RecordAt(p);
@@ -575,7 +577,7 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
       sum += format::ByteSum(slot, n * kSlotSize);
     }
     prev = PlaceNode(at, prev);
-    uint8_t* r = prev->pData;
+    uint8_t* r = RecordOf(prev);
     std::memcpy(r, slot, kSlotSize);
     std::memset(r + kSlotSize, 0, kRecordSize - kSlotSize);
     const uint8_t isUsed = (bitmap[i / 8] >> (i % 8)) & 1;
@@ -594,7 +596,7 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
   }
   for (int32_t k = 0; k < laterCount; ++k) {
     const int32_t i = later[k];
-    uint8_t* r = reinterpret_cast<ListNode*>(nodes + kStride * i)->pData;
+    uint8_t* r = RecordOf(reinterpret_cast<ListNode*>(nodes + kStride * i));
     SetNodeID(r, ids.Later());
     const int32_t id = NodeIDOf(r);
     // The table names the last node in slot order that bears the ID.
@@ -721,9 +723,7 @@ void CKeyedList<T>::EditEachVisible(Edit&& edit) {
         target = (firstBearer[p / 8] >> (p % 8)) & 1 ? p : -1;
     }
     if (target == p) {
-      const bool used = IsUsed(r);
-      edit(r);
-      if (IsUsed(r) != used) RecordsChanged();
+      if (edit(r)) RecordsChanged();
     } else {
       uint8_t copy[kRecordSize];
       std::memcpy(copy, r, kRecordSize);

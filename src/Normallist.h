@@ -29,6 +29,9 @@ namespace chanbase {
 
 struct NodeBlock;
 
+// A node's record copy follows the node in memory (pData is always the
+// address just behind it), so that reading a record does not wait for
+// pData to be read first.
 struct ListNode {
   ListNode* pPrev;
   ListNode* pNext;
@@ -125,7 +128,7 @@ class CNormallist {
   // lists account for them themselves.
   const uint8_t* RecordAt(int32_t pos) const {
     ListNode* n = NodeAt(pos);
-    return n == nullptr ? nullptr : n->pData;
+    return n == nullptr ? nullptr : RecordOf(n);
   }
   // RecordAt by the index alone: null when the index is not current, as
   // well as for a position that no node has.
@@ -133,12 +136,16 @@ class CNormallist {
     // A current index holds a node for every position below the count.
     return m_bIndexValid && static_cast<uint32_t>(pos) <
                                 static_cast<uint32_t>(m_nCount)
-               ? m_pIndex[pos]->pData
+               ? RecordOf(m_pIndex[pos])
                : nullptr;
   }
   uint8_t* MutableRecordAt(int32_t pos) {
     ListNode* n = NodeAt(pos);
-    return n == nullptr ? nullptr : n->pData;
+    return n == nullptr ? nullptr : RecordOf(n);
+  }
+  // The record that follows a node, which pData names.
+  static uint8_t* RecordOf(ListNode* n) {
+    return reinterpret_cast<uint8_t*>(n + 1);
   }
   // The node at pos by the access path above, or null.
   ListNode* NodeAt(int32_t pos) const {
@@ -201,11 +208,11 @@ void CNormallist::StablePartition(Pred front) {
   // The walks follow the links, so filling the index as they go is safe.
   int32_t n = 0;
   for (ListNode* x = m_pHead; x != nullptr; x = x->pNext)
-    if (front(static_cast<const uint8_t*>(x->pData))) ++n;
+    if (front(static_cast<const uint8_t*>(RecordOf(x)))) ++n;
   int32_t f = 0;
   int32_t b = n;
   for (ListNode* x = m_pHead; x != nullptr; x = x->pNext)
-    m_pIndex[front(static_cast<const uint8_t*>(x->pData)) ? f++ : b++] = x;
+    m_pIndex[front(static_cast<const uint8_t*>(RecordOf(x))) ? f++ : b++] = x;
   RelinkFromIndex();
 }
 

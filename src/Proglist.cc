@@ -122,7 +122,7 @@ int32_t CProgList::SortSelected(int32_t sortKey) {
   int32_t n = 0;
   for (int32_t p = 0; p < end; ++p) {
     ListNode* node = NodeAt(p);
-    if (node->bSelected) m_pSortRecords[n++] = node->pData;
+    if (node->bSelected) m_pSortRecords[n++] = RecordOf(node);
   }
   if (n == 0) return RESULT_FAILED;
   switch (sortKey) {
