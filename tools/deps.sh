@@ -2,14 +2,15 @@
 # Installs the Debian packages a build needs, when they are missing.
 #   tools/deps.sh base      compiler, CMake, GoogleTest, Google Benchmark
 #   tools/deps.sh cli       libraries of the command-line tool
-#   tools/deps.sh windows   MinGW-w64 cross compilers and Wine
+#   tools/deps.sh windows   MinGW-w64 cross compilers, Wine, and the LLVM
+#                           dlltool and linker for the MSVC import library
 #   tools/deps.sh fuzz      clang with libFuzzer and the sanitizer runtimes
 set -euo pipefail
 
 declare -A PKGS=(
   [base]="g++ cmake make googletest libbenchmark-dev binutils"
   [cli]="libcli11-dev nlohmann-json3-dev"
-  [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm zip"
+  [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld zip"
   [fuzz]="clang libclang-rt-14-dev"
 )
 

@@ -1,8 +1,8 @@
 // Builds database files in memory for tests, benchmarks, fuzz seeds and the
 // sample database: a header with its checksum, the three regions' bitmaps
 // and slots, the payload length, trailer bytes and anything behind them.
-#ifndef CHANBASE_TESTS_SUPPORT_DBIMAGE_H_
-#define CHANBASE_TESTS_SUPPORT_DBIMAGE_H_
+#ifndef CHANBASE_SUPPORT_DBIMAGE_H_
+#define CHANBASE_SUPPORT_DBIMAGE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -107,4 +107,4 @@ std::vector<Rec> UsedSlotsIn(const std::vector<uint8_t>& file) {
 
 }  // namespace chanbase_test
 
-#endif  // CHANBASE_TESTS_SUPPORT_DBIMAGE_H_
+#endif  // CHANBASE_SUPPORT_DBIMAGE_H_

@@ -1,0 +1,123 @@
+#include "Check.h"
+
+#include <cstdio>
+#include <map>
+
+#include "Fileformat.h"
+#include "Text.h"
+
+namespace chanbase_cli {
+
+namespace fmt = chanbase::format;
+
+namespace {
+
+std::string Hex16(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);
+  return buf;
+}
+
+std::string ProgLabel(const Database& db, int index) {
+  const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(index)];
+  return "program " + std::to_string(p.NodeID) + " \"" + ProgName(p) +
+         "\" (index " + std::to_string(index) + ")";
+}
+
+}  // namespace
+
+std::vector<std::string> FileProblems(const FileFacts& facts) {
+  std::vector<std::string> out = facts.LimitProblems();
+  if (facts.payloadInside && !facts.ChecksumMatches())
+    out.push_back("checksum mismatch: the header stores " +
+                  Hex16(facts.storedChecksum) + ", the payload sums to " +
+                  Hex16(facts.computedChecksum) +
+                  "; the file is damaged or not a channel database");
+  return out;
+}
+
+std::string WhyDropped(const Database& db, const TPNodeParam& tp) {
+  if (db.SatIndex(tp.SatNodeID) < 0)
+    return "satellite " + std::to_string(tp.SatNodeID) +
+           " is not a used satellite";
+  return "";
+}
+
+std::string WhyDropped(const Database& db, const ProgNodeParam& prog) {
+  if (db.SatIndex(prog.SatNodeID) < 0)
+    return "satellite " + std::to_string(prog.SatNodeID) +
+           " is not a used satellite";
+  const int tp = db.TPIndex(prog.TPNodeID);
+  if (tp < 0)
+    return "transponder " + std::to_string(prog.TPNodeID) +
+           " is not a used transponder";
+  if (!WhyDropped(db, db.tps()[static_cast<std::size_t>(tp)]).empty())
+    return "transponder " + std::to_string(prog.TPNodeID) +
+           " is dropped itself, as its satellite is not a used satellite";
+  return "";
+}
+
+std::vector<std::string> RecordProblems(const Database& db) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < db.tps().size(); ++i) {
+    const TPNodeParam& t = db.tps()[i];
+    const std::string why = WhyDropped(db, t);
+    if (!why.empty())
+      out.push_back("transponder " + std::to_string(t.NodeID) + " (index " +
+                    std::to_string(i) + "): " + why +
+                    "; a save drops the transponder");
+  }
+
+  std::map<uint16_t, std::vector<int>> byNumber;
+  for (std::size_t i = 0; i < db.progs().size(); ++i) {
+    const ProgNodeParam& p = db.progs()[i];
+    const int index = static_cast<int>(i);
+    byNumber[p.ProgNumber].push_back(index);
+    const std::string why = WhyDropped(db, p);
+    if (!why.empty())
+      out.push_back(ProgLabel(db, index) + ": " + why +
+                    "; a save drops the program");
+    if (p.ServiceType != 1 && p.ServiceType != 2)
+      out.push_back(ProgLabel(db, index) + ": service type " +
+                    std::to_string(p.ServiceType) +
+                    " is neither 1 nor 2; a save leaves the program out of "
+                    "the file");
+    bool terminated = true;
+    ProgName(p, &terminated);
+    if (!terminated)
+      out.push_back(ProgLabel(db, index) +
+                    ": the name fills its 64 bytes without a terminating NUL");
+  }
+
+  for (const auto& [number, indexes] : byNumber) {
+    if (indexes.size() < 2) continue;
+    std::string line = "program number " + std::to_string(number) +
+                       " is repeated by " + std::to_string(indexes.size()) +
+                       " programs:";
+    for (int index : indexes) line += " " + ProgLabel(db, index) + ",";
+    line.back() = ';';
+    out.push_back(line +
+                  " the receiver numbers each program once; a save "
+                  "renumbers them all");
+  }
+
+  // The library's ID table ends below its capacity, so a host cannot look
+  // such a program up by node ID until a save renumbers it.
+  for (std::size_t i = 0; i < db.progs().size(); ++i) {
+    const int index = static_cast<int>(i);
+    const int32_t id = db.progs()[i].NodeID;
+    if (id >= fmt::kProgRegion.slotCount)
+      out.push_back(ProgLabel(db, index) + ": node ID " + std::to_string(id) +
+                    " lies beyond the " +
+                    std::to_string(fmt::kProgRegion.slotCount - 1) +
+                    " that lookups by node ID reach, until a save "
+                    "renumbers it");
+    else if (!db.Addressable(index))
+      out.push_back(ProgLabel(db, index) +
+                    ": lookups by its node ID reach another record, until a "
+                    "save renumbers it");
+  }
+  return out;
+}
+
+}  // namespace chanbase_cli

@@ -1,0 +1,52 @@
+// The subcommands of the chanbase tool. Each returns the process's exit
+// status and prints its errors to stderr, prefixed with "chanbase: ".
+#ifndef CHANBASE_CLI_COMMANDS_H_
+#define CHANBASE_CLI_COMMANDS_H_
+
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "FileFacts.h"
+
+namespace chanbase_cli {
+
+enum ExitStatus {
+  kExitOk = 0,
+  kExitFailed = 1,      // the operation failed, or check found problems
+  kExitUnreadable = 2,  // the file cannot be read, or the command line is bad
+};
+
+void PrintError(const std::string& message);
+
+// Reads FILE's facts and loads it into the library. kExitOk, or the status
+// to exit with after the error has been printed.
+int OpenDatabase(const std::string& path, FileFacts* facts, Database* db);
+
+int RunInfo(const std::string& path);
+int RunList(const std::string& path, const std::string& what,
+            const std::string& sat, const std::string& tp);
+int RunTree(const std::string& path);
+int RunCheck(const std::string& path);
+int RunExport(const std::string& path, const std::string& format);
+int RunSample(const std::string& out, bool force);
+
+struct EditTarget {
+  std::string file;
+  std::string out;
+  bool inPlace = false;
+  bool force = false;
+};
+
+int RunSort(const EditTarget& target, const std::string& key,
+            const std::string& sat);
+int RunDelete(const EditTarget& target, const std::string& sat,
+              const std::string& tp, const std::vector<std::string>& progs);
+int RunMove(const EditTarget& target, const std::vector<std::string>& progs,
+            const std::string& toId, const std::string& toIndex);
+int RunRename(const EditTarget& target, const std::string& prog,
+              const std::string& name);
+
+}  // namespace chanbase_cli
+
+#endif  // CHANBASE_CLI_COMMANDS_H_

@@ -1,0 +1,399 @@
+// The subcommands that only read: info, list, tree, check, export.
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Check.h"
+#include "Commands.h"
+#include "Fileformat.h"
+#include "Text.h"
+
+namespace chanbase_cli {
+
+namespace fmt = chanbase::format;
+
+void PrintError(const std::string& message) {
+  std::cerr << "chanbase: " << message << '\n';
+}
+
+namespace {
+
+std::string Hex16(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);
+  return buf;
+}
+
+int ReadFactsOrFail(const std::string& path, FileFacts* facts) {
+  std::string error;
+  if (ReadFileFacts(path, facts, &error)) return kExitOk;
+  PrintError("cannot read " + path + ": " + error);
+  return kExitUnreadable;
+}
+
+int LoadOrFail(const std::string& path, const FileFacts& facts, Database* db) {
+  const int32_t result = db->Load(path);
+  if (result == RESULT_OK) return kExitOk;
+  PrintError("cannot load " + path + ": " + ExplainLoad(result));
+  if (result == RESULT_READ_FAILED)
+    for (const std::string& p : facts.LimitProblems()) PrintError("  " + p);
+  if (result == RESULT_BAD_CHECKSUM && facts.payloadInside)
+    PrintError("  the header stores " + Hex16(facts.storedChecksum) +
+               ", the payload sums to " + Hex16(facts.computedChecksum));
+  return result == RESULT_OPEN_FAILED ? kExitUnreadable : kExitFailed;
+}
+
+// Numbers right-aligned; a last column of free text left-aligned.
+void PrintTable(const std::vector<std::string>& header,
+                const std::vector<std::vector<std::string>>& rows,
+                bool lastIsText = false) {
+  std::vector<std::size_t> width(header.size());
+  for (std::size_t c = 0; c < header.size(); ++c) width[c] = header[c].size();
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c)
+      width[c] = std::max(width[c], row[c].size());
+  auto print = [&](const std::vector<std::string>& row) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) line += "  ";
+      if (lastIsText && c + 1 == row.size()) {
+        line += row[c];
+      } else {
+        line += std::string(width[c] - row[c].size(), ' ') + row[c];
+      }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::cout << line << '\n';
+  };
+  print(header);
+  for (const auto& row : rows) print(row);
+  if (rows.empty()) std::cout << "(none)\n";
+}
+
+std::string TrailerText(const FileFacts& f) {
+  if (!f.payloadInside) return "unknown: the payload does not fit the file";
+  std::string bytes;
+  for (uint8_t b : f.trailer) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%s%02x", bytes.empty() ? "" : " ", b);
+    bytes += buf;
+  }
+  if (f.trailer.empty()) return "none: short program layout";
+  return bytes + (f.longLayout
+                      ? ": long program layout (first trailer byte nonzero)"
+                      : ": short program layout (first trailer byte zero)");
+}
+
+void PrintFacts(const std::string& path, const FileFacts& f) {
+  std::cout << "file          " << path << '\n'
+            << "length        " << f.fileLength << " bytes\n";
+  if (!f.hasHeader) {
+    std::cout << "header        missing: a header is " << fmt::kHeaderSize
+              << " bytes\n";
+    return;
+  }
+  std::cout << "payload       " << f.payloadLength << " bytes";
+  if (f.payloadInside)
+    std::cout << ", file offsets " << fmt::kHeaderSize << " to "
+              << fmt::kHeaderSize + int64_t{f.payloadLength} - 1 << '\n';
+  else
+    std::cout << ": does not fit the file\n";
+  std::cout << "checksum      stored " << Hex16(f.storedChecksum);
+  if (f.payloadInside)
+    std::cout << ", computed " << Hex16(f.computedChecksum)
+              << (f.ChecksumMatches() ? ": match" : ": MISMATCH") << '\n';
+  else
+    std::cout << ", computed: none, the payload does not fit the file\n";
+  std::cout << "trailer       " << TrailerText(f) << '\n';
+  if (f.bytesBehindTrailer > 0)
+    std::cout << "behind it     " << f.bytesBehindTrailer
+              << " more bytes, carried through untouched\n";
+}
+
+int FilterId(const Database& db, const std::string& text, bool sat,
+             int64_t* id) {
+  if (text.empty()) {
+    *id = -1;
+    return kExitOk;
+  }
+  const char* what = sat ? "satellite" : "transponder";
+  if (!ParseNumber(text, id)) {
+    PrintError(
+        std::string("bad ") + what + " ID '" +
+        Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size()) +
+        "': not a number of up to 9 digits");
+    return kExitUnreadable;
+  }
+  if ((sat ? db.SatIndex(*id) : db.TPIndex(*id)) < 0) {
+    PrintError(std::string("no ") + what + " has ID " + std::to_string(*id) +
+               " (see: chanbase list FILE " + (sat ? "sats" : "tps") + ")");
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int OpenDatabase(const std::string& path, FileFacts* facts, Database* db) {
+  const int rc = ReadFactsOrFail(path, facts);
+  return rc != kExitOk ? rc : LoadOrFail(path, *facts, db);
+}
+
+int RunInfo(const std::string& path) {
+  FileFacts facts;
+  Database db;
+  int rc = ReadFactsOrFail(path, &facts);
+  if (rc != kExitOk) return rc;
+  PrintFacts(path, facts);
+  std::cout.flush();
+  rc = LoadOrFail(path, facts, &db);
+  if (rc != kExitOk) return rc;
+  int kind1 = 0, kind2 = 0;
+  for (const ProgNodeParam& p : db.progs()) {
+    kind1 += p.ServiceType == 1;
+    kind2 += p.ServiceType == 2;
+  }
+  const std::size_t other = db.progs().size() - kind1 - kind2;
+  std::cout << "satellites    " << db.sats().size() << " used of "
+            << fmt::kSatRegion.slotCount << '\n'
+            << "transponders  " << db.tps().size() << " used of "
+            << fmt::kTPRegion.slotCount << '\n'
+            << "programs      " << db.progs().size() << " used of "
+            << fmt::kProgRegion.slotCount << ": " << kind1
+            << " of service type 1, " << kind2 << " of service type 2, "
+            << other << " of other types\n";
+  return kExitOk;
+}
+
+int RunList(const std::string& path, const std::string& what,
+            const std::string& sat, const std::string& tp) {
+  FileFacts facts;
+  Database db;
+  int rc = OpenDatabase(path, &facts, &db);
+  if (rc != kExitOk) return rc;
+  if (what == "sats" && !tp.empty()) {
+    PrintError("--tp does not apply to satellites");
+    return kExitUnreadable;
+  }
+  if (what == "tps" && !tp.empty()) {
+    PrintError("--tp does not apply to transponders; use --sat");
+    return kExitUnreadable;
+  }
+  int64_t satId, tpId;
+  if ((rc = FilterId(db, sat, true, &satId)) != kExitOk) return rc;
+  if ((rc = FilterId(db, tp, false, &tpId)) != kExitOk) return rc;
+
+  std::vector<std::vector<std::string>> rows;
+  auto s = [](int64_t v) { return std::to_string(v); };
+  if (what == "sats") {
+    for (std::size_t i = 0; i < db.sats().size(); ++i) {
+      const SatNodeParam& r = db.sats()[i];
+      if (satId >= 0 && r.NodeID != satId) continue;
+      rows.push_back({s(i), s(r.NodeID), s(db.TPsOfSat(r.NodeID)),
+                      s(db.ProgsOfSat(r.NodeID))});
+    }
+    PrintTable({"index", "id", "transponders", "programs"}, rows);
+  } else if (what == "tps") {
+    for (std::size_t i = 0; i < db.tps().size(); ++i) {
+      const TPNodeParam& r = db.tps()[i];
+      if (satId >= 0 && r.SatNodeID != satId) continue;
+      rows.push_back(
+          {s(i), s(r.NodeID), s(r.SatNodeID), s(db.ProgsOfTP(r.NodeID))});
+    }
+    PrintTable({"index", "id", "sat", "programs"}, rows);
+  } else {
+    for (std::size_t i = 0; i < db.progs().size(); ++i) {
+      const ProgNodeParam& r = db.progs()[i];
+      if (satId >= 0 && r.SatNodeID != satId) continue;
+      if (tpId >= 0 && r.TPNodeID != tpId) continue;
+      rows.push_back({s(i), s(r.NodeID), s(r.ProgNumber), s(r.SatNodeID),
+                      s(r.TPNodeID), s(r.ServiceType),
+                      s((r.ProgFlags >> 6) & 1), ProgName(r)});
+    }
+    PrintTable({"index", "id", "number", "sat", "tp", "type", "bit6", "name"},
+               rows, true);
+  }
+  return kExitOk;
+}
+
+namespace {
+
+std::string ProgLine(const ProgNodeParam& p) {
+  return "program " + std::to_string(p.NodeID) + "  \"" + ProgName(p) +
+         "\"  type " + std::to_string(p.ServiceType) +
+         ((p.ProgFlags & 0x40) ? "  bit6" : "");
+}
+
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+int RunTree(const std::string& path) {
+  FileFacts facts;
+  Database db;
+  const int rc = OpenDatabase(path, &facts, &db);
+  if (rc != kExitOk) return rc;
+
+  for (const SatNodeParam& sat : db.sats()) {
+    std::cout << "satellite " << int{sat.NodeID} << ": "
+              << Count(db.TPsOfSat(sat.NodeID), "transponder", "transponders")
+              << ", " << Count(db.ProgsOfSat(sat.NodeID), "program", "programs")
+              << '\n';
+    for (const TPNodeParam& tp : db.tps()) {
+      if (tp.SatNodeID != sat.NodeID) continue;
+      std::vector<const ProgNodeParam*> mine;
+      for (const ProgNodeParam& p : db.progs())
+        if (p.TPNodeID == tp.NodeID && p.SatNodeID == sat.NodeID)
+          mine.push_back(&p);
+      std::cout << "  transponder " << tp.NodeID << ": "
+                << Count(mine.size(), "program", "programs") << '\n';
+      for (const ProgNodeParam* p : mine)
+        std::cout << "    " << ProgLine(*p) << '\n';
+    }
+    // Programs of this satellite on a transponder that is not its own.
+    bool header = false;
+    for (const ProgNodeParam& p : db.progs()) {
+      if (p.SatNodeID != sat.NodeID) continue;
+      const int t = db.TPIndex(p.TPNodeID);
+      if (t >= 0 &&
+          db.tps()[static_cast<std::size_t>(t)].SatNodeID == sat.NodeID)
+        continue;
+      if (!header) std::cout << "  on no transponder of this satellite:\n";
+      header = true;
+      std::cout << "    " << ProgLine(p) << "  (transponder " << p.TPNodeID
+                << ")\n";
+    }
+  }
+
+  bool header = false;
+  auto orphanHeader = [&] {
+    if (!header) std::cout << "on no used satellite:\n";
+    header = true;
+  };
+  for (const TPNodeParam& tp : db.tps()) {
+    if (db.SatIndex(tp.SatNodeID) >= 0) continue;
+    orphanHeader();
+    std::cout << "  transponder " << tp.NodeID << "  (satellite "
+              << int{tp.SatNodeID} << ")\n";
+  }
+  for (const ProgNodeParam& p : db.progs()) {
+    if (db.SatIndex(p.SatNodeID) >= 0) continue;
+    orphanHeader();
+    std::cout << "  " << ProgLine(p) << "  (satellite " << int{p.SatNodeID}
+              << ", transponder " << p.TPNodeID << ")\n";
+  }
+  return kExitOk;
+}
+
+int RunCheck(const std::string& path) {
+  FileFacts facts;
+  int rc = ReadFactsOrFail(path, &facts);
+  if (rc != kExitOk) return rc;
+  std::vector<std::string> problems = FileProblems(facts);
+  Database db;
+  const int32_t result = db.Load(path);
+  if (result == RESULT_OPEN_FAILED) {
+    PrintError("cannot load " + path + ": " + ExplainLoad(result));
+    return kExitUnreadable;
+  }
+  if (result == RESULT_OK) {
+    for (std::string& p : RecordProblems(db)) problems.push_back(std::move(p));
+  } else if (problems.empty()) {
+    // The library refuses the file for a reason the header does not show.
+    problems.push_back("the library refuses the file: " + ExplainLoad(result));
+  }
+  for (const std::string& p : problems) std::cout << p << '\n';
+  if (result != RESULT_OK)
+    std::cout << "records not checked: the library does not load the file\n";
+  if (problems.empty()) {
+    std::cout << path << ": no problems found\n";
+    return kExitOk;
+  }
+  std::cout << path << ": " << Count(problems.size(), "problem", "problems")
+            << " found\n";
+  return kExitFailed;
+}
+
+int RunExport(const std::string& path, const std::string& format) {
+  FileFacts facts;
+  Database db;
+  const int rc = OpenDatabase(path, &facts, &db);
+  if (rc != kExitOk) return rc;
+
+  if (format == "csv") {
+    // One table for all three kinds; columns a kind lacks stay empty.
+    std::cout << "record,index,id,sat,tp,number,service_type,flag_bit6,name\n";
+    for (std::size_t i = 0; i < db.sats().size(); ++i)
+      std::cout << "sat," << i << ',' << int{db.sats()[i].NodeID} << ",,,,,,\n";
+    for (std::size_t i = 0; i < db.tps().size(); ++i)
+      std::cout << "tp," << i << ',' << db.tps()[i].NodeID << ','
+                << int{db.tps()[i].SatNodeID} << ",,,,,\n";
+    for (std::size_t i = 0; i < db.progs().size(); ++i) {
+      const ProgNodeParam& p = db.progs()[i];
+      std::string name;
+      for (char c : ProgName(p))
+        name += c == '"' ? std::string("\"\"") : std::string(1, c);
+      std::cout << "prog," << i << ',' << p.NodeID << ',' << int{p.SatNodeID}
+                << ',' << p.TPNodeID << ',' << p.ProgNumber << ','
+                << int{p.ServiceType} << ',' << ((p.ProgFlags >> 6) & 1)
+                << ",\"" << name << "\"\n";
+    }
+    return kExitOk;
+  }
+
+  using nlohmann::ordered_json;
+  ordered_json doc;
+  doc["file"] = {{"length", facts.fileLength},
+                 {"payload_length", facts.payloadLength},
+                 {"checksum",
+                  {{"stored", facts.storedChecksum},
+                   {"computed", facts.computedChecksum},
+                   {"match", facts.ChecksumMatches()}}},
+                 {"trailer", Hex(facts.trailer.data(), facts.trailer.size())},
+                 {"program_layout", facts.longLayout ? "long" : "short"}};
+  ordered_json sats = ordered_json::array();
+  for (std::size_t i = 0; i < db.sats().size(); ++i) {
+    const SatNodeParam& r = db.sats()[i];
+    sats.push_back({{"index", i},
+                    {"id", r.NodeID},
+                    {"transponders", db.TPsOfSat(r.NodeID)},
+                    {"programs", db.ProgsOfSat(r.NodeID)},
+                    {"bytes", Hex(r.Opaque0, CHANBASE_SAT_SLOT_SIZE)}});
+  }
+  ordered_json tps = ordered_json::array();
+  for (std::size_t i = 0; i < db.tps().size(); ++i) {
+    const TPNodeParam& r = db.tps()[i];
+    tps.push_back({{"index", i},
+                   {"id", r.NodeID},
+                   {"sat", r.SatNodeID},
+                   {"bytes", Hex(reinterpret_cast<const uint8_t*>(&r),
+                                 CHANBASE_TP_SLOT_SIZE)}});
+  }
+  ordered_json progs = ordered_json::array();
+  for (std::size_t i = 0; i < db.progs().size(); ++i) {
+    const ProgNodeParam& r = db.progs()[i];
+    progs.push_back({{"index", i},
+                     {"id", r.NodeID},
+                     {"name", ProgName(r)},
+                     {"number", r.ProgNumber},
+                     {"sat", r.SatNodeID},
+                     {"tp", r.TPNodeID},
+                     {"service_type", r.ServiceType},
+                     {"flags", r.ProgFlags},
+                     {"flag_bit6", (r.ProgFlags & 0x40) != 0},
+                     {"bytes", Hex(reinterpret_cast<const uint8_t*>(&r),
+                                   CHANBASE_PROG_SLOT_SIZE)}});
+  }
+  doc["satellites"] = std::move(sats);
+  doc["transponders"] = std::move(tps);
+  doc["programs"] = std::move(progs);
+  std::cout << doc.dump(2) << '\n';
+  return kExitOk;
+}
+
+}  // namespace chanbase_cli

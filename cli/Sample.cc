@@ -1,0 +1,88 @@
+// chanbase sample: a small synthetic database to try the tool on. Every
+// record is made up here; bytes the library does not interpret are zero.
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "Commands.h"
+#include "DbImage.h"
+
+namespace chanbase_cli {
+
+namespace {
+
+struct SampleProg {
+  const char* name;
+  uint8_t sat;
+  uint16_t tp;
+  uint8_t type;
+  bool bit6;
+};
+
+// Service type 1 first, then 2, as a save writes them; the names are out of
+// order so that a sort by name shows.
+const SampleProg kProgs[] = {
+    {"Nordlicht TV", 0, 0, 1, false},  {"Alpenblick HD", 0, 1, 1, false},
+    {"Meridian 24", 0, 1, 1, false},   {"Sternstunde", 1, 2, 1, true},
+    {"Kaleidoskop", 1, 2, 1, false},   {"Ostsee Kanal", 2, 4, 1, false},
+    {"Zeitreise TV", 2, 4, 1, true},   {"Bergblick", 1, 3, 1, false},
+    {"Radio Kompass", 0, 0, 2, false}, {"Welle Nord", 0, 1, 2, false},
+    {"Caf\xe9 Musik", 1, 3, 2, false}, {"Jazz Lounge Radio", 2, 4, 2, false},
+};
+const uint8_t kTPSat[] = {0, 0, 1, 1, 2};
+constexpr int kSats = 3;
+
+chanbase_test::DbImage BuildSample() {
+  chanbase_test::DbImage image;
+  for (int s = 0; s < kSats; ++s) image.SetSat(s, SatNodeParam{});
+  for (int t = 0; t < static_cast<int>(sizeof kTPSat); ++t) {
+    TPNodeParam tp{};
+    tp.SatNodeID = kTPSat[t];
+    image.SetTP(t, tp);
+  }
+  int slot = 0;
+  for (const SampleProg& s : kProgs) {
+    ProgNodeParam p{};
+    std::strncpy(p.Name, s.name, sizeof p.Name - 1);
+    p.ProgNumber = static_cast<uint16_t>(slot);
+    p.SatNodeID = s.sat;
+    p.TPNodeID = s.tp;
+    p.ServiceType = s.type;
+    p.ProgFlags = s.bit6 ? 0x40 : 0;
+    image.SetProg(slot++, p);
+  }
+  image.SetTrailer({0x01, 0x00});  // the long program layout
+  return image;
+}
+
+}  // namespace
+
+int RunSample(const std::string& out, bool force) {
+  std::error_code ec;
+  if (std::filesystem::exists(out, ec) && !force) {
+    PrintError(out + " exists; add --force to replace it");
+    return kExitFailed;
+  }
+  // Beside the target and renamed over it, so a failed write leaves any
+  // file at out as it was.
+  const std::string temp = out + ".tmp-sample";
+  if (!chanbase_test::WriteFile(temp, BuildSample().Bytes())) {
+    std::filesystem::remove(temp, ec);
+    PrintError("cannot write " + out);
+    return kExitFailed;
+  }
+  std::filesystem::rename(temp, out, ec);
+  if (ec) {
+    const std::string reason = ec.message();
+    std::filesystem::remove(temp, ec);
+    PrintError("cannot write " + out + ": " + reason);
+    return kExitFailed;
+  }
+  std::cout << "wrote " << out << ": a synthetic database of " << kSats
+            << " satellites, " << sizeof kTPSat << " transponders and "
+            << sizeof kProgs / sizeof kProgs[0] << " programs\n";
+  return kExitOk;
+}
+
+}  // namespace chanbase_cli

@@ -1,0 +1,104 @@
+#include "Text.h"
+
+#include <cstring>
+
+namespace chanbase_cli {
+
+std::string Escape(const uint8_t* bytes, std::size_t length) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const uint8_t b = bytes[i];
+    if (b == '\\' || b == '"') {
+      out += '\\';
+      out += static_cast<char>(b);
+    } else if (b >= 0x20 && b < 0x7F) {
+      out += static_cast<char>(b);
+    } else {
+      out += "\\x";
+      out += kDigits[b >> 4];
+      out += kDigits[b & 15];
+    }
+  }
+  return out;
+}
+
+std::string ProgName(const ProgNodeParam& prog, bool* terminated) {
+  const void* nul = std::memchr(prog.Name, 0, sizeof prog.Name);
+  const std::size_t length =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - prog.Name)
+          : sizeof prog.Name;
+  if (terminated != nullptr) *terminated = nul != nullptr;
+  return Escape(reinterpret_cast<const uint8_t*>(prog.Name), length);
+}
+
+std::string Hex(const uint8_t* bytes, std::size_t length) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * length);
+  for (std::size_t i = 0; i < length; ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 15];
+  }
+  return out;
+}
+
+namespace {
+
+std::string WithCode(const char* words, int32_t result) {
+  return std::string(words) + " (library result " + std::to_string(result) +
+         ")";
+}
+
+}  // namespace
+
+std::string ExplainLoad(int32_t result) {
+  switch (result) {
+    case RESULT_OK:
+      return "loaded";
+    case RESULT_OPEN_FAILED:
+      return WithCode("the file cannot be opened", result);
+    case RESULT_READ_FAILED:
+      return WithCode(
+          "the file is not read whole, breaks the format's limits or is too "
+          "large for memory",
+          result);
+    case RESULT_BAD_CHECKSUM:
+      return WithCode(
+          "checksum mismatch: the file is damaged or not a channel database",
+          result);
+    default:
+      return WithCode("the library failed to load the file", result);
+  }
+}
+
+std::string ExplainSave(int32_t result) {
+  switch (result) {
+    case RESULT_OK:
+      return "saved";
+    case RESULT_OPEN_FAILED:
+      return WithCode(
+          "the file cannot be created or put in place: is the directory "
+          "there and writable?",
+          result);
+    case RESULT_FAILED:
+      return WithCode(
+          "the write fell short (is the disk full?), or no database is loaded",
+          result);
+    default:
+      return WithCode("the library failed to save", result);
+  }
+}
+
+std::string ExplainEdit(int32_t result) {
+  if (result == RESULT_OK) return "done";
+  if (result == RESULT_FAILED)
+    return WithCode(
+        "the library refused: no such record, nothing selected, or an "
+        "operation this library does not provide",
+        result);
+  return WithCode("the library failed", result);
+}
+
+}  // namespace chanbase_cli

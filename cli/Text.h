@@ -1,0 +1,34 @@
+// Turning bytes from a database file into text that is safe to print, and
+// the library's result codes into words.
+#ifndef CHANBASE_CLI_TEXT_H_
+#define CHANBASE_CLI_TEXT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "chanbase/Chanbase.h"
+
+namespace chanbase_cli {
+
+// Printable ASCII as it is; a backslash, a double quote and every other byte
+// as \\, \" and \xNN, so a name can neither drive the terminal nor pass for
+// another name.
+std::string Escape(const uint8_t* bytes, std::size_t length);
+
+// A program's name up to its NUL, escaped. A name that fills the whole
+// field without a NUL is shown in full and *terminated is false.
+std::string ProgName(const ProgNodeParam& prog, bool* terminated = nullptr);
+
+// Lowercase hex digits of the bytes, without separators.
+std::string Hex(const uint8_t* bytes, std::size_t length);
+
+// What the library's result code means for a load or a save, in words.
+std::string ExplainLoad(int32_t result);
+std::string ExplainSave(int32_t result);
+// For every other export: what a refusal (5) means to a host.
+std::string ExplainEdit(int32_t result);
+
+}  // namespace chanbase_cli
+
+#endif  // CHANBASE_CLI_TEXT_H_

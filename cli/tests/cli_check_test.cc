@@ -1,0 +1,145 @@
+// chanbase check: one line per problem a receiver or the next save would
+// meet, and an exit status that tells clean, problems and unreadable apart.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DbImage.h"
+#include "Fixture.h"
+#include "Run.h"
+
+namespace chanbase_cli_test {
+namespace {
+
+using namespace chanbase_test;
+
+void PutLE32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+TEST(Check, FindsNothingInACleanFile) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  const Outcome o = Chanbase(dir, {"check", "f"});
+  EXPECT_EQ(0, o.status) << o;
+  EXPECT_EQ("f: no problems found\n", o.out);
+  EXPECT_EQ("", o.err);
+}
+
+TEST(Check, ReportsEachProblemOnALineOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::function<void(DbImage&)> records;
+    std::function<void(std::vector<uint8_t>&)> bytes;
+    const char* line;
+    int problems = 1;
+  };
+  const Case cases[] = {
+      {"checksum", nullptr, [](std::vector<uint8_t>& b) { b[1] ^= 1; },
+       "checksum mismatch: the header stores 0x"},
+      {"short file", nullptr, [](std::vector<uint8_t>& b) { b.pop_back(); },
+       "the file is 781733 bytes long, shorter than the 781734 bytes", 2},
+      {"negative payload", nullptr,
+       [](std::vector<uint8_t>& b) { PutLE32(b, 2, 0xFFFFFFFFu); },
+       "the header's payload length -1 is negative"},
+      {"payload beyond the end", nullptr,
+       [](std::vector<uint8_t>& b) { PutLE32(b, 2, 781729); },
+       "payload of 781729 bytes ends at offset 781735, beyond the file's end "
+       "at 781734"},
+      {"transponder of no satellite",
+       [](DbImage& db) { db.SetTP(4, MakeTP(7, 1)); }, nullptr,
+       "transponder 4 (index 4): satellite 7 is not a used satellite; a save "
+       "drops the transponder"},
+      {"program of no satellite",
+       [](DbImage& db) { db.SetProg(6, MakeProg("Lost", 9, 0, 1, 6, 1)); },
+       nullptr,
+       "program 6 \"Lost\" (index 6): satellite 9 is not a used satellite; a "
+       "save drops the program"},
+      {"program of no transponder",
+       [](DbImage& db) { db.SetProg(6, MakeProg("Lost", 0, 99, 1, 6, 1)); },
+       nullptr,
+       "program 6 \"Lost\" (index 6): transponder 99 is not a used "
+       "transponder; a save drops the program"},
+      {"program on a dropped transponder",
+       [](DbImage& db) {
+         db.SetTP(4, MakeTP(7, 1));
+         db.SetProg(6, MakeProg("Lost", 0, 4, 1, 6, 1));
+       },
+       nullptr, "program 6 \"Lost\" (index 6): transponder 4 is dropped itself",
+       2},
+      {"service type 0",
+       [](DbImage& db) { db.SetProg(6, MakeProg("Odd", 0, 0, 0, 6, 1)); },
+       nullptr,
+       "program 6 \"Odd\" (index 6): service type 0 is neither 1 nor 2; a save "
+       "leaves the program out of the file"},
+      {"service type 3",
+       [](DbImage& db) { db.SetProg(6, MakeProg("Odd", 0, 0, 3, 6, 1)); },
+       nullptr, "service type 3 is neither 1 nor 2"},
+      {"repeated number",
+       [](DbImage& db) { db.SetProg(6, MakeProg("Twin", 0, 0, 1, 2, 1)); },
+       nullptr,
+       "program number 2 is repeated by 2 programs: program 2 \"Three\" "
+       "(index 2), program 3999 \"Twin\" (index 6);"},
+      {"number beyond the ID table",
+       [](DbImage& db) { db.SetProg(6, MakeProg("Far", 0, 0, 1, 5000, 1)); },
+       nullptr,
+       "program 5000 \"Far\" (index 6): node ID 5000 lies beyond the 3999"},
+      {"name without NUL",
+       [](DbImage& db) {
+         ProgNodeParam p = MakeProg("", 0, 0, 1, 6, 1);
+         std::memset(p.Name, 'A', sizeof p.Name);
+         db.SetProg(6, p);
+       },
+       nullptr, "the name fills its 64 bytes without a terminating NUL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DbImage db = SmallDatabase();
+    if (c.records) c.records(db);
+    std::vector<uint8_t> bytes = db.Bytes();
+    if (c.bytes) c.bytes(bytes);
+    ASSERT_TRUE(WriteFile(dir.File("f"), bytes));
+    const Outcome o = Chanbase(dir, {"check", "f"});
+    EXPECT_EQ(1, o.status) << o;
+    EXPECT_TRUE(Contains(o.out, c.line)) << o;
+    const std::string count = std::to_string(c.problems) + " problem" +
+                              (c.problems == 1 ? "" : "s") + " found\n";
+    EXPECT_TRUE(Contains(o.out, "f: " + count)) << o;
+    EXPECT_EQ(c.bytes != nullptr,
+              Contains(o.out,
+                       "records not checked: the library does not "
+                       "load the file"))
+        << o;
+  }
+}
+
+TEST(Check, CountsEveryProblem) {
+  TempDir dir;
+  DbImage db = SmallDatabase();
+  db.SetTP(4, MakeTP(7, 1));
+  db.SetProg(6, MakeProg("Odd", 0, 0, 0, 6, 1));
+  db.SetProg(7, MakeProg("Lost", 0, 4, 1, 7, 1));
+  WriteImage(dir, "f", db);
+  const Outcome o = Chanbase(dir, {"check", "f"});
+  EXPECT_EQ(1, o.status) << o;
+  EXPECT_TRUE(Contains(o.out, "f: 3 problems found\n")) << o;
+}
+
+TEST(Check, ExitsTwoWhenTheFileCannotBeReadAtAll) {
+  TempDir dir;
+  for (const char* path : {"missing", "."}) {
+    const Outcome o = Chanbase(dir, {"check", path});
+    EXPECT_EQ(2, o.status) << o;
+    EXPECT_TRUE(Contains(o.err, std::string("chanbase: cannot read ") + path))
+        << o;
+    EXPECT_EQ("", o.out);
+  }
+}
+
+}  // namespace
+}  // namespace chanbase_cli_test
