@@ -146,6 +146,10 @@ class CKeyedList : public CNormallist {
   // returns true when it may have changed Used.
   template <class Edit>
   void EditEachVisible(Edit&& edit);
+  // EditEachVisible's way for a record that UpdateNodeParam would write
+  // elsewhere; apart, so that the common way stays small.
+  template <class Edit>
+  void EditCopy(const uint8_t* r, Edit& edit);
 
  protected:
   static bool IsUsed(const uint8_t* r) { return r[Traits::kUsedOffset] != 0; }
@@ -725,12 +729,18 @@ void CKeyedList<T>::EditEachVisible(Edit&& edit) {
     if (target == p) {
       if (edit(r)) RecordsChanged();
     } else {
-      uint8_t copy[kRecordSize];
-      std::memcpy(copy, r, kRecordSize);
-      edit(copy);
-      UpdateNodeParam(copy);
+      EditCopy(r, edit);
     }
   }
+}
+
+template <class T>
+template <class Edit>
+void CKeyedList<T>::EditCopy(const uint8_t* r, Edit& edit) {
+  uint8_t copy[kRecordSize];
+  std::memcpy(copy, r, kRecordSize);
+  edit(copy);
+  UpdateNodeParam(copy);
 }
 
 // The constants a list takes from its parameter record.
