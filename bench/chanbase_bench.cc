@@ -468,15 +468,17 @@ void GrowSortInOrder(benchmark::State& state) {
 
 // ---- Report --------------------------------------------------------------------
 
-// Collects the median of every benchmark, prints a line per benchmark to
-// stderr as it goes, and nothing else.
+// Collects the fastest repetition of every benchmark (the one least
+// disturbed by whatever else the machine runs, for the operation and its
+// floor alike), prints a line per benchmark to stderr as it goes, and
+// nothing else.
 class Collector : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min")
         continue;
       const double seconds = run.GetAdjustedRealTime() /
                              benchmark::GetTimeUnitMultiplier(run.time_unit);
@@ -634,7 +636,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()
         ->MinTime(0.1)
-        ->Repetitions(3)
+        ->Repetitions(5)
+        ->ComputeStatistics("min",
+                            [](const std::vector<double>& v) {
+                              return *std::min_element(v.begin(), v.end());
+                            })
         ->ReportAggregatesOnly(true);
   };
   reg("load", BM_Load);
