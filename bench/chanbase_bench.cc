@@ -563,9 +563,9 @@ int PrintTables(const std::map<std::string, double>& t) {
       target = "< " + Time(r.maxSeconds);
       ok = op < r.maxSeconds;
     }
-    if (!target.empty()) target += ok ? "  ok" : "  MISSED";
+    if (!target.empty()) target = "  " + target + (ok ? "  ok" : "  MISSED");
     if (!ok) ++missed;
-    std::printf("%-38s %11s %11s %8s  %s\n", r.label.c_str(), Time(op).c_str(),
+    std::printf("%-38s %11s %11s %8s%s\n", r.label.c_str(), Time(op).c_str(),
                 fl > 0 ? Time(fl).c_str() : "-", ratio.c_str(),
                 target.c_str());
   }
