@@ -562,7 +562,8 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
   ClearTables();
   constexpr int32_t kBatch = 64;
   constexpr std::size_t kStride = NodeStride(kRecordSize);
-  int32_t later[kCapacity];
+  static_assert(kCapacity <= 65535, "slot numbers fit 16 bits");
+  uint16_t later[kCapacity];
   int32_t laterCount = 0;
   int32_t used = 0;
   int32_t firstUnused = -1;
@@ -590,7 +591,7 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
     else if (firstUnused < 0) firstUnused = i;
     const int32_t id = ids.First(i, isUsed != 0, slot);
     if (id == T::LoadIDRule::kLater) {
-      later[laterCount++] = i;
+      later[laterCount++] = static_cast<uint16_t>(i);
       continue;
     }
     SetNodeID(r, id);
