@@ -15,16 +15,15 @@
 // the tables. Lookups take the table when it answers and scan the list from
 // the head otherwise. The list never holds more than capacity nodes.
 //
-// The tables are exact (TablesExact()) while they, the index and the counts
-// beside them (m_nUsed, m_nFirstUnused, m_nOutOfRangeIDs, m_bIDsArePositions)
-// are what a
-// BuildTables would make of the list as it stands: m_bTablesExact is set by
-// BuildTables together with the list's Changes() count, and it lapses when
-// the list changes through CNormallist (that count moves on) or when a
-// write of this class in place changes a Used flag or a NodeID (it clears
-// the flag). While they are exact a rebuild is skipped, a scan that the
-// tables already answer is not run, and AddNode brings them up to date
-// itself instead of rebuilding them.
+// The tables are exact (TablesExact()) while they, the index and the facts
+// kept beside them (m_nUsed, m_nFirstUnused, m_nOutOfRangeIDs,
+// m_bIDsArePositions) are what a BuildTables would make of the list as it
+// stands: m_bTablesExact is set by BuildTables together with the list's
+// Changes() count, and it lapses when the list changes through CNormallist
+// (that count moves on) or when a write of this class in place changes a
+// Used flag or a NodeID (it clears the flag). While they are exact a
+// rebuild is skipped, a scan that the tables already answer is not run,
+// and AddNode brings them up to date itself instead of rebuilding them.
 #ifndef CHANBASE_KEYEDLIST_H_
 #define CHANBASE_KEYEDLIST_H_
 
