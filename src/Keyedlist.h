@@ -35,6 +35,17 @@
 #include "Normallist.h"
 #include "chanbase/Chanbase.h"
 
+// Keeps a rarely taken path out of line, so that the path that callers
+// take nearly always saves no registers for it. Without the compiler's
+// attribute the function is merely a function.
+#if defined(__GNUC__) || defined(__clang__)
+#define CHANBASE_APART __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define CHANBASE_APART __declspec(noinline)
+#else
+#define CHANBASE_APART
+#endif
+
 namespace chanbase {
 
 // Traits give, as static constexpr members: kCapacity, kRecordSize,
@@ -235,6 +246,11 @@ class CKeyedList : public CNormallist {
     const int32_t p = TablePos(m_VisibleTable, index);
     return p >= 0 && p < Count() ? p : UnlistedVisible(index);
   }
+  // The two reads for the host where the table has no answer at once:
+  // apart, and called last, so that the table paths need no registers
+  // kept across a call.
+  CHANBASE_APART int32_t CopyByID(void* dst, int32_t id) const;
+  CHANBASE_APART int32_t CopyVisible(void* dst, int32_t index) const;
   // The two lookups where the table has no answer.
   int32_t UnlistedID(int32_t id) const;
   int32_t UnlistedVisible(int32_t index) const;
@@ -365,12 +381,17 @@ int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
   // The table path of PosOfID, written out for the host's every read.
   // An exact table's node bears the ID; only a stale one needs the check.
   const uint8_t* r = m_bTablesValid ? IndexedRecord(m_IDTable[id]) : nullptr;
-  if (r == nullptr || (!TablesExact() && NodeIDOf(r) != id)) {
-    const int32_t p = PosOfID(id, true);
-    if (p < 0) return RESULT_FAILED;
-    r = RecordAt(p);
-  }
+  if (r == nullptr || (!TablesExact() && NodeIDOf(r) != id))
+    return CopyByID(dst, id);
   std::memcpy(dst, r, kRecordSize);
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::CopyByID(void* dst, int32_t id) const {
+  const int32_t p = PosOfID(id, true);
+  if (p < 0) return RESULT_FAILED;
+  std::memcpy(dst, RecordAt(p), kRecordSize);
   return RESULT_OK;
 }
 
@@ -383,7 +404,14 @@ int32_t CKeyedList<T>::GetNodeParamByVisibleIndex(void* dst,
   const uint8_t* r = m_bTablesValid && key >= 0 && key < kCapacity
                          ? IndexedRecord(m_VisibleTable[key])
                          : nullptr;
-  if (r == nullptr) r = VisibleRecord(index);
+  if (r == nullptr) return CopyVisible(dst, index);
+  std::memcpy(dst, r, kRecordSize);
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::CopyVisible(void* dst, int32_t index) const {
+  const uint8_t* r = VisibleRecord(index);
   if (r == nullptr) return RESULT_FAILED;
   std::memcpy(dst, r, kRecordSize);
   return RESULT_OK;
