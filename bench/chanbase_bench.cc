@@ -5,6 +5,7 @@
 // and ratios, and one of how operations grow with the number of records.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -621,6 +622,15 @@ int PrintTables(const std::map<std::string, double>& t) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // One CPU for the whole run: an operation and its floor then meet the
+  // same caches, and no migration lands in the middle of either.
+  const int cpu = sched_getcpu();
+  if (cpu >= 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
   Files files;
   files.random = files.dir.File("random.db");
   files.ordered = files.dir.File("ordered.db");
