@@ -10,6 +10,8 @@
 #   make fuzz         each fuzz target for FUZZ_SECONDS (build-fuzz)
 #   make reliability  check-sanitize, fuzz and a long model run, then a
 #                     summary of what they did
+#   make bench        the native build, then every operation of the library
+#                     against its floor on the same data
 BUILD ?= build
 BUILD_WIN32 ?= build-win32
 BUILD_WIN64 ?= build-win64
@@ -38,7 +40,7 @@ endif
 export BUILD_WIN32 BUILD_WIN64 JOBS CMAKE_FLAGS SDK_DIR
 
 .PHONY: all check check-native check-win32 check-win64 deps windows-deps \
-        demo windows-sdk clean deps-fuzz check-sanitize \
+        demo windows-sdk bench clean deps-fuzz check-sanitize \
         fuzz-build fuzz model-long reliability
 
 all: deps
@@ -102,6 +104,9 @@ model-long:
 reliability:
 	rm -rf $(STATS_DIR)
 	tools/reliability.sh "$(MAKE)" $(STATS_DIR)
+
+bench: all
+	$(BUILD)/bench/chanbase_bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SAN_BUILD) $(FUZZ_BUILD) \

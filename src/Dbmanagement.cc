@@ -1,5 +1,7 @@
 #include "Dbmanagement.h"
 
+#include <cstddef>
+#include <cstdlib>
 #include <new>
 
 #include "Fileio.h"
@@ -97,10 +99,8 @@ int32_t CDBManagement::SortSelected(int32_t kind, int32_t sortKey) {
 }
 
 int32_t CDBManagement::CalcChecksum(const uint8_t* payload, int32_t length) {
-  // Unsigned wrap-around keeps the sum right modulo 65536 for any length.
-  uint32_t sum = 0;
-  for (int32_t i = 0; i < length; ++i) sum += payload[i];
-  return static_cast<int32_t>((sum + format::kChecksumSeed) & 0xFFFFu);
+  return static_cast<int32_t>(
+      (format::ByteSum(payload, length) + format::kChecksumSeed) & 0xFFFFu);
 }
 
 namespace {
@@ -132,6 +132,12 @@ StagedLists* NewStagedLists() {
   return memory == nullptr ? nullptr : new (memory) StagedLists;
 }
 
+// The bytes of a region in front of its slots: its bitmap and the bytes
+// around it that nothing interprets.
+uint32_t RegionHeadSum(const uint8_t* payload, const format::RegionLayout& r) {
+  return format::ByteSum(payload + r.payloadOffset, r.slotsOffset);
+}
+
 void DeleteStagedLists(StagedLists* lists) {
   if (lists == nullptr) return;
   lists->~StagedLists();
@@ -159,22 +165,41 @@ int32_t CDBManagement::LoadDBFromFile(const char* path) {
     return RESULT_READ_FAILED;
   }
   const uint8_t* p = image + format::kHeaderSize;
-  const int32_t stored = image[format::kChecksumOffset] |
-                         (image[format::kChecksumOffset + 1] << 8);
-  if (CalcChecksum(p, static_cast<int32_t>(payload)) != stored) {
-    FreeBytes(image);
-    return RESULT_BAD_CHECKSUM;
-  }
+  const uint32_t stored = image[format::kChecksumOffset] |
+                          (image[format::kChecksumOffset + 1] << 8);
 
+  // The lists are built aside first, and their readers sum the slot bytes
+  // as they copy them, so that the checksum needs a pass over the rest of
+  // the payload only. Nothing outside them changes before the sum is known
+  // to match, and a mismatch yields 4 whether or not they could be built.
   StagedLists* staged = NewStagedLists();
-  result = RESULT_READ_FAILED;
-  if (staged != nullptr &&
-      staged->sats.LoadFromImage(p + format::kSatRegion.payloadOffset) ==
-          RESULT_OK &&
-      staged->tps.LoadFromImage(p + format::kTPRegion.payloadOffset) ==
-          RESULT_OK &&
-      staged->progs.LoadFromImage(p + format::kProgRegion.payloadOffset) ==
-          RESULT_OK) {
+  uint32_t slotSums[3] = {};
+  const bool built =
+      staged != nullptr &&
+      staged->sats.LoadFromImage(p + format::kSatRegion.payloadOffset,
+                                 &slotSums[0]) == RESULT_OK &&
+      staged->tps.LoadFromImage(p + format::kTPRegion.payloadOffset,
+                                &slotSums[1]) == RESULT_OK &&
+      staged->progs.LoadFromImage(p + format::kProgRegion.payloadOffset,
+                                  &slotSums[2]) == RESULT_OK;
+  uint32_t sum;
+  if (built && payload >= format::kRegionsEnd) {
+    // The payload covers the regions whole: their slots, the bytes in
+    // front of each region's slots, and whatever follows the regions.
+    sum = slotSums[0] + slotSums[1] + slotSums[2] +
+          RegionHeadSum(p, format::kSatRegion) +
+          RegionHeadSum(p, format::kTPRegion) +
+          RegionHeadSum(p, format::kProgRegion) +
+          format::ByteSum(p + format::kRegionsEnd,
+                          static_cast<int32_t>(payload) - format::kRegionsEnd);
+  } else {
+    sum = format::ByteSum(p, static_cast<int32_t>(payload));
+  }
+  if (((sum + format::kChecksumSeed) & 0xFFFFu) != stored) {
+    result = RESULT_BAD_CHECKSUM;
+  } else if (!built) {
+    result = RESULT_READ_FAILED;
+  } else {
     // The trailer bytes, when present, follow the payload.
     const int64_t trailer = format::kHeaderSize + payload;
     staged->progs.m_bTrailerFlag1 = trailer < length && image[trailer] != 0;
@@ -203,6 +228,22 @@ int32_t CDBManagement::SaveDBToFile(const char* path) {
   int32_t result = file.Create(path);
   if (result != RESULT_OK) return result;
 
+  // The image is rewritten only once the new file exists, so a save that
+  // cannot create it leaves the image as it was.
+  RewriteImage();
+  result = file.WriteAll(m_pImage, m_nFileLength);
+  if (result == RESULT_OK) result = file.Commit();
+  return result;
+}
+
+int32_t CDBManagement::PrepareSaveImage() {
+  ConsolidateForSave();
+  if (m_pImage == nullptr) return RESULT_FAILED;
+  RewriteImage();
+  return RESULT_OK;
+}
+
+void CDBManagement::RewriteImage() {
   uint8_t* p = m_pImage + format::kHeaderSize;
   m_SatList.SaveToImage(p + format::kSatRegion.payloadOffset);
   m_TPList.SaveToImage(p + format::kTPRegion.payloadOffset);
@@ -211,21 +252,22 @@ int32_t CDBManagement::SaveDBToFile(const char* path) {
             static_cast<uint32_t>(CalcChecksum(p, m_nPayloadLength)));
   WriteLE32(m_pImage + format::kPayloadLengthOffset,
             static_cast<uint32_t>(m_nPayloadLength));
-
-  result = file.WriteAll(m_pImage, m_nFileLength);
-  if (result == RESULT_OK) result = file.Commit();
-  return result;
 }
 
 namespace {
 
-// Rewrites a reference field to the position of the used record it names in
-// owners; false when it names none, and the field then keeps its value.
-template <class Owners>
-bool Relink(const Owners& owners, uint8_t* field, int32_t width) {
+// Rewrites a reference field to the position of the used record it names,
+// as found by FindPosByID of its owners' list; false when it names none, and
+// the field then keeps its value.
+template <class Finder>
+inline bool Relink(const Finder& findPos, int32_t capacity, uint8_t* field,
+                   int32_t width) {
   const int32_t id = width == 1 ? field[0] : field[0] | (field[1] << 8);
-  const int32_t pos = owners.FindPosByID(id);
-  if (pos < 0 || pos >= Owners::kCapacity) return false;
+  const int32_t pos = findPos(id);
+  if (pos < 0 || pos >= capacity) return false;
+  // Mostly the reference names its owner's position already: leave the
+  // record's memory clean then.
+  if (pos == id) return true;
   field[0] = static_cast<uint8_t>(pos);
   if (width == 2) field[1] = static_cast<uint8_t>(pos >> 8);
   return true;
@@ -241,25 +283,30 @@ void CDBManagement::ConsolidateForSave() {
   // Transponders go first, and their list is packed before the programs are
   // looked at: a program whose transponder is dropped is dropped with it,
   // and every program reference names the final transponder position.
-  TPNodeParam tp;
-  for (int32_t v = 0;
-       m_TPList.GetNodeParamByVisibleIndex(&tp, v) == RESULT_OK; ++v) {
-    if (!Relink(m_SatList, &tp.SatNodeID, 1)) tp.Used = 0;
-    m_TPList.UpdateNodeParam(&tp);
-  }
+  // Each pass edits one list and only looks up the others, which stay as
+  // they are while it runs.
+  const CSatList::PosFinder satPos(m_SatList);
+  m_TPList.EditEachVisible([&satPos](uint8_t* tp) {
+    if (Relink(satPos, CSatList::kCapacity,
+               tp + offsetof(TPNodeParam, SatNodeID), 1))
+      return false;
+    tp[offsetof(TPNodeParam, Used)] = 0;
+    return true;
+  });
   m_TPList.PackUnused();
 
   // UpdateNodeParam leaves the visible table alone, so this walk visits
   // exactly the programs that were used when it began.
-  ProgNodeParam prog;
-  for (int32_t v = 0;
-       m_ProgList.GetNodeParamByVisibleIndex(&prog, v) == RESULT_OK; ++v) {
-    const bool sat = Relink(m_SatList, &prog.SatNodeID, 1);
-    const bool tpOk =
-        Relink(m_TPList, reinterpret_cast<uint8_t*>(&prog.TPNodeID), 2);
-    if (!sat || !tpOk) prog.Used = 0;
-    m_ProgList.UpdateNodeParam(&prog);
-  }
+  const CTPList::PosFinder tpPos(m_TPList);
+  m_ProgList.EditEachVisible([&satPos, &tpPos](uint8_t* prog) {
+    const bool sat = Relink(satPos, CSatList::kCapacity,
+                            prog + offsetof(ProgNodeParam, SatNodeID), 1);
+    const bool tp = Relink(tpPos, CTPList::kCapacity,
+                           prog + offsetof(ProgNodeParam, TPNodeID), 2);
+    if (sat && tp) return false;
+    prog[offsetof(ProgNodeParam, Used)] = 0;
+    return true;
+  });
 
   m_ProgList.PackUnused();
   m_TPList.PackUnused();

@@ -34,6 +34,16 @@ class CDBManagement {
   // file already at path is left as it was.
   int32_t SaveDBToFile(const char* path);
 
+  // What a save does before it writes, without the file system: consolidates
+  // the lists (always, first), then rewrites the image's regions and header
+  // from them. 0, or 5 with no image held.
+  int32_t PrepareSaveImage();
+
+  // The image held since the last load, as a save would write it once
+  // PrepareSaveImage or SaveDBToFile has run; null with none held.
+  const uint8_t* Image() const { return m_pImage; }
+  int32_t FileLength() const { return m_nFileLength; }
+
   // (0x55 + the sum of length payload bytes) mod 65536.
   static int32_t CalcChecksum(const uint8_t* payload, int32_t length);
 
@@ -60,6 +70,8 @@ class CDBManagement {
   // references rewritten to the positions of the records they name, records
   // whose reference names no used record dropped, node IDs = positions.
   void ConsolidateForSave();
+  // Writes the lists into the image's regions and rewrites its header.
+  void RewriteImage();
 
   // Calls f with the list that kind names, or returns 5.
   template <class F>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -366,6 +367,33 @@ TEST(AddNodeFaults, EveryAllocationOfAnAppendMayFail) {
     }
   }
   FailAllocationForTesting(-1);
+}
+
+// The save's in-memory half leaves in the image exactly the bytes that a
+// save of the same database writes.
+TEST(PrepareSaveImage, GivesTheBytesASaveWrites) {
+  TempDir dir;
+  const std::string source = chanbase_test::WriteImage(
+      dir, "source", chanbase_test::SmallDatabase());
+  CDBManagement prepared;
+  CDBManagement saved;
+  EXPECT_EQ(RESULT_FAILED, prepared.PrepareSaveImage());
+  EXPECT_EQ(nullptr, prepared.Image());
+  for (CDBManagement* m : {&prepared, &saved}) {
+    ASSERT_EQ(RESULT_OK, m->LoadDBFromFile(source.c_str()));
+    // Satellite 1 goes, and with it transponder 2 and program 3.
+    ASSERT_EQ(RESULT_OK, m->SelectNode(LIST_SAT, 1));
+    ASSERT_EQ(RESULT_OK, m->DeleteSelectedNodes(LIST_SAT));
+  }
+  ASSERT_EQ(RESULT_OK, prepared.PrepareSaveImage());
+  const std::string out = dir.File("out");
+  ASSERT_EQ(RESULT_OK, saved.SaveDBToFile(out.c_str()));
+
+  const std::vector<uint8_t> file = chanbase_test::ReadFile(out);
+  ASSERT_EQ(file.size(), static_cast<size_t>(prepared.FileLength()));
+  EXPECT_TRUE(std::equal(file.begin(), file.end(), prepared.Image()));
+  EXPECT_NE(chanbase_test::ReadFile(source), file);
+  EXPECT_EQ(2u, chanbase_test::UsedSlotsIn<SatNodeParam>(file).size());
 }
 
 }  // namespace

@@ -182,6 +182,62 @@ TYPED_TEST(Keyed, ResetNodeIDsNumbersEveryNodeByItsPosition) {
   EXPECT_EQ((Values{1, 4, 60, 3, 2}), SeedsByPosition(list));
 }
 
+// Every answer of the lookups, key by key, as a host and the save see them.
+template <class L>
+std::vector<std::vector<uint8_t>> Answers(const L& list) {
+  std::vector<std::vector<uint8_t>> out;
+  Rec<L> r;
+  auto add = [&](int32_t result) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&r);
+    out.emplace_back(b, b + (result == RESULT_OK ? sizeof r : 0));
+    out.back().push_back(static_cast<uint8_t>(result));
+  };
+  for (int32_t k = -1; k <= L::kCapacity; ++k) {
+    add(list.GetNodeParamByNodeID(&r, k));
+    add(list.GetNodeParamByVisibleIndex(&r, k));
+  }
+  return out;
+}
+
+// The same records in the same order in a list that never had tables, so
+// that its BuildTables works from nothing.
+template <class L>
+std::vector<std::vector<uint8_t>> AnswersOfARebuild(const L& list) {
+  L twin;
+  for (const Rec<L>& r : ByPosition(list))
+    EXPECT_TRUE(twin.AddTail(&r, sizeof r, 0));
+  twin.BuildTables();
+  return Answers(twin);
+}
+
+// The tables that AddNode brings up to date itself, and those that the
+// deletions and moves keep or rebuild, answer as tables built afresh.
+TYPED_TEST(Keyed, TablesKeptUpToDateAnswerAsARebuild) {
+  TypeParam list;
+  const int32_t n = TypeParam::kCapacity < 40 ? TypeParam::kCapacity : 40;
+  AddSamples(list, n - 4);
+  EXPECT_EQ(AnswersOfARebuild(list), Answers(list));
+  const Values steps[] = {{1, 2, 7}, {0}, {3, 30}, {}, {5, 6, 8, 9}};
+  for (const Values& selected : steps) {
+    SCOPED_TRACE(::testing::Message() << selected.size() << " selected");
+    for (int32_t id : selected) ASSERT_EQ(RESULT_OK, list.SelectNode(id));
+    ASSERT_EQ(RESULT_OK, list.DeleteSelectedNodes());
+    EXPECT_EQ(AnswersOfARebuild(list), Answers(list));
+    // Refill the freed nodes and append behind them, one AddNode at a time.
+    for (int32_t i = 0; i < 3; ++i) {
+      Rec<TypeParam> r = Sample<TypeParam>(static_cast<uint8_t>(100 + i));
+      ASSERT_EQ(RESULT_OK, list.AddNode(&r));
+      EXPECT_EQ(AnswersOfARebuild(list), Answers(list)) << "add " << i;
+    }
+    // Used nodes moved among the free ones, then more AddNode there.
+    for (int32_t id : selected) list.SelectNode(id);
+    ASSERT_EQ(RESULT_OK, list.MoveSelectedNodesToPositionByID(n - 1));
+    Rec<TypeParam> r = Sample<TypeParam>(120);
+    list.AddNode(&r);
+    EXPECT_EQ(AnswersOfARebuild(list), Answers(list));
+  }
+}
+
 template <class L>
 class FindPos : public ::testing::Test {};
 using ListsWithFindPos = ::testing::Types<CSatList, CTPList>;
@@ -269,6 +325,24 @@ TEST(ProgList, IDsOfTheCapacityAndMoreAreReachedByScanOnly) {
   EXPECT_EQ((Values{1, 65535, 4000, 2}), IDsByPosition(list));
   EXPECT_EQ(Values{}, SelectedPositions(list));
   EXPECT_EQ(RESULT_FAILED, list.SelectNode(4001));
+}
+
+// The consolidation's pass writes each edited copy where UpdateNodeParam
+// puts it: for an ID of the capacity or more, into the first node that
+// bears the ID, which need not be the node the copy came from.
+TEST(ProgList, EditEachVisibleWritesWhereUpdateNodeParamWould) {
+  CProgList list;
+  for (const ProgNodeParam& r :
+       {Prog(5000, 0), Prog(5000, 1), Prog(7, 2), Prog(4001, 3)})
+    ASSERT_TRUE(list.AddTail(&r, sizeof r, 0));
+  list.BuildTables();
+  list.EditEachVisible([](uint8_t* r) {
+    r[0] = static_cast<uint8_t>(r[0] + 10);
+    return false;
+  });
+  // Position 0 got the copy of position 1, edited, after its own.
+  EXPECT_EQ((Values{11, 1, 12, 13}), SeedsByPosition(list));
+  EXPECT_EQ((Values{5000, 5000, 7, 4001}), IDsByPosition(list));
 }
 
 }  // namespace

@@ -28,10 +28,8 @@ CNormallist::CNormallist(int32_t capacity)
       m_bIndexValid(0),
       m_nCount(0),
       m_pBlocks(nullptr),
-      m_pSpareNode(nullptr),
-      m_pSpareData(nullptr),
-      m_nSpareLeft(0),
-      m_nSpareSize(0) {
+      m_nChanges(0),
+      m_bAnySelected(0) {
   void* index = AllocBytes(sizeof(ListNode*) * m_nIndexSize);
   if (index != nullptr) {
     m_pIndex = static_cast<ListNode**>(index);
@@ -52,11 +50,9 @@ void CNormallist::RemoveAll() {
   }
   m_pHead = m_pTail = nullptr;
   m_nCount = 0;
-  m_pSpareNode = nullptr;
-  m_pSpareData = nullptr;
-  m_nSpareLeft = 0;
-  m_nSpareSize = 0;
   m_bIndexValid = 0;
+  m_bAnySelected = 0;
+  ++m_nChanges;
 }
 
 void CNormallist::BuildIndex() {
@@ -67,43 +63,67 @@ void CNormallist::BuildIndex() {
   m_bIndexValid = 1;
 }
 
-bool CNormallist::ReserveNodes(int32_t count, int32_t size) {
-  if (count <= 0 || size <= 0) return false;
-  const std::size_t bytes = kBlockHeader + sizeof(ListNode) * count +
-                            static_cast<std::size_t>(size) * count;
-  NodeBlock* block = static_cast<NodeBlock*>(AllocBytes(bytes));
-  if (block == nullptr) return false;
+unsigned char* CNormallist::NewNodes(int32_t count, int32_t size) {
+  if (count <= 0 || size <= 0 || count > m_nIndexSize - m_nCount)
+    return nullptr;
+  NodeBlock* block = static_cast<NodeBlock*>(
+      AllocBytes(kBlockHeader + NodeStride(size) * count));
+  if (block == nullptr) return nullptr;
   block->pNext = m_pBlocks;
   m_pBlocks = block;
-  m_pSpareNode = reinterpret_cast<ListNode*>(block->nodes);
-  m_pSpareData = reinterpret_cast<uint8_t*>(m_pSpareNode + count);
-  m_nSpareLeft = count;
-  m_nSpareSize = size;
-  return true;
+  return block->nodes;
+}
+
+void CNormallist::AdoptNodes(unsigned char* nodes, int32_t count,
+                             int32_t size) {
+  const std::size_t stride = NodeStride(size);
+  ListNode* first = reinterpret_cast<ListNode*>(nodes);
+  ListNode* last = reinterpret_cast<ListNode*>(nodes + stride * (count - 1));
+  first->pPrev = m_pTail;
+  if (m_pTail != nullptr) m_pTail->pNext = first;
+  else m_pHead = first;
+  m_pTail = last;
+  const bool wasEmpty = m_nCount == 0;
+  if (m_pIndex != nullptr && (wasEmpty || m_bIndexValid)) {
+    for (int32_t i = 0; i < count; ++i)
+      m_pIndex[m_nCount + i] = reinterpret_cast<ListNode*>(nodes + stride * i);
+    // An empty list's index may have held stale entries behind the new
+    // ones; clearing them costs no more than the BuildIndex it saves.
+    if (wasEmpty)
+      for (int32_t p = m_nCount + count; p < m_nIndexSize; ++p)
+        m_pIndex[p] = nullptr;
+    m_bIndexValid = 1;
+  }
+  m_nCount += count;
+  ++m_nChanges;
 }
 
 bool CNormallist::AddTail(const void* record, int32_t size, uint8_t selected) {
   if (m_nCount >= m_nIndexSize || size <= 0) return false;
-  ListNode* node;
-  uint8_t* data;
-  if (m_nSpareLeft > 0 && m_nSpareSize == size) {
-    node = m_pSpareNode++;
-    data = m_pSpareData;
-    m_pSpareData += size;
-    --m_nSpareLeft;
-  } else {
-    NodeBlock* block = static_cast<NodeBlock*>(
-        AllocBytes(kBlockHeader + sizeof(ListNode) + size));
-    if (block == nullptr) return false;
-    block->pNext = m_pBlocks;
-    m_pBlocks = block;
-    node = reinterpret_cast<ListNode*>(block->nodes);
-    data = reinterpret_cast<uint8_t*>(node + 1);
-  }
+  NodeBlock* block = static_cast<NodeBlock*>(
+      AllocBytes(kBlockHeader + sizeof(ListNode) + size));
+  if (block == nullptr) return false;
+  block->pNext = m_pBlocks;
+  m_pBlocks = block;
+  ListNode* node = reinterpret_cast<ListNode*>(block->nodes);
+  uint8_t* data = reinterpret_cast<uint8_t*>(node + 1);
   std::memcpy(data, record, size);
   node = new (node) ListNode{nullptr, nullptr, data, selected};
   LinkTail(node);
+  if (selected) m_bAnySelected = 1;
   m_bIndexValid = 0;
+  ++m_nChanges;
+  return true;
+}
+
+bool CNormallist::AddTailIndexed(const void* record, int32_t size) {
+  const bool indexed = m_bIndexValid != 0;
+  if (!AddTail(record, size, 0)) return false;
+  // The entry of the new position was null, as every one past the count.
+  if (indexed) {
+    m_pIndex[m_nCount - 1] = m_pTail;
+    m_bIndexValid = 1;
+  }
   return true;
 }
 
@@ -118,31 +138,33 @@ void CNormallist::LinkTail(ListNode* node) {
   ++m_nCount;
 }
 
-ListNode* CNormallist::NodeAt(int32_t pos) const {
-  // With at most m_nCount nodes, every position past the count is unknown
-  // to both the index and a walk from the head.
-  if (pos < 0 || pos >= m_nCount) return nullptr;
-  if (m_bIndexValid && pos < m_nIndexSize && m_pIndex[pos] != nullptr)
-    return m_pIndex[pos];
+ListNode* CNormallist::WalkTo(int32_t pos) const {
   ListNode* n = m_pHead;
   for (int32_t p = 0; n != nullptr && p < pos; ++p) n = n->pNext;
   return n;
 }
 
-const uint8_t* CNormallist::RecordAt(int32_t pos) const {
-  ListNode* n = NodeAt(pos);
-  return n == nullptr ? nullptr : n->pData;
-}
-
-uint8_t* CNormallist::MutableRecordAt(int32_t pos) {
-  ListNode* n = NodeAt(pos);
-  return n == nullptr ? nullptr : n->pData;
+void CNormallist::RelinkFromIndex() {
+  ListNode* prev = nullptr;
+  for (int32_t p = 0; p < m_nCount; ++p) {
+    ListNode* n = m_pIndex[p];
+    n->pPrev = prev;
+    if (prev != nullptr) prev->pNext = n;
+    prev = n;
+  }
+  if (prev != nullptr) prev->pNext = nullptr;
+  m_pHead = m_nCount > 0 ? m_pIndex[0] : nullptr;
+  m_pTail = prev;
+  for (int32_t p = m_nCount; p < m_nIndexSize; ++p) m_pIndex[p] = nullptr;
+  m_bIndexValid = 1;
+  ++m_nChanges;
 }
 
 bool CNormallist::SelectAt(int32_t pos) {
   ListNode* n = NodeAt(pos);
   if (n == nullptr) return false;
   n->bSelected = 1;
+  m_bAnySelected = 1;
   return true;
 }
 
@@ -152,7 +174,9 @@ uint8_t CNormallist::IsSelectedAt(int32_t pos) const {
 }
 
 bool CNormallist::UnSelectAll() {
+  if (!m_bAnySelected) return true;  // every flag is 0 already
   for (ListNode* n = m_pHead; n != nullptr; n = n->pNext) n->bSelected = 0;
+  m_bAnySelected = 0;
   return true;
 }
 
@@ -167,6 +191,7 @@ bool CNormallist::SetAt(const void* src, int32_t pos, int32_t size) {
   ListNode* n = NodeAt(pos);
   if (n == nullptr) return false;
   std::memmove(n->pData, src, size);
+  ++m_nChanges;
   return true;
 }
 
@@ -174,10 +199,12 @@ void CNormallist::SetAtDirect(int32_t pos, const void* src, int32_t size) {
   if (m_pIndex == nullptr || pos < 0 || pos >= m_nIndexSize) return;
   ListNode* n = m_pIndex[pos];
   if (n != nullptr) std::memmove(n->pData, src, size);
+  ++m_nChanges;
 }
 
 void CNormallist::MoveNode(ListNode* node, ListNode* other, uint8_t before) {
   if (node == other) return;
+  ++m_nChanges;
   if (node->pPrev != nullptr) node->pPrev->pNext = node->pNext;
   else m_pHead = node->pNext;
   if (node->pNext != nullptr) node->pNext->pPrev = node->pPrev;
@@ -200,6 +227,8 @@ void CNormallist::MoveNode(ListNode* node, ListNode* other, uint8_t before) {
 
 bool CNormallist::MoveSelectedTo(int32_t target, uint8_t after) {
   if (m_pIndex == nullptr) return false;
+  // With no node selected the walk below would find none.
+  if (!m_bAnySelected) return true;
   // The index is the scratch sequence of the selected nodes; the walk
   // follows the links, so overwriting it as we go is safe.
   int32_t selected = 0;
@@ -228,19 +257,6 @@ bool CNormallist::MoveSelectedTo(int32_t target, uint8_t after) {
   return true;
 }
 
-int32_t CNormallist::CompareStrings(const uint8_t* a, const uint8_t* b,
-                                    std::size_t limit) {
-  for (std::size_t i = 0; i < limit; ++i) {
-    if (a[i] != b[i]) return static_cast<int32_t>(a[i]) - b[i];
-    if (a[i] == 0) return 0;
-  }
-  return 0;
-}
-
-int32_t CNormallist::CompareInts(int32_t a, int32_t b) {
-  return a > b ? 1 : (a == b ? 0 : -1);
-}
-
 void CNormallist::Swap(CNormallist& other) {
   using std::swap;
   swap(m_pHead, other.m_pHead);
@@ -250,10 +266,10 @@ void CNormallist::Swap(CNormallist& other) {
   swap(m_bIndexValid, other.m_bIndexValid);
   swap(m_nCount, other.m_nCount);
   swap(m_pBlocks, other.m_pBlocks);
-  swap(m_pSpareNode, other.m_pSpareNode);
-  swap(m_pSpareData, other.m_pSpareData);
-  swap(m_nSpareLeft, other.m_nSpareLeft);
-  swap(m_nSpareSize, other.m_nSpareSize);
+  swap(m_bAnySelected, other.m_bAnySelected);
+  // Either list's content is new to it: whatever was known of it is not.
+  ++m_nChanges;
+  ++other.m_nChanges;
 }
 
 }  // namespace chanbase

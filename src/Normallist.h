@@ -12,17 +12,26 @@
 //
 // Nodes are never freed one by one: they come from blocks that the list
 // chains together and frees only in RemoveAll and the destructor, so a load
-// can take all its nodes from one allocation (ReserveNodes).
+// can take all its nodes from one allocation (NewNodes).
+//
+// Two counters let the keyed lists skip work that would change nothing:
+// Changes() grows with every operation that adds, removes, relinks or
+// overwrites nodes, and AnySelected() is false only while no node is
+// selected.
 #ifndef CHANBASE_NORMALLIST_H_
 #define CHANBASE_NORMALLIST_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace chanbase {
 
 struct NodeBlock;
 
+// A node's record copy follows the node in memory (pData is always the
+// address just behind it), so that reading a record does not wait for
+// pData to be read first.
 struct ListNode {
   ListNode* pPrev;
   ListNode* pNext;
@@ -50,10 +59,13 @@ class CNormallist {
   // Refills the index from the head unless it is current.
   void BuildIndex();
 
-  // Makes the next count calls of AddTail with this record size take their
-  // node and record from one allocation. False when it cannot be had; the
-  // list is unchanged and AddTail still allocates node by node.
-  bool ReserveNodes(int32_t count, int32_t size);
+  // Each node is followed by its record, so that reading a record by its
+  // node touches one place in memory; the next node is aligned again.
+  static constexpr std::size_t NodeStride(int32_t size) {
+    return sizeof(ListNode) +
+           (static_cast<std::size_t>(size) + alignof(ListNode) - 1) /
+               alignof(ListNode) * alignof(ListNode);
+  }
 
   // Appends a node holding a copy of size bytes of record. False, with the
   // list unchanged, when no memory is left or the list already holds
@@ -89,24 +101,95 @@ class CNormallist {
   // Unsigned byte compare up to the first difference or common NUL, looking
   // at no more than limit bytes (equal when limit runs out): the difference
   // of the first differing bytes, else 0.
+  // Inline, for the sort's inner loops.
   static int32_t CompareStrings(const uint8_t* a, const uint8_t* b,
-                                std::size_t limit);
+                                std::size_t limit) {
+    for (std::size_t i = 0; i < limit; ++i) {
+      if (a[i] != b[i]) return static_cast<int32_t>(a[i]) - b[i];
+      if (a[i] == 0) return 0;
+    }
+    return 0;
+  }
   // 1, 0 or -1 as a is greater than, equal to or less than b.
-  static int32_t CompareInts(int32_t a, int32_t b);
+  static int32_t CompareInts(int32_t a, int32_t b) {
+    return a > b ? 1 : (a == b ? 0 : -1);
+  }
 
   // Exchanges the whole content with another list of the same capacity.
   void Swap(CNormallist& other);
 
+  uint32_t Changes() const { return m_nChanges; }
+  bool AnySelected() const { return m_bAnySelected != 0; }
+
  protected:
   // The record copy of the node at pos, or null: lets the keyed lists look
   // at a field without copying the record out. Never leaves the library.
-  const uint8_t* RecordAt(int32_t pos) const;
-  uint8_t* MutableRecordAt(int32_t pos);
+  // Writes through MutableRecordAt do not count as Changes(): the keyed
+  // lists account for them themselves.
+  const uint8_t* RecordAt(int32_t pos) const {
+    ListNode* n = NodeAt(pos);
+    return n == nullptr ? nullptr : RecordOf(n);
+  }
+  // RecordAt by the index alone: null when the index is not current, as
+  // well as for a position that no node has.
+  const uint8_t* IndexedRecord(int32_t pos) const {
+    // A current index holds a node for every position below the count.
+    return m_bIndexValid && static_cast<uint32_t>(pos) <
+                                static_cast<uint32_t>(m_nCount)
+               ? RecordOf(m_pIndex[pos])
+               : nullptr;
+  }
+  uint8_t* MutableRecordAt(int32_t pos) {
+    ListNode* n = NodeAt(pos);
+    return n == nullptr ? nullptr : RecordOf(n);
+  }
+  // The record that follows a node, which pData names.
+  static uint8_t* RecordOf(ListNode* n) {
+    return reinterpret_cast<uint8_t*>(n + 1);
+  }
   // The node at pos by the access path above, or null.
-  ListNode* NodeAt(int32_t pos) const;
+  ListNode* NodeAt(int32_t pos) const {
+    // With at most m_nCount nodes, every position past the count is unknown
+    // to both the index and a walk from the head.
+    if (pos < 0 || pos >= m_nCount) return nullptr;
+    if (m_bIndexValid && pos < m_nIndexSize && m_pIndex[pos] != nullptr)
+      return m_pIndex[pos];
+    return WalkTo(pos);
+  }
+
+  // A load's nodes, all from one allocation, placed in the caller's own
+  // pass: NewNodes takes memory for count nodes with records of size bytes
+  // (null, with the list unchanged, when there is none or the index has no
+  // room for them); the caller places node i at NodeStride(size) * i bytes
+  // from there with PlaceNode, behind node i - 1 (the first behind null),
+  // and writes every byte of its record; AdoptNodes then appends them,
+  // unselected. An empty list's index, and a current one, are current
+  // afterwards.
+  unsigned char* NewNodes(int32_t count, int32_t size);
+  static ListNode* PlaceNode(unsigned char* at, ListNode* prev) {
+    ListNode* node =
+        new (at) ListNode{prev, nullptr, at + sizeof(ListNode), 0};
+    if (prev != nullptr) prev->pNext = node;
+    return node;
+  }
+  void AdoptNodes(unsigned char* nodes, int32_t count, int32_t size);
+
+  // AddTail of an unselected node that keeps a current index current.
+  bool AddTailIndexed(const void* record, int32_t size);
+
+  // Moves the nodes whose record satisfies front(record) to the head of the
+  // list and the others behind them, each group in its former order.
+  // Selection flags stay with their nodes; the index is current afterwards.
+  // Does nothing on a list without an index.
+  template <class Pred>
+  void StablePartition(Pred front);
 
  private:
   void LinkTail(ListNode* node);
+  ListNode* WalkTo(int32_t pos) const;
+  // Relinks the nodes in the order of index entries 0 .. count - 1, which
+  // hold each node once, and makes the index current.
+  void RelinkFromIndex();
 
   ListNode* m_pHead;
   ListNode* m_pTail;
@@ -115,11 +198,23 @@ class CNormallist {
   uint8_t m_bIndexValid;
   int32_t m_nCount;       // nodes in the list
   NodeBlock* m_pBlocks;   // every allocation that holds nodes, newest first
-  ListNode* m_pSpareNode;  // next unused node of the reserved block
-  uint8_t* m_pSpareData;   // and its record space
-  int32_t m_nSpareLeft;    // nodes left there
-  int32_t m_nSpareSize;    // record size they were reserved for
+  uint32_t m_nChanges;    // see Changes()
+  uint8_t m_bAnySelected;  // 0: no node is selected
 };
+
+template <class Pred>
+void CNormallist::StablePartition(Pred front) {
+  if (m_pIndex == nullptr) return;
+  // The walks follow the links, so filling the index as they go is safe.
+  int32_t n = 0;
+  for (ListNode* x = m_pHead; x != nullptr; x = x->pNext)
+    if (front(static_cast<const uint8_t*>(RecordOf(x)))) ++n;
+  int32_t f = 0;
+  int32_t b = n;
+  for (ListNode* x = m_pHead; x != nullptr; x = x->pNext)
+    m_pIndex[front(static_cast<const uint8_t*>(RecordOf(x))) ? f++ : b++] = x;
+  RelinkFromIndex();
+}
 
 }  // namespace chanbase
 

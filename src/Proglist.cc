@@ -6,37 +6,10 @@ namespace chanbase {
 
 template class CKeyedList<ProgTraits>;
 
-namespace {
-constexpr format::RegionLayout kRegion = format::kProgRegion;
-constexpr int32_t kSlots = kRegion.slotCount;
-}  // namespace
-
-uint16_t ProgNumberIDs::NumberAt(const uint8_t* region, int32_t slot) {
-  const uint8_t* p = region + kRegion.slotsOffset + slot * kRegion.slotSize +
-                     offsetof(ProgNodeParam, ProgNumber);
-  return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
-ProgNumberIDs::ProgNumberIDs(const uint8_t* region)
-    : m_pRegion(region), m_keeps{}, m_kept{}, m_nNextFree(kSlots - 1) {
-  static_assert(sizeof(m_keeps) * 8 == kSlots, "one bit per slot");
-  uint8_t seen[65536 / 8] = {};
-  const uint8_t* bitmap = region + kRegion.bitmapOffset;
-  for (int32_t i = 0; i < kSlots; ++i) {
-    if (!Bit(bitmap, i)) continue;
-    const uint16_t number = NumberAt(region, i);
-    if (Bit(seen, number)) continue;
-    SetBit(seen, number);
-    SetBit(m_keeps, i);
-    if (number < kSlots) SetBit(m_kept, number);
-  }
-}
-
-int32_t ProgNumberIDs::Next(int32_t slot, bool used) {
-  if (used && Bit(m_keeps, slot)) return NumberAt(m_pRegion, slot);
+int32_t ProgNumberIDs::Later() {
   // Each kept ID below the capacity belongs to one used slot that keeps it,
   // so the slots that take a free ID never outnumber the free IDs.
-  while (m_nNextFree >= 0 && Bit(m_kept, m_nNextFree)) --m_nNextFree;
+  while (m_nNextFree >= 0 && m_kept[m_nNextFree]) --m_nNextFree;
   return m_nNextFree--;
 }
 
@@ -50,8 +23,12 @@ int32_t CProgList::DeleteNodesOfTP(int32_t tpNodeId) {
 
 namespace {
 
-int32_t KeyValue(const uint8_t* r, int32_t sortKey) {
-  switch (sortKey) {
+constexpr int32_t kSize = sizeof(ProgNodeParam);
+
+// The value that a numeric sort key compares.
+template <int32_t kKey>
+int32_t KeyValue(const uint8_t* r) {
+  switch (kKey) {
     case SORT_BY_NODEID: {
       int32_t id;
       std::memcpy(&id, r + offsetof(ProgNodeParam, NodeID), sizeof id);
@@ -68,97 +45,98 @@ int32_t KeyValue(const uint8_t* r, int32_t sortKey) {
   }
 }
 
+// The compare of one key, on records in place.
+template <int32_t kKey>
+int32_t Compare(const uint8_t* a, const uint8_t* b) {
+  // A name that fills its field without a NUL is compared on into the bytes
+  // behind it, as hosts expect, but never past the record.
+  if (kKey == SORT_BY_NAME) return CNormallist::CompareStrings(a, b, kSize);
+  return CNormallist::CompareInts(KeyValue<kKey>(a), KeyValue<kKey>(b));
+}
+
+// The sort's partition on the ranks lo < hi of the selected records:
+// moves the record at lo, the pivot, to a rank of the range with only
+// records that sort before or alike in front of it and only records that
+// sort alike or after behind it, and returns that rank. Only the pivot
+// needs a copy, as its record is overwritten first; the moving record is
+// always the one at the rank just scanned, so it is compared and copied
+// from its node, which nothing writes in between.
+template <int32_t kKey>
+int32_t Partition(uint8_t* const* recs, int32_t lo, int32_t hi) {
+  uint8_t pivot[kSize];
+  std::memcpy(pivot, recs[lo], kSize);
+  while (lo != hi) {
+    const uint8_t* t = recs[hi];
+    while (lo != hi && Compare<kKey>(t, pivot) >= 0) t = recs[--hi];
+    std::memmove(recs[lo], t, kSize);
+    while (lo != hi && Compare<kKey>(pivot, t) >= 0) t = recs[++lo];
+    std::memmove(recs[hi], t, kSize);
+  }
+  std::memcpy(recs[lo], pivot, kSize);
+  return lo;
+}
+
+template <int32_t kKey>
+void SortRange(uint8_t* const* recs, int32_t lo, int32_t hi) {
+  // The two parts are disjoint sets of positions, so the order in which they
+  // are sorted does not change the outcome. Recursing into the one with
+  // fewer records and looping over the other keeps the depth at most log2
+  // of the selection, where a selection already in order would otherwise
+  // recurse once per program. A part of one record is sorted already.
+  while (lo < hi) {
+    const int32_t mid = Partition<kKey>(recs, lo, hi);
+    const int32_t below = mid - lo;
+    const int32_t above = hi - mid;
+    if (below <= above) {
+      if (below > 1) SortRange<kKey>(recs, lo, mid - 1);
+      if (above <= 1) return;
+      lo = mid + 1;
+    } else {
+      if (above > 1) SortRange<kKey>(recs, mid + 1, hi);
+      if (below <= 1) return;
+      hi = mid - 1;
+    }
+  }
+}
+
 }  // namespace
 
 int32_t CProgList::CompareByKey(const uint8_t* a, const uint8_t* b,
                                 int32_t sortKey) {
-  // A name that fills its field without a NUL is compared on into the bytes
-  // behind it, as hosts expect, but never past the record.
-  if (sortKey == SORT_BY_NAME) return CompareStrings(a, b, kRecordSize);
-  return CompareInts(KeyValue(a, sortKey), KeyValue(b, sortKey));
-}
-
-int32_t CProgList::NextSelected(int32_t p) const {
-  const int32_t end = Count() < kCapacity ? Count() : kCapacity;
-  for (int32_t q = p < 0 ? 0 : p + 1; q < end; ++q) {
-    if (IsSelectedAt(q)) return q;
-  }
-  return -1;
-}
-
-int32_t CProgList::PrevSelected(int32_t p) const {
-  for (int32_t q = (p > Count() ? Count() : p) - 1; q >= 0; --q) {
-    if (IsSelectedAt(q)) return q;
-  }
-  return -1;
-}
-
-int32_t CProgList::LastSelected(int32_t p) const {
-  for (int32_t q = NextSelected(p); q >= 0; q = NextSelected(q)) p = q;
-  return p;
-}
-
-int32_t CProgList::Partition(int32_t lo, int32_t hi, int32_t sortKey,
-                             int32_t* below, int32_t* above) {
-  // Only the pivot needs a copy: its position is overwritten first. The
-  // moving record is always the one at the position just scanned, so it is
-  // compared and copied from its node, which nothing writes in between.
-  uint8_t pivot[kRecordSize];
-  GetAt(pivot, lo, kRecordSize);
-  int32_t nBelow = 0;
-  int32_t nAbove = 0;
-  while (lo != hi) {
-    const uint8_t* t = RecordAt(hi);
-    while (lo != hi && CompareByKey(t, pivot, sortKey) >= 0) {
-      hi = PrevSelected(hi);
-      ++nAbove;
-      t = RecordAt(hi);
-    }
-    SetAtDirect(lo, t, kRecordSize);
-    while (lo != hi && CompareByKey(pivot, t, sortKey) >= 0) {
-      lo = NextSelected(lo);
-      ++nBelow;
-      t = RecordAt(lo);
-    }
-    SetAtDirect(hi, t, kRecordSize);
-  }
-  SetAtDirect(lo, pivot, kRecordSize);
-  *below = nBelow;
-  *above = nAbove;
-  return lo;
-}
-
-void CProgList::SortRange(int32_t lo, int32_t hi, int32_t sortKey) {
-  // The two parts are disjoint sets of positions, so the order in which they
-  // are sorted does not change the outcome. Recursing into the one with
-  // fewer selected positions and looping over the other keeps the depth at
-  // most log2 of the selection, where a selection already in order would
-  // otherwise recurse once per program.
-  while (lo != hi) {
-    int32_t below;
-    int32_t above;
-    const int32_t mid = Partition(lo, hi, sortKey, &below, &above);
-    // A part of one selected position is sorted already.
-    if (below <= above) {
-      if (below > 1) SortRange(lo, PrevSelected(mid), sortKey);
-      if (above <= 1) return;
-      lo = NextSelected(mid);
-    } else {
-      if (above > 1) SortRange(NextSelected(mid), hi, sortKey);
-      if (below <= 1) return;
-      hi = PrevSelected(mid);
-    }
+  switch (sortKey) {
+    case SORT_BY_NODEID: return Compare<SORT_BY_NODEID>(a, b);
+    case SORT_BY_NAME: return Compare<SORT_BY_NAME>(a, b);
+    case SORT_BY_TP: return Compare<SORT_BY_TP>(a, b);
+    case SORT_BY_SAT: return Compare<SORT_BY_SAT>(a, b);
+    default: return Compare<SORT_BY_FLAG_BIT6>(a, b);
   }
 }
 
 int32_t CProgList::SortSelected(int32_t sortKey) {
   if (sortKey < SORT_BY_NODEID || sortKey > SORT_BY_FLAG_BIT6)
     return RESULT_FAILED;
-  const int32_t first = NextSelected(-1);
-  if (first < 0) return RESULT_FAILED;
-  // SetAtDirect writes through the index alone; make sure it is current.
+  if (!AnySelected()) return RESULT_FAILED;
+  // The records are reached through a current index, as SetAtDirect would.
   BuildIndex();
-  SortRange(first, LastSelected(first), sortKey);
+  const int32_t end = Count() < kCapacity ? Count() : kCapacity;
+  int32_t n = 0;
+  for (int32_t p = 0; p < end; ++p) {
+    ListNode* node = NodeAt(p);
+    if (node->bSelected) m_pSortRecords[n++] = RecordOf(node);
+  }
+  if (n == 0) return RESULT_FAILED;
+  switch (sortKey) {
+    case SORT_BY_NODEID: SortRange<SORT_BY_NODEID>(m_pSortRecords, 0, n - 1);
+      break;
+    case SORT_BY_NAME: SortRange<SORT_BY_NAME>(m_pSortRecords, 0, n - 1);
+      break;
+    case SORT_BY_TP: SortRange<SORT_BY_TP>(m_pSortRecords, 0, n - 1);
+      break;
+    case SORT_BY_SAT: SortRange<SORT_BY_SAT>(m_pSortRecords, 0, n - 1);
+      break;
+    default: SortRange<SORT_BY_FLAG_BIT6>(m_pSortRecords, 0, n - 1);
+  }
+  RecordsChanged();
   UnSelectAllNodes();
   return RESULT_OK;
 }

@@ -16,24 +16,46 @@ namespace chanbase {
 // other slot takes the highest ID in 0..capacity-1 that no used slot keeps
 // and no earlier slot was given. So no two nodes share an ID, and a file
 // whose used slots hold 0..k-1 gives its unused slots capacity-1 down to k.
+// First tells the kept numbers in the load's one pass over the slots;
+// the other slots can only be numbered once all kept numbers are known, by
+// Later, in slot order.
 class ProgNumberIDs {
  public:
-  explicit ProgNumberIDs(const uint8_t* region);
-  int32_t Next(int32_t slot, bool used);
+  ProgNumberIDs() : m_seen{}, m_kept{}, m_nNextFree(kSlots - 1) {}
+  // The slot's number when it keeps it, else kLater.
+  int32_t First(int32_t slot, bool used, const uint8_t* slotBytes) {
+    static_cast<void>(slot);
+    if (!used) return kLater;
+    const uint8_t* n = slotBytes + offsetof(ProgNodeParam, ProgNumber);
+    const int32_t number = n[0] | (n[1] << 8);
+    // A flag per ID below the capacity, where most numbers lie: setting
+    // one does not wait for the byte of the number before it.
+    if (number < kSlots) {
+      if (m_kept[number]) return kLater;
+      m_kept[number] = 1;
+    } else {
+      if (Bit(m_seen, number)) return kLater;
+      SetBit(m_seen, number);
+    }
+    return number;
+  }
+  int32_t Later();
+
+  static constexpr int32_t kLater = -1;
 
  private:
+  static constexpr int32_t kSlots = format::kProgRegion.slotCount;
+
   static bool Bit(const uint8_t* bits, int32_t i) {
     return (bits[i / 8] >> (i % 8)) & 1;
   }
   static void SetBit(uint8_t* bits, int32_t i) {
     bits[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
   }
-  static uint16_t NumberAt(const uint8_t* region, int32_t slot);
 
-  const uint8_t* m_pRegion;
-  uint8_t m_keeps[4000 / 8];  // slot keeps its own number
-  uint8_t m_kept[4000 / 8];   // ID below capacity kept by some used slot
-  int32_t m_nNextFree;        // next candidate for slots without a number
+  uint8_t m_seen[65536 / 8];   // number of capacity or more kept by a slot
+  uint8_t m_kept[kSlots];      // nonzero: ID kept by some used slot
+  int32_t m_nNextFree;         // next candidate for slots without a number
 };
 
 // Program records are written in two passes, ServiceType 1 then 2, numbered
@@ -89,21 +111,11 @@ class CProgList : public CKeyedList<ProgTraits> {
   uint8_t m_bTrailerFlag2;
 
  private:
-  // The sort's steps. lo and hi are selected positions, lo not above hi.
-  void SortRange(int32_t lo, int32_t hi, int32_t sortKey);
-  // Moves the record at lo, the pivot, to a position of the range with only
-  // records that sort before or alike in front of it and only records that
-  // sort alike or after behind it, and returns that position. *below and
-  // *above receive how many selected positions of the range lie before and
-  // after it.
-  int32_t Partition(int32_t lo, int32_t hi, int32_t sortKey, int32_t* below,
-                    int32_t* above);
-  // The nearest selected position above p, or -1.
-  int32_t NextSelected(int32_t p) const;
-  // The nearest selected position below p, or -1.
-  int32_t PrevSelected(int32_t p) const;
-  // The highest selected position above p, or p.
-  int32_t LastSelected(int32_t p) const;
+  // The records of the selected nodes in position order, gathered by
+  // SortSelected. The sort steps only from one selected position to the
+  // next or the one before, so it runs on their ranks in here, with no walk
+  // over the unselected positions between them.
+  uint8_t* m_pSortRecords[kCapacity];
 };
 
 }  // namespace chanbase

@@ -152,6 +152,40 @@ TEST(Load, ChecksumCoversExactlyThePayload) {
   }
 }
 
+// A payload that covers the regions and more: a byte changed anywhere in
+// it (a slot, the bytes in front of a region's slots, the bytes behind the
+// regions) breaks the checksum; a trailer byte does not.
+TEST(Load, ChecksumCoversEveryByteOfALongPayload) {
+  DbImage db;
+  db.SetSat(0, MakeSat(1));
+  db.SetTP(2, MakeTP(0, 2));
+  db.SetProg(3, MakeProg("P", 0, 2, 1, 3, 3));
+  db.SetExtraPayload({1, 2, 3});
+  db.SetTrailer({4, 5});
+  const std::vector<uint8_t> good = db.Bytes();
+  const struct {
+    const char* what;
+    size_t offset;
+    int32_t result;
+  } cases[] = {
+      {"satellite slot", kHeader + 28 + 5, RESULT_BAD_CHECKSUM},
+      {"transponder gap byte", kHeader + 16828 + 375, RESULT_BAD_CHECKSUM},
+      {"program head byte", kHeader + 125204 + 3, RESULT_BAD_CHECKSUM},
+      {"last program slot", kHeader + kRegionsEnd - 1, RESULT_BAD_CHECKSUM},
+      {"payload behind the regions", kHeader + kRegionsEnd + 2,
+       RESULT_BAD_CHECKSUM},
+      {"trailer", kHeader + kRegionsEnd + 3, RESULT_OK},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = good;
+    bytes[c.offset] ^= 0x40;
+    ASSERT_TRUE(WriteFile(dir.File("db"), bytes));
+    EXPECT_EQ(c.result, LoadDBFromFile(dir.File("db").c_str()));
+  }
+}
+
 TEST(Load, ChecksumOfAPayloadTooLargeForASignedSum) {
   // 85 + 255 * n passes 2^31 from n = 8421505 on.
   DbImage db;

@@ -1,0 +1,706 @@
+// Every host operation of the library next to its floor: the least work
+// that gives the same bytes, done the plainest way on flat arrays, in the
+// same binary on the same data. Host operations go through the shared
+// library's exports, as a host calls them. Prints a table of times, floors
+// and ratios, and one of how operations grow with the number of records.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DbImage.h"
+#include "Dbmanagement.h"
+#include "Fileformat.h"
+#include "chanbase/Chanbase.h"
+
+namespace {
+
+namespace fmt = chanbase::format;
+using chanbase::CDBManagement;
+using chanbase_test::DbImage;
+
+constexpr int kSats = 200;
+constexpr int kTPs = 3000;
+constexpr int kProgs = 4000;
+
+// ---- Data ------------------------------------------------------------------
+
+std::string RandomName(std::mt19937& rng) {
+  static const char kChars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 +-";
+  std::string name(3 + rng() % 18, ' ');
+  for (char& c : name) c = kChars[rng() % (sizeof kChars - 1)];
+  return name;
+}
+
+// A full database: every slot used, transponders spread over the
+// satellites, programs on random transponders with random names, kinds and
+// flag bit 6. With namesInOrder the names ascend with the slot and the
+// program numbers (so the node IDs) are a random permutation; otherwise the
+// names are random and the node IDs ascend with the slot.
+DbImage FullDatabase(bool namesInOrder) {
+  std::mt19937 rng(namesInOrder ? 2 : 1);
+  DbImage db;
+  for (int s = 0; s < kSats; ++s)
+    db.SetSat(s, chanbase_test::MakeSat(static_cast<uint8_t>(s)));
+  for (int t = 0; t < kTPs; ++t)
+    db.SetTP(t, chanbase_test::MakeTP(static_cast<uint8_t>(t % kSats),
+                                      static_cast<uint8_t>(t)));
+  std::vector<std::string> names(kProgs);
+  for (std::string& n : names) n = RandomName(rng);
+  std::vector<int> numbers(kProgs);
+  std::iota(numbers.begin(), numbers.end(), 0);
+  if (namesInOrder) {
+    std::sort(names.begin(), names.end());  // unsigned bytes, like the lists
+    std::shuffle(numbers.begin(), numbers.end(), rng);
+  }
+  for (int p = 0; p < kProgs; ++p) {
+    const int tp = static_cast<int>(rng() % kTPs);
+    ProgNodeParam r = chanbase_test::MakeProg(
+        names[p].c_str(), static_cast<uint8_t>(tp % kSats),
+        static_cast<uint16_t>(tp), rng() % 4 == 0 ? 2 : 1,
+        static_cast<uint16_t>(numbers[p]), static_cast<uint8_t>(p));
+    r.ProgFlags = static_cast<uint8_t>((r.ProgFlags & ~0x40) |
+                                       ((rng() & 1) << 6));
+    db.SetProg(p, r);
+  }
+  return db;
+}
+
+struct Files {
+  chanbase_test::TempDir dir;
+  std::string random;   // FullDatabase(false)
+  std::string ordered;  // FullDatabase(true)
+  std::vector<uint8_t> randomBytes;
+  std::vector<uint8_t> orderedBytes;
+};
+Files* g_files = nullptr;
+
+// The records as the lists hold them after a load, in list order.
+template <class Rec>
+std::vector<Rec> VisibleRecords(int32_t kind) {
+  std::vector<Rec> out;
+  Rec r;
+  for (int32_t v = 0; GetNodeParamByVisibleIndex(kind, &r, v) == RESULT_OK; ++v)
+    out.push_back(r);
+  return out;
+}
+
+struct Records {
+  std::vector<SatNodeParam> sats;
+  std::vector<TPNodeParam> tps;
+  std::vector<ProgNodeParam> progs;
+};
+
+Records LoadedRecords(const std::string& path) {
+  if (LoadDBFromFile(path.c_str()) != RESULT_OK) std::abort();
+  return {VisibleRecords<SatNodeParam>(LIST_SAT),
+          VisibleRecords<TPNodeParam>(LIST_TP),
+          VisibleRecords<ProgNodeParam>(LIST_PROG)};
+}
+
+void MustLoad(const std::string& path) {
+  if (LoadDBFromFile(path.c_str()) != RESULT_OK) std::abort();
+}
+
+// ---- Load ------------------------------------------------------------------
+
+void BM_Load(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(LoadDBFromFile(g_files->random.c_str()));
+  }
+}
+
+template <class Rec>
+Rec* CopySlots(const uint8_t* payload, const fmt::RegionLayout& r) {
+  Rec* out = static_cast<Rec*>(std::malloc(sizeof(Rec) * r.slotCount));
+  const uint8_t* slot = payload + r.payloadOffset + r.slotsOffset;
+  for (int i = 0; i < r.slotCount; ++i, slot += r.slotSize)
+    std::memcpy(&out[i], slot, r.slotSize);
+  return out;
+}
+
+// Read the file into a buffer, copy every slot into flat arrays.
+void BM_LoadFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    const int fd = open(g_files->random.c_str(), O_RDONLY);
+    struct stat st;
+    fstat(fd, &st);
+    uint8_t* image = static_cast<uint8_t*>(std::malloc(st.st_size));
+    for (off_t got = 0; got < st.st_size;) {
+      const ssize_t n = read(fd, image + got, st.st_size - got);
+      if (n <= 0) std::abort();
+      got += n;
+    }
+    close(fd);
+    const uint8_t* payload = image + fmt::kHeaderSize;
+    SatNodeParam* sats = CopySlots<SatNodeParam>(payload, fmt::kSatRegion);
+    TPNodeParam* tps = CopySlots<TPNodeParam>(payload, fmt::kTPRegion);
+    ProgNodeParam* progs = CopySlots<ProgNodeParam>(payload, fmt::kProgRegion);
+    benchmark::DoNotOptimize(sats);
+    benchmark::DoNotOptimize(tps);
+    benchmark::DoNotOptimize(progs);
+    benchmark::ClobberMemory();
+    std::free(progs);
+    std::free(tps);
+    std::free(sats);
+    std::free(image);
+  }
+}
+
+// ---- Save ------------------------------------------------------------------
+
+void BM_SaveInMemory(benchmark::State& state) {
+  CDBManagement db;
+  if (db.LoadDBFromFile(g_files->random.c_str()) != RESULT_OK) std::abort();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(db.PrepareSaveImage());
+  }
+}
+
+template <class Rec>
+void WriteRegion(uint8_t* payload, const fmt::RegionLayout& r,
+                 const std::vector<Rec>& recs) {
+  uint8_t* region = payload + r.payloadOffset;
+  uint8_t* bitmap = region + r.bitmapOffset;
+  uint8_t* slots = region + r.slotsOffset;
+  std::memset(bitmap, 0, r.bitmapBytes);
+  std::memset(slots, 0, static_cast<size_t>(r.slotSize) * r.slotCount);
+  for (size_t i = 0; i < recs.size(); ++i) {
+    std::memcpy(slots + i * r.slotSize, &recs[i], r.slotSize);
+    bitmap[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+  }
+}
+
+// The byte sum of the payload in the fastest loop at hand, the library's.
+uint32_t SumBytes(const uint8_t* p, size_t n) {
+  return fmt::ByteSum(p, static_cast<int32_t>(n));
+}
+
+// Clear and copy the three regions, sum the payload, write the header.
+void BM_SaveInMemoryFloor(benchmark::State& state) {
+  const Records recs = LoadedRecords(g_files->random);
+  std::vector<uint8_t> image = g_files->randomBytes;
+  uint8_t* payload = image.data() + fmt::kHeaderSize;
+  const size_t n = image.size() - fmt::kHeaderSize;
+  for (auto _ : state) {
+    WriteRegion(payload, fmt::kSatRegion, recs.sats);
+    WriteRegion(payload, fmt::kTPRegion, recs.tps);
+    WriteRegion(payload, fmt::kProgRegion, recs.progs);
+    const uint32_t sum = SumBytes(payload, n) + fmt::kChecksumSeed;
+    image[0] = static_cast<uint8_t>(sum);
+    image[1] = static_cast<uint8_t>(sum >> 8);
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_SaveFile(benchmark::State& state) {
+  MustLoad(g_files->random);
+  const std::string out = g_files->dir.File("saved");
+  for (auto _ : state) {
+    if (SaveDBToFile(out.c_str()) != RESULT_OK) std::abort();
+  }
+}
+
+// Write the same bytes to a temporary file with flush and sync, then rename
+// it over the target.
+void BM_SaveFileFloor(benchmark::State& state) {
+  const std::string out = g_files->dir.File("floor");
+  const std::string temp = out + ".tmp";
+  const std::vector<uint8_t>& bytes = g_files->randomBytes;
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr ||
+        std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+        std::fflush(f) != 0 || fsync(fileno(f)) != 0 || std::fclose(f) != 0 ||
+        std::rename(temp.c_str(), out.c_str()) != 0)
+      std::abort();
+  }
+}
+
+// ---- Browsing ----------------------------------------------------------------
+
+void BM_BrowseVisible(benchmark::State& state) {
+  MustLoad(g_files->random);
+  ProgNodeParam rec;
+  for (auto _ : state) {
+    for (int32_t v = 0; v < kProgs; ++v) {
+      GetNodeParamByVisibleIndex(LIST_PROG, &rec, v);
+      benchmark::DoNotOptimize(rec);
+    }
+  }
+}
+
+void BM_BrowseID(benchmark::State& state) {
+  MustLoad(g_files->random);
+  ProgNodeParam rec;
+  for (auto _ : state) {
+    for (int32_t id = 0; id < kProgs; ++id) {
+      GetNodeParamByNodeID(LIST_PROG, &rec, id);
+      benchmark::DoNotOptimize(rec);
+    }
+  }
+}
+
+// Copy 4000 program records from a flat array.
+void BM_BrowseFloor(benchmark::State& state) {
+  const std::vector<ProgNodeParam> progs =
+      LoadedRecords(g_files->random).progs;
+  ProgNodeParam rec;
+  for (auto _ : state) {
+    for (const ProgNodeParam& p : progs) {
+      std::memcpy(&rec, &p, sizeof rec);
+      benchmark::DoNotOptimize(rec);
+    }
+  }
+}
+
+// ---- Editing -----------------------------------------------------------------
+
+void BM_SelectAll(benchmark::State& state) {
+  MustLoad(g_files->random);
+  for (auto _ : state) {
+    for (int32_t id = 0; id < kProgs; ++id) SelectNode(LIST_PROG, id);
+    UnSelectAllNodes(LIST_PROG);
+  }
+}
+
+void BM_DeleteRefill(benchmark::State& state) {
+  MustLoad(g_files->random);
+  ProgNodeParam rec = LoadedRecords(g_files->random).progs[0];
+  for (auto _ : state) {
+    for (int32_t id = 0; id < kProgs; id += 2) SelectNode(LIST_PROG, id);
+    DeleteSelectedNodes(LIST_PROG);
+    for (int32_t i = 0; i < kProgs / 2; ++i) AddNode(LIST_PROG, &rec);
+  }
+}
+
+void BM_MoveByID(benchmark::State& state) {
+  MustLoad(g_files->random);
+  for (auto _ : state) {
+    for (int32_t id = 0; id < kProgs; id += 8) SelectNode(LIST_PROG, id);
+    MoveSelectedNodesToPositionByID(LIST_PROG, 1999);
+  }
+}
+
+void BM_MoveByVisible(benchmark::State& state) {
+  MustLoad(g_files->random);
+  for (auto _ : state) {
+    for (int32_t id = 0; id < kProgs; id += 8) SelectNode(LIST_PROG, id);
+    MoveSelectedNodesToPositionByVisibleIndex(LIST_PROG, 1999);
+  }
+}
+
+// ---- Sort --------------------------------------------------------------------
+
+// The same compare as the sort's, on records in place.
+int FloorCompare(const ProgNodeParam& a, const ProgNodeParam& b, int key) {
+  auto cmp = [](int32_t x, int32_t y) { return x > y ? 1 : x == y ? 0 : -1; };
+  switch (key) {
+    case SORT_BY_NODEID:
+      return cmp(a.NodeID, b.NodeID);
+    case SORT_BY_NAME: {
+      const uint8_t* x = reinterpret_cast<const uint8_t*>(&a);
+      const uint8_t* y = reinterpret_cast<const uint8_t*>(&b);
+      for (size_t i = 0; i < sizeof a; ++i) {
+        if (x[i] != y[i]) return x[i] - y[i];
+        if (x[i] == 0) return 0;
+      }
+      return 0;
+    }
+    case SORT_BY_TP:
+      return cmp(a.TPNodeID, b.TPNodeID);
+    case SORT_BY_SAT:
+      return cmp(a.SatNodeID, b.SatNodeID);
+    default:
+      return cmp((a.ProgFlags >> 6) & 1, (b.ProgFlags >> 6) & 1);
+  }
+}
+
+// Sorts n programs of a database by key. The records go back to their
+// first order between runs by a sort by the other key that the database
+// has in order (node ID for the random one, name for the ordered one).
+void SortBench(benchmark::State& state, bool ordered, int key, int n) {
+  const std::string& path = ordered ? g_files->ordered : g_files->random;
+  const int restoreKey = ordered ? SORT_BY_NAME : SORT_BY_NODEID;
+  MustLoad(path);
+  const std::vector<ProgNodeParam> before = VisibleRecords<ProgNodeParam>(
+      LIST_PROG);
+  std::vector<int32_t> ids;
+  for (int i = 0; i < n; ++i) ids.push_back(before[i * (kProgs / n)].NodeID);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int32_t id : ids) SelectNode(LIST_PROG, id);
+    state.ResumeTiming();
+    if (SortSelected(LIST_PROG, key) != RESULT_OK) std::abort();
+    state.PauseTiming();
+    if (key != restoreKey) {
+      for (int32_t id : ids) SelectNode(LIST_PROG, id);
+      SortSelected(LIST_PROG, restoreKey);
+    }
+    state.ResumeTiming();
+  }
+}
+
+// std::sort of the same records by the same compare.
+void SortFloor(benchmark::State& state, bool ordered, int key, int n) {
+  const std::vector<ProgNodeParam> all =
+      LoadedRecords(ordered ? g_files->ordered : g_files->random).progs;
+  std::vector<ProgNodeParam> recs;
+  for (int i = 0; i < n; ++i) recs.push_back(all[i * (kProgs / n)]);
+  std::vector<ProgNodeParam> work;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work = recs;
+    state.ResumeTiming();
+    std::sort(work.begin(), work.end(),
+              [key](const ProgNodeParam& a, const ProgNodeParam& b) {
+                return FloorCompare(a, b, key) < 0;
+              });
+    benchmark::ClobberMemory();
+  }
+}
+
+// ---- Growth --------------------------------------------------------------------
+
+// A database of n programs that a host built by AddNode, with no file: the
+// list holds exactly n nodes.
+std::unique_ptr<CDBManagement> BuiltByAddNode(int n, bool ordered) {
+  const std::vector<ProgNodeParam> progs =
+      LoadedRecords(ordered ? g_files->ordered : g_files->random).progs;
+  auto db = std::make_unique<CDBManagement>();
+  for (int i = 0; i < n; ++i) {
+    ProgNodeParam r = progs[i];
+    if (db->AddNode(LIST_PROG, &r) != RESULT_OK) std::abort();
+  }
+  return db;
+}
+
+void GrowAdd(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<ProgNodeParam> progs =
+      LoadedRecords(g_files->random).progs;
+  std::unique_ptr<CDBManagement> db;
+  for (auto _ : state) {
+    state.PauseTiming();
+    db = std::make_unique<CDBManagement>();
+    state.ResumeTiming();
+    for (int i = 0; i < n; ++i) {
+      ProgNodeParam r = progs[i];
+      db->AddNode(LIST_PROG, &r);
+    }
+  }
+}
+
+void GrowBrowse(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto db = BuiltByAddNode(n, false);
+  ProgNodeParam rec;
+  for (auto _ : state) {
+    for (int32_t v = 0; v < n; ++v) {
+      db->GetNodeParamByVisibleIndex(LIST_PROG, &rec, v);
+      benchmark::DoNotOptimize(rec);
+    }
+  }
+}
+
+void GrowSelectAll(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto db = BuiltByAddNode(n, false);
+  for (auto _ : state) {
+    for (int32_t id = 0; id < n; ++id) db->SelectNode(LIST_PROG, id);
+    db->UnSelectAllNodes(LIST_PROG);
+  }
+}
+
+void GrowDeleteRefill(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto db = BuiltByAddNode(n, false);
+  ProgNodeParam rec{};
+  for (auto _ : state) {
+    for (int32_t id = 0; id < n; id += 2) db->SelectNode(LIST_PROG, id);
+    db->DeleteSelectedNodes(LIST_PROG);
+    for (int32_t i = 0; i < n / 2; ++i) db->AddNode(LIST_PROG, &rec);
+  }
+}
+
+void GrowMoveByID(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto db = BuiltByAddNode(n, false);
+  for (auto _ : state) {
+    for (int32_t id = 0; id < n; id += 8) db->SelectNode(LIST_PROG, id);
+    db->MoveSelectedNodesToPositionByID(LIST_PROG, n / 2 - 1);
+  }
+}
+
+void GrowMoveByVisible(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto db = BuiltByAddNode(n, false);
+  for (auto _ : state) {
+    for (int32_t id = 0; id < n; id += 8) db->SelectNode(LIST_PROG, id);
+    db->MoveSelectedNodesToPositionByVisibleIndex(LIST_PROG, n / 2 - 1);
+  }
+}
+
+void GrowSortInOrder(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto db = BuiltByAddNode(n, true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int32_t id = 0; id < n; ++id) db->SelectNode(LIST_PROG, id);
+    state.ResumeTiming();
+    db->SortSelected(LIST_PROG, SORT_BY_NAME);
+  }
+}
+
+// ---- Report --------------------------------------------------------------------
+
+// Collects the fastest repetition of every benchmark (the one least
+// disturbed by whatever else the machine runs, for the operation and its
+// floor alike), prints a line per benchmark to stderr as it goes, and
+// nothing else.
+class Collector : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min")
+        continue;
+      const double seconds = run.GetAdjustedRealTime() /
+                             benchmark::GetTimeUnitMultiplier(run.time_unit);
+      const std::string name = run.run_name.function_name +
+                               (run.run_name.args.empty()
+                                    ? ""
+                                    : "/" + run.run_name.args);
+      times[name] = seconds;
+      std::fprintf(stderr, "  %-34s %12.1f us\n", name.c_str(),
+                   seconds * 1e6);
+    }
+  }
+  std::map<std::string, double> times;
+};
+
+std::string Time(double s) {
+  char buf[32];
+  if (s >= 1e-3) std::snprintf(buf, sizeof buf, "%.2f ms", s * 1e3);
+  else std::snprintf(buf, sizeof buf, "%.1f us", s * 1e6);
+  return buf;
+}
+
+struct Row {
+  std::string label;
+  std::string op;
+  std::string floor;   // empty: none
+  double maxRatio;     // 0: no ratio target
+  double maxSeconds;   // 0: no time target
+};
+
+int PrintTables(const std::map<std::string, double>& t) {
+  auto get = [&](const std::string& name) {
+    auto it = t.find(name);
+    return it == t.end() ? -1.0 : it->second;
+  };
+  std::vector<Row> rows = {
+      {"load (full database)", "load", "load_floor", 1.5, 0},
+      {"save, in memory", "save_memory", "save_memory_floor", 1.5, 0},
+      {"save to file", "save_file", "save_file_floor", 0, 0},
+      {"browse 4000 by visible index", "browse_visible", "browse_floor", 2, 0},
+      {"browse 4000 by node ID", "browse_id", "browse_floor", 2, 0},
+      {"sort 4000 by node ID", "sort_key/0", "std_sort_key/0", 2, 0},
+      {"sort 4000 by name", "sort_key/1", "std_sort_key/1", 2, 0},
+      {"sort 4000 by transponder", "sort_key/2", "std_sort_key/2", 2, 0},
+      {"sort 4000 by satellite", "sort_key/3", "std_sort_key/3", 2, 0},
+      {"sort 4000 by flag bit 6 (2 values)", "sort_key/4", "std_sort_key/4", 0,
+       0},
+      {"sort 4000, names in order (worst)", "sort_worst", "std_sort_worst", 0,
+       0.030},
+      {"select all 4000, unselect", "select_all", "", 0, 0},
+      {"delete every 2nd, refill (AddNode)", "delete_refill", "", 0, 0},
+      {"select 500, move by node ID", "move_id", "", 0, 0},
+      {"select 500, move by visible index", "move_visible", "", 0, 0},
+  };
+  for (int n : {250, 500, 1000, 2000}) {
+    rows.push_back({"sort " + std::to_string(n) + " of 4000 by name",
+                    "sort_n/" + std::to_string(n),
+                    "std_sort_n/" + std::to_string(n), 0, 0});
+  }
+
+  int missed = 0;
+  std::printf("\n%-38s %11s %11s %8s  %s\n", "operation", "time", "floor",
+              "ratio", "target");
+  for (const Row& r : rows) {
+    const double op = get(r.op);
+    if (op < 0) continue;
+    const double fl = r.floor.empty() ? -1 : get(r.floor);
+    std::string ratio = "-";
+    if (fl > 0) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%.2fx", op / fl);
+      ratio = buf;
+    }
+    std::string target;
+    bool ok = true;
+    if (r.maxRatio > 0) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "<= %.1fx", r.maxRatio);
+      target = buf;
+      ok = fl > 0 && op / fl <= r.maxRatio;
+    } else if (r.maxSeconds > 0) {
+      target = "< " + Time(r.maxSeconds);
+      ok = op < r.maxSeconds;
+    }
+    if (!target.empty()) target = "  " + target + (ok ? "  ok" : "  MISSED");
+    if (!ok) ++missed;
+    std::printf("%-38s %11s %11s %8s%s\n", r.label.c_str(), Time(op).c_str(),
+                fl > 0 ? Time(fl).c_str() : "-", ratio.c_str(),
+                target.c_str());
+  }
+
+  // Growth: time at each size and the factor per doubling of the size
+  // (2 is linear, 4 quadratic).
+  struct Growth {
+    const char* label;
+    const char* name;
+  };
+  const Growth growth[] = {
+      {"sort n of 4000 by name", "sort_n"},
+      {"std::sort n by name", "std_sort_n"},
+      {"AddNode n into an empty list", "grow_add"},
+      {"browse n by visible index", "grow_browse"},
+      {"select all n, unselect", "grow_select_all"},
+      {"delete every 2nd of n, refill", "grow_delete_refill"},
+      {"select n/8, move by node ID", "grow_move_id"},
+      {"select n/8, move by visible index", "grow_move_visible"},
+      {"sort n, names in order (worst)", "grow_sort_in_order"},
+  };
+  const int sizes[] = {250, 500, 1000, 2000, 4000};
+  std::printf("\n%-38s", "growth with n records");
+  for (int n : sizes) std::printf(" %10s", ("n=" + std::to_string(n)).c_str());
+  std::printf(" %9s\n", "x/doubling");
+  for (const Growth& g : growth) {
+    double first = -1, last = -1;
+    int firstN = 0, lastN = 0;
+    std::string line;
+    for (int n : sizes) {
+      double s = get(std::string(g.name) + "/" + std::to_string(n));
+      if (std::string(g.name) == "sort_n" && n == 4000) s = get("sort_key/1");
+      if (std::string(g.name) == "std_sort_n" && n == 4000)
+        s = get("std_sort_key/1");
+      char buf[16];
+      std::snprintf(buf, sizeof buf, " %10s", s < 0 ? "" : Time(s).c_str());
+      line += buf;
+      if (s < 0) continue;
+      if (first < 0) first = s, firstN = n;
+      last = s, lastN = n;
+    }
+    if (first < 0) continue;
+    const double doublings = std::log2(static_cast<double>(lastN) / firstN);
+    const double factor =
+        doublings > 0 ? std::pow(last / first, 1 / doublings) : 0;
+    std::printf("%-38s%s %9.2f\n", g.label, line.c_str(), factor);
+  }
+  std::printf("\n%d target(s) missed\n", missed);
+  return missed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // One CPU for the whole run: an operation and its floor then meet the
+  // same caches, and no migration lands in the middle of either.
+  const int cpu = sched_getcpu();
+  if (cpu >= 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  Files files;
+  files.random = files.dir.File("random.db");
+  files.ordered = files.dir.File("ordered.db");
+  files.randomBytes = FullDatabase(false).Bytes();
+  files.orderedBytes = FullDatabase(true).Bytes();
+  if (!chanbase_test::WriteFile(files.random, files.randomBytes) ||
+      !chanbase_test::WriteFile(files.ordered, files.orderedBytes))
+    return 1;
+  g_files = &files;
+
+  auto reg = [](const std::string& name, auto fn) {
+    return benchmark::RegisterBenchmark(name.c_str(), fn)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->MinTime(0.1)
+        ->Repetitions(5)
+        ->ComputeStatistics("min",
+                            [](const std::vector<double>& v) {
+                              return *std::min_element(v.begin(), v.end());
+                            })
+        ->ReportAggregatesOnly(true);
+  };
+  reg("load", BM_Load);
+  reg("load_floor", BM_LoadFloor);
+  reg("save_memory", BM_SaveInMemory);
+  reg("save_memory_floor", BM_SaveInMemoryFloor);
+  reg("save_file", BM_SaveFile);
+  reg("save_file_floor", BM_SaveFileFloor);
+  reg("browse_visible", BM_BrowseVisible);
+  reg("browse_id", BM_BrowseID);
+  reg("browse_floor", BM_BrowseFloor);
+  reg("select_all", BM_SelectAll);
+  reg("delete_refill", BM_DeleteRefill);
+  reg("move_id", BM_MoveByID);
+  reg("move_visible", BM_MoveByVisible);
+  for (int key = SORT_BY_NODEID; key <= SORT_BY_FLAG_BIT6; ++key) {
+    // Node IDs ascend in the random database: sort the ordered one by them.
+    const bool ordered = key == SORT_BY_NODEID;
+    reg("sort_key/" + std::to_string(key),
+        [=](benchmark::State& s) { SortBench(s, ordered, key, kProgs); });
+    reg("std_sort_key/" + std::to_string(key),
+        [=](benchmark::State& s) { SortFloor(s, ordered, key, kProgs); });
+  }
+  reg("sort_worst", [](benchmark::State& s) {
+    SortBench(s, true, SORT_BY_NAME, kProgs);
+  });
+  reg("std_sort_worst", [](benchmark::State& s) {
+    SortFloor(s, true, SORT_BY_NAME, kProgs);
+  });
+  for (int n : {250, 500, 1000, 2000}) {
+    reg("sort_n/" + std::to_string(n), [=](benchmark::State& s) {
+      SortBench(s, false, SORT_BY_NAME, n);
+    });
+    reg("std_sort_n/" + std::to_string(n), [=](benchmark::State& s) {
+      SortFloor(s, false, SORT_BY_NAME, n);
+    });
+  }
+  for (auto grow : {std::make_pair("grow_add", GrowAdd),
+                    std::make_pair("grow_browse", GrowBrowse),
+                    std::make_pair("grow_select_all", GrowSelectAll),
+                    std::make_pair("grow_delete_refill", GrowDeleteRefill),
+                    std::make_pair("grow_move_id", GrowMoveByID),
+                    std::make_pair("grow_move_visible", GrowMoveByVisible),
+                    std::make_pair("grow_sort_in_order", GrowSortInOrder)}) {
+    reg(grow.first, grow.second)->Arg(1000)->Arg(2000)->Arg(4000);
+  }
+
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  benchmark::Shutdown();
+  PrintTables(collector.times);
+  return 0;
+}
