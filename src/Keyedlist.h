@@ -659,18 +659,21 @@ int32_t CKeyedList<T>::SaveToImage(uint8_t* region) const {
   // One walk over the visible records: the second pass's records are
   // noted on the way and written after the first pass's, in the order in
   // which a walk of their own would have met them.
-  const uint8_t* second[T::kWritePasses > 1 ? kCapacity : 1];
+  // Visible indexes, not pointers, keep this small on a host's stack.
+  static_assert(kCapacity <= 65535, "visible indexes fit 16 bits");
+  uint16_t second[T::kWritePasses > 1 ? kCapacity : 1];
   int32_t seconds = 0;
   int32_t k = 0;
   for (int32_t v = 0;; ++v) {
     const uint8_t* r = VisibleRecord(v);
     if (r == nullptr) break;
-    if (T::kWritePasses > 1 && T::WrittenInPass(r, 1)) second[seconds++] = r;
+    if (T::kWritePasses > 1 && T::WrittenInPass(r, 1))
+      second[seconds++] = static_cast<uint16_t>(v);
     if (!T::WrittenInPass(r, 0) || k >= kRegion.slotCount) continue;
     WriteSlot(slots, k++, r);
   }
   for (int32_t i = 0; i < seconds && k < kRegion.slotCount; ++i)
-    WriteSlot(slots, k++, second[i]);
+    WriteSlot(slots, k++, VisibleRecord(second[i]));
   // The slots are filled from 0 without gaps: the bits of slots 0 .. k - 1
   // are set, every other bit is clear.
   std::memset(bitmap, 0xFF, k / 8);
