@@ -25,6 +25,7 @@
 #include "DbImage.h"
 #include "Dbmanagement.h"
 #include "Fileformat.h"
+#include "SortReference.h"
 #include "chanbase/Chanbase.h"
 
 namespace {
@@ -307,29 +308,6 @@ void BM_MoveByVisible(benchmark::State& state) {
 
 // ---- Sort --------------------------------------------------------------------
 
-// The same compare as the sort's, on records in place.
-int FloorCompare(const ProgNodeParam& a, const ProgNodeParam& b, int key) {
-  auto cmp = [](int32_t x, int32_t y) { return x > y ? 1 : x == y ? 0 : -1; };
-  switch (key) {
-    case SORT_BY_NODEID:
-      return cmp(a.NodeID, b.NodeID);
-    case SORT_BY_NAME: {
-      const uint8_t* x = reinterpret_cast<const uint8_t*>(&a);
-      const uint8_t* y = reinterpret_cast<const uint8_t*>(&b);
-      for (size_t i = 0; i < sizeof a; ++i) {
-        if (x[i] != y[i]) return x[i] - y[i];
-        if (x[i] == 0) return 0;
-      }
-      return 0;
-    }
-    case SORT_BY_TP:
-      return cmp(a.TPNodeID, b.TPNodeID);
-    case SORT_BY_SAT:
-      return cmp(a.SatNodeID, b.SatNodeID);
-    default:
-      return cmp((a.ProgFlags >> 6) & 1, (b.ProgFlags >> 6) & 1);
-  }
-}
 
 // Sorts n programs of a database by key. The records go back to their
 // first order between runs by a sort by the other key that the database
@@ -369,7 +347,7 @@ void SortFloor(benchmark::State& state, bool ordered, int key, int n) {
     state.ResumeTiming();
     std::sort(work.begin(), work.end(),
               [key](const ProgNodeParam& a, const ProgNodeParam& b) {
-                return FloorCompare(a, b, key) < 0;
+                return chanbase_test::ReferenceCompare(a, b, key) < 0;
               });
     benchmark::ClobberMemory();
   }

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "Fileformat.h"
 #include "Normallist.h"
@@ -691,29 +692,14 @@ void CKeyedList<T>::SwapList(CKeyedList& other) {
   const bool exact = TablesExact();
   const bool otherExact = other.TablesExact();
   Swap(other);
-  uint8_t valid = m_bTablesValid;
-  m_bTablesValid = other.m_bTablesValid;
-  other.m_bTablesValid = valid;
-  for (int32_t i = 0; i <= kCapacity; ++i) {
-    int32_t t = m_IDTable[i];
-    m_IDTable[i] = other.m_IDTable[i];
-    other.m_IDTable[i] = t;
-    t = m_VisibleTable[i];
-    m_VisibleTable[i] = other.m_VisibleTable[i];
-    other.m_VisibleTable[i] = t;
-  }
-  int32_t t = m_nUsed;
-  m_nUsed = other.m_nUsed;
-  other.m_nUsed = t;
-  t = m_nFirstUnused;
-  m_nFirstUnused = other.m_nFirstUnused;
-  other.m_nFirstUnused = t;
-  t = m_nOutOfRangeIDs;
-  m_nOutOfRangeIDs = other.m_nOutOfRangeIDs;
-  other.m_nOutOfRangeIDs = t;
-  valid = m_bIDsArePositions;
-  m_bIDsArePositions = other.m_bIDsArePositions;
-  other.m_bIDsArePositions = valid;
+  using std::swap;
+  swap(m_bTablesValid, other.m_bTablesValid);
+  swap(m_IDTable, other.m_IDTable);
+  swap(m_VisibleTable, other.m_VisibleTable);
+  swap(m_nUsed, other.m_nUsed);
+  swap(m_nFirstUnused, other.m_nFirstUnused);
+  swap(m_nOutOfRangeIDs, other.m_nOutOfRangeIDs);
+  swap(m_bIDsArePositions, other.m_bIDsArePositions);
   // The tables went with the content they describe.
   m_bTablesExact = 0;
   other.m_bTablesExact = 0;

@@ -1,6 +1,7 @@
 #include "Proglist.h"
 
 #include <cstring>
+#include <utility>
 
 namespace chanbase {
 
@@ -143,12 +144,8 @@ int32_t CProgList::SortSelected(int32_t sortKey) {
 
 void CProgList::SwapList(CProgList& other) {
   CKeyedList<ProgTraits>::SwapList(other);
-  uint8_t t = m_bTrailerFlag1;
-  m_bTrailerFlag1 = other.m_bTrailerFlag1;
-  other.m_bTrailerFlag1 = t;
-  t = m_bTrailerFlag2;
-  m_bTrailerFlag2 = other.m_bTrailerFlag2;
-  other.m_bTrailerFlag2 = t;
+  std::swap(m_bTrailerFlag1, other.m_bTrailerFlag1);
+  std::swap(m_bTrailerFlag2, other.m_bTrailerFlag2);
 }
 
 }  // namespace chanbase

@@ -20,6 +20,7 @@
 #include <pthread.h>
 #endif
 
+#include "SortReference.h"
 #include "chanbase/Chanbase.h"
 
 namespace {
@@ -199,29 +200,7 @@ TEST(Sort, NoSelectionIsRefused) {
 
 // ---- Against a plain reference -------------------------------------------
 
-int32_t RefCompare(const ProgNodeParam& a, const ProgNodeParam& b,
-                   int32_t key) {
-  auto cmp = [](int64_t x, int64_t y) { return x < y ? -1 : (x > y ? 1 : 0); };
-  switch (key) {
-    case SORT_BY_NODEID:
-      return cmp(a.NodeID, b.NodeID);
-    case SORT_BY_NAME: {
-      const auto* x = reinterpret_cast<const unsigned char*>(&a);
-      const auto* y = reinterpret_cast<const unsigned char*>(&b);
-      for (size_t i = 0; i < sizeof a; ++i) {
-        if (x[i] != y[i]) return x[i] - y[i];
-        if (x[i] == 0) return 0;
-      }
-      return 0;
-    }
-    case SORT_BY_TP:
-      return cmp(a.TPNodeID, b.TPNodeID);
-    case SORT_BY_SAT:
-      return cmp(a.SatNodeID, b.SatNodeID);
-    default:
-      return cmp((a.ProgFlags & 0x40) != 0, (b.ProgFlags & 0x40) != 0);
-  }
-}
+using chanbase_test::ReferenceCompare;
 
 // The quicksort over the selected positions, first record as pivot, plainly
 // recursive, on copies.
@@ -244,12 +223,12 @@ struct RefSort {
     const ProgNodeParam pivot = recs[lo];
     while (lo != hi) {
       ProgNodeParam t = recs[hi];
-      while (lo != hi && RefCompare(t, pivot, key) >= 0) {
+      while (lo != hi && ReferenceCompare(t, pivot, key) >= 0) {
         hi = Prev(hi);
         t = recs[hi];
       }
       recs[lo] = t;
-      while (lo != hi && RefCompare(pivot, t, key) >= 0) {
+      while (lo != hi && ReferenceCompare(pivot, t, key) >= 0) {
         lo = Next(lo);
         t = recs[lo];
       }
@@ -366,7 +345,7 @@ TEST(Sort, MatchesTheReferenceOnRandomSelections) {
         idsBefore.push_back(before[p].NodeID);
         idsAfter.push_back(after[p].NodeID);
         if (prev != nullptr) {
-          EXPECT_LE(RefCompare(*prev, after[p], key), 0) << "position " << p;
+          EXPECT_LE(ReferenceCompare(*prev, after[p], key), 0) << "position " << p;
         }
         prev = &after[p];
       }
@@ -498,7 +477,7 @@ TEST(Sort, SelectionInReverseNeedsLittleStack) {
     const std::vector<ProgNodeParam> after = ReadVisible();
     ASSERT_EQ(static_cast<size_t>(kFullList), after.size());
     for (int32_t p = 1; p < kFullList; ++p) {
-      ASSERT_LE(RefCompare(after[p - 1], after[p], key), 0)
+      ASSERT_LE(ReferenceCompare(after[p - 1], after[p], key), 0)
           << "position " << p;
     }
   }
