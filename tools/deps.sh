@@ -31,4 +31,4 @@ if printf '%s\n' "${want[@]}" | grep -q ':i386'; then
   dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
 fi
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${want[@]}"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${want[@]}"
