@@ -69,17 +69,22 @@ size_t SlotAt(int32_t kind, uint32_t slot) {
          static_cast<size_t>(slot % s.capacity) * s.slotSize;
 }
 
-Bytes Decode(const uint8_t* data, size_t size) {
+// Into f, whose storage serves every input: the files are whole database
+// images.
+void Decode(const uint8_t* data, size_t size, Bytes& f) {
   FuzzedDataProvider in(data, size);
   const uint8_t mode = in.ConsumeIntegral<uint8_t>();
-  if (mode % 4 == 0) return in.ConsumeRemainingBytes<uint8_t>();
+  if (mode % 4 == 0) {
+    f = in.ConsumeRemainingBytes<uint8_t>();
+    return;
+  }
   if (mode % 4 == 1) {
-    Bytes f(in.ConsumeIntegralInRange<uint32_t>(0, 800000), 0);
+    f.assign(in.ConsumeIntegralInRange<uint32_t>(0, 800000), 0);
     const Bytes head = in.ConsumeRemainingBytes<uint8_t>();
     CopyInto(f.data(), Bytes(head.begin(), head.begin() + std::min(head.size(), f.size())));
-    return f;
+    return;
   }
-  Bytes f = *g_files->Contents(kBases[(mode / 4) % 4]);
+  f = *g_files->Contents(kBases[(mode / 4) % 4]);
   bool fixChecksum = true;
   uint8_t breakChecksum = 0;
   while (in.remaining_bytes() > 0) {
@@ -160,7 +165,6 @@ Bytes Decode(const uint8_t* data, size_t size) {
     }
   }
   if (f.size() >= 2) f[breakChecksum >= 0x10 ? 1 : 0] ^= breakChecksum;
-  return f;
 }
 
 // The records a host reads back by visible index, whole.
@@ -245,7 +249,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Harness& h = *g_harness;
-  g_files->Store("input", Decode(data, size));
+  static Bytes input;
+  Decode(data, size, input);
+  g_files->Store("input", input);
   Check(h.Load("input"));
   // After a failure the small database of before must be all there.
   Check(h.CompareAll());

@@ -83,6 +83,9 @@ std::vector<Rec> UsedSlotsIn(const std::vector<uint8_t>& file);
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
+// The same into bytes, whose storage is kept for the next read: whole
+// database files, read again and again by the fuzz targets.
+void ReadFileInto(const std::string& path, std::vector<uint8_t>& bytes);
 
 template <class Rec>
 int32_t SlotKind() {

@@ -243,11 +243,12 @@ bool Harness::SavePath(const char* path, SaveTarget target,
   const Bytes old = before ? *before : Bytes();
   const bool existed = before != nullptr;
   const int32_t lib = api_.SaveDBToFile(path);
-  Bytes written;
+  Bytes& written = written_;
   const int32_t mod = model_.SaveDBToFile(target, &written);
   if (!Expect("SaveDBToFile", lib, mod, kSaveCodes)) return false;
   if (lib == RESULT_OK) {
-    const Bytes got = chanbase_test::ReadFile(path);
+    Bytes& got = readBack_;
+    chanbase_test::ReadFileInto(path, got);
     if (got != written) {
       // The first difference behind the header, which differs with it.
       size_t at = 6;

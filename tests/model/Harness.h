@@ -161,6 +161,10 @@ class Harness {
   std::string recent_[kRecent];
   size_t next_ = 0;
   std::string failure_;
+  // Whole files of every save, kept across saves so that each one does not
+  // take fresh pages for them.
+  Bytes written_;
+  Bytes readBack_;
 };
 
 }  // namespace chanbase_model
