@@ -1,6 +1,7 @@
 #include "Fileio.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Memory.h"
 #include "chanbase/Chanbase.h"
@@ -24,6 +25,23 @@ bool FileStepFails(FileStep step) {
 #else
 bool FileStepFails(FileStep) { return false; }
 #endif
+
+namespace fileio_detail {
+
+char* CopyOf(const char* s, std::size_t extra) {
+  const std::size_t n = std::strlen(s);
+  char* copy = static_cast<char*>(AllocBytes(n + extra + 1));
+  if (copy != nullptr) std::memcpy(copy, s, n + 1);
+  return copy;
+}
+
+void NextTemporaryName(char* name, std::size_t base, unsigned long pid) {
+  static unsigned counter = 0;
+  std::snprintf(name + base, kTemporarySuffixRoom, ".tmp-%lu-%u", pid,
+                ++counter);
+}
+
+}  // namespace fileio_detail
 
 int32_t ReadWholeFile(const char* path, uint8_t** data, int32_t* length) {
   *data = nullptr;

@@ -5,6 +5,7 @@
 #ifndef CHANBASE_FILEIO_H_
 #define CHANBASE_FILEIO_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -58,6 +59,19 @@ void FailFileStepForTesting(FileStep step);
 // Disarms every failure still armed.
 void ResetFileFaultsForTesting();
 #endif
+
+// Helpers that both platform parts of CAtomicFile use.
+namespace fileio_detail {
+// Room that NextTemporaryName needs behind a path.
+constexpr std::size_t kTemporarySuffixRoom = 48;
+// A copy of s from AllocBytes with room for extra more bytes, or null. The
+// file layer never allocates through operator new: without exceptions a
+// failed allocation there would end the host.
+char* CopyOf(const char* s, std::size_t extra);
+// Writes the next name of this process's temporary files behind the first
+// base bytes of name: ".tmp-PID-N", N counting up across the process.
+void NextTemporaryName(char* name, std::size_t base, unsigned long pid);
+}  // namespace fileio_detail
 
 // Whether an open stream reads a regular file (platform part).
 bool IsRegularFile(std::FILE* f);

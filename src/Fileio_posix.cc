@@ -15,6 +15,8 @@
 
 namespace chanbase {
 
+using fileio_detail::CopyOf;
+
 bool IsRegularFile(std::FILE* f) {
   struct stat st;
   return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
@@ -30,14 +32,6 @@ struct CAtomicFile::Impl {
 };
 
 namespace {
-
-// A copy of s from AllocBytes with room for extra more bytes, or null.
-char* CopyOf(const char* s, std::size_t extra) {
-  const std::size_t n = std::strlen(s);
-  char* copy = static_cast<char*>(AllocBytes(n + extra + 1));
-  if (copy != nullptr) std::memcpy(copy, s, n + 1);
-  return copy;
-}
 
 // A target that is a symbolic link is replaced where the link points, so
 // the link survives the save.
@@ -106,17 +100,16 @@ int32_t CAtomicFile::Create(const char* target) {
   }
   // O_EXCL on a name of our own: nothing that exists is ever opened. The
   // mode 0666 goes through the umask like any new file's.
-  char* temp = CopyOf(impl->target, 48);
+  char* temp = CopyOf(impl->target, fileio_detail::kTemporarySuffixRoom);
   if (temp == nullptr) {
     Discard();
     return RESULT_OPEN_FAILED;
   }
   const std::size_t base = std::strlen(temp);
-  static unsigned counter = 0;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    std::snprintf(temp + base, 48, ".tmp-%ld-%u", static_cast<long>(getpid()),
-                  ++counter);
+    fileio_detail::NextTemporaryName(temp, base,
+                                     static_cast<unsigned long>(getpid()));
     fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }

@@ -12,6 +12,8 @@
 
 namespace chanbase {
 
+using fileio_detail::CopyOf;
+
 bool IsRegularFile(std::FILE* f) {
   HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
   if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK)
@@ -29,18 +31,6 @@ struct CAtomicFile::Impl {
   char* temp;  // the new file; null once it is the target
   HANDLE file;
 };
-
-namespace {
-
-// A copy of s from AllocBytes with room for extra more bytes, or null.
-char* CopyOf(const char* s, std::size_t extra) {
-  const std::size_t n = std::strlen(s);
-  char* copy = static_cast<char*>(AllocBytes(n + extra + 1));
-  if (copy != nullptr) std::memcpy(copy, s, n + 1);
-  return copy;
-}
-
-}  // namespace
 
 CAtomicFile::CAtomicFile() : m_pImpl(nullptr) {}
 
@@ -76,16 +66,14 @@ int32_t CAtomicFile::Create(const char* target) {
     Discard();
     return RESULT_OPEN_FAILED;
   }
-  char* temp = CopyOf(target, 48);
+  char* temp = CopyOf(target, fileio_detail::kTemporarySuffixRoom);
   if (temp == nullptr) {
     Discard();
     return RESULT_OPEN_FAILED;
   }
   const std::size_t base = std::strlen(temp);
-  static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::snprintf(temp + base, 48, ".tmp-%lu-%u",
-                  static_cast<unsigned long>(GetCurrentProcessId()), ++counter);
+    fileio_detail::NextTemporaryName(temp, base, GetCurrentProcessId());
     // CREATE_NEW: nothing that exists is ever opened.
     impl->file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
