@@ -80,7 +80,8 @@ done
 
 # Each host prints what the sample holds and saves it sorted by name, which
 # must be the file the tool's sort writes.
-expected_out="3 satellites, 5 transponders, 12 programs
+expected_out="checksum stored 0x37C2, computed 0x37C2
+3 satellites, 5 transponders, 12 programs
 first program: Nordlicht TV"
 run_host() {
   local name=$1 host=$2
