@@ -8,12 +8,10 @@
 #include "Check.h"
 #include "Commands.h"
 #include "Export.h"
-#include "Fileformat.h"
 #include "Text.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
-
-namespace fmt = chanbase::format;
 
 void PrintError(const std::string& message) {
   std::cerr << "chanbase: " << message << '\n';
@@ -91,14 +89,14 @@ void PrintFacts(const std::string& path, const FileFacts& f) {
   std::cout << "file          " << path << '\n'
             << "length        " << f.fileLength << " bytes\n";
   if (!f.hasHeader) {
-    std::cout << "header        missing: a header is " << fmt::kHeaderSize
+    std::cout << "header        missing: a header is " << CHANBASE_HEADER_SIZE
               << " bytes\n";
     return;
   }
   std::cout << "payload       " << f.payloadLength << " bytes";
   if (f.payloadInside)
-    std::cout << ", file offsets " << fmt::kHeaderSize << " to "
-              << fmt::kHeaderSize + int64_t{f.payloadLength} - 1 << '\n';
+    std::cout << ", file offsets " << CHANBASE_HEADER_SIZE << " to "
+              << CHANBASE_HEADER_SIZE + int64_t{f.payloadLength} - 1 << '\n';
   else
     std::cout << ": does not fit the file\n";
   std::cout << "checksum      stored " << Hex16(f.storedChecksum);
@@ -158,11 +156,11 @@ int RunInfo(const std::string& path) {
   }
   const std::size_t other = db.progs().size() - kind1 - kind2;
   std::cout << "satellites    " << db.sats().size() << " used of "
-            << fmt::kSatRegion.slotCount << '\n'
+            << CHANBASE_SAT_SLOT_COUNT << '\n'
             << "transponders  " << db.tps().size() << " used of "
-            << fmt::kTPRegion.slotCount << '\n'
+            << CHANBASE_TP_SLOT_COUNT << '\n'
             << "programs      " << db.progs().size() << " used of "
-            << fmt::kProgRegion.slotCount << ": " << kind1
+            << CHANBASE_PROG_SLOT_COUNT << ": " << kind1
             << " of service type 1, " << kind2 << " of service type 2, "
             << other << " of other types\n";
   return kExitOk;
