@@ -130,7 +130,8 @@ class Database:
     database in memory; ``save`` writes it. Records are named by node ID or
     by a record read from this database; a record whose bytes have changed
     since (a rename, or a save, which renumbers every node ID) is refused
-    rather than taken for another one.
+    rather than taken for another one. The library locks nothing: use the
+    database from one thread at a time.
     """
 
     def __init__(self, path):

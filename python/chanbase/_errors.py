@@ -24,42 +24,39 @@ class Error(Exception):
         self.code = code
 
 
-def _with_code(words, code):
-    return f"{words} (library result {code})"
+_LOAD = {
+    RESULT_OPEN_FAILED: "the file cannot be opened",
+    RESULT_READ_FAILED: "the file is not read whole, breaks the format's "
+                        "limits or is too large for memory",
+    RESULT_BAD_CHECKSUM: "checksum mismatch: the file is damaged or not a "
+                         "channel database",
+}
+_SAVE = {
+    RESULT_OPEN_FAILED: "the file cannot be created or put in place: is the "
+                        "directory there and writable?",
+    RESULT_FAILED: "the write fell short (is the disk full?), or no database "
+                   "is loaded",
+}
+_EDIT = {
+    RESULT_FAILED: "the library refused: no such record, nothing selected, "
+                   "or an operation this library does not provide",
+}
+
+
+def _explain(words, fallback, code):
+    return f"{words.get(code, fallback)} (library result {code})"
 
 
 def explain_load(code):
     """Words for a result code of LoadDBFromFile."""
-    if code == RESULT_OPEN_FAILED:
-        return _with_code("the file cannot be opened", code)
-    if code == RESULT_READ_FAILED:
-        return _with_code(
-            "the file is not read whole, breaks the format's limits or is "
-            "too large for memory", code)
-    if code == RESULT_BAD_CHECKSUM:
-        return _with_code(
-            "checksum mismatch: the file is damaged or not a channel "
-            "database", code)
-    return _with_code("the library failed to load the file", code)
+    return _explain(_LOAD, "the library failed to load the file", code)
 
 
 def explain_save(code):
     """Words for a result code of SaveDBToFile."""
-    if code == RESULT_OPEN_FAILED:
-        return _with_code(
-            "the file cannot be created or put in place: is the directory "
-            "there and writable?", code)
-    if code == RESULT_FAILED:
-        return _with_code(
-            "the write fell short (is the disk full?), or no database is "
-            "loaded", code)
-    return _with_code("the library failed to save", code)
+    return _explain(_SAVE, "the library failed to save", code)
 
 
 def explain_edit(code):
     """Words for a result code of an editing export."""
-    if code == RESULT_FAILED:
-        return _with_code(
-            "the library refused: no such record, nothing selected, or an "
-            "operation this library does not provide", code)
-    return _with_code("the library failed", code)
+    return _explain(_EDIT, "the library failed", code)

@@ -37,17 +37,30 @@ class LibraryError(Error):
     library; the message says where the binding looked."""
 
 
-def _declare(lib, where):
+def _open(path):
+    """The library at path (a file, or a name for the system's loader) with
+    its exports declared; OSError when the loader cannot load it."""
+    lib = ctypes.CDLL(path)
     for name, argtypes in _PROTOTYPES.items():
         try:
             function = getattr(lib, name)
         except AttributeError:
             raise LibraryError(
-                f"{where} is no chanbase library: it lacks the export {name}"
+                f"{path} is no chanbase library: it lacks the export {name}"
             ) from None
         function.argtypes = argtypes
         function.restype = ctypes.c_int32
     return lib
+
+
+def _open_chosen(path, label):
+    # A library named on purpose, or found beside the package, is never
+    # swapped for another one when it fails to load.
+    try:
+        return _open(path)
+    except OSError as e:
+        raise LibraryError(
+            f"cannot load the chanbase library {label}: {e}") from None
 
 
 def load(environ=None, package_dir=PACKAGE_DIR, system_name=SONAME):
@@ -58,26 +71,15 @@ def load(environ=None, package_dir=PACKAGE_DIR, system_name=SONAME):
     environ = os.environ if environ is None else environ
     named = environ.get(ENV_VAR)
     if named:
-        # A library named on purpose is never swapped for another one.
-        try:
-            return _declare(ctypes.CDLL(named), named)
-        except OSError as e:
-            raise LibraryError(
-                f"cannot load the chanbase library {ENV_VAR}={named}: {e}"
-            ) from None
+        return _open_chosen(named, f"{ENV_VAR}={named}")
     looked = [f"{ENV_VAR} (not set)"]
     for candidate in (SONAME, "libchanbase.so"):
         beside = os.path.join(package_dir, candidate)
         if os.path.exists(beside):
-            try:
-                return _declare(ctypes.CDLL(beside), beside)
-            except OSError as e:
-                raise LibraryError(
-                    f"cannot load the chanbase library {beside}: {e}"
-                ) from None
+            return _open_chosen(beside, beside)
         looked.append(f"{beside} (no such file)")
     try:
-        return _declare(ctypes.CDLL(system_name), system_name)
+        return _open(system_name)
     except OSError as e:
         looked.append(f"the system's loader for {system_name} ({e})")
     raise LibraryError(
