@@ -2,6 +2,7 @@
 // the exports and saves to -o OUT or, with --in-place, over FILE. Every
 // argument is checked before the first change, so a refused edit writes
 // nothing.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -10,15 +11,12 @@
 
 #include "Check.h"
 #include "Commands.h"
+#include "EditLock.h"
 #include "Text.h"
 
 namespace chanbase_cli {
 
 namespace {
-
-std::string Shown(const std::string& text) {
-  return Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
 
 std::string Quoted(const ProgNodeParam& p) { return "\"" + ProgName(p) + "\""; }
 
@@ -31,14 +29,16 @@ int ChooseOutput(const EditTarget& t, std::string* out) {
     *out = t.file;
     return kExitOk;
   }
+  // A link counts as a file even when it leads nowhere: the save would
+  // replace it as surely as a file.
   std::error_code ec;
-  if (std::filesystem::exists(t.out, ec)) {
+  if (std::filesystem::exists(std::filesystem::symlink_status(t.out, ec))) {
     if (std::filesystem::equivalent(t.file, t.out, ec)) {
-      PrintError(t.out + " is the input file; use --in-place to replace it");
+      PrintError(Shown(t.out) + " is the input file; use --in-place to replace it");
       return kExitUnreadable;
     }
     if (!t.force) {
-      PrintError(t.out + " exists; add --force to replace it");
+      PrintError(Shown(t.out) + " exists; add --force to replace it");
       return kExitFailed;
     }
   }
@@ -46,10 +46,16 @@ int ChooseOutput(const EditTarget& t, std::string* out) {
   return kExitOk;
 }
 
-// Chooses the output, then loads FILE.
+// Chooses the output, then loads FILE. Every edit starts here. An in-place
+// edit first takes FILE's lock, which it holds until the tool exits: over the
+// load, the edit and the save, so that no other edit's save comes between.
 int Begin(const EditTarget& t, std::string* out, Database* db) {
-  const int rc = ChooseOutput(t, out);
+  int rc = ChooseOutput(t, out);
   if (rc != kExitOk) return rc;
+  if (t.inPlace) {
+    static EditLock lock;
+    if ((rc = lock.Acquire(t.file)) != kExitOk) return rc;
+  }
   FileFacts facts;
   return OpenDatabase(t.file, &facts, db);
 }
@@ -67,14 +73,14 @@ int SaveAndReport(Database& db, const std::string& out,
   const int32_t result = SaveDBToFile(out.c_str());
   db.Refresh();
   if (result != RESULT_OK) {
-    PrintError("cannot save " + out + ": " + ExplainSave(result));
+    PrintError("cannot save " + Shown(out) + ": " + ExplainSave(result));
     return kExitFailed;
   }
   std::size_t written = 0;
   for (const ProgNodeParam& p : db.progs())
     written += p.ServiceType == 1 || p.ServiceType == 2;
   std::cout << done << '\n'
-            << "wrote " << out << ": "
+            << "wrote " << Shown(out) << ": "
             << Plural(db.sats().size(), "satellite", "satellites") << ", "
             << Plural(db.tps().size(), "transponder", "transponders") << ", "
             << Plural(written, "program", "programs")
@@ -159,7 +165,9 @@ int ResolveProgs(const Database& db, const std::vector<std::string>& texts,
     int index;
     const int rc = ResolveProg(db, t, &index);
     if (rc != kExitOk) return rc;
-    indexes->push_back(index);
+    // An ID given twice names one program, and is counted once.
+    if (std::find(indexes->begin(), indexes->end(), index) == indexes->end())
+      indexes->push_back(index);
   }
   return kExitOk;
 }

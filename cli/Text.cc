@@ -24,6 +24,10 @@ std::string Escape(const uint8_t* bytes, std::size_t length) {
   return out;
 }
 
+std::string Shown(const std::string& text) {
+  return Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
 std::string ProgName(const ProgNodeParam& prog, bool* terminated) {
   const void* nul = std::memchr(prog.Name, 0, sizeof prog.Name);
   const std::size_t length =
