@@ -105,8 +105,10 @@ int Run(int argc, char** argv) {
       "Run 'chanbase COMMAND --help' for each command.\n"
       "Records are named by node ID, as 'chanbase list' shows it. Names from\n"
       "files show \\\\, \\\" and \\xNN for bytes outside printable ASCII.\n"
-      "Exit status: 0 success; 1 the operation failed or check found\n"
-      "problems; 2 the file cannot be read or the command line is wrong.\n");
+      "Exit status: 0 success; 1 the operation failed, check found problems,\n"
+      "the file is no database the library loads, or the output could not\n"
+      "be written; 2 the file cannot be read at all or the command line is\n"
+      "wrong.\n");
 
   std::string file, what, sat, tp, format, key, toId, toIndex, name, prog;
   std::vector<std::string> progs;
