@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <map>
 
-#include "Fileformat.h"
 #include "Text.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
-
-namespace fmt = chanbase::format;
 
 namespace {
 
@@ -35,13 +33,13 @@ std::vector<std::string> FileProblems(const FileFacts& facts) {
                   "; the file is damaged or not a channel database");
   // The regions lie at fixed offsets whatever the header says, so a shorter
   // payload leaves part of them outside the checksum: damage there loads.
-  if (facts.payloadInside && facts.payloadLength < fmt::kRegionsEnd)
+  if (facts.payloadInside && facts.payloadLength < CHANBASE_REGIONS_END)
     out.push_back("the header's payload length " +
                   std::to_string(facts.payloadLength) +
                   " ends before the regions do, at payload offset " +
-                  std::to_string(fmt::kRegionsEnd) +
+                  std::to_string(CHANBASE_REGIONS_END) +
                   ": the checksum leaves their last " +
-                  std::to_string(fmt::kRegionsEnd - facts.payloadLength) +
+                  std::to_string(CHANBASE_REGIONS_END - facts.payloadLength) +
                   " bytes unchecked");
   return out;
 }
@@ -116,10 +114,10 @@ std::vector<std::string> RecordProblems(const Database& db) {
   for (std::size_t i = 0; i < db.progs().size(); ++i) {
     const int index = static_cast<int>(i);
     const int32_t id = db.progs()[i].NodeID;
-    if (id >= fmt::kProgRegion.slotCount)
+    if (id >= CHANBASE_PROG_SLOT_COUNT)
       out.push_back(ProgLabel(db, index) + ": node ID " + std::to_string(id) +
                     " lies beyond the " +
-                    std::to_string(fmt::kProgRegion.slotCount - 1) +
+                    std::to_string(CHANBASE_PROG_SLOT_COUNT - 1) +
                     " that lookups by node ID reach, until a save "
                     "renumbers it");
     else if (!db.Addressable(index))

@@ -15,18 +15,16 @@
 #include <limits>
 #include <system_error>
 
-#include "Fileformat.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
-namespace fmt = chanbase::format;
-
 std::vector<std::string> FileFacts::LimitProblems() const {
   std::vector<std::string> out;
-  if (fileLength < fmt::kMinFileLength)
+  if (fileLength < CHANBASE_MIN_FILE_LENGTH)
     out.push_back("the file is " + std::to_string(fileLength) +
                   " bytes long, shorter than the " +
-                  std::to_string(fmt::kMinFileLength) +
+                  std::to_string(CHANBASE_MIN_FILE_LENGTH) +
                   " bytes that the header and the three regions need");
   if (!hasHeader) return out;
   if (payloadLength < 0)
@@ -35,7 +33,7 @@ std::vector<std::string> FileFacts::LimitProblems() const {
   else if (!payloadInside)
     out.push_back("the payload of " + std::to_string(payloadLength) +
                   " bytes ends at offset " +
-                  std::to_string(fmt::kHeaderSize + int64_t{payloadLength}) +
+                  std::to_string(CHANBASE_HEADER_SIZE + int64_t{payloadLength}) +
                   ", beyond the file's end at " + std::to_string(fileLength));
   return out;
 }
@@ -119,30 +117,29 @@ bool ReadFileFacts(const std::string& path, FileFacts* facts,
     return false;
   }
   bool ok = true;
-  out.hasHeader = out.fileLength >= fmt::kHeaderSize;
+  out.hasHeader = out.fileLength >= CHANBASE_HEADER_SIZE;
   if (out.hasHeader) {
-    uint8_t h[fmt::kHeaderSize];
+    uint8_t h[CHANBASE_HEADER_SIZE];
     ok = ReadExactly(f, h, sizeof h);
-    out.storedChecksum = static_cast<uint16_t>(
-        h[fmt::kChecksumOffset] | (h[fmt::kChecksumOffset + 1] << 8));
-    uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
-      length |= static_cast<uint32_t>(h[fmt::kPayloadLengthOffset + i])
-                << (8 * i);
+    out.storedChecksum = ChanbaseLoadLE16(h + CHANBASE_CHECKSUM_OFFSET);
+    const uint32_t length = ChanbaseLoadLE32(h + CHANBASE_PAYLOAD_LENGTH_OFFSET);
     std::memcpy(&out.payloadLength, &length, sizeof length);
-    const int64_t end = fmt::kHeaderSize + int64_t{out.payloadLength};
+    const int64_t end = CHANBASE_HEADER_SIZE + int64_t{out.payloadLength};
     out.payloadInside = ok && out.payloadLength >= 0 && end <= out.fileLength;
     if (out.payloadInside) {
-      uint32_t sum = fmt::kChecksumSeed;
+      // Summed piece by piece: each piece's checksum less the seed is its
+      // byte sum, modulo 65536 as the whole.
+      uint16_t sum = CHANBASE_CHECKSUM_SEED;
       uint8_t buf[65536];
       for (int64_t left = out.payloadLength; ok && left > 0;) {
         const std::size_t n = static_cast<std::size_t>(
             std::min<int64_t>(left, static_cast<int64_t>(sizeof buf)));
         ok = ReadExactly(f, buf, n);
-        sum += fmt::ByteSum(buf, static_cast<int32_t>(n));
+        sum = static_cast<uint16_t>(sum + ChanbaseChecksum(buf, n) -
+                                    CHANBASE_CHECKSUM_SEED);
         left -= static_cast<int64_t>(n);
       }
-      out.computedChecksum = static_cast<uint16_t>(sum);
+      out.computedChecksum = sum;
       const std::size_t trailer =
           static_cast<std::size_t>(std::min<int64_t>(2, out.fileLength - end));
       out.trailer.resize(trailer);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DbImage.h"
+#include "chanbase/ChanbaseFormat.h"
 #include "Fixture.h"
 #include "Run.h"
 
@@ -356,10 +357,8 @@ TEST(Check, TellsOfAPayloadThatLeavesRegionBytesUnchecked) {
   TempDir dir;
   std::vector<uint8_t> bytes = SmallDatabase().Bytes();
   const uint32_t n = 781000;
-  for (int i = 0; i < 4; ++i) bytes[2 + i] = static_cast<uint8_t>(n >> (8 * i));
-  const uint16_t sum = Checksum(bytes.data() + 6, n);
-  bytes[0] = static_cast<uint8_t>(sum);
-  bytes[1] = static_cast<uint8_t>(sum >> 8);
+  ChanbaseStoreLE32(bytes.data() + CHANBASE_PAYLOAD_LENGTH_OFFSET, n);
+  ChanbaseStoreLE16(bytes.data(), ChanbaseChecksum(bytes.data() + 6, n));
   ASSERT_TRUE(WriteFile(dir.File("f"), bytes));
   const Outcome o = Chanbase(dir, {"check", "f"});
   EXPECT_EQ(1, o.status) << o;
