@@ -1,10 +1,10 @@
 # Installing on Linux: `cmake --install BUILD --prefix P` puts the library
 # (with its SONAME), the public headers, the chanbase tool and its man page,
-# a pkg-config file and a relocatable CMake package under P, in the places
-# GNUInstallDirs names; `make deb` packs the same files with CPack. Windows
-# hosts get the kit of cmake/Windows.cmake instead; other systems (the
-# WebAssembly build among them) install nothing from here. Included by the
-# top CMakeLists.txt once every target exists.
+# a pkg-config file, a relocatable CMake package and the Python package
+# under P, in the places GNUInstallDirs names; `make deb` packs the same
+# files with CPack. Windows hosts get the kit of cmake/Windows.cmake instead;
+# other systems (the WebAssembly build among them) install nothing from
+# here. Included by the top CMakeLists.txt once every target exists.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
@@ -125,8 +125,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Chanbase reads, edits and writes the channel database file of a digital
 satellite receiver: its satellites, transponders and programs. This package
 holds the shared library libchanbase.so.1, its C headers with a pkg-config
-file and a CMake package for host developers, and the chanbase command-line
-tool with its man page.")
+file and a CMake package for host developers, the chanbase command-line
+tool with its man page, and the Python module chanbase over the library.")
 set(CPACK_PACKAGE_CONTACT "Chanbase developers <chanbase@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
