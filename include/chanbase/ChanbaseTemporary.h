@@ -13,14 +13,16 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "chanbase/ChanbaseFormat.h" /* CHANBASE_INLINE */
+
 #define CHANBASE_TEMPORARY_MARK ".tmp-"
 
 /* Nonzero when name is a temporary file of a save of base in a directory
  * whose names take at most name_max bytes; *pid then receives the ID of
  * the process that wrote it. */
-static inline int ChanbaseIsTemporaryName(const char* name, const char* base,
-                                          size_t name_max,
-                                          unsigned long* pid) {
+CHANBASE_INLINE int ChanbaseIsTemporaryName(const char* name, const char* base,
+                                            size_t name_max,
+                                            unsigned long* pid) {
   const size_t mark = sizeof CHANBASE_TEMPORARY_MARK - 1;
   const size_t length = strlen(name);
   const size_t baseLength = strlen(base);
