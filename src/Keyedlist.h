@@ -3,11 +3,19 @@
 // Used and NodeID live, which keys some operations accept, the node IDs a
 // load gives, and which records the region writer puts in which slot.
 //
+// Node IDs are unique within a list: a load numbers satellites and
+// transponders by slot and gives programs distinct IDs (ProgNumberIDs),
+// AddNode either keeps the ID of the unused node it fills or appends with
+// ID = node count (the IDs of a list that only AddNode filled are 0 ..
+// count - 1, and a loaded list is full), a save renumbers every node to
+// its position, and UpdateNodeParam writes the record back under the ID it
+// was found by. Lookups by node ID therefore find at most one node.
+//
 // On top of CNormallist the list keeps two tables, from node ID and from
 // visible index (rank among the used nodes) to position. Invariants, while
 // m_bTablesValid is 1:
-//  - m_IDTable[k], 0 <= k < capacity, is the position of the last node in
-//    list order whose NodeID is k, or -1 when no node bears k.
+//  - m_IDTable[k], 0 <= k < capacity, is the position of the node whose
+//    NodeID is k, or -1 when no node bears k.
 //  - m_VisibleTable[v] is the position of the v-th node that was used at the
 //    last BuildTables, or -1. Only UpdateNodeParam changes Used without a
 //    rebuild, so until the next one the table answers by the old flags.
@@ -155,15 +163,12 @@ class CKeyedList : public CNormallist {
 
   // What ConsolidateForSave does with a list: for visible index v = 0, 1,
   // ... as long as GetNodeParamByVisibleIndex yields a record, edit(record)
-  // on a copy of it, then UpdateNodeParam with the copy. edit gets the
-  // record's bytes; it must leave NodeID alone, must not use this list, and
-  // returns true when it may have changed Used.
+  // on a copy of it, then UpdateNodeParam with the copy. As the copy's ID
+  // names the node it came from, the record is edited in place. edit gets
+  // the record's bytes; it must leave NodeID alone, must not use this list,
+  // and returns true when it may have changed Used.
   template <class Edit>
   void EditEachVisible(Edit&& edit);
-  // EditEachVisible's way for a record that UpdateNodeParam would write
-  // elsewhere; apart, so that the common way stays small.
-  template <class Edit>
-  void EditCopy(const uint8_t* r, Edit& edit);
 
  protected:
   static bool IsUsed(const uint8_t* r) { return r[Traits::kUsedOffset] != 0; }
@@ -234,15 +239,11 @@ class CKeyedList : public CNormallist {
   int32_t ScanForID(int32_t id) const;
   int32_t ScanForVisible(int32_t index) const;
   // The position of the node bearing id, or -1: the table's node when it
-  // has one (and, with matchID, that node bears id), else the first node a
-  // scan finds. Every position below the node count has a node.
-  int32_t PosOfID(int32_t id, bool matchID) const {
+  // has one, else the node a scan finds. Every position below the node
+  // count has a node.
+  int32_t PosOfID(int32_t id) const {
     const int32_t p = TablePos(m_IDTable, id);
-    // An exact table's node bears the ID; only a stale one needs the check.
-    if (p >= 0 && p < Count() &&
-        (!matchID || TablesExact() || NodeIDOf(RecordAt(p)) == id))
-      return p;
-    return UnlistedID(id);
+    return p >= 0 && p < Count() ? p : UnlistedID(id);
   }
   // The position of the used node of this visible index, or -1: the table's
   // node when it has one, else the one a scan counts to.
@@ -349,8 +350,8 @@ int32_t CKeyedList<T>::ScanForVisible(int32_t index) const {
 
 template <class T>
 int32_t CKeyedList<T>::UnlistedID(int32_t id) const {
-  // Exact tables name the last bearer of every ID in the table's range and
-  // count the nodes with any other ID: a scan would find no bearer.
+  // Exact tables name the bearer of every ID in the table's range and count
+  // the nodes with any other ID: a scan would find no bearer.
   if (TablesExact() &&
       ((id >= 0 && id < kCapacity) || m_nOutOfRangeIDs == 0))
     return -1;
@@ -374,7 +375,7 @@ int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
     const int32_t p = m_IDTable[id];
     return p < m_nUsed ? p : -1;
   }
-  const int32_t p = PosOfID(id, true);
+  const int32_t p = PosOfID(id);
   return p >= 0 && IsUsed(RecordAt(p)) ? p : -1;
 }
 
@@ -383,17 +384,15 @@ int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
   id = LookupKey(id);
   if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
   // The table path of PosOfID, written out for the host's every read.
-  // An exact table's node bears the ID; only a stale one needs the check.
   const uint8_t* r = m_bTablesValid ? IndexedRecord(m_IDTable[id]) : nullptr;
-  if (r == nullptr || (!TablesExact() && NodeIDOf(r) != id))
-    return CopyByID(dst, id);
+  if (r == nullptr) return CopyByID(dst, id);
   std::memcpy(dst, r, kRecordSize);
   return RESULT_OK;
 }
 
 template <class T>
 int32_t CKeyedList<T>::CopyByID(void* dst, int32_t id) const {
-  const int32_t p = PosOfID(id, true);
+  const int32_t p = PosOfID(id);
   if (p < 0) return RESULT_FAILED;
   std::memcpy(dst, RecordAt(p), kRecordSize);
   return RESULT_OK;
@@ -484,7 +483,7 @@ template <class T>
 int32_t CKeyedList<T>::UpdateNodeParam(const void* record) {
   if (record == nullptr) return RESULT_FAILED;
   const uint8_t* rec = static_cast<const uint8_t*>(record);
-  const int32_t p = PosOfID(NodeIDOf(rec), false);
+  const int32_t p = PosOfID(NodeIDOf(rec));
   uint8_t* r = p >= 0 ? MutableRecordAt(p) : nullptr;
   if (r == nullptr) return RESULT_FAILED;
   if (IsUsed(r) != IsUsed(rec) || NodeIDOf(r) != NodeIDOf(rec))
@@ -496,7 +495,7 @@ int32_t CKeyedList<T>::UpdateNodeParam(const void* record) {
 template <class T>
 int32_t CKeyedList<T>::SelectNode(int32_t id) {
   if (!T::kSelectAnyID && (id < 0 || id >= kCapacity)) return RESULT_FAILED;
-  const int32_t p = PosOfID(id, false);
+  const int32_t p = PosOfID(id);
   return p >= 0 && SelectAt(p) ? RESULT_OK : RESULT_FAILED;
 }
 
@@ -533,7 +532,7 @@ template <class T>
 int32_t CKeyedList<T>::MoveSelectedNodesToPositionByID(int32_t id) {
   if (T::kMoveByIDRangeChecked && (id < 0 || id >= kCapacity))
     return RESULT_FAILED;
-  return MoveSelectedNear(PosOfID(id, false), id);
+  return MoveSelectedNear(PosOfID(id), id);
 }
 
 template <class T>
@@ -647,12 +646,8 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
     uint8_t* r = RecordOf(reinterpret_cast<ListNode*>(nodes + kStride * i));
     SetNodeID(r, ids.Later());
     const int32_t id = NodeIDOf(r);
-    // The table names the last node in slot order that bears the ID.
-    if (id >= 0 && id < kCapacity) {
-      if (m_IDTable[id] < i) m_IDTable[id] = i;
-    } else {
-      ++outOfRange;
-    }
+    if (id >= 0 && id < kCapacity) m_IDTable[id] = i;
+    else ++outOfRange;
     if (id != i) idsArePositions = false;
   }
   scratch->~Scratch();
@@ -727,54 +722,11 @@ void CKeyedList<T>::SwapList(CKeyedList& other) {
 template <class T>
 template <class Edit>
 void CKeyedList<T>::EditEachVisible(Edit&& edit) {
-  // UpdateNodeParam with the copy overwrites the node that PosOfID finds for
-  // the copy's NodeID. Where that is the node the copy came from, editing
-  // the record in place leaves the same bytes. For an ID in the table's
-  // range the lookup is one table entry; for any other it is the first
-  // node bearing the ID, which, with the IDs below 65536, one walk over
-  // the list tells for every node. When every ID is its node's position,
-  // the table names each node for its own ID. No NodeID changes and no
-  // node moves during the pass.
-  const bool self = TablesExact() && m_bIDsArePositions;
-  uint8_t firstBearer[(kCapacity + 8) / 8] = {};
-  const bool other = !self && !(TablesExact() && m_nOutOfRangeIDs == 0);
-  if (other) {
-    uint8_t seen[65536 / 8] = {};
-    for (int32_t p = 0; p < Count(); ++p) {
-      const int32_t id = NodeIDOf(RecordAt(p));
-      if (id < kCapacity || id >= 65536) continue;
-      if (seen[id / 8] & (1u << (id % 8))) continue;
-      seen[id / 8] |= static_cast<uint8_t>(1u << (id % 8));
-      firstBearer[p / 8] |= static_cast<uint8_t>(1u << (p % 8));
-    }
-  }
   for (int32_t v = 0;; ++v) {
     const int32_t p = VisiblePos(v);
     if (p < 0) return;
-    uint8_t* r = MutableRecordAt(p);
-    int32_t target = p;
-    if (!self) {
-      const int32_t id = NodeIDOf(r);
-      if (!other || id < kCapacity || id >= 65536)
-        target = PosOfID(id, false);
-      else
-        target = (firstBearer[p / 8] >> (p % 8)) & 1 ? p : -1;
-    }
-    if (target == p) {
-      if (edit(r)) RecordsChanged();
-    } else {
-      EditCopy(r, edit);
-    }
+    if (edit(MutableRecordAt(p))) RecordsChanged();
   }
-}
-
-template <class T>
-template <class Edit>
-void CKeyedList<T>::EditCopy(const uint8_t* r, Edit& edit) {
-  uint8_t copy[kRecordSize];
-  std::memcpy(copy, r, kRecordSize);
-  edit(copy);
-  UpdateNodeParam(copy);
 }
 
 // The constants a list takes from its parameter record.
