@@ -48,8 +48,8 @@ TEST(TrailerFlags, FollowTheBytesBehindThePayload) {
     CDBManagement m;
     ASSERT_EQ(RESULT_OK,
               m.LoadDBFromFile(chanbase_test::WriteImage(dir, "db", db).c_str()));
-    EXPECT_EQ(c.flag1, m.Programs().m_bTrailerFlag1);
-    EXPECT_EQ(c.flag2, m.Programs().m_bTrailerFlag2);
+    EXPECT_EQ(c.flag1, m.ProgramsForTesting().m_bTrailerFlag1);
+    EXPECT_EQ(c.flag2, m.ProgramsForTesting().m_bTrailerFlag2);
   }
 }
 
@@ -378,7 +378,7 @@ TEST(PrepareSaveImage, GivesTheBytesASaveWrites) {
   CDBManagement prepared;
   CDBManagement saved;
   EXPECT_EQ(RESULT_FAILED, prepared.PrepareSaveImage());
-  EXPECT_EQ(nullptr, prepared.Image());
+  EXPECT_EQ(nullptr, prepared.ImageForTesting());
   for (CDBManagement* m : {&prepared, &saved}) {
     ASSERT_EQ(RESULT_OK, m->LoadDBFromFile(source.c_str()));
     // Satellite 1 goes, and with it transponder 2 and program 3.
@@ -390,8 +390,8 @@ TEST(PrepareSaveImage, GivesTheBytesASaveWrites) {
   ASSERT_EQ(RESULT_OK, saved.SaveDBToFile(out.c_str()));
 
   const std::vector<uint8_t> file = chanbase_test::ReadFile(out);
-  ASSERT_EQ(file.size(), static_cast<size_t>(prepared.FileLength()));
-  EXPECT_TRUE(std::equal(file.begin(), file.end(), prepared.Image()));
+  ASSERT_EQ(file.size(), static_cast<size_t>(prepared.FileLengthForTesting()));
+  EXPECT_TRUE(std::equal(file.begin(), file.end(), prepared.ImageForTesting()));
   EXPECT_NE(chanbase_test::ReadFile(source), file);
   EXPECT_EQ(2u, chanbase_test::UsedSlotsIn<SatNodeParam>(file).size());
 }

@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "Fileformat.h"
+#include "Memory.h"
 #include "Normallist.h"
 #include "chanbase/Chanbase.h"
 
@@ -578,20 +579,32 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
   static_assert(kRegion.slotCount == kCapacity, "one node per slot");
   static_assert(kSlotSize < kRecordSize, "slot is the record's head");
   RemoveAll();
-  unsigned char* nodes =
-      HasIndex() ? NewNodes(kRegion.slotCount, kRecordSize) : nullptr;
-  if (nodes == nullptr) return RESULT_READ_FAILED;
+  // The node IDs' bookkeeping and the slots numbered after the pass take
+  // 20 KB for programs: heap, not a host's stack.
+  struct Scratch {
+    typename T::LoadIDRule ids;
+    uint16_t later[kCapacity];
+  };
+  void* scratchMemory = HasIndex() ? AllocBytes(sizeof(Scratch)) : nullptr;
+  unsigned char* nodes = scratchMemory != nullptr
+                             ? NewNodes(kRegion.slotCount, kRecordSize)
+                             : nullptr;
+  if (nodes == nullptr) {
+    FreeBytes(scratchMemory);
+    return RESULT_READ_FAILED;
+  }
+  Scratch* scratch = new (scratchMemory) Scratch;
+  typename T::LoadIDRule& ids = scratch->ids;
+  uint16_t* later = scratch->later;
   // One pass over the slots places the nodes, copies each slot's bytes into
   // its node's record, whose tail bytes that carry nothing are 0, and
   // builds the tables as a BuildTables over the nodes in slot order would;
   // the slot bytes are summed a batch at a time, just before they are
   // copied. Slots whose ID rests on all the slots are numbered after it.
-  typename T::LoadIDRule ids;
   ClearTables();
   constexpr int32_t kBatch = 64;
   constexpr std::size_t kStride = NodeStride(kRecordSize);
   static_assert(kCapacity <= 65535, "slot numbers fit 16 bits");
-  uint16_t later[kCapacity];
   int32_t laterCount = 0;
   int32_t used = 0;
   int32_t firstUnused = -1;
@@ -640,6 +653,8 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
     }
     if (id != i) idsArePositions = false;
   }
+  scratch->~Scratch();
+  FreeBytes(scratch);
   AdoptNodes(nodes, kRegion.slotCount, kRecordSize);
   m_nUsed = used;
   m_nFirstUnused = firstUnused < 0 ? kRegion.slotCount : firstUnused;
