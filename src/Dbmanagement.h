@@ -44,9 +44,6 @@ class CDBManagement {
   const uint8_t* ImageForTesting() const { return m_pImage; }
   int32_t FileLengthForTesting() const { return m_nFileLength; }
 
-  // (0x55 + the sum of length payload bytes) mod 65536.
-  static int32_t CalcChecksum(const uint8_t* payload, int32_t length);
-
   int32_t GetNodeParamByNodeID(int32_t kind, void* record, int32_t nodeId);
   int32_t GetNodeParamByVisibleIndex(int32_t kind, void* record,
                                      int32_t index);

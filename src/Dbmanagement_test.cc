@@ -22,17 +22,6 @@ namespace {
 using chanbase_test::DbImage;
 using chanbase_test::TempDir;
 
-TEST(Checksum, IsTheSeedPlusTheByteSumModulo65536) {
-  const uint8_t abc[] = {'a', 'b', 'c'};
-  EXPECT_EQ(0x017B, CDBManagement::CalcChecksum(abc, 3));
-  EXPECT_EQ(0x55, CDBManagement::CalcChecksum(abc, 0));
-  // Past 8421504 bytes of 0xFF a signed 32-bit sum would overflow.
-  const std::vector<uint8_t> big(9000000, 0xFF);
-  EXPECT_EQ(static_cast<int32_t>((85 + 255ull * big.size()) % 65536),
-            CDBManagement::CalcChecksum(big.data(),
-                                        static_cast<int32_t>(big.size())));
-}
-
 TEST(TrailerFlags, FollowTheBytesBehindThePayload) {
   const struct {
     std::vector<uint8_t> trailer;

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Checksum.h"
 #include "Fileformat.h"
 #include "Memory.h"
 #include "Normallist.h"
@@ -561,8 +562,8 @@ int32_t CKeyedList<T>::RemoveOwnedBy(int32_t fieldOffset, int32_t fieldWidth,
   for (int32_t p = 0; p < kCapacity; ++p) {
     uint8_t* r = MutableRecordAt(p);
     if (r == nullptr) break;  // no node at p, nor behind it
-    int32_t value = r[fieldOffset];
-    if (fieldWidth == 2) value |= static_cast<int32_t>(r[fieldOffset + 1]) << 8;
+    const int32_t value = fieldWidth == 1 ? r[fieldOffset]
+                                          : ChanbaseLoadLE16(r + fieldOffset);
     if (value != owner) continue;
     if (IsUsed(r)) RecordsChanged();
     SetUsed(r, 0);
@@ -620,7 +621,7 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
     if (i % kBatch == 0) {
       const int32_t n = kRegion.slotCount - i < kBatch ? kRegion.slotCount - i
                                                        : kBatch;
-      sum += format::ByteSum(slot, n * kSlotSize);
+      sum += ByteSum(slot, n * kSlotSize);
     }
     prev = PlaceNode(at, prev);
     uint8_t* r = RecordOf(prev);
