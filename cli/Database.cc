@@ -1,6 +1,5 @@
 #include "Database.h"
 
-
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
