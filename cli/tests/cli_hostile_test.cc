@@ -34,13 +34,6 @@ namespace {
 using namespace chanbase_test;
 using Strings = std::vector<std::string>;
 
-Strings NamesIn(const std::string& path) {
-  Strings names;
-  for (const ProgNodeParam& p : UsedSlotsIn<ProgNodeParam>(ReadFile(path)))
-    names.push_back(p.Name);
-  return names;
-}
-
 // Every command that reads FILE, with @ for it.
 const std::vector<Strings>& ReadingCommands() {
   static const std::vector<Strings> commands = {
