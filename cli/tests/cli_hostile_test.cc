@@ -197,6 +197,11 @@ TEST(Output, ADanglingLinkCountsAsAnExistingFile) {
   struct stat st;
   ASSERT_EQ(0, lstat(dir.File("link").c_str(), &st));
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+  o = Chanbase(dir, {"sample", "link"});
+  EXPECT_EQ(1, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "link exists; add --force to replace it")) << o;
+  ASSERT_EQ(0, lstat(dir.File("link").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 
   Strings forced = edit;
   forced.push_back("--force");
