@@ -2,8 +2,8 @@
 // FILE. The rows give the order, a changed name renames, a row left out
 // deletes its program (or with --keep-missing puts it behind the others).
 // Every row is checked against FILE before the first change.
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -23,29 +23,29 @@ constexpr std::size_t kMaxTable = 64u << 20;
 }  // namespace
 
 int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    PrintError("cannot read " + path + ": it cannot be opened");
-    return kExitUnreadable;
-  }
-  std::string text;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxTable) {
-      PrintError("cannot read " + path + ": larger than " +
-                 std::to_string(kMaxTable >> 20) + " MiB, no table of a "
-                 "channel list");
-      return kExitUnreadable;
-    }
-  }
-  if (in.bad()) {
-    PrintError("cannot read " + path + ": a read failed");
-    return kExitUnreadable;
-  }
+  int64_t length = 0;
   std::string error;
+  std::FILE* f = OpenRegularFile(path, &length, &error);
+  if (f == nullptr) {
+    PrintError("cannot read " + Shown(path) + ": " + error);
+    return kExitUnreadable;
+  }
+  if (length > static_cast<int64_t>(kMaxTable)) {
+    std::fclose(f);
+    PrintError("cannot read " + Shown(path) + ": larger than " +
+               std::to_string(kMaxTable >> 20) + " MiB, no table of a "
+               "channel list");
+    return kExitUnreadable;
+  }
+  std::string text(static_cast<std::size_t>(length), '\0');
+  const bool read = std::fread(&text[0], 1, text.size(), f) == text.size();
+  std::fclose(f);
+  if (!read) {
+    PrintError("cannot read " + Shown(path) + ": a read failed");
+    return kExitUnreadable;
+  }
   if (!ParseCsv(text, rows, &error)) {
-    PrintError(path + ": " + error);
+    PrintError(Shown(path) + ": " + error);
     return kExitUnreadable;
   }
   return kExitOk;
@@ -80,7 +80,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
   int rc = ReadTable(tablePath, &table);
   if (rc != kExitOk) return rc;
   if (table.empty()) {
-    PrintError(tablePath + ": the table is empty");
+    PrintError(Shown(tablePath) + ": the table is empty");
     return kExitFailed;
   }
   const CsvRow& header = table[0];
@@ -88,7 +88,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
             cName = ColumnOf(header, "name"),
             cBytes = ColumnOf(header, "name_bytes");
   if (cId < 0 || (cName < 0 && cBytes < 0)) {
-    PrintError(tablePath +
+    PrintError(Shown(tablePath) +
                ": line 1 names no id column or no name column; apply takes "
                "the table of 'chanbase export FILE --format csv'");
     return kExitFailed;
@@ -99,7 +99,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
 
   return RunEdit(target, [&](Database& db, std::string* done) -> int {
     auto refuse = [&](int line, const std::string& why) {
-      PrintError(tablePath + ": line " + std::to_string(line) + ": " + why +
+      PrintError(Shown(tablePath) + ": line " + std::to_string(line) + ": " + why +
                  "; nothing was changed");
       return static_cast<int>(kExitFailed);
     };

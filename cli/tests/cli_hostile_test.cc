@@ -229,6 +229,9 @@ TEST(Messages, ShowPathsEscapedAsNames) {
       {{"info", "f", evil}, "not expected: "},
       {{"list", "f", evil}, "WHAT: "},
       {{"list", "f", "progs", "--sat", evil}, "bad satellite ID '"},
+      {{"apply", "f", "missing" + evil, "-o", "out"}, "cannot read missing"},
+      {{"reorder", "f", "--order", evil, "-o", "out"}, "chanbase: "},
+      {{"reorder", "f", "--like", evil, "-o", "out"}, "programs of "},
   };
   for (const auto& c : cases) {
     const Outcome o = Chanbase(dir, c.args);
