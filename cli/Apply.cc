@@ -2,8 +2,8 @@
 // FILE. The rows give the order, a changed name renames, a row left out
 // deletes its program (or with --keep-missing puts it behind the others).
 // Every row is checked against FILE before the first change.
-#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -23,27 +23,27 @@ constexpr std::size_t kMaxTable = 64u << 20;
 }  // namespace
 
 int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
-  int64_t length = 0;
-  std::string error;
-  std::FILE* f = OpenRegularFile(path, &length, &error);
-  if (f == nullptr) {
-    PrintError("cannot read " + Shown(path) + ": " + error);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    PrintError("cannot read " + Shown(path) + ": it cannot be opened");
     return kExitUnreadable;
   }
-  if (length > static_cast<int64_t>(kMaxTable)) {
-    std::fclose(f);
-    PrintError("cannot read " + Shown(path) + ": larger than " +
-               std::to_string(kMaxTable >> 20) + " MiB, no table of a "
-               "channel list");
-    return kExitUnreadable;
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxTable) {
+      PrintError("cannot read " + Shown(path) + ": larger than " +
+                 std::to_string(kMaxTable >> 20) + " MiB, no table of a "
+                 "channel list");
+      return kExitUnreadable;
+    }
   }
-  std::string text(static_cast<std::size_t>(length), '\0');
-  const bool read = std::fread(&text[0], 1, text.size(), f) == text.size();
-  std::fclose(f);
-  if (!read) {
+  if (in.bad()) {
     PrintError("cannot read " + Shown(path) + ": a read failed");
     return kExitUnreadable;
   }
+  std::string error;
   if (!ParseCsv(text, rows, &error)) {
     PrintError(Shown(path) + ": " + error);
     return kExitUnreadable;

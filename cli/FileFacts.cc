@@ -38,6 +38,12 @@ std::vector<std::string> FileFacts::LimitProblems() const {
   return out;
 }
 
+namespace {
+
+// Opens path for reading and tells its length; anything but a regular file
+// is refused. The check is made on the open file, so the path cannot turn
+// into something else between the two, and on POSIX the open does not block:
+// a FIFO without a writer would otherwise hold the tool for good.
 std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
                            std::string* error) {
 #ifdef _WIN32
@@ -87,8 +93,6 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
   *length = static_cast<int64_t>(st.st_size);
   return f;
 }
-
-namespace {
 
 // Reads exactly length bytes, or fails: the file is shorter than it was.
 bool ReadExactly(std::FILE* f, uint8_t* into, std::size_t length) {

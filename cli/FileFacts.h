@@ -5,7 +5,6 @@
 #define CHANBASE_CLI_FILEFACTS_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,6 @@ struct FileFacts {
   // The limits the library needs, one sentence each; empty when met.
   std::vector<std::string> LimitProblems() const;
 };
-
-// Opens path for reading and tells its length; anything but a regular file
-// is refused with *error set. The check is made on the open file, so the
-// path cannot turn into something else in between, and on POSIX the open
-// does not block: a FIFO without a writer cannot hold the tool.
-std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
-                           std::string* error);
 
 // Reads the file at path. False with *error set (the system's reason) when
 // it cannot be read at all: missing, not a regular file, unreadable.
