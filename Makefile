@@ -21,11 +21,14 @@
 #                     CHANBASE_REQUIRE_WEB=1)
 #   make bench-web    the editor's speed in headless Chromium, and the
 #                     library's in WebAssembly against the native build
+#   make deb          out/chanbase_VERSION_ARCH.deb (library, headers, tool,
+#                     man page), then a test of it unpacked with dpkg -x
 BUILD ?= build
 BUILD_WIN32 ?= build-win32
 BUILD_WIN64 ?= build-win64
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
+DEB_BUILD ?= build-deb
 SDK_NAME := chanbase-windows-sdk
 SDK_DIR := out/$(SDK_NAME)
 
@@ -50,7 +53,7 @@ export BUILD_WIN32 BUILD_WIN64 JOBS CMAKE_FLAGS SDK_DIR
 
 .PHONY: all check check-native check-win32 check-win64 deps windows-deps \
         demo windows-sdk bench clean deps-fuzz check-sanitize \
-        fuzz-build fuzz model-long reliability web-deps web-build web \
+        fuzz-build fuzz model-long reliability deb web-deps web-build web \
         check-web bench-web
 
 all: deps
@@ -58,7 +61,7 @@ all: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
-	@tools/deps.sh base cli
+	@tools/deps.sh base cli pkg
 
 windows-deps:
 	@tools/deps.sh windows
@@ -89,7 +92,7 @@ windows-sdk: deps windows-deps
 	@echo "kit: $(SDK_DIR)/ and out/$(SDK_NAME).zip"
 
 deps-fuzz:
-	@tools/deps.sh base fuzz
+	@tools/deps.sh base pkg fuzz
 
 check-sanitize: deps-fuzz
 	cmake -S . -B $(SAN_BUILD) $(CLANG_FLAGS) -DCHANBASE_SANITIZE=$(SANITIZERS)
@@ -115,6 +118,20 @@ reliability:
 	rm -rf $(STATS_DIR)
 	tools/reliability.sh "$(MAKE)" $(STATS_DIR)
 
+# A build of its own, configured for /usr, with neither tests nor benchmarks.
+deb: deps
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	      -DCMAKE_INSTALL_PREFIX=/usr -DCHANBASE_WERROR=ON \
+	      -DCHANBASE_BUILD_TESTS=OFF -DCHANBASE_BUILD_BENCH=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -rf $(DEB_BUILD)/package
+	cd $(DEB_BUILD) && cpack -G DEB
+	mkdir -p out
+	rm -f out/chanbase_*.deb
+	cp $(DEB_BUILD)/package/chanbase_*.deb out/
+	tests/install/deb.sh out/chanbase_*.deb \
+	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(DEB_BUILD)/CMakeCache.txt)
+
 bench: all
 	$(BUILD)/bench/chanbase_bench
 
@@ -137,4 +154,5 @@ bench-web: all web-deps
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SAN_BUILD) $(FUZZ_BUILD) \
-	       $(SDK_DIR) out/$(SDK_NAME).zip build-web out/web
+	       $(DEB_BUILD) $(SDK_DIR) out/$(SDK_NAME).zip out/chanbase_*.deb \
+	       build-web out/web

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "DbImage.h"
+#include "Fixture.h"
 #include "Dbmanagement.h"
 #include "Fileformat.h"
 #include "SortReference.h"
@@ -32,7 +32,7 @@ namespace {
 
 namespace fmt = chanbase::format;
 using chanbase::CDBManagement;
-using chanbase_test::DbImage;
+using chanbase_image::DbImage;
 
 constexpr int kSats = 200;
 constexpr int kTPs = 3000;
@@ -57,9 +57,9 @@ DbImage FullDatabase(bool namesInOrder) {
   std::mt19937 rng(namesInOrder ? 2 : 1);
   DbImage db;
   for (int s = 0; s < kSats; ++s)
-    db.SetSat(s, chanbase_test::MakeSat(static_cast<uint8_t>(s)));
+    db.SetSat(s, chanbase_image::MakeSat(static_cast<uint8_t>(s)));
   for (int t = 0; t < kTPs; ++t)
-    db.SetTP(t, chanbase_test::MakeTP(static_cast<uint8_t>(t % kSats),
+    db.SetTP(t, chanbase_image::MakeTP(static_cast<uint8_t>(t % kSats),
                                       static_cast<uint8_t>(t)));
   std::vector<std::string> names(kProgs);
   for (std::string& n : names) n = RandomName(rng);
@@ -71,7 +71,7 @@ DbImage FullDatabase(bool namesInOrder) {
   }
   for (int p = 0; p < kProgs; ++p) {
     const int tp = static_cast<int>(rng() % kTPs);
-    ProgNodeParam r = chanbase_test::MakeProg(
+    ProgNodeParam r = chanbase_image::MakeProg(
         names[p].c_str(), static_cast<uint8_t>(tp % kSats),
         static_cast<uint16_t>(tp), rng() % 4 == 0 ? 2 : 1,
         static_cast<uint16_t>(numbers[p]), static_cast<uint8_t>(p));
@@ -614,8 +614,8 @@ int main(int argc, char** argv) {
   files.ordered = files.dir.File("ordered.db");
   files.randomBytes = FullDatabase(false).Bytes();
   files.orderedBytes = FullDatabase(true).Bytes();
-  if (!chanbase_test::WriteFile(files.random, files.randomBytes) ||
-      !chanbase_test::WriteFile(files.ordered, files.orderedBytes))
+  if (!chanbase_image::WriteFile(files.random, files.randomBytes) ||
+      !chanbase_image::WriteFile(files.ordered, files.orderedBytes))
     return 1;
   g_files = &files;
 

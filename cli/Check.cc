@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <map>
 
-#include "Fileformat.h"
 #include "Text.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
-
-namespace fmt = chanbase::format;
 
 namespace {
 
@@ -106,10 +104,10 @@ std::vector<std::string> RecordProblems(const Database& db) {
   for (std::size_t i = 0; i < db.progs().size(); ++i) {
     const int index = static_cast<int>(i);
     const int32_t id = db.progs()[i].NodeID;
-    if (id >= fmt::kProgRegion.slotCount)
+    if (id >= CHANBASE_PROG_SLOT_COUNT)
       out.push_back(ProgLabel(db, index) + ": node ID " + std::to_string(id) +
                     " lies beyond the " +
-                    std::to_string(fmt::kProgRegion.slotCount - 1) +
+                    std::to_string(CHANBASE_PROG_SLOT_COUNT - 1) +
                     " that lookups by node ID reach, until a save "
                     "renumbers it");
     else if (!db.Addressable(index))

@@ -36,16 +36,15 @@ struct EditTarget {
   std::string out;
   bool inPlace = false;
   bool force = false;
+  bool dryRun = false;
+  bool backup = false;
+  std::string backupSuffix;  // ".bak" unless --backup=SUFFIX
 };
 
-int RunSort(const EditTarget& target, const std::string& key,
-            const std::string& sat);
-int RunDelete(const EditTarget& target, const std::string& sat,
-              const std::string& tp, const std::vector<std::string>& progs);
-int RunMove(const EditTarget& target, const std::vector<std::string>& progs,
-            const std::string& toId, const std::string& toIndex);
-int RunRename(const EditTarget& target, const std::string& prog,
-              const std::string& name);
+// diff exits 0 when A and B hold the same records in the same order, 1
+// when they differ, 2 when either cannot be read.
+int RunDiff(const std::string& a, const std::string& b);
+int RunDupes(const std::string& path);
 
 }  // namespace chanbase_cli
 

@@ -2,11 +2,9 @@
 
 #include <cstring>
 
-#include "Fileformat.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
-
-namespace fmt = chanbase::format;
 
 namespace {
 
@@ -32,20 +30,20 @@ int32_t Database::Load(const std::string& path) {
 }
 
 void Database::Refresh() {
-  sats_ = Visible<SatNodeParam>(LIST_SAT, fmt::kSatRegion.slotCount);
-  tps_ = Visible<TPNodeParam>(LIST_TP, fmt::kTPRegion.slotCount);
-  progs_ = Visible<ProgNodeParam>(LIST_PROG, fmt::kProgRegion.slotCount);
+  sats_ = Visible<SatNodeParam>(LIST_SAT, CHANBASE_SAT_SLOT_COUNT);
+  tps_ = Visible<TPNodeParam>(LIST_TP, CHANBASE_TP_SLOT_COUNT);
+  progs_ = Visible<ProgNodeParam>(LIST_PROG, CHANBASE_PROG_SLOT_COUNT);
 }
 
 int Database::SatIndex(int64_t id) const {
-  if (id < 0 || id >= fmt::kSatRegion.slotCount) return -1;
+  if (id < 0 || id >= CHANBASE_SAT_SLOT_COUNT) return -1;
   for (std::size_t i = 0; i < sats_.size(); ++i)
     if (sats_[i].NodeID == id) return static_cast<int>(i);
   return -1;
 }
 
 int Database::TPIndex(int64_t id) const {
-  if (id < 0 || id >= fmt::kTPRegion.slotCount) return -1;
+  if (id < 0 || id >= CHANBASE_TP_SLOT_COUNT) return -1;
   for (std::size_t i = 0; i < tps_.size(); ++i)
     if (tps_[i].NodeID == id) return static_cast<int>(i);
   return -1;
@@ -63,7 +61,7 @@ bool Database::Addressable(int progIndex) const {
   if (ProgIndexes(p.NodeID).size() != 1) return false;
   // IDs from the capacity up are in no ID table; the library finds them by
   // a scan, which meets no free node (those count down from 3999).
-  if (p.NodeID >= fmt::kProgRegion.slotCount) return true;
+  if (p.NodeID >= CHANBASE_PROG_SLOT_COUNT) return true;
   ProgNodeParam found;
   return GetNodeParamByNodeID(LIST_PROG, &found, p.NodeID) == RESULT_OK &&
          std::memcmp(&found, &p, sizeof found) == 0;

@@ -1,20 +1,24 @@
-// The subcommands that edit: each loads FILE, changes it in memory through
-// the exports and saves to -o OUT or, with --in-place, over FILE. Every
+// The subcommands that edit, and the one path every edit takes: load FILE,
+// change it in memory through the exports, then save to -o OUT or, with
+// --in-place, over FILE (after keeping a backup when asked), or with
+// --dry-run report what the save would change and write nothing. Every
 // argument is checked before the first change, so a refused edit writes
 // nothing.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <random>
 #include <system_error>
 
 #include "Check.h"
 #include "Commands.h"
+#include "Diff.h"
+#include "Editing.h"
 #include "Text.h"
 
 namespace chanbase_cli {
-
-namespace {
 
 std::string Shown(const std::string& text) {
   return Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size());
@@ -22,9 +26,29 @@ std::string Shown(const std::string& text) {
 
 std::string Quoted(const ProgNodeParam& p) { return "\"" + ProgName(p) + "\""; }
 
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+namespace {
+
 int ChooseOutput(const EditTarget& t, std::string* out) {
-  if (t.inPlace == !t.out.empty()) {
+  if (t.inPlace && !t.out.empty()) {
+    PrintError("give either -o OUT or --in-place, not both");
+    return kExitUnreadable;
+  }
+  if (!t.inPlace && t.out.empty()) {
+    if (t.dryRun) return kExitOk;  // nothing is written anyway
     PrintError("give either -o OUT or --in-place");
+    return kExitUnreadable;
+  }
+  if (t.backup && !t.inPlace) {
+    PrintError("--backup keeps FILE before an in-place save; with -o OUT "
+               "FILE stays as it is");
+    return kExitUnreadable;
+  }
+  if (t.backup && t.backupSuffix.empty()) {
+    PrintError("--backup= needs a suffix, such as --backup=.orig");
     return kExitUnreadable;
   }
   if (t.inPlace) {
@@ -44,18 +68,6 @@ int ChooseOutput(const EditTarget& t, std::string* out) {
   }
   *out = t.out;
   return kExitOk;
-}
-
-// Chooses the output, then loads FILE.
-int Begin(const EditTarget& t, std::string* out, Database* db) {
-  const int rc = ChooseOutput(t, out);
-  if (rc != kExitOk) return rc;
-  FileFacts facts;
-  return OpenDatabase(t.file, &facts, db);
-}
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // Saves, then tells what the file holds and what the save dropped: a save
@@ -95,6 +107,78 @@ int SaveAndReport(Database& db, const std::string& out,
                (n == 1 ? "stays" : "stay") + " out of the file");
   }
   return kExitOk;
+}
+
+// What the edit would write: saved into a directory of its own, read back
+// and compared with FILE as loaded, the way 'chanbase diff' compares.
+int DryRun(const Database& loaded, const std::string& done) {
+  std::error_code ec;
+  const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+  std::filesystem::path dir;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
+    const std::filesystem::path d =
+        tmp / ("chanbase-dry-run-" + std::to_string(random()));
+    if (std::filesystem::create_directory(d, ec)) dir = d;
+  }
+  if (dir.empty()) {
+    PrintError("dry run: cannot make a directory in " + tmp.string() +
+               " to save into: " + ec.message());
+    return kExitFailed;
+  }
+  const std::string path = (dir / "saved").string();
+  const int32_t saved = SaveDBToFile(path.c_str());
+  Database after;
+  const int32_t loaded_again = saved == RESULT_OK ? after.Load(path) : saved;
+  std::filesystem::remove_all(dir, ec);
+  if (saved != RESULT_OK) {
+    PrintError("dry run: cannot save: " + ExplainSave(saved));
+    return kExitFailed;
+  }
+  if (loaded_again != RESULT_OK) {
+    PrintError("dry run: cannot read back what the save wrote: " +
+               ExplainLoad(loaded_again));
+    return kExitFailed;
+  }
+  for (const std::string& line : DiffRecords(loaded, after))
+    std::cout << line << '\n';
+  PrintError("dry run: " + done + "; nothing was written");
+  return kExitOk;
+}
+
+// FILE as it was, beside it, once: a backup that a later edit replaced
+// would keep no original at all.
+int KeepBackup(const EditTarget& t) {
+  const std::string backup = t.file + t.backupSuffix;
+  std::error_code ec;
+  if (std::filesystem::exists(backup, ec)) {
+    PrintError("note: " + backup + " exists and is kept as it is");
+    return kExitOk;
+  }
+  if (!std::filesystem::copy_file(t.file, backup, ec)) {
+    PrintError("cannot keep the original as " + backup + ": " +
+               ec.message() + "; nothing was written");
+    return kExitFailed;
+  }
+  PrintError("kept the original as " + backup);
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunEdit(const EditTarget& target, const EditStep& edit) {
+  std::string out;
+  int rc = ChooseOutput(target, &out);
+  if (rc != kExitOk) return rc;
+  FileFacts facts;
+  Database db;
+  if ((rc = OpenDatabase(target.file, &facts, &db)) != kExitOk) return rc;
+  const Database loaded = db;
+  std::string done;
+  if ((rc = edit(db, &done)) != kExitOk) return rc;
+  if (target.dryRun) return DryRun(loaded, done);
+  if (target.backup && (rc = KeepBackup(target)) != kExitOk) return rc;
+  return SaveAndReport(db, out, done);
 }
 
 int ParseOrFail(const std::string& text, const char* what, int64_t* value) {
@@ -182,179 +266,330 @@ int Refused(const std::string& what, int32_t result) {
   return kExitFailed;
 }
 
-}  // namespace
-
-int RunSort(const EditTarget& target, const std::string& key,
-            const std::string& sat) {
-  static const std::map<std::string, int32_t> kKeys = {
-      {"id", SORT_BY_NODEID},
-      {"name", SORT_BY_NAME},
-      {"tp", SORT_BY_TP},
-      {"sat", SORT_BY_SAT},
-      {"flag", SORT_BY_FLAG_BIT6}};
-  std::string out;
-  Database db;
-  int rc = Begin(target, &out, &db);
+int DeletePrograms(Database& db, const std::vector<int>& indexes) {
+  for (int index : indexes) {
+    const int rc = CheckAddressable(db, index);
+    if (rc != kExitOk) return rc;
+  }
+  int rc = SelectProgs(db, indexes);
   if (rc != kExitOk) return rc;
-  int32_t satId = -1;
-  if (!sat.empty() && (rc = ResolveSat(db, sat, &satId)) != kExitOk) return rc;
-
-  std::vector<int> chosen;
-  for (std::size_t i = 0; i < db.progs().size(); ++i)
-    if (satId < 0 || db.progs()[i].SatNodeID == satId)
-      chosen.push_back(static_cast<int>(i));
-  if (chosen.empty()) {
-    PrintError(satId < 0 ? std::string("no programs to sort")
-                         : "satellite " + std::to_string(satId) +
-                               " has no programs to sort");
-    return kExitFailed;
-  }
-  for (int index : chosen)
-    if ((rc = CheckAddressable(db, index)) != kExitOk) return rc;
-  if ((rc = SelectProgs(db, chosen)) != kExitOk) return rc;
-  const int32_t result = SortSelected(LIST_PROG, kKeys.at(key));
-  if (result != RESULT_OK) return Refused("cannot sort", result);
-  return SaveAndReport(
-      db, out,
-      "sorted " + Plural(chosen.size(), "program", "programs") + " by " + key);
-}
-
-int RunDelete(const EditTarget& target, const std::string& sat,
-              const std::string& tp, const std::vector<std::string>& progs) {
-  if (!sat.empty() + !tp.empty() + !progs.empty() != 1) {
-    PrintError("give exactly one of --sat, --tp and --prog");
-    return kExitUnreadable;
-  }
-  std::string out;
-  Database db;
-  int rc = Begin(target, &out, &db);
-  if (rc != kExitOk) return rc;
-
-  if (!sat.empty()) {
-    int32_t id;
-    if ((rc = ResolveSat(db, sat, &id)) != kExitOk) return rc;
-    const std::size_t tps = db.TPsOfSat(id), ps = db.ProgsOfSat(id);
-    // Programs first, then transponders, then the satellite: no record is
-    // ever left naming an owner that is already gone.
-    int32_t result = DeleteNodesOfSat(LIST_PROG, id);
-    if (result == RESULT_OK) result = DeleteNodesOfSat(LIST_TP, id);
-    if (result == RESULT_OK) result = SelectNode(LIST_SAT, id);
-    if (result == RESULT_OK) result = DeleteSelectedNodes(LIST_SAT);
-    if (result != RESULT_OK)
-      return Refused("cannot delete the satellite", result);
-    db.Refresh();
-    return SaveAndReport(db, out,
-                         "deleted satellite " + std::to_string(id) + " with " +
-                             Plural(tps, "transponder", "transponders") +
-                             " and " + Plural(ps, "program", "programs"));
-  }
-  if (!tp.empty()) {
-    int32_t id;
-    if ((rc = ResolveTP(db, tp, &id)) != kExitOk) return rc;
-    const std::size_t ps = db.ProgsOfTP(id);
-    int32_t result = DeleteNodesOfTP(LIST_PROG, id);
-    if (result == RESULT_OK) result = SelectNode(LIST_TP, id);
-    if (result == RESULT_OK) result = DeleteSelectedNodes(LIST_TP);
-    if (result != RESULT_OK)
-      return Refused("cannot delete the transponder", result);
-    db.Refresh();
-    return SaveAndReport(db, out,
-                         "deleted transponder " + std::to_string(id) +
-                             " with " + Plural(ps, "program", "programs"));
-  }
-  std::vector<int> indexes;
-  if ((rc = ResolveProgs(db, progs, &indexes)) != kExitOk) return rc;
-  if ((rc = SelectProgs(db, indexes)) != kExitOk) return rc;
   const int32_t result = DeleteSelectedNodes(LIST_PROG);
   if (result != RESULT_OK) return Refused("cannot delete the programs", result);
-  const std::size_t before = db.progs().size();
   db.Refresh();
-  return SaveAndReport(
-      db, out,
-      "deleted " + Plural(before - db.progs().size(), "program", "programs"));
+  return kExitOk;
 }
 
-int RunMove(const EditTarget& target, const std::vector<std::string>& progs,
-            const std::string& toId, const std::string& toIndex) {
-  if (toId.empty() == toIndex.empty()) {
-    PrintError("give exactly one of --to and --to-index");
-    return kExitUnreadable;
+int PutInFront(Database& db, const std::vector<int>& order) {
+  for (int index : order) {
+    const int rc = CheckAddressable(db, index);
+    if (rc != kExitOk) return rc;
   }
-  std::string out;
-  Database db;
-  int rc = Begin(target, &out, &db);
-  if (rc != kExitOk) return rc;
-  std::vector<int> indexes;
-  if ((rc = ResolveProgs(db, progs, &indexes)) != kExitOk) return rc;
-
-  int32_t targetId = 0;
-  int64_t targetIndex = -1;
-  if (!toId.empty()) {
-    int index;
-    if ((rc = ResolveProg(db, toId, &index)) != kExitOk) return rc;
-    targetId = db.progs()[static_cast<std::size_t>(index)].NodeID;
-  } else {
-    if ((rc = ParseOrFail(toIndex, "index", &targetIndex)) != kExitOk)
-      return rc;
-    if (targetIndex >= static_cast<int64_t>(db.progs().size())) {
-      PrintError("index " + std::to_string(targetIndex) +
-                 " is behind the last program, index " +
-                 std::to_string(db.progs().size() - 1));
-      return kExitFailed;
+  // Each program in turn goes to its place; those already there stay.
+  std::vector<int32_t> now;
+  for (const ProgNodeParam& p : db.progs()) now.push_back(p.NodeID);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const int32_t id = db.progs()[static_cast<std::size_t>(order[k])].NodeID;
+    if (now[k] == id) continue;
+    int32_t result = SelectNode(LIST_PROG, id);
+    if (result == RESULT_OK)
+      result = MoveSelectedNodesToPositionByVisibleIndex(
+          LIST_PROG, static_cast<int32_t>(k));
+    if (result != RESULT_OK) {
+      UnSelectAllNodes(LIST_PROG);
+      return Refused("cannot move program " + std::to_string(id), result);
     }
+    now.erase(std::find(now.begin() + static_cast<std::ptrdiff_t>(k),
+                        now.end(), id));
+    now.insert(now.begin() + static_cast<std::ptrdiff_t>(k), id);
   }
-
-  if ((rc = SelectProgs(db, indexes)) != kExitOk) return rc;
-  const int32_t result =
-      toId.empty() ? MoveSelectedNodesToPositionByVisibleIndex(
-                         LIST_PROG, static_cast<int32_t>(targetIndex))
-                   : MoveSelectedNodesToPositionByID(LIST_PROG, targetId);
-  if (result != RESULT_OK) return Refused("cannot move the programs", result);
   db.Refresh();
-  return SaveAndReport(
-      db, out,
-      "moved " + Plural(indexes.size(), "program", "programs") + " to " +
-          (toId.empty() ? "index " + toIndex : "program " + toId));
+  return kExitOk;
 }
 
-int RunRename(const EditTarget& target, const std::string& prog,
-              const std::string& name) {
+std::string NameProblem(const std::string& name, const char* what) {
   constexpr std::size_t kMax = CHANBASE_PROG_NAME_SIZE - 1;
-  if (name.empty()) {
-    PrintError("the new name is empty");
+  const std::string the = what;
+  if (name.empty()) return the + " is empty";
+  if (name.size() > kMax)
+    return the + " is " +
+           std::to_string(name.size()) + " bytes long; the field holds " +
+           std::to_string(kMax) + " bytes and its NUL";
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F)
+      return the + " \"" + Shown(name) + "\" holds a control character";
+  return "";
+}
+
+namespace {
+
+int ParseType(const std::string& text, int* type) {
+  int64_t v;
+  if (!ParseNumber(text, &v) || v > 255) {
+    PrintError("bad service type '" + Shown(text) +
+               "': not a number from 0 to 255");
     return kExitUnreadable;
   }
-  if (name.size() > kMax) {
-    PrintError("the new name is " + std::to_string(name.size()) +
-               " bytes long; the field holds " + std::to_string(kMax) +
-               " bytes and its NUL");
-    return kExitUnreadable;
+  *type = static_cast<int>(v);
+  return kExitOk;
+}
+
+// Shell-style: * any run of bytes, ? one byte, [abc], [a-z] and [!abc] one
+// of a set. A backslash is a byte like any other, as names show it (\\,
+// \xNN); [*] and [?] match those two themselves.
+bool GlobMatch(const char* g, const char* s) {
+  for (;;) {
+    if (*g == '\0') return *s == '\0';
+    if (*g == '*') {
+      while (*g == '*') ++g;
+      if (*g == '\0') return true;
+      for (; *s != '\0'; ++s)
+        if (GlobMatch(g, s)) return true;
+      return false;
+    }
+    if (*s == '\0') return false;
+    if (*g == '[') {
+      const char* p = g + 1;
+      const bool negate = *p == '!' || *p == '^';
+      if (negate) ++p;
+      bool hit = false;
+      bool first = true;
+      while (*p != '\0' && (*p != ']' || first)) {
+        if (p[1] == '-' && p[2] != ']' && p[2] != '\0') {
+          hit |= static_cast<unsigned char>(*s) >=
+                     static_cast<unsigned char>(p[0]) &&
+                 static_cast<unsigned char>(*s) <=
+                     static_cast<unsigned char>(p[2]);
+          p += 3;
+        } else {
+          hit |= *p == *s;
+          ++p;
+        }
+        first = false;
+      }
+      if (*p == ']') {
+        if (hit == negate) return false;
+        g = p + 1;
+        ++s;
+        continue;
+      }
+      // No closing bracket: the [ is a byte of its own.
+    } else if (*g != '?' && *g != *s) {
+      return false;
+    }
+    ++g;
+    ++s;
   }
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) {
-      PrintError("the new name \"" + Shown(name) +
-                 "\" holds a control character");
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> DuplicateGroups(const Database& db) {
+  std::map<std::pair<int32_t, std::string>, std::vector<int>> byKey;
+  std::vector<std::pair<int32_t, std::string>> firstSeen;
+  for (std::size_t i = 0; i < db.progs().size(); ++i) {
+    const ProgNodeParam& p = db.progs()[i];
+    auto key = std::make_pair(int32_t{p.TPNodeID}, NameBytes(p));
+    std::vector<int>& group = byKey[key];
+    if (group.empty()) firstSeen.push_back(key);
+    group.push_back(static_cast<int>(i));
+  }
+  std::vector<std::vector<int>> out;
+  for (const auto& key : firstSeen)
+    if (byKey[key].size() > 1) out.push_back(byKey[key]);
+  return out;
+}
+
+EditStep SortStep(const EditArgs& a) {
+  return [a](Database& db, std::string* done) {
+    static const std::map<std::string, int32_t> kKeys = {
+        {"id", SORT_BY_NODEID},
+        {"name", SORT_BY_NAME},
+        {"tp", SORT_BY_TP},
+        {"sat", SORT_BY_SAT},
+        {"flag", SORT_BY_FLAG_BIT6}};
+    int rc;
+    int32_t satId = -1;
+    if (!a.sat.empty() && (rc = ResolveSat(db, a.sat, &satId)) != kExitOk)
+      return rc;
+    std::vector<int> chosen;
+    for (std::size_t i = 0; i < db.progs().size(); ++i)
+      if (satId < 0 || db.progs()[i].SatNodeID == satId)
+        chosen.push_back(static_cast<int>(i));
+    if (chosen.empty()) {
+      PrintError(satId < 0 ? std::string("no programs to sort")
+                           : "satellite " + std::to_string(satId) +
+                                 " has no programs to sort");
+      return static_cast<int>(kExitFailed);
+    }
+    for (int index : chosen)
+      if ((rc = CheckAddressable(db, index)) != kExitOk) return rc;
+    if ((rc = SelectProgs(db, chosen)) != kExitOk) return rc;
+    const int32_t result = SortSelected(LIST_PROG, kKeys.at(a.key));
+    if (result != RESULT_OK) return Refused("cannot sort", result);
+    db.Refresh();
+    *done = "sorted " + Plural(chosen.size(), "program", "programs") +
+            " by " + a.key;
+    return static_cast<int>(kExitOk);
+  };
+}
+
+EditStep DeleteStep(const EditArgs& a) {
+  return [a](Database& db, std::string* done) -> int {
+    const bool filter = !a.type.empty() || !a.glob.empty();
+    const int modes = !a.progs.empty() + a.duplicates + filter +
+                      (!filter && !a.duplicates && !a.sat.empty()) +
+                      (!filter && !a.duplicates && !a.tp.empty());
+    if (modes != 1 ||
+        (!a.progs.empty() && (!a.sat.empty() || !a.tp.empty())) ||
+        (a.duplicates && filter)) {
+      PrintError(
+          "give exactly one of --sat, --tp, --prog and --duplicates, or the "
+          "filters --type and --name (with --sat or --tp at most)");
       return kExitUnreadable;
     }
-  }
-  std::string out;
-  Database db;
-  int rc = Begin(target, &out, &db);
-  if (rc != kExitOk) return rc;
-  int index;
-  if ((rc = ResolveProg(db, prog, &index)) != kExitOk) return rc;
+    int rc;
+    if (filter || a.duplicates) {
+      int type = -1;
+      int32_t satId = -1, tpId = -1;
+      if (!a.type.empty() && (rc = ParseType(a.type, &type)) != kExitOk)
+        return rc;
+      if (!a.sat.empty() && (rc = ResolveSat(db, a.sat, &satId)) != kExitOk)
+        return rc;
+      if (!a.tp.empty() && (rc = ResolveTP(db, a.tp, &tpId)) != kExitOk)
+        return rc;
+      auto inScope = [&](const ProgNodeParam& p) {
+        return (satId < 0 || p.SatNodeID == satId) &&
+               (tpId < 0 || p.TPNodeID == tpId);
+      };
+      std::vector<int> gone;
+      if (a.duplicates) {
+        for (const std::vector<int>& group : DuplicateGroups(db))
+          for (std::size_t k = 1; k < group.size(); ++k)
+            if (inScope(db.progs()[static_cast<std::size_t>(group[k])]))
+              gone.push_back(group[k]);
+        std::sort(gone.begin(), gone.end());
+      } else {
+        for (std::size_t i = 0; i < db.progs().size(); ++i) {
+          const ProgNodeParam& p = db.progs()[i];
+          if (inScope(p) && (type < 0 || p.ServiceType == type) &&
+              (a.glob.empty() ||
+               GlobMatch(a.glob.c_str(), ProgName(p).c_str())))
+            gone.push_back(static_cast<int>(i));
+        }
+      }
+      if (gone.empty()) {
+        PrintError(a.duplicates ? "no duplicates to delete"
+                                : "no program matches; nothing to delete");
+        return kExitFailed;
+      }
+      if ((rc = DeletePrograms(db, gone)) != kExitOk) return rc;
+      *done = "deleted " + Plural(gone.size(), "program", "programs") +
+              (a.duplicates ? ", each the repeat of an earlier one" : "");
+      return kExitOk;
+    }
+    if (!a.sat.empty()) {
+      int32_t id;
+      if ((rc = ResolveSat(db, a.sat, &id)) != kExitOk) return rc;
+      const std::size_t tps = db.TPsOfSat(id), ps = db.ProgsOfSat(id);
+      // Programs first, then transponders, then the satellite: no record is
+      // ever left naming an owner that is already gone.
+      int32_t result = DeleteNodesOfSat(LIST_PROG, id);
+      if (result == RESULT_OK) result = DeleteNodesOfSat(LIST_TP, id);
+      if (result == RESULT_OK) result = SelectNode(LIST_SAT, id);
+      if (result == RESULT_OK) result = DeleteSelectedNodes(LIST_SAT);
+      if (result != RESULT_OK)
+        return Refused("cannot delete the satellite", result);
+      db.Refresh();
+      *done = "deleted satellite " + std::to_string(id) + " with " +
+              Plural(tps, "transponder", "transponders") + " and " +
+              Plural(ps, "program", "programs");
+      return kExitOk;
+    }
+    if (!a.tp.empty()) {
+      int32_t id;
+      if ((rc = ResolveTP(db, a.tp, &id)) != kExitOk) return rc;
+      const std::size_t ps = db.ProgsOfTP(id);
+      int32_t result = DeleteNodesOfTP(LIST_PROG, id);
+      if (result == RESULT_OK) result = SelectNode(LIST_TP, id);
+      if (result == RESULT_OK) result = DeleteSelectedNodes(LIST_TP);
+      if (result != RESULT_OK)
+        return Refused("cannot delete the transponder", result);
+      db.Refresh();
+      *done = "deleted transponder " + std::to_string(id) + " with " +
+              Plural(ps, "program", "programs");
+      return kExitOk;
+    }
+    std::vector<int> indexes;
+    if ((rc = ResolveProgs(db, a.progs, &indexes)) != kExitOk) return rc;
+    const std::size_t before = db.progs().size();
+    if ((rc = DeletePrograms(db, indexes)) != kExitOk) return rc;
+    *done = "deleted " +
+            Plural(before - db.progs().size(), "program", "programs");
+    return kExitOk;
+  };
+}
 
-  ProgNodeParam rec = db.progs()[static_cast<std::size_t>(index)];
-  const std::string old = Quoted(rec);
-  // Only the name and its NUL: the bytes behind it are the receiver's.
-  std::memcpy(rec.Name, name.data(), name.size());
-  rec.Name[name.size()] = '\0';
-  const int32_t result = UpdateNodeParam(LIST_PROG, &rec);
-  if (result != RESULT_OK) return Refused("cannot rename", result);
-  db.Refresh();
-  return SaveAndReport(db, out,
-                       "renamed program " + std::to_string(rec.NodeID) + " " +
-                           old + " to " + Quoted(rec));
+EditStep MoveStep(const EditArgs& a) {
+  return [a](Database& db, std::string* done) -> int {
+    if (a.toId.empty() == a.toIndex.empty()) {
+      PrintError("give exactly one of --to and --to-index");
+      return kExitUnreadable;
+    }
+    std::vector<int> indexes;
+    int rc;
+    if ((rc = ResolveProgs(db, a.progs, &indexes)) != kExitOk) return rc;
+    int32_t targetId = 0;
+    int64_t targetIndex = -1;
+    if (!a.toId.empty()) {
+      int index;
+      if ((rc = ResolveProg(db, a.toId, &index)) != kExitOk) return rc;
+      targetId = db.progs()[static_cast<std::size_t>(index)].NodeID;
+    } else {
+      if ((rc = ParseOrFail(a.toIndex, "index", &targetIndex)) != kExitOk)
+        return rc;
+      if (targetIndex >= static_cast<int64_t>(db.progs().size())) {
+        PrintError("index " + std::to_string(targetIndex) +
+                   " is behind the last program, index " +
+                   std::to_string(db.progs().size() - 1));
+        return kExitFailed;
+      }
+    }
+    if ((rc = SelectProgs(db, indexes)) != kExitOk) return rc;
+    const int32_t result =
+        a.toId.empty() ? MoveSelectedNodesToPositionByVisibleIndex(
+                             LIST_PROG, static_cast<int32_t>(targetIndex))
+                       : MoveSelectedNodesToPositionByID(LIST_PROG, targetId);
+    if (result != RESULT_OK)
+      return Refused("cannot move the programs", result);
+    db.Refresh();
+    *done = "moved " + Plural(indexes.size(), "program", "programs") +
+            " to " +
+            (a.toId.empty() ? "index " + a.toIndex : "program " + a.toId);
+    return kExitOk;
+  };
+}
+
+EditStep RenameStep(const EditArgs& a) {
+  return [a](Database& db, std::string* done) -> int {
+    const std::string problem = NameProblem(a.name, "the new name");
+    if (!problem.empty()) {
+      PrintError(problem);
+      return kExitUnreadable;
+    }
+    int index, rc;
+    if ((rc = ResolveProg(db, a.prog, &index)) != kExitOk) return rc;
+    ProgNodeParam rec = db.progs()[static_cast<std::size_t>(index)];
+    const std::string old = Quoted(rec);
+    // Only the name and its NUL: the bytes behind it are the receiver's.
+    std::memcpy(rec.Name, a.name.data(), a.name.size());
+    rec.Name[a.name.size()] = '\0';
+    const int32_t result = UpdateNodeParam(LIST_PROG, &rec);
+    if (result != RESULT_OK) return Refused("cannot rename", result);
+    db.Refresh();
+    *done = "renamed program " + std::to_string(rec.NodeID) + " " + old +
+            " to " + Quoted(rec);
+    return kExitOk;
+  };
 }
 
 }  // namespace chanbase_cli

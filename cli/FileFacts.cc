@@ -7,19 +7,16 @@
 #include <limits>
 #include <system_error>
 
-#include "DbImage.h"
-#include "Fileformat.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
-namespace fmt = chanbase::format;
-
 std::vector<std::string> FileFacts::LimitProblems() const {
   std::vector<std::string> out;
-  if (fileLength < fmt::kMinFileLength)
+  if (fileLength < CHANBASE_MIN_FILE_LENGTH)
     out.push_back("the file is " + std::to_string(fileLength) +
                   " bytes long, shorter than the " +
-                  std::to_string(fmt::kMinFileLength) +
+                  std::to_string(CHANBASE_MIN_FILE_LENGTH) +
                   " bytes that the header and the three regions need");
   if (!hasHeader) return out;
   if (payloadLength < 0)
@@ -28,7 +25,7 @@ std::vector<std::string> FileFacts::LimitProblems() const {
   else if (!payloadInside)
     out.push_back("the payload of " + std::to_string(payloadLength) +
                   " bytes ends at offset " +
-                  std::to_string(fmt::kHeaderSize + int64_t{payloadLength}) +
+                  std::to_string(CHANBASE_HEADER_SIZE + int64_t{payloadLength}) +
                   ", beyond the file's end at " + std::to_string(fileLength));
   return out;
 }
@@ -78,21 +75,17 @@ bool ReadFileFacts(const std::string& path, FileFacts* facts,
 
   FileFacts out;
   out.fileLength = static_cast<int64_t>(bytes.size());
-  out.hasHeader = out.fileLength >= fmt::kHeaderSize;
+  out.hasHeader = out.fileLength >= CHANBASE_HEADER_SIZE;
   if (out.hasHeader) {
     const uint8_t* h = bytes.data();
-    out.storedChecksum = static_cast<uint16_t>(
-        h[fmt::kChecksumOffset] | (h[fmt::kChecksumOffset + 1] << 8));
-    uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
-      length |= static_cast<uint32_t>(h[fmt::kPayloadLengthOffset + i])
-                << (8 * i);
+    out.storedChecksum = ChanbaseLoadLE16(h + CHANBASE_CHECKSUM_OFFSET);
+    const uint32_t length = ChanbaseLoadLE32(h + CHANBASE_PAYLOAD_LENGTH_OFFSET);
     std::memcpy(&out.payloadLength, &length, sizeof length);
-    const int64_t end = fmt::kHeaderSize + int64_t{out.payloadLength};
+    const int64_t end = CHANBASE_HEADER_SIZE + int64_t{out.payloadLength};
     out.payloadInside = out.payloadLength >= 0 && end <= out.fileLength;
     if (out.payloadInside) {
-      out.computedChecksum = chanbase_test::Checksum(
-          h + fmt::kHeaderSize, static_cast<std::size_t>(out.payloadLength));
+      out.computedChecksum = ChanbaseChecksum(
+          h + CHANBASE_HEADER_SIZE, static_cast<std::size_t>(out.payloadLength));
       for (int64_t i = end; i < end + 2 && i < out.fileLength; ++i)
         out.trailer.push_back(bytes[static_cast<std::size_t>(i)]);
       out.bytesBehindTrailer =

@@ -1,19 +1,17 @@
 // The subcommands that only read: info, list, tree, check, export.
 #include <cstdio>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Check.h"
 #include "Commands.h"
-#include "Fileformat.h"
+#include "Export.h"
 #include "Text.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
-
-namespace fmt = chanbase::format;
 
 void PrintError(const std::string& message) {
   std::cerr << "chanbase: " << message << '\n';
@@ -91,14 +89,14 @@ void PrintFacts(const std::string& path, const FileFacts& f) {
   std::cout << "file          " << path << '\n'
             << "length        " << f.fileLength << " bytes\n";
   if (!f.hasHeader) {
-    std::cout << "header        missing: a header is " << fmt::kHeaderSize
+    std::cout << "header        missing: a header is " << CHANBASE_HEADER_SIZE
               << " bytes\n";
     return;
   }
   std::cout << "payload       " << f.payloadLength << " bytes";
   if (f.payloadInside)
-    std::cout << ", file offsets " << fmt::kHeaderSize << " to "
-              << fmt::kHeaderSize + int64_t{f.payloadLength} - 1 << '\n';
+    std::cout << ", file offsets " << CHANBASE_HEADER_SIZE << " to "
+              << CHANBASE_HEADER_SIZE + int64_t{f.payloadLength} - 1 << '\n';
   else
     std::cout << ": does not fit the file\n";
   std::cout << "checksum      stored " << Hex16(f.storedChecksum);
@@ -158,11 +156,11 @@ int RunInfo(const std::string& path) {
   }
   const std::size_t other = db.progs().size() - kind1 - kind2;
   std::cout << "satellites    " << db.sats().size() << " used of "
-            << fmt::kSatRegion.slotCount << '\n'
+            << CHANBASE_SAT_SLOT_COUNT << '\n'
             << "transponders  " << db.tps().size() << " used of "
-            << fmt::kTPRegion.slotCount << '\n'
+            << CHANBASE_TP_SLOT_COUNT << '\n'
             << "programs      " << db.progs().size() << " used of "
-            << fmt::kProgRegion.slotCount << ": " << kind1
+            << CHANBASE_PROG_SLOT_COUNT << ": " << kind1
             << " of service type 1, " << kind2 << " of service type 2, "
             << other << " of other types\n";
   return kExitOk;
@@ -324,75 +322,7 @@ int RunExport(const std::string& path, const std::string& format) {
   Database db;
   const int rc = OpenDatabase(path, &facts, &db);
   if (rc != kExitOk) return rc;
-
-  if (format == "csv") {
-    // One table for all three kinds; columns a kind lacks stay empty.
-    std::cout << "record,index,id,sat,tp,number,service_type,flag_bit6,name\n";
-    for (std::size_t i = 0; i < db.sats().size(); ++i)
-      std::cout << "sat," << i << ',' << int{db.sats()[i].NodeID} << ",,,,,,\n";
-    for (std::size_t i = 0; i < db.tps().size(); ++i)
-      std::cout << "tp," << i << ',' << db.tps()[i].NodeID << ','
-                << int{db.tps()[i].SatNodeID} << ",,,,,\n";
-    for (std::size_t i = 0; i < db.progs().size(); ++i) {
-      const ProgNodeParam& p = db.progs()[i];
-      std::string name;
-      for (char c : ProgName(p))
-        name += c == '"' ? std::string("\"\"") : std::string(1, c);
-      std::cout << "prog," << i << ',' << p.NodeID << ',' << int{p.SatNodeID}
-                << ',' << p.TPNodeID << ',' << p.ProgNumber << ','
-                << int{p.ServiceType} << ',' << ((p.ProgFlags >> 6) & 1)
-                << ",\"" << name << "\"\n";
-    }
-    return kExitOk;
-  }
-
-  using nlohmann::ordered_json;
-  ordered_json doc;
-  doc["file"] = {{"length", facts.fileLength},
-                 {"payload_length", facts.payloadLength},
-                 {"checksum",
-                  {{"stored", facts.storedChecksum},
-                   {"computed", facts.computedChecksum},
-                   {"match", facts.ChecksumMatches()}}},
-                 {"trailer", Hex(facts.trailer.data(), facts.trailer.size())},
-                 {"program_layout", facts.longLayout ? "long" : "short"}};
-  ordered_json sats = ordered_json::array();
-  for (std::size_t i = 0; i < db.sats().size(); ++i) {
-    const SatNodeParam& r = db.sats()[i];
-    sats.push_back({{"index", i},
-                    {"id", r.NodeID},
-                    {"transponders", db.TPsOfSat(r.NodeID)},
-                    {"programs", db.ProgsOfSat(r.NodeID)},
-                    {"bytes", Hex(r.Opaque0, CHANBASE_SAT_SLOT_SIZE)}});
-  }
-  ordered_json tps = ordered_json::array();
-  for (std::size_t i = 0; i < db.tps().size(); ++i) {
-    const TPNodeParam& r = db.tps()[i];
-    tps.push_back({{"index", i},
-                   {"id", r.NodeID},
-                   {"sat", r.SatNodeID},
-                   {"bytes", Hex(reinterpret_cast<const uint8_t*>(&r),
-                                 CHANBASE_TP_SLOT_SIZE)}});
-  }
-  ordered_json progs = ordered_json::array();
-  for (std::size_t i = 0; i < db.progs().size(); ++i) {
-    const ProgNodeParam& r = db.progs()[i];
-    progs.push_back({{"index", i},
-                     {"id", r.NodeID},
-                     {"name", ProgName(r)},
-                     {"number", r.ProgNumber},
-                     {"sat", r.SatNodeID},
-                     {"tp", r.TPNodeID},
-                     {"service_type", r.ServiceType},
-                     {"flags", r.ProgFlags},
-                     {"flag_bit6", (r.ProgFlags & 0x40) != 0},
-                     {"bytes", Hex(reinterpret_cast<const uint8_t*>(&r),
-                                   CHANBASE_PROG_SLOT_SIZE)}});
-  }
-  doc["satellites"] = std::move(sats);
-  doc["transponders"] = std::move(tps);
-  doc["programs"] = std::move(progs);
-  std::cout << doc.dump(2) << '\n';
+  std::cout << (format == "csv" ? ExportCsv(db) : ExportJson(facts, db));
   return kExitOk;
 }
 

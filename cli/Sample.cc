@@ -33,8 +33,8 @@ const SampleProg kProgs[] = {
 const uint8_t kTPSat[] = {0, 0, 1, 1, 2};
 constexpr int kSats = 3;
 
-chanbase_test::DbImage BuildSample() {
-  chanbase_test::DbImage image;
+chanbase_image::DbImage BuildSample() {
+  chanbase_image::DbImage image;
   for (int s = 0; s < kSats; ++s) image.SetSat(s, SatNodeParam{});
   for (int t = 0; t < static_cast<int>(sizeof kTPSat); ++t) {
     TPNodeParam tp{};
@@ -67,7 +67,7 @@ int RunSample(const std::string& out, bool force) {
   // Beside the target and renamed over it, so a failed write leaves any
   // file at out as it was.
   const std::string temp = out + ".tmp-sample";
-  if (!chanbase_test::WriteFile(temp, BuildSample().Bytes())) {
+  if (!chanbase_image::WriteFile(temp, BuildSample().Bytes())) {
     std::filesystem::remove(temp, ec);
     PrintError("cannot write " + out);
     return kExitFailed;

@@ -11,6 +11,7 @@
 #endif
 
 #include "Commands.h"
+#include "Verbs.h"
 
 namespace {
 
@@ -26,7 +27,15 @@ const char kSaveNote[] =
     "    gone, and leaves out programs of other service types;\n"
     "'chanbase check FILE' shows beforehand what that would be.\n";
 
-void AddSaveOptions(CLI::App* cmd, EditTarget* t) {
+const char kSafetyNote[] =
+    "-n/--dry-run edits in memory and prints what the save would change,\n"
+    "as 'chanbase diff' prints it, and writes nothing (-o and --in-place\n"
+    "may then be left out). --backup keeps FILE as it was beside it, as\n"
+    "FILE.bak or FILE followed by --backup=SUFFIX, before an in-place\n"
+    "save; an existing backup is never replaced.\n";
+
+// The --backup option, whose presence counts even with an empty suffix.
+CLI::Option* AddSaveOptions(CLI::App* cmd, EditTarget* t) {
   cmd->add_option("FILE", t->file, "database file to edit")
       ->required()
       ->type_name("");
@@ -37,7 +46,13 @@ void AddSaveOptions(CLI::App* cmd, EditTarget* t) {
       cmd->add_flag("--in-place", t->inPlace, "replace FILE with the result");
   out->excludes(inPlace);
   cmd->add_flag("--force", t->force, "replace OUT when it exists");
-  cmd->footer(kSaveNote);
+  cmd->add_flag("-n,--dry-run", t->dryRun,
+                "print what the edit would change; write nothing");
+  CLI::Option* backup = cmd->add_flag("--backup{.bak}", t->backupSuffix,
+                "with --in-place, keep FILE as FILE.bak (or FILE followed by "
+                "--backup=SUFFIX) first")
+      ->type_name("[=SUFFIX]");
+  return backup;
 }
 
 }  // namespace
@@ -62,8 +77,7 @@ int main(int argc, char** argv) {
       "Exit status: 0 success; 1 the operation failed or check found\n"
       "problems; 2 the file cannot be read or the command line is wrong.\n");
 
-  std::string file, what, sat, tp, format, key, toId, toIndex, name, prog;
-  std::vector<std::string> progs;
+  std::string file, what, sat, tp, format;
   bool force = false;
   EditTarget edit;
 
@@ -120,56 +134,36 @@ int main(int argc, char** argv) {
       "receiver's\n"
       "real channel list.\n");
 
-  auto* sort = app.add_subcommand(
-      "sort", "Sort all programs, or those of one satellite, by a key.");
-  AddSaveOptions(sort, &edit);
-  sort->add_option("--by", key, "id, name, tp, sat or flag (bit 6)")
-      ->required()
-      ->type_name("KEY")
-      ->check(CLI::IsMember({"id", "name", "tp", "sat", "flag"}));
-  sort->add_option("--sat", sat,
-                   "sort only the programs of satellite ID, in their places")
-      ->type_name("ID");
+  EditArgs editArgs;
+  std::vector<CLI::Option*> backups;
+  const EditVerbs verbs = AddEditVerbs(&app, &editArgs, [&](CLI::App* cmd) {
+    backups.push_back(AddSaveOptions(cmd, &edit));
+  });
+  for (CLI::App* cmd : {verbs.sort, verbs.del, verbs.move, verbs.rename})
+    cmd->footer(cmd->get_footer() + kSaveNote + kSafetyNote);
 
-  auto* del = app.add_subcommand(
-      "delete", "Delete a satellite, a transponder or programs.");
-  AddSaveOptions(del, &edit);
-  del->add_option("--sat", sat,
-                  "satellite ID, with its programs and transponders")
-      ->type_name("ID");
-  del->add_option("--tp", tp, "transponder ID, with its programs")
-      ->type_name("ID");
-  del->add_option("--prog", progs, "program IDs")
-      ->expected(1, -1)
-      ->type_name("ID");
+  std::string fileB;
+  auto* diff = app.add_subcommand(
+      "diff", "List the records that differ between two database files.");
+  diff->add_option("A", file, "database file")->required()->type_name("");
+  diff->add_option("B", fileB, "database file")->required()->type_name("");
+  diff->footer(
+      "Records are matched by their bytes and those of their satellite and\n"
+      "transponder, not by node ID, which every save renumbers; program\n"
+      "numbers and references, which a save rewrites, are not compared.\n"
+      "Each line names the kind, what happened (removed, added, renamed,\n"
+      "changed with the byte offsets, moved), the visible index and the node\n"
+      "ID (of A for what A holds, of B for what B holds). A move is reported\n"
+      "for the records outside the longest run that keeps its order.\n"
+      "Exit status: 0 the same records in the same order, 1 they differ, 2\n"
+      "a file cannot be read.\n");
 
-  auto* move =
-      app.add_subcommand("move", "Move programs next to another program.");
-  AddSaveOptions(move, &edit);
-  move->add_option("--prog", progs, "program IDs to move")
-      ->required()
-      ->type_name("ID")
-      ->expected(1, -1);
-  move->add_option("--to", toId, "program ID to move them to")->type_name("ID");
-  move->add_option("--to-index", toIndex, "visible index to move them to")
-      ->type_name("N");
-  move->footer(
-      std::string("The programs keep their order and go where the target\n"
-                  "stands: a single program moved to index N ends up at\n"
-                  "index N.\n") +
-      kSaveNote);
-
-  auto* rename = app.add_subcommand("rename", "Rename a program.");
-  AddSaveOptions(rename, &edit);
-  rename->add_option("--prog", prog, "program ID")->required()->type_name("ID");
-  rename
-      ->add_option("NAME", name,
-                   "new name, 1 to 63 bytes without control characters")
-      ->required()
-      ->type_name("");
-  rename->footer(
-      std::string("Bytes behind the name's NUL stay as they were.\n") +
-      kSaveNote);
+  auto* dupes = app.add_subcommand(
+      "dupes",
+      "List the programs with the same name on the same transponder.");
+  dupes->add_option("FILE", file, "database file")->required()->type_name("");
+  dupes->footer(
+      "'chanbase delete FILE --duplicates' keeps the first of each group.\n");
 
   try {
     app.parse(argc, argv);
@@ -185,10 +179,12 @@ int main(int argc, char** argv) {
     if (*check) return RunCheck(file);
     if (*exp) return RunExport(file, format);
     if (*sample) return RunSample(file, force);
-    if (*sort) return RunSort(edit, key, sat);
-    if (*del) return RunDelete(edit, sat, tp, progs);
-    if (*move) return RunMove(edit, progs, toId, toIndex);
-    if (*rename) return RunRename(edit, prog, name);
+    if (*diff) return RunDiff(file, fileB);
+    if (*dupes) return RunDupes(file);
+    if (EditStep step = ParsedStep(verbs, editArgs)) {
+      for (const CLI::Option* b : backups) edit.backup |= b->count() > 0;
+      return RunEdit(edit, step);
+    }
   } catch (const std::exception& e) {
     PrintError(std::string("unexpected failure: ") + e.what());
     return kExitFailed;

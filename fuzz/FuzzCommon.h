@@ -70,7 +70,7 @@ void WriteSeedsIfAsked(MakeSeeds make) {
   const std::vector<std::vector<uint8_t>> seeds = make();
   for (size_t i = 0; i < seeds.size(); ++i) {
     const std::string path = std::string(dir) + "/seed-" + std::to_string(i);
-    if (!chanbase_test::WriteFile(path, seeds[i])) {
+    if (!chanbase_image::WriteFile(path, seeds[i])) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       std::exit(1);
     }

@@ -159,7 +159,7 @@ void Decode(const uint8_t* data, size_t size, Bytes& f) {
     int32_t n;
     std::memcpy(&n, &f[2], 4);
     if (n >= 0 && kHeader + static_cast<int64_t>(n) <= static_cast<int64_t>(f.size())) {
-      const uint16_t sum = chanbase_test::Checksum(&f[kHeader], static_cast<size_t>(n));
+      const uint16_t sum = ChanbaseChecksum(&f[kHeader], static_cast<size_t>(n));
       f[0] = static_cast<uint8_t>(sum);
       f[1] = static_cast<uint8_t>(sum >> 8);
     }

@@ -1,33 +1,23 @@
-// The receiver's channel database file. Every offset and size of the format
-// is named here, once.
-//
-//   offset 0      u16  checksum: (0x55 + sum of the payload bytes) mod 65536
-//   offset 2      i32  payload length N
-//   offset 6      N    payload; the three regions lie at fixed payload
-//                      offsets, whatever N says
-//   offset 6+N    0-2  trailer bytes; the first selects the program layout
-//   behind them        anything, carried through untouched
-//
-// Multi-byte numbers are little-endian.
+// The receiver's channel database file, as the load and the save see it:
+// the public numbers of chanbase/ChanbaseFormat.h (which draws the file)
+// gathered per region.
 #ifndef CHANBASE_FILEFORMAT_H_
 #define CHANBASE_FILEFORMAT_H_
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "chanbase/Chanbase.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase {
 namespace format {
 
-constexpr int32_t kChecksumOffset = 0;
-constexpr int32_t kPayloadLengthOffset = 2;
-constexpr int32_t kHeaderSize = 6;  // the payload starts here
-constexpr uint32_t kChecksumSeed = 0x55;
+constexpr int32_t kChecksumOffset = CHANBASE_CHECKSUM_OFFSET;
+constexpr int32_t kPayloadLengthOffset = CHANBASE_PAYLOAD_LENGTH_OFFSET;
+constexpr int32_t kHeaderSize = CHANBASE_HEADER_SIZE;
+constexpr uint32_t kChecksumSeed = CHANBASE_CHECKSUM_SEED;
 
-// One region: an occupancy bitmap (bit i % 8 of byte i / 8 is slot i, least
-// significant bit first) and fixed-size slots, at offsets from the region's
-// start. Bytes between and before them are not interpreted.
+// One region: its bitmap and slots, at offsets from the region's start.
 struct RegionLayout {
   int32_t payloadOffset;  // where the region starts in the payload
   int32_t size;           // the region's length
@@ -38,33 +28,18 @@ struct RegionLayout {
   int32_t slotCount;
 };
 
-constexpr RegionLayout kSatRegion = {0, 16828, 0, 25, 28,
-                                     CHANBASE_SAT_SLOT_SIZE, 200};
-constexpr RegionLayout kTPRegion = {16828, 108376, 0, 375, 376,
-                                    CHANBASE_TP_SLOT_SIZE, 3000};
-constexpr RegionLayout kProgRegion = {125204, 656524, 22, 500, 524,
-                                      CHANBASE_PROG_SLOT_SIZE, 4000};
+#define CHANBASE_REGION_LAYOUT(R)                                      \
+  {CHANBASE_##R##_REGION_OFFSET, CHANBASE_##R##_REGION_SIZE,           \
+   CHANBASE_##R##_BITMAP_OFFSET, CHANBASE_##R##_BITMAP_SIZE,           \
+   CHANBASE_##R##_SLOTS_OFFSET,  CHANBASE_##R##_SLOT_SIZE,             \
+   CHANBASE_##R##_SLOT_COUNT}
+constexpr RegionLayout kSatRegion = CHANBASE_REGION_LAYOUT(SAT);
+constexpr RegionLayout kTPRegion = CHANBASE_REGION_LAYOUT(TP);
+constexpr RegionLayout kProgRegion = CHANBASE_REGION_LAYOUT(PROG);
+#undef CHANBASE_REGION_LAYOUT
 
-// Payload bytes the three regions cover, and so the shortest valid file.
-constexpr int32_t kRegionsEnd = kProgRegion.payloadOffset + kProgRegion.size;
-constexpr int32_t kMinFileLength = kHeaderSize + kRegionsEnd;
-
-constexpr bool Consistent(const RegionLayout& r) {
-  return r.bitmapBytes * 8 == r.slotCount &&
-         r.bitmapOffset + r.bitmapBytes <= r.slotsOffset &&
-         r.slotsOffset + r.slotSize * r.slotCount == r.size;
-}
-static_assert(Consistent(kSatRegion), "satellite region");
-static_assert(Consistent(kTPRegion), "transponder region");
-static_assert(Consistent(kProgRegion), "program region");
-static_assert(kTPRegion.payloadOffset ==
-                  kSatRegion.payloadOffset + kSatRegion.size,
-              "regions are contiguous");
-static_assert(kProgRegion.payloadOffset ==
-                  kTPRegion.payloadOffset + kTPRegion.size,
-              "regions are contiguous");
-static_assert(kRegionsEnd == 781728 && kMinFileLength == 781734,
-              "region extent");
+constexpr int32_t kRegionsEnd = CHANBASE_REGIONS_END;
+constexpr int32_t kMinFileLength = CHANBASE_MIN_FILE_LENGTH;
 
 // Byte sums for the checksum, in loops that compilers vectorize: fixed
 // lengths that are multiples of the vector width, each byte written as its

@@ -3,23 +3,32 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <random>
-#include <system_error>
 
-#include "Fileformat.h"
-
-namespace chanbase_test {
-
-namespace fmt = chanbase::format;
+namespace chanbase_image {
 
 namespace {
 
-const fmt::RegionLayout& Region(int32_t kind) {
+// Where a region's bitmap and slots start in the payload.
+struct Region {
+  int32_t bitmap;
+  int32_t slots;
+  int32_t slotSize;
+};
+
+Region RegionOf(int32_t kind) {
   switch (kind) {
-    case LIST_SAT: return fmt::kSatRegion;
-    case LIST_TP: return fmt::kTPRegion;
-    default: return fmt::kProgRegion;
+    case LIST_SAT:
+      return {CHANBASE_SAT_REGION_OFFSET + CHANBASE_SAT_BITMAP_OFFSET,
+              CHANBASE_SAT_REGION_OFFSET + CHANBASE_SAT_SLOTS_OFFSET,
+              CHANBASE_SAT_SLOT_SIZE};
+    case LIST_TP:
+      return {CHANBASE_TP_REGION_OFFSET + CHANBASE_TP_BITMAP_OFFSET,
+              CHANBASE_TP_REGION_OFFSET + CHANBASE_TP_SLOTS_OFFSET,
+              CHANBASE_TP_SLOT_SIZE};
+    default:
+      return {CHANBASE_PROG_REGION_OFFSET + CHANBASE_PROG_BITMAP_OFFSET,
+              CHANBASE_PROG_REGION_OFFSET + CHANBASE_PROG_SLOTS_OFFSET,
+              CHANBASE_PROG_SLOT_SIZE};
   }
 }
 
@@ -30,40 +39,38 @@ void Fill(uint8_t* p, std::size_t n, uint8_t seed) {
 
 }  // namespace
 
-DbImage::DbImage() : payload_(fmt::kRegionsEnd, 0) {}
+DbImage::DbImage() : payload_(CHANBASE_REGIONS_END, 0) {}
 
 void DbImage::SetUsedBit(int32_t kind, int slot, bool used) {
-  const fmt::RegionLayout& r = Region(kind);
-  uint8_t& byte =
-      payload_[r.payloadOffset + r.bitmapOffset + slot / 8];
+  uint8_t& byte = payload_[RegionOf(kind).bitmap + slot / 8];
   const uint8_t bit = static_cast<uint8_t>(1u << (slot % 8));
   byte = used ? (byte | bit) : (byte & ~bit);
 }
 
 template <class Rec>
-static void PutSlot(std::vector<uint8_t>& payload, const fmt::RegionLayout& r,
-                    int slot, const Rec& rec) {
-  std::memcpy(&payload[r.payloadOffset + r.slotsOffset + slot * r.slotSize],
-              &rec, r.slotSize);
+static void PutSlot(std::vector<uint8_t>& payload, int32_t kind, int slot,
+                    const Rec& rec) {
+  const Region r = RegionOf(kind);
+  std::memcpy(&payload[r.slots + slot * r.slotSize], &rec, r.slotSize);
 }
 
 void DbImage::SetSat(int slot, const SatNodeParam& rec, bool used) {
-  PutSlot(payload_, fmt::kSatRegion, slot, rec);
+  PutSlot(payload_, LIST_SAT, slot, rec);
   SetUsedBit(LIST_SAT, slot, used);
 }
 
 void DbImage::SetTP(int slot, const TPNodeParam& rec, bool used) {
-  PutSlot(payload_, fmt::kTPRegion, slot, rec);
+  PutSlot(payload_, LIST_TP, slot, rec);
   SetUsedBit(LIST_TP, slot, used);
 }
 
 void DbImage::SetProg(int slot, const ProgNodeParam& rec, bool used) {
-  PutSlot(payload_, fmt::kProgRegion, slot, rec);
+  PutSlot(payload_, LIST_PROG, slot, rec);
   SetUsedBit(LIST_PROG, slot, used);
 }
 
 void DbImage::SetExtraPayload(const std::vector<uint8_t>& bytes) {
-  payload_.resize(fmt::kRegionsEnd);
+  payload_.resize(CHANBASE_REGIONS_END);
   payload_.insert(payload_.end(), bytes.begin(), bytes.end());
 }
 
@@ -72,22 +79,14 @@ void DbImage::SetTrailer(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> DbImage::Bytes() const {
-  std::vector<uint8_t> out(fmt::kHeaderSize);
-  const uint16_t sum = Checksum(payload_.data(), payload_.size());
-  const uint32_t n = static_cast<uint32_t>(payload_.size());
-  out[fmt::kChecksumOffset] = static_cast<uint8_t>(sum);
-  out[fmt::kChecksumOffset + 1] = static_cast<uint8_t>(sum >> 8);
-  for (int i = 0; i < 4; ++i)
-    out[fmt::kPayloadLengthOffset + i] = static_cast<uint8_t>(n >> (8 * i));
+  std::vector<uint8_t> out(CHANBASE_HEADER_SIZE);
+  ChanbaseStoreLE16(&out[CHANBASE_CHECKSUM_OFFSET],
+                    ChanbaseChecksum(payload_.data(), payload_.size()));
+  ChanbaseStoreLE32(&out[CHANBASE_PAYLOAD_LENGTH_OFFSET],
+                    static_cast<uint32_t>(payload_.size()));
   out.insert(out.end(), payload_.begin(), payload_.end());
   out.insert(out.end(), trailer_.begin(), trailer_.end());
   return out;
-}
-
-uint16_t Checksum(const uint8_t* data, std::size_t length) {
-  uint64_t sum = fmt::kChecksumSeed;
-  for (std::size_t i = 0; i < length; ++i) sum += data[i];
-  return static_cast<uint16_t>(sum % 65536);
 }
 
 SatNodeParam MakeSat(uint8_t seed) {
@@ -124,46 +123,14 @@ ProgNodeParam MakeProg(const char* name, uint8_t satNodeId, uint16_t tpNodeId,
   return p;
 }
 
-TempDir::TempDir() {
-  std::error_code ec;
-  const auto base = std::filesystem::temp_directory_path(ec);
-  std::random_device rd;
-  for (int i = 0; i < 100; ++i) {
-    const auto candidate =
-        base / ("chanbase-test-" + std::to_string(rd()) + std::to_string(i));
-    if (std::filesystem::create_directory(candidate, ec)) {
-      path_ = candidate.string();
-      return;
-    }
-  }
-  std::fprintf(stderr, "cannot create a temporary directory\n");
-  std::abort();
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::vector<std::string> TempDir::Entries() const {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(path_, ec))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 const uint8_t* SlotIn(const std::vector<uint8_t>& file, int32_t kind,
                       int slot) {
-  const fmt::RegionLayout& r = Region(kind);
-  return file.data() + fmt::kHeaderSize + r.payloadOffset + r.slotsOffset +
-         slot * r.slotSize;
+  const Region r = RegionOf(kind);
+  return file.data() + CHANBASE_HEADER_SIZE + r.slots + slot * r.slotSize;
 }
 
 bool SlotUsedIn(const std::vector<uint8_t>& file, int32_t kind, int slot) {
-  const fmt::RegionLayout& r = Region(kind);
-  return (file[fmt::kHeaderSize + r.payloadOffset + r.bitmapOffset + slot / 8] >>
+  return (file[CHANBASE_HEADER_SIZE + RegionOf(kind).bitmap + slot / 8] >>
           (slot % 8)) & 1;
 }
 
@@ -191,4 +158,4 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return bytes;
 }
 
-}  // namespace chanbase_test
+}  // namespace chanbase_image

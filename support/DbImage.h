@@ -1,8 +1,10 @@
-// Builds database files in memory for tests, benchmarks, fuzz seeds and the
-// sample database: a header with its checksum, the three regions' bitmaps
-// and slots, the payload length, trailer bytes and anything behind them.
-#ifndef CHANBASE_SUPPORT_DBIMAGE_H_
-#define CHANBASE_SUPPORT_DBIMAGE_H_
+// chanbase_image: builds database files in memory, and reads slots back out
+// of a file's bytes, from the public headers alone. For the tool's sample
+// database, tests, benchmarks and fuzz seeds: a header with its checksum,
+// the three regions' bitmaps and slots, the payload length, trailer bytes
+// and anything behind them.
+#ifndef CHANBASE_IMAGE_DBIMAGE_H_
+#define CHANBASE_IMAGE_DBIMAGE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +13,9 @@
 #include <vector>
 
 #include "chanbase/Chanbase.h"
+#include "chanbase/ChanbaseFormat.h"
 
-namespace chanbase_test {
+namespace chanbase_image {
 
 class DbImage {
  public:
@@ -43,9 +46,6 @@ class DbImage {
   std::vector<uint8_t> trailer_;
 };
 
-// The checksum the format wants over these bytes.
-uint16_t Checksum(const uint8_t* data, std::size_t length);
-
 // Record makers with the fields the library interprets; other bytes are a
 // pattern derived from seed, so copies that lose bytes show it.
 SatNodeParam MakeSat(uint8_t seed);
@@ -53,25 +53,6 @@ TPNodeParam MakeTP(uint8_t satNodeId, uint8_t seed);
 ProgNodeParam MakeProg(const char* name, uint8_t satNodeId, uint16_t tpNodeId,
                        uint8_t serviceType, uint16_t progNumber,
                        uint8_t seed);
-
-// A directory of its own under the system's temporary directory, removed
-// with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const {
-    return path_ + "/" + name;
-  }
-  // Names of the entries in the directory, sorted.
-  std::vector<std::string> Entries() const;
-
- private:
-  std::string path_;
-};
 
 // Reading a whole file's bytes back: a slot's file part, its bitmap bit.
 const uint8_t* SlotIn(const std::vector<uint8_t>& file, int32_t kind,
@@ -98,7 +79,9 @@ template <class Rec>
 std::vector<Rec> UsedSlotsIn(const std::vector<uint8_t>& file) {
   std::vector<Rec> out;
   const int32_t kind = SlotKind<Rec>();
-  const int slots = kind == LIST_SAT ? 200 : kind == LIST_TP ? 3000 : 4000;
+  const int slots = kind == LIST_SAT  ? CHANBASE_SAT_SLOT_COUNT
+                    : kind == LIST_TP ? CHANBASE_TP_SLOT_COUNT
+                                      : CHANBASE_PROG_SLOT_COUNT;
   for (int s = 0; s < slots; ++s) {
     if (!SlotUsedIn(file, kind, s)) continue;
     Rec r{};
@@ -108,6 +91,6 @@ std::vector<Rec> UsedSlotsIn(const std::vector<uint8_t>& file) {
   return out;
 }
 
-}  // namespace chanbase_test
+}  // namespace chanbase_image
 
-#endif  // CHANBASE_SUPPORT_DBIMAGE_H_
+#endif  // CHANBASE_IMAGE_DBIMAGE_H_

@@ -18,13 +18,11 @@ constexpr int32_t kRegionsEnd = 781728;
 
 // A file with the given payload length and the checksum of that payload.
 std::vector<uint8_t> WithPayloadLength(std::vector<uint8_t> bytes, int32_t n) {
-  for (int i = 0; i < 4; ++i)
-    bytes[2 + i] = static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * i));
-  if (n >= 0 && kHeader + static_cast<int64_t>(n) <= (int64_t)bytes.size()) {
-    const uint16_t sum = Checksum(bytes.data() + kHeader, n);
-    bytes[0] = static_cast<uint8_t>(sum);
-    bytes[1] = static_cast<uint8_t>(sum >> 8);
-  }
+  ChanbaseStoreLE32(&bytes[CHANBASE_PAYLOAD_LENGTH_OFFSET],
+                    static_cast<uint32_t>(n));
+  if (n >= 0 && kHeader + static_cast<int64_t>(n) <= (int64_t)bytes.size())
+    ChanbaseStoreLE16(&bytes[CHANBASE_CHECKSUM_OFFSET],
+                      ChanbaseChecksum(bytes.data() + kHeader, n));
   return bytes;
 }
 

@@ -210,7 +210,7 @@ TEST_F(Save, BytesOutsideTheRecordsGoOutAsLoaded) {
       ASSERT_EQ(loaded[i], saved[i]) << "offset " << i;
     }
   }
-  const uint16_t sum = Checksum(saved.data() + 6, saved.size() - 6 - 4);
+  const uint16_t sum = ChanbaseChecksum(saved.data() + 6, saved.size() - 6 - 4);
   EXPECT_EQ(sum & 0xFF, saved[0]);
   EXPECT_EQ(sum >> 8, saved[1]);
 }

@@ -4,6 +4,8 @@
 #   tools/deps.sh cli       libraries of the command-line tool
 #   tools/deps.sh windows   MinGW-w64 cross compilers, Wine, and the LLVM
 #                           dlltool and linker for the MSVC import library
+#   tools/deps.sh pkg       the man page, pkg-config, the Debian package and
+#                           the Python binding's build and tests
 #   tools/deps.sh fuzz      clang with libFuzzer, the sanitizer runtimes and
 #                           the symbolizer for their reports
 #   tools/deps.sh web       emscripten, Chromium for the browser tests, and
@@ -14,6 +16,7 @@ declare -A PKGS=(
   [base]="g++ cmake make googletest libbenchmark-dev binutils"
   [cli]="libcli11-dev nlohmann-json3-dev"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld zip"
+  [pkg]="help2man pkgconf dpkg-dev file python3 python3-pytest python3-setuptools"
   [fuzz]="clang libclang-rt-14-dev llvm-14"
   [web]="emscripten chromium"
 )

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DbImage.h"
+#include "Fixture.h"
 
 namespace chanbase_cli_test {
 

@@ -276,20 +276,45 @@ TEST(Export, CsvHasOneRowPerUsedRecordAndQuotesNames) {
   WriteImage(dir, "f", Awkward());
   const Outcome o = Chanbase(dir, {"export", "f", "--format", "csv"});
   ASSERT_EQ(0, o.status) << o;
-  EXPECT_EQ(
-      0u,
-      o.out.find("record,index,id,sat,tp,number,service_type,flag_bit6,name\n"
-                 "sat,0,0,,,,,,\n"
-                 "sat,1,2,,,,,,\n"
-                 "tp,0,0,0,,,,,\n"))
+  EXPECT_EQ(0u, o.out.find("record,index,id,sat,tp,number,service_type,"
+                           "flag_bit6,name,name_bytes\n"
+                           "sat,0,0,,,,,,,\n"
+                           "sat,1,2,,,,,,,\n"
+                           "tp,0,0,0,,,,,,\n"))
       << o;
-  EXPECT_TRUE(Contains(
-      o.out, "prog,1,1,2,1,1,2,0,\"\\x1b[2J\\\"\"q\\\"\"\\\\\\xff\"\n"))
+  // Quotes doubled, never backslash-escaped; the exact bytes beside.
+  EXPECT_TRUE(Contains(o.out,
+                       "prog,1,1,2,1,1,2,0,\"\\x1b[2J\"\"q\"\"\\\\\\xff\","
+                       "1b 5b 32 4a 22 71 22 5c ff\n"))
       << o;
-  EXPECT_TRUE(Contains(o.out, "prog,2,2,2,1,2,1,1,\"Flag\"\n")) << o;
+  EXPECT_TRUE(Contains(o.out, "prog,2,2,2,1,2,1,1,\"Flag\",46 6c 61 67\n"))
+      << o;
   int lines = 0;
   for (char c : o.out) lines += c == '\n';
   EXPECT_EQ(1 + 2 + 3 + 5, lines);
+}
+
+TEST(Export, CsvKeepsNamesFromBeingRunAsFormulas) {
+  const struct {
+    const char* name;
+    const char* cell;
+  } cases[] = {{"=1+2", "\"'=1+2\""},
+               {"+49 TV", "\"'+49 TV\""},
+               {"-Minus", "\"'-Minus\""},
+               {"@Home", "\"'@Home\""},
+               {"'Quoted", "\"'Quoted\""},
+               {"A=B", "\"A=B\""},
+               {"\tTab", "\"\\x09Tab\""}};
+  for (const auto& c : cases) {
+    DbImage db;
+    db.SetSat(0, MakeSat(1));
+    db.SetTP(0, MakeTP(0, 2));
+    db.SetProg(0, MakeProg(c.name, 0, 0, 1, 0, 3));
+    TempDir dir;
+    WriteImage(dir, "f", db);
+    const Outcome o = Chanbase(dir, {"export", "f", "--format", "csv"});
+    EXPECT_TRUE(Contains(o.out, std::string(",") + c.cell + ",")) << o;
+  }
 }
 
 }  // namespace

@@ -91,6 +91,18 @@ if(NOT left STREQUAL "db;sorted")
   string(APPEND errors "files left in ${WORK}: ${left}, not db;sorted\n")
 endif()
 
+# A dry run writes nothing and tells what the save would change; the
+# backup of an in-place edit is the file as it was.
+chanbase(0 delete sorted --prog 1 -n)
+expect(out "^program removed: \"[A-Za-z ]+\" index 1 \\(id 1\\)\n$")
+expect(err "dry run: deleted 1 program; nothing was written")
+chanbase(0 rename sorted --prog 0 "Neu" --in-place --backup)
+expect(err "kept the original as sorted.bak")
+chanbase(1 diff sorted.bak sorted)
+expect(out "^program renamed: \"Bergblick\" -> \"Neu\" index 0 \\(id 0\\)\n$")
+chanbase(0 diff sorted sorted)
+expect(out "^$")
+
 chanbase(2 info missing.db)
 expect(out "^$")
 expect(err "^chanbase: cannot read missing.db: [A-Za-z][a-z ]+[a-z]\n$")

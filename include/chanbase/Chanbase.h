@@ -36,10 +36,16 @@ extern "C" {
 #define CHANBASE_API
 #endif
 
-#ifdef __cplusplus
+/* Compile-time checks of the layouts, in C++, in C11 and in older C, where
+ * a failed check declares an array of negative size (a passed one declares
+ * the same array again, which C allows). */
+#if defined(__cplusplus)
 #define CHANBASE_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
-#else
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define CHANBASE_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#else
+#define CHANBASE_STATIC_ASSERT(cond, msg) \
+  extern char ChanbaseStaticAssert[(cond) ? 1 : -1]
 #endif
 
 /* ---- Result codes ------------------------------------------------------ */

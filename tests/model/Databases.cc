@@ -8,7 +8,7 @@
 
 namespace chanbase_model {
 
-using chanbase_test::DbImage;
+using chanbase_image::DbImage;
 
 namespace {
 
@@ -40,7 +40,7 @@ DbImage Mixed(std::mt19937& rng) {
     if (used) sats.push_back(s);
   }
   if (sats.empty()) {
-    db.SetSat(3, chanbase_test::MakeSat(3));
+    db.SetSat(3, chanbase_image::MakeSat(3));
     sats.push_back(3);
   }
   auto someSat = [&] {
@@ -125,7 +125,7 @@ DbImage Empty(std::mt19937& rng) {
   for (int32_t g : {26, 27, 16828 + 375, 125204 + 0, 125204 + 21})
     db.Payload()[g] = static_cast<uint8_t>(rng());
   // Free slots hold data too; a load keeps it in the free records.
-  ProgNodeParam p = chanbase_test::MakeProg("free", 1, 2, 1, 9, 7);
+  ProgNodeParam p = chanbase_image::MakeProg("free", 1, 2, 1, 9, 7);
   db.SetProg(17, p, false);
   db.SetTrailer({static_cast<uint8_t>(rng()), 2, 3});
   return db;

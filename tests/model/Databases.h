@@ -21,7 +21,7 @@ enum class DbShape {
 };
 
 // The same seed gives the same file.
-chanbase_test::DbImage MakeDatabase(DbShape shape, uint32_t seed);
+chanbase_image::DbImage MakeDatabase(DbShape shape, uint32_t seed);
 
 // Files that a load must refuse, derived from a valid one, with the result
 // the load owes for each.

@@ -39,7 +39,7 @@ const Bytes* FileSet::Contents(const std::string& name) const {
 }
 
 void FileSet::Store(const std::string& name, const Bytes& bytes) {
-  if (!chanbase_test::WriteFile(Path(name), bytes)) {
+  if (!chanbase_image::WriteFile(Path(name), bytes)) {
     std::fprintf(stderr, "cannot write %s\n", Path(name).c_str());
     std::abort();
   }
@@ -248,7 +248,7 @@ bool Harness::SavePath(const char* path, SaveTarget target,
   if (!Expect("SaveDBToFile", lib, mod, kSaveCodes)) return false;
   if (lib == RESULT_OK) {
     Bytes& got = readBack_;
-    chanbase_test::ReadFileInto(path, got);
+    chanbase_image::ReadFileInto(path, got);
     if (got != written) {
       // The first difference behind the header, which differs with it.
       size_t at = 6;
@@ -259,7 +259,7 @@ bool Harness::SavePath(const char* path, SaveTarget target,
       return Fail(s.str());
     }
     files_.Record(name, written);
-  } else if (existed && chanbase_test::ReadFile(path) != old) {
+  } else if (existed && chanbase_image::ReadFile(path) != old) {
     return Fail("a failed save changed the file it was to replace");
   }
   // Nothing but the files of the set may be there: no temporary file stays

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "DbImage.h"
+#include "Fixture.h"
 #include "Model.h"
 #include "chanbase/Chanbase.h"
 

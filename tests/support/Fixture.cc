@@ -1,6 +1,11 @@
 #include "Fixture.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <system_error>
 
 namespace chanbase_test {
 
@@ -25,6 +30,36 @@ DbImage SmallDatabase() {
                            static_cast<uint8_t>(30 + i)));
   }
   return db;
+}
+
+TempDir::TempDir() {
+  std::error_code ec;
+  const auto base = std::filesystem::temp_directory_path(ec);
+  std::random_device rd;
+  for (int i = 0; i < 100; ++i) {
+    const auto candidate =
+        base / ("chanbase-test-" + std::to_string(rd()) + std::to_string(i));
+    if (std::filesystem::create_directory(candidate, ec)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+  std::fprintf(stderr, "cannot create a temporary directory\n");
+  std::abort();
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::string> TempDir::Entries() const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(path_, ec))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string WriteImage(const TempDir& dir, const std::string& name,

@@ -1,4 +1,5 @@
-// A small database in a temporary directory, to load, edit and save.
+// What tests share on top of the image builder: a temporary directory, a
+// small database in it to load, edit and save, and the builder's names.
 #ifndef CHANBASE_TESTS_SUPPORT_FIXTURE_H_
 #define CHANBASE_TESTS_SUPPORT_FIXTURE_H_
 
@@ -8,6 +9,37 @@
 #include "DbImage.h"
 
 namespace chanbase_test {
+
+using chanbase_image::DbImage;
+using chanbase_image::MakeProg;
+using chanbase_image::MakeSat;
+using chanbase_image::MakeTP;
+using chanbase_image::ReadFile;
+using chanbase_image::ReadFileInto;
+using chanbase_image::SlotIn;
+using chanbase_image::SlotKind;
+using chanbase_image::SlotUsedIn;
+using chanbase_image::UsedSlotsIn;
+using chanbase_image::WriteFile;
+
+// A directory of its own under the system's temporary directory, removed
+// with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const {
+    return path_ + "/" + name;
+  }
+  // Names of the entries in the directory, sorted.
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
 
 // Three satellites in slots 0-2; transponders 0, 1 (satellite 0), 2
 // (satellite 1), 3 (satellite 2); programs in slots 0-5 numbered 0-5:

@@ -18,6 +18,7 @@
 #include "Commands.h"
 #include "Database.h"
 #include "DbImage.h"
+#include "Export.h"
 #include "FileFacts.h"
 #include "Text.h"
 #include "chanbase/Chanbase.h"
@@ -65,13 +66,13 @@ const char* const kWords[] = {"Nord",  "Alpen",  "Meridian", "Stern",
                               "Delta", "Aurora", "Polar",    "Sonne"};
 const char* const kKinds[] = {"TV", "HD", "24", "Kanal", "Info", "Sport"};
 
-chanbase_test::DbImage FullSample() {
+chanbase_image::DbImage FullSample() {
   constexpr int kSats = 200, kTPs = 3000, kProgs = 4000;
-  chanbase_test::DbImage image;
+  chanbase_image::DbImage image;
   for (int s = 0; s < kSats; ++s)
-    image.SetSat(s, chanbase_test::MakeSat(static_cast<uint8_t>(s)));
+    image.SetSat(s, chanbase_image::MakeSat(static_cast<uint8_t>(s)));
   for (int t = 0; t < kTPs; ++t)
-    image.SetTP(t, chanbase_test::MakeTP(static_cast<uint8_t>(t % kSats),
+    image.SetTP(t, chanbase_image::MakeTP(static_cast<uint8_t>(t % kSats),
                                          static_cast<uint8_t>(t)));
   // Service type 1 first, then 2, as a save writes them.
   const int kRadioFrom = kProgs - kProgs / 4;
@@ -84,7 +85,7 @@ chanbase_test::DbImage FullSample() {
     std::snprintf(name, sizeof name, "%s %s %d",
                   kWords[(mix >> 4) % 16],
                   radio ? "Radio" : kKinds[(mix >> 20) % 6], p % 97 + 1);
-    ProgNodeParam r = chanbase_test::MakeProg(
+    ProgNodeParam r = chanbase_image::MakeProg(
         name, static_cast<uint8_t>(tp % kSats), static_cast<uint16_t>(tp),
         radio ? 2 : 1, static_cast<uint16_t>(p), static_cast<uint8_t>(p));
     r.ProgFlags = static_cast<uint8_t>((r.ProgFlags & ~0x40) |
@@ -191,11 +192,16 @@ const char* ChanbaseWebAddressable() {
 
 // What `chanbase export FILE --format FORMAT` writes for the file at path.
 // It loads that file, replacing the database the library held. Empty when
-// the tool would fail.
+// the file does not load.
 const char* ChanbaseWebExport(const char* path, const char* format) {
-  Captured io;
-  const int rc = chanbase_cli::RunExport(path, format);
-  return Out(rc == chanbase_cli::kExitOk ? io.out() : std::string());
+  chanbase_cli::FileFacts facts;
+  std::string error;
+  chanbase_cli::Database db;
+  if (!chanbase_cli::ReadFileFacts(path, &facts, &error) ||
+      db.Load(path) != RESULT_OK)
+    return Out("");
+  return Out(std::string(format) == "csv" ? chanbase_cli::ExportCsv(db)
+                                          : chanbase_cli::ExportJson(facts, db));
 }
 
 // Writes a synthetic database to path: the tool's small sample, or a full
@@ -205,7 +211,7 @@ int32_t ChanbaseWebSample(const char* path, int32_t full) {
     Captured io;
     return chanbase_cli::RunSample(path, true);
   }
-  return chanbase_test::WriteFile(path, FullSample().Bytes()) ? 0 : 1;
+  return chanbase_image::WriteFile(path, FullSample().Bytes()) ? 0 : 1;
 }
 
 }  // extern "C"

@@ -1,7 +1,7 @@
 // The sort's compare, written out plainly on whole records, for tests that
 // check the library's sort and for the benchmark's std::sort floor.
-#ifndef CHANBASE_SUPPORT_SORTREFERENCE_H_
-#define CHANBASE_SUPPORT_SORTREFERENCE_H_
+#ifndef CHANBASE_TESTS_SUPPORT_SORTREFERENCE_H_
+#define CHANBASE_TESTS_SUPPORT_SORTREFERENCE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -39,4 +39,4 @@ inline int32_t ReferenceCompare(const ProgNodeParam& a, const ProgNodeParam& b,
 
 }  // namespace chanbase_test
 
-#endif  // CHANBASE_SUPPORT_SORTREFERENCE_H_
+#endif  // CHANBASE_TESTS_SUPPORT_SORTREFERENCE_H_

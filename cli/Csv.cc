@@ -1,0 +1,97 @@
+#include "Csv.h"
+
+namespace chanbase_cli {
+
+std::string CsvField(const std::string& cell, bool always) {
+  if (!always && cell.find_first_of(",\"\r\n") == std::string::npos)
+    return cell;
+  std::string out = "\"";
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + '"';
+}
+
+namespace {
+
+bool StartsFormula(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' ||
+         c == '\r';
+}
+
+}  // namespace
+
+std::string GuardFormula(const std::string& cell) {
+  if (!cell.empty() && StartsFormula(cell[0])) return "'" + cell;
+  return cell;
+}
+
+std::string UnguardFormula(const std::string& cell) {
+  if (cell.size() >= 2 && cell[0] == '\'' && StartsFormula(cell[1]))
+    return cell.substr(1);
+  return cell;
+}
+
+bool ParseCsv(const std::string& text, std::vector<CsvRow>* rows,
+              std::string* error) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+  int line = 1;
+  while (i < n) {
+    CsvRow row;
+    row.line = line;
+    bool endOfRecord = false;
+    while (!endOfRecord) {
+      std::string cell;
+      if (i < n && text[i] == '"') {
+        const int opened = line;
+        ++i;
+        for (;;) {
+          if (i >= n) {
+            *error = "line " + std::to_string(opened) +
+                     ": a quoted field is never closed";
+            return false;
+          }
+          if (text[i] == '"') {
+            if (i + 1 < n && text[i + 1] == '"') {
+              cell += '"';
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          if (text[i] == '\n') ++line;
+          cell += text[i++];
+        }
+        if (i < n && text[i] != ',' && text[i] != '\n' &&
+            !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') &&
+            !(text[i] == '\r' && i + 1 == n)) {
+          *error = "line " + std::to_string(line) +
+                   ": text behind the closing quote of a field";
+          return false;
+        }
+      } else {
+        while (i < n && text[i] != ',' && text[i] != '\n' &&
+               !(text[i] == '\r' && (i + 1 == n || text[i + 1] == '\n')))
+          cell += text[i++];
+      }
+      row.cells.push_back(std::move(cell));
+      if (i < n && text[i] == ',') {
+        ++i;
+        continue;
+      }
+      if (i < n && text[i] == '\r') ++i;
+      if (i < n && text[i] == '\n') ++i;
+      ++line;
+      endOfRecord = true;
+    }
+    if (!(row.cells.size() == 1 && row.cells[0].empty()))
+      rows->push_back(std::move(row));
+  }
+  return true;
+}
+
+}  // namespace chanbase_cli

@@ -1,0 +1,275 @@
+#include "Diff.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <deque>
+#include <map>
+
+#include "Text.h"
+
+namespace chanbase_cli {
+
+namespace {
+
+constexpr int kNone = -1;
+
+std::string Bytes(const void* p, std::size_t n) {
+  return std::string(static_cast<const char*>(p), n);
+}
+
+std::string SatKey(const SatNodeParam& s) {
+  return Bytes(s.Opaque0, CHANBASE_SAT_SLOT_SIZE);
+}
+
+// A transponder's bytes without its satellite reference, then its
+// satellite's bytes: what stays the same when a save renumbers.
+std::string TPKey(const Database& db, const TPNodeParam& t) {
+  TPNodeParam copy = t;
+  copy.SatNodeID = 0;
+  const int s = db.SatIndex(t.SatNodeID);
+  return Bytes(&copy, CHANBASE_TP_SLOT_SIZE) +
+         (s < 0 ? std::string("?") + std::to_string(t.SatNodeID)
+                : "s" + SatKey(db.sats()[static_cast<std::size_t>(s)]));
+}
+
+// The program's bytes behind its name that no save rewrites.
+std::string ProgCore(const ProgNodeParam& p) {
+  ProgNodeParam copy = p;
+  copy.ProgNumber = 0;
+  copy.SatNodeID = 0;
+  copy.TPNodeID = 0;
+  const std::size_t from = CHANBASE_PROG_NAME_SIZE;
+  return Bytes(reinterpret_cast<const char*>(&copy) + from,
+               CHANBASE_PROG_SLOT_SIZE - from);
+}
+
+std::string ProgOwners(const Database& db, const ProgNodeParam& p) {
+  const int s = db.SatIndex(p.SatNodeID);
+  const int t = db.TPIndex(p.TPNodeID);
+  return (s < 0 ? "?" + std::to_string(p.SatNodeID)
+                : "s" + SatKey(db.sats()[static_cast<std::size_t>(s)])) +
+         (t < 0 ? "?" + std::to_string(p.TPNodeID)
+                : "t" + TPKey(db, db.tps()[static_cast<std::size_t>(t)]));
+}
+
+// Pairs the unmatched records of a and b whose keys are equal, in the
+// order they come in.
+void MatchBy(const std::vector<std::string>& ka,
+             const std::vector<std::string>& kb, std::vector<int>* aToB,
+             std::vector<int>* bToA) {
+  std::map<std::string, std::deque<int>> waiting;
+  for (std::size_t j = 0; j < kb.size(); ++j)
+    if ((*bToA)[j] == kNone) waiting[kb[j]].push_back(static_cast<int>(j));
+  for (std::size_t i = 0; i < ka.size(); ++i) {
+    if ((*aToB)[i] != kNone) continue;
+    auto it = waiting.find(ka[i]);
+    if (it == waiting.end() || it->second.empty()) continue;
+    const int j = it->second.front();
+    it->second.pop_front();
+    (*aToB)[i] = j;
+    (*bToA)[static_cast<std::size_t>(j)] = static_cast<int>(i);
+  }
+}
+
+// Which matched records of b keep their order relative to each other: the
+// longest run of them whose places in a increase; the others moved. Of the
+// longest runs, the one holding most records that kept their very index,
+// so that no record is said to move from index 5 to index 5.
+std::vector<bool> Stayed(const std::vector<int>& bToA) {
+  std::vector<int> js;  // matched b indexes, in b order
+  for (std::size_t j = 0; j < bToA.size(); ++j)
+    if (bToA[j] != kNone) js.push_back(static_cast<int>(j));
+  const std::size_t n = js.size();
+  auto weight = [&](std::size_t k) {
+    const int j = js[k];
+    return int64_t{4096} + (bToA[static_cast<std::size_t>(j)] == j);
+  };
+  std::vector<int64_t> best(n);
+  std::vector<int> prev(n, kNone);
+  int last = kNone;
+  for (std::size_t k = 0; k < n; ++k) {
+    const int ak = bToA[static_cast<std::size_t>(js[k])];
+    best[k] = weight(k);
+    for (std::size_t m = 0; m < k; ++m)
+      if (bToA[static_cast<std::size_t>(js[m])] < ak &&
+          best[m] + weight(k) > best[k]) {
+        best[k] = best[m] + weight(k);
+        prev[k] = static_cast<int>(m);
+      }
+    if (last == kNone || best[k] > best[static_cast<std::size_t>(last)])
+      last = static_cast<int>(k);
+  }
+  std::vector<bool> stayed(bToA.size(), false);
+  for (int k = last; k != kNone; k = prev[static_cast<std::size_t>(k)])
+    stayed[static_cast<std::size_t>(js[static_cast<std::size_t>(k)])] = true;
+  return stayed;
+}
+
+std::string Offsets(const void* x, const void* y, std::size_t n,
+                    const std::vector<std::size_t>& skip) {
+  const auto* a = static_cast<const uint8_t*>(x);
+  const auto* b = static_cast<const uint8_t*>(y);
+  std::string out;
+  std::size_t i = 0;
+  auto differs = [&](std::size_t k) {
+    return a[k] != b[k] &&
+           std::find(skip.begin(), skip.end(), k) == skip.end();
+  };
+  while (i < n) {
+    if (!differs(i)) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < n && differs(j + 1)) ++j;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(i);
+    if (j > i) out += "-" + std::to_string(j);
+    i = j + 1;
+  }
+  return out;
+}
+
+std::string At(std::size_t index, int64_t id) {
+  return "index " + std::to_string(index) + " (id " + std::to_string(id) +
+         ")";
+}
+
+std::string Moved(std::size_t ia, int64_t ida, std::size_t ib, int64_t idb) {
+  return "index " + std::to_string(ia) + " -> " + std::to_string(ib) +
+         " (id " + std::to_string(ida) + " -> " + std::to_string(idb) + ")";
+}
+
+std::string Quoted(const ProgNodeParam& p) {
+  return "\"" + ProgName(p) + "\"";
+}
+
+// Pairs what is left unmatched at the same visible index in both: the same
+// record with other bytes, as far as anything can tell.
+void PairByIndex(std::vector<int>* aToB, std::vector<int>* bToA,
+                 std::vector<bool>* changed) {
+  for (std::size_t i = 0; i < aToB->size() && i < bToA->size(); ++i) {
+    if ((*aToB)[i] != kNone || (*bToA)[i] != kNone) continue;
+    (*aToB)[i] = static_cast<int>(i);
+    (*bToA)[i] = static_cast<int>(i);
+    (*changed)[i] = true;
+  }
+}
+
+template <class Rec, class Label>
+void Report(const char* kind, const std::vector<Rec>& ra,
+            const std::vector<Rec>& rb, const std::vector<int>& aToB,
+            const std::vector<int>& bToA, const std::vector<bool>& changedA,
+            std::size_t slot, const std::vector<std::size_t>& skip,
+            Label label, std::vector<std::string>* out) {
+  const std::string k = kind;
+  for (std::size_t i = 0; i < ra.size(); ++i)
+    if (aToB[i] == kNone)
+      out->push_back(k + " removed: " + label(ra[i]) +
+                     At(i, ra[i].NodeID));
+  for (std::size_t j = 0; j < rb.size(); ++j)
+    if (bToA[j] == kNone)
+      out->push_back(k + " added: " + label(rb[j]) + At(j, rb[j].NodeID));
+  const std::vector<bool> stayed = Stayed(bToA);
+  for (std::size_t j = 0; j < rb.size(); ++j) {
+    if (bToA[j] == kNone) continue;
+    const std::size_t i = static_cast<std::size_t>(bToA[j]);
+    const Rec& a = ra[i];
+    const Rec& b = rb[j];
+    if (changedA[i]) {
+      const std::string where = Offsets(&a, &b, slot, skip);
+      if (!where.empty())
+        out->push_back(k + " changed: " + label(b) + At(j, b.NodeID) +
+                       ", bytes " + where);
+    }
+    if (!stayed[j])
+      out->push_back(k + " moved: " + label(b) +
+                     Moved(i, a.NodeID, j, b.NodeID));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
+  std::vector<std::string> out;
+  auto none = [](const auto&) { return std::string(); };
+
+  {
+    std::vector<std::string> ka, kb;
+    for (const SatNodeParam& s : a.sats()) ka.push_back(SatKey(s));
+    for (const SatNodeParam& s : b.sats()) kb.push_back(SatKey(s));
+    std::vector<int> aToB(ka.size(), kNone), bToA(kb.size(), kNone);
+    std::vector<bool> changed(ka.size(), false);
+    MatchBy(ka, kb, &aToB, &bToA);
+    PairByIndex(&aToB, &bToA, &changed);
+    Report("satellite", a.sats(), b.sats(), aToB, bToA, changed,
+           CHANBASE_SAT_SLOT_SIZE, {}, none, &out);
+  }
+  {
+    std::vector<std::string> ka, kb;
+    for (const TPNodeParam& t : a.tps()) ka.push_back(TPKey(a, t));
+    for (const TPNodeParam& t : b.tps()) kb.push_back(TPKey(b, t));
+    std::vector<int> aToB(ka.size(), kNone), bToA(kb.size(), kNone);
+    std::vector<bool> changed(ka.size(), false);
+    MatchBy(ka, kb, &aToB, &bToA);
+    PairByIndex(&aToB, &bToA, &changed);
+    Report("transponder", a.tps(), b.tps(), aToB, bToA, changed,
+           CHANBASE_TP_SLOT_SIZE, {offsetof(TPNodeParam, SatNodeID)}, none,
+           &out);
+  }
+
+  const std::vector<ProgNodeParam>& pa = a.progs();
+  const std::vector<ProgNodeParam>& pb = b.progs();
+  std::vector<int> aToB(pa.size(), kNone), bToA(pb.size(), kNone);
+  std::vector<bool> changed(pa.size(), false);
+  auto keys = [](const Database& db, int stage) {
+    std::vector<std::string> k;
+    for (const ProgNodeParam& p : db.progs()) {
+      const std::string owners = ProgOwners(db, p);
+      if (stage == 0)
+        k.push_back(Bytes(p.Name, sizeof p.Name) + ProgCore(p) + owners);
+      else if (stage == 1)
+        k.push_back(ProgCore(p) + owners);
+      else
+        k.push_back(NameBytes(p) + '\0' + owners);
+    }
+    return k;
+  };
+  MatchBy(keys(a, 0), keys(b, 0), &aToB, &bToA);
+  std::vector<int> before = aToB;
+  MatchBy(keys(a, 1), keys(b, 1), &aToB, &bToA);
+  std::vector<std::string> renames;
+  for (std::size_t i = 0; i < pa.size(); ++i) {
+    if (before[i] != kNone || aToB[i] == kNone) continue;
+    const ProgNodeParam& pj = pb[static_cast<std::size_t>(aToB[i])];
+    if (NameBytes(pa[i]) == NameBytes(pj))
+      changed[i] = true;  // only bytes behind the name's NUL differ
+    else
+      renames.push_back("program renamed: " + Quoted(pa[i]) + " -> " +
+                        Quoted(pj) + " " +
+                        At(static_cast<std::size_t>(aToB[i]), pj.NodeID));
+  }
+  before = aToB;
+  MatchBy(keys(a, 2), keys(b, 2), &aToB, &bToA);
+  for (std::size_t i = 0; i < pa.size(); ++i)
+    if (before[i] == kNone && aToB[i] != kNone) changed[i] = true;
+  const std::size_t first = out.size();
+  Report("program", pa, pb, aToB, bToA, changed, CHANBASE_PROG_SLOT_SIZE,
+         {offsetof(ProgNodeParam, ProgNumber),
+          offsetof(ProgNodeParam, ProgNumber) + 1,
+          offsetof(ProgNodeParam, SatNodeID),
+          offsetof(ProgNodeParam, TPNodeID),
+          offsetof(ProgNodeParam, TPNodeID) + 1},
+         [](const ProgNodeParam& p) { return Quoted(p) + " "; }, &out);
+  // Renames after additions and removals, before moves and other changes.
+  std::size_t at = first;
+  while (at < out.size() && (out[at].rfind("program removed", 0) == 0 ||
+                             out[at].rfind("program added", 0) == 0))
+    ++at;
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), renames.begin(),
+             renames.end());
+  return out;
+}
+
+}  // namespace chanbase_cli

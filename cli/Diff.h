@@ -1,0 +1,22 @@
+// What differs between the records of two databases: programs, transponders
+// and satellites added, removed, moved, renamed or with other bytes changed.
+// A save renumbers node IDs and rewrites references and program numbers, so
+// records are matched by their bytes and those of their owners, never by
+// node ID. Text only, no output of its own.
+#ifndef CHANBASE_CLI_DIFF_H_
+#define CHANBASE_CLI_DIFF_H_
+
+#include <string>
+#include <vector>
+
+#include "Database.h"
+
+namespace chanbase_cli {
+
+// One line per difference, satellites first, then transponders, then
+// programs; empty when both hold the same records in the same order.
+std::vector<std::string> DiffRecords(const Database& a, const Database& b);
+
+}  // namespace chanbase_cli
+
+#endif  // CHANBASE_CLI_DIFF_H_

@@ -1,0 +1,86 @@
+# Writes the chanbase man page, gzipped, from the built tool: help2man turns
+# `chanbase --help` into the page, and a COMMANDS section carries the
+# --help of every command the top-level help lists, so a new command shows
+# up without anyone editing the page.
+#   cmake -DCHANBASE=tool -DHELP2MAN=help2man -DVERSION=1.0 -DOUT=chanbase.1.gz
+#         -P ManPage.cmake
+foreach(var CHANBASE HELP2MAN VERSION OUT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "ManPage.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+function(run_help out)
+  execute_process(COMMAND ${CHANBASE} ${ARGN} --help
+    OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "chanbase ${ARGN} --help failed (${rc})")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Text as it stands, in roff: a backslash is \e, and a line that starts
+# with a dot or a quote would be read as a request.
+function(roff_verbatim out text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+run_help(top)
+string(FIND "${top}" "\nSubcommands:\n" start)
+if(start LESS 0)
+  message(FATAL_ERROR "chanbase --help lists no commands")
+endif()
+string(SUBSTRING "${top}" ${start} -1 listing)
+string(REGEX REPLACE "^\nSubcommands:\n" "" listing "${listing}")
+# Every command's help repeats the top-level footer behind its own.
+string(FIND "${listing}" "\n\n" end)
+if(end GREATER_EQUAL 0)
+  math(EXPR footer_start "${end} + 2")
+  string(SUBSTRING "${listing}" ${footer_start} -1 footer)
+  string(SUBSTRING "${listing}" 0 ${end} listing)
+else()
+  set(footer "")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+
+get_filename_component(dir ${OUT} DIRECTORY)
+file(MAKE_DIRECTORY ${dir})
+string(CONCAT include "[COMMANDS]\nEach command with the help it prints for\n"
+       ".B chanbase\n.I COMMAND\n.BR \\-\\-help .\n")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^  ([a-z][a-z0-9-]*) ")
+    continue()
+  endif()
+  set(command ${CMAKE_MATCH_1})
+  run_help(help ${command})
+  if(NOT footer STREQUAL "")
+    string(REPLACE "${footer}" "" help "${help}")
+  endif()
+  roff_verbatim(help "${help}")
+  string(APPEND include ".SS \"chanbase ${command}\"\n.nf\n${help}.fi\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+if(count EQUAL 0)
+  message(FATAL_ERROR "no command found in chanbase --help")
+endif()
+string(APPEND include "[SEE ALSO]\nThe README of the source tree: the file format, the "
+       "records and the library's exports.\n")
+file(WRITE ${dir}/chanbase.h2m "${include}")
+
+execute_process(
+  COMMAND ${HELP2MAN} --no-info --section=1 --version-string=${VERSION}
+          "--name=inspect, check and edit a satellite receiver's channel database"
+          "--manual=User Commands" --source=Chanbase
+          --include=${dir}/chanbase.h2m --output=${dir}/chanbase.1 ${CHANBASE}
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "help2man failed (${rc})")
+endif()
+# -n: no name or time stamp in the archive, so a rebuild gives the same bytes.
+execute_process(COMMAND gzip -9nf ${dir}/chanbase.1 RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${OUT})
+  message(FATAL_ERROR "gzip of the man page failed (${rc})")
+endif()

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# Installs a build into a fresh prefix and uses it the way host developers
+# do: a C host built with pkg-config and one built with find_package, each
+# run on the installed tool's sample; then the tree is moved and used again.
+#   tests/install/run.sh BUILD_DIR WORK_DIR [CMAKE] [CC]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$2
+cmake=${3:-cmake}
+cc=${4:-cc}
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+rm -rf "$work"
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+prefix=$work/prefix
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+step() { echo "== $*"; }
+
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+libdir=$(cache CMAKE_INSTALL_LIBDIR)
+version=$(cache CMAKE_PROJECT_VERSION)
+[ -n "$libdir" ] && [ -n "$version" ] || fail "no install directories in $build"
+major=${version%%.*}
+c_flags="-std=c11 -Wall -Wextra -Wpedantic -Werror"
+
+step "install into $prefix"
+"$cmake" --install "$build" --prefix "$prefix" > "$work/install.log"
+
+step "exactly the package's files"
+{
+  echo bin/chanbase
+  (cd "$top" && find include/chanbase -name '*.h')
+  printf '%s\n' "$libdir/libchanbase.so" "$libdir/libchanbase.so.$major" \
+    "$libdir/libchanbase.so.$version" "$libdir/pkgconfig/chanbase.pc" \
+    "$libdir/cmake/chanbase/chanbaseConfig.cmake" \
+    "$libdir/cmake/chanbase/chanbaseConfigVersion.cmake" \
+    "$libdir/cmake/chanbase/chanbaseTargets.cmake" \
+    "$libdir/cmake/chanbase/chanbaseTargets-CONFIG.cmake" \
+    share/man/man1/chanbase.1.gz
+} | sort > "$work/expected.txt"
+(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' |
+  sed 's|chanbaseTargets-[a-z]*\.cmake$|chanbaseTargets-CONFIG.cmake|' |
+  sort) > "$work/installed.txt"
+diff -u "$work/expected.txt" "$work/installed.txt" ||
+  fail "the installed files differ from the package's (- expected, + installed)"
+for h in "$top"/include/chanbase/*.h; do
+  cmp -s "$h" "$prefix/include/chanbase/${h##*/}" || fail "$h installed changed"
+done
+
+step "library: SONAME and links"
+lib=$prefix/$libdir
+soname=$(objdump -p "$lib/libchanbase.so.$version" | awk '$1 == "SONAME" {print $2}')
+[ "$soname" = "libchanbase.so.$major" ] || fail "SONAME is '$soname'"
+[ "$(readlink "$lib/libchanbase.so")" = "libchanbase.so.$major" ] ||
+  fail "libchanbase.so does not point to libchanbase.so.$major"
+[ "$(readlink "$lib/libchanbase.so.$major")" = "libchanbase.so.$version" ] ||
+  fail "libchanbase.so.$major does not point to libchanbase.so.$version"
+
+step "tool: runs from the prefix on the prefix's library"
+tool=$prefix/bin/chanbase
+loaded=$(env -u LD_LIBRARY_PATH ldd "$tool" | awk '$1 ~ /^libchanbase/ {print $3}')
+[ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$lib/libchanbase.so.$major")" ] ||
+  fail "the installed tool loads '$loaded', not $lib/libchanbase.so.$major"
+env -u LD_LIBRARY_PATH "$tool" sample "$work/sample.db" > /dev/null
+"$tool" sort "$work/sample.db" --by name -o "$work/sorted-tool.db" > /dev/null
+
+step "man page: one section per command of chanbase --help"
+page=$(zcat "$prefix/share/man/man1/chanbase.1.gz")
+grep -q '^\.TH CHANBASE "1"' <<< "$page" || fail "the man page has no title line"
+commands=$("$tool" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z][a-z-]*\) .*/\1/p')
+[ -n "$commands" ] || fail "chanbase --help lists no commands"
+for c in $commands; do
+  grep -qx "\.SS \"chanbase $c\"" <<< "$page" || fail "the man page lacks '$c'"
+done
+
+# Each host prints what the sample holds and saves it sorted by name, which
+# must be the file the tool's sort writes.
+expected_out="checksum stored 0x37C2, computed 0x37C2
+3 satellites, 5 transponders, 12 programs
+first program: Nordlicht TV"
+run_host() {
+  local name=$1 host=$2
+  local out
+  out=$(env -u LD_LIBRARY_PATH "$host" "$work/sample.db" "$work/sorted-$name.db")
+  [ "$out" = "$expected_out" ] || fail "$name host printed: $out"
+  cmp "$work/sorted-$name.db" "$work/sorted-tool.db" ||
+    fail "$name host saved other bytes than chanbase sort"
+}
+
+step "pkg-config host"
+export PKG_CONFIG_PATH=$lib/pkgconfig
+[ "$(pkg-config --modversion chanbase)" = "$version" ] || fail "pkg-config version"
+[ "$(pkg-config --variable=prefix chanbase)" = "$prefix" ] ||
+  fail "chanbase.pc names prefix $(pkg-config --variable=prefix chanbase)"
+# shellcheck disable=SC2046,SC2086  # flag lists
+"$cc" $c_flags "$here/host/host.c" -o "$work/host-pc" \
+  $(pkg-config --cflags --libs chanbase) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir chanbase)"
+run_host pc "$work/host-pc"
+
+cmake_host() {
+  local name=$1 root=$2
+  "$cmake" -S "$here/host" -B "$work/host-$name" -DCMAKE_PREFIX_PATH="$root" \
+    -DCMAKE_C_COMPILER="$cc" "-DCMAKE_C_FLAGS=$c_flags" > "$work/host-$name.log" ||
+    { cat "$work/host-$name.log"; fail "find_package host ($name) does not configure"; }
+  "$cmake" --build "$work/host-$name" >> "$work/host-$name.log" ||
+    { cat "$work/host-$name.log"; fail "find_package host ($name) does not build"; }
+  run_host "$name" "$work/host-$name/host"
+}
+
+step "find_package host"
+cmake_host cmake "$prefix"
+
+step "find_package refuses another major version"
+mkdir -p "$work/major"
+cat > "$work/major/CMakeLists.txt" <<EOF
+cmake_minimum_required(VERSION 3.20)
+project(major LANGUAGES NONE)
+find_package(chanbase $((major + 1)).0 QUIET)
+if(chanbase_FOUND)
+  message(FATAL_ERROR "version $((major + 1)).0 accepted")
+endif()
+EOF
+"$cmake" -S "$work/major" -B "$work/major/build" -DCMAKE_PREFIX_PATH="$prefix" \
+  > "$work/major.log" || { cat "$work/major.log"; fail "a wrong major version was accepted"; }
+
+step "the tree moved elsewhere: find_package host and tool"
+mv "$prefix" "$work/moved"
+rm -f "$work/sorted-moved.db"
+cmake_host moved "$work/moved"
+env -u LD_LIBRARY_PATH "$work/moved/bin/chanbase" info "$work/sample.db" > /dev/null ||
+  fail "the moved tool does not run"
+
+echo "install test passed"
