@@ -68,3 +68,29 @@ export function write(dir: string, name: string, bytes: Buffer): string {
 export async function shownNames(page: Page): Promise<string[]> {
   return page.locator('#rows .row .c-name').allTextContents();
 }
+
+/** The row of the program with that name (as shown), while it is on screen. */
+export function row(page: Page, name: string) {
+  return page.locator('#rows .row').filter({ has: page.locator('.c-name').getByText(name, { exact: true }) });
+}
+
+/** Saves through the page: the download's name and bytes. */
+export async function save(page: Page): Promise<{ name: string; bytes: Buffer }> {
+  return downloaded(page, () => page.getByRole('button', { name: 'Save', exact: true }).click());
+}
+
+/** What chanbase writes for one edit command on file: the output's bytes. */
+export function tool(dir: string, file: string, command: string, ...args: string[]): Buffer {
+  const out = join(dir, `ref-${Math.random().toString(36).slice(2)}.db`);
+  chanbase(command, file, ...args, '-o', out);
+  return readFileSync(out);
+}
+
+/** The node ID chanbase lists for the program with that name. */
+export function toolId(file: string, name: string): string {
+  for (const line of chanbase('list', file, 'progs').split('\n').slice(1)) {
+    const cols = line.trim().split(/\s+/);
+    if (cols.slice(7).join(' ') === name) return cols[1]!;
+  }
+  throw new Error(`no program "${name}" in ${file}`);
+}
