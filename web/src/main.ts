@@ -796,6 +796,11 @@ function bind(): void {
 
   window.addEventListener('keydown', (e) => {
     const ctrl = e.ctrlKey || e.metaKey;
+    if (ctrl && e.key.toLowerCase() === 'o') {
+      e.preventDefault();
+      ui.fileInput.click();
+      return;
+    }
     if (!ctrl || !session.isOpen) return;
     const typing = e.target instanceof HTMLInputElement && e.target.type !== 'file';
     const k = e.key.toLowerCase();

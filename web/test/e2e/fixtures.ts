@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { test as base, expect, type Download, type Page } from '@playwright/test';
 
 export const test = base.extend<{ editor: Page; foreign: string[] }>({
@@ -27,7 +28,7 @@ export const test = base.extend<{ editor: Page; foreign: string[] }>({
 export { expect };
 
 /** The native tool the page must agree with. */
-export const cli = process.env['CHANBASE_CLI'] ?? join(__dirname, '../../../build/cli/chanbase');
+export const cli = process.env['CHANBASE_CLI'] ?? fileURLToPath(new URL('../../../build/cli/chanbase', import.meta.url));
 
 export function chanbase(...args: string[]): string {
   return execFileSync(cli, args, { encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] });
