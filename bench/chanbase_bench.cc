@@ -22,9 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "Fixture.h"
+#include "Checksum.h"
 #include "Dbmanagement.h"
 #include "Fileformat.h"
+#include "Fixture.h"
 #include "SortReference.h"
 #include "chanbase/Chanbase.h"
 
@@ -189,7 +190,7 @@ void WriteRegion(uint8_t* payload, const fmt::RegionLayout& r,
 
 // The byte sum of the payload in the fastest loop at hand, the library's.
 uint32_t SumBytes(const uint8_t* p, size_t n) {
-  return fmt::ByteSum(p, static_cast<int32_t>(n));
+  return chanbase::ByteSum(p, static_cast<int32_t>(n));
 }
 
 // Clear and copy the three regions, sum the payload, write the header.

@@ -131,4 +131,18 @@ if(CHANBASE_BUILD_TESTS AND TARGET chanbase_cli AND NOT CHANBASE_SANITIZE
     COMMAND ${PROJECT_SOURCE_DIR}/tests/install/run.sh ${CMAKE_BINARY_DIR}
             ${CMAKE_BINARY_DIR}/install-test ${CMAKE_COMMAND}
             ${CMAKE_C_COMPILER})
+
+  # The Python binding against this build's library and tool, with Debian's
+  # interpreter, where python3-pytest is.
+  find_program(CHANBASE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(CHANBASE_PYTHON python3)
+  if(NOT CHANBASE_PYTHON)
+    message(FATAL_ERROR "python3 not found: run tools/deps.sh pkg")
+  endif()
+  add_test(NAME chanbase_python
+    COMMAND ${PROJECT_SOURCE_DIR}/python/run-tests.sh ${CHANBASE_PYTHON}
+            -q -p no:cacheprovider
+            --basetemp=${CMAKE_BINARY_DIR}/python-tests)
+  set_tests_properties(chanbase_python PROPERTIES ENVIRONMENT
+    "CHANBASE_LIBRARY=$<TARGET_FILE:chanbase>;CHANBASE_TOOL=$<TARGET_FILE:chanbase_cli>;PYTHONDONTWRITEBYTECODE=1")
 endif()

@@ -56,15 +56,6 @@ const Api kApi = {Load,   Save,    GetByID,       GetByIndex, Select,
                   Update, Add,     MoveByID,      MoveByIndex, Sort};
 
 FileSet* g_files = nullptr;
-bool g_sorts = false;
-
-bool ManagerSorts() {
-  CDBManagement db;
-  ProgNodeParam p{};
-  if (db.AddNode(LIST_PROG, &p) != RESULT_OK) return false;
-  db.SelectNode(LIST_PROG, p.NodeID);
-  return db.SortSelected(LIST_PROG, SORT_BY_NODEID) == RESULT_OK;
-}
 
 std::vector<std::vector<uint8_t>> Seeds() {
   std::mt19937 rng(7);
@@ -82,14 +73,13 @@ std::vector<std::vector<uint8_t>> Seeds() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chanbase_fuzz::WriteSeedsIfAsked(Seeds);
   g_files = &chanbase_fuzz::MakeFiles();
-  g_sorts = ManagerSorts();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<CDBManagement> db(new CDBManagement);
   g_db = db.get();
-  Harness h(kApi, *g_files, g_sorts);
+  Harness h(kApi, *g_files);
   chanbase_fuzz::FuzzChoices c(data, size);
   // Most inputs work on a loaded database; the others on lists that only
   // AddNode fills.

@@ -242,7 +242,7 @@ std::vector<std::vector<uint8_t>> Seeds() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chanbase_fuzz::WriteSeedsIfAsked(Seeds);
   g_files = &chanbase_fuzz::MakeFiles();
-  g_harness.reset(new Harness(kApi, *g_files, false));
+  g_harness.reset(new Harness(kApi, *g_files));
   Check(g_harness->Load("small"));
   return 0;
 }

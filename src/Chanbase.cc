@@ -11,63 +11,73 @@ chanbase::CDBManagement g_db;
 
 extern "C" {
 
-int32_t CHANBASE_CALL LoadDBFromFile(const char* path) {
+ChanbaseResult CHANBASE_CALL
+LoadDBFromFile(const char* path) {
   return g_db.LoadDBFromFile(path);
 }
 
-int32_t CHANBASE_CALL SaveDBToFile(const char* path) {
+ChanbaseResult CHANBASE_CALL
+SaveDBToFile(const char* path) {
   return g_db.SaveDBToFile(path);
 }
 
-int32_t CHANBASE_CALL GetNodeParamByNodeID(int32_t kind, void* record,
-                                           int32_t nodeId) {
+ChanbaseResult CHANBASE_CALL
+GetNodeParamByNodeID(int32_t kind, void* record, int32_t nodeId) {
   return g_db.GetNodeParamByNodeID(kind, record, nodeId);
 }
 
-int32_t CHANBASE_CALL GetNodeParamByVisibleIndex(int32_t kind, void* record,
-                                                 int32_t index) {
+ChanbaseResult CHANBASE_CALL
+GetNodeParamByVisibleIndex(int32_t kind, void* record, int32_t index) {
   return g_db.GetNodeParamByVisibleIndex(kind, record, index);
 }
 
-int32_t CHANBASE_CALL SelectNode(int32_t kind, int32_t nodeId) {
+ChanbaseResult CHANBASE_CALL
+SelectNode(int32_t kind, int32_t nodeId) {
   return g_db.SelectNode(kind, nodeId);
 }
 
-int32_t CHANBASE_CALL UnSelectAllNodes(int32_t kind) {
+ChanbaseResult CHANBASE_CALL
+UnSelectAllNodes(int32_t kind) {
   return g_db.UnSelectAllNodes(kind);
 }
 
-int32_t CHANBASE_CALL DeleteSelectedNodes(int32_t kind) {
+ChanbaseResult CHANBASE_CALL
+DeleteSelectedNodes(int32_t kind) {
   return g_db.DeleteSelectedNodes(kind);
 }
 
-int32_t CHANBASE_CALL DeleteNodesOfSat(int32_t kind, int32_t satNodeId) {
+ChanbaseResult CHANBASE_CALL
+DeleteNodesOfSat(int32_t kind, int32_t satNodeId) {
   return g_db.DeleteNodesOfSat(kind, static_cast<uint8_t>(satNodeId & 0xFF));
 }
 
-int32_t CHANBASE_CALL DeleteNodesOfTP(int32_t kind, int32_t tpNodeId) {
+ChanbaseResult CHANBASE_CALL
+DeleteNodesOfTP(int32_t kind, int32_t tpNodeId) {
   return g_db.DeleteNodesOfTP(kind, tpNodeId);
 }
 
-int32_t CHANBASE_CALL UpdateNodeParam(int32_t kind, void* record) {
+ChanbaseResult CHANBASE_CALL
+UpdateNodeParam(int32_t kind, void* record) {
   return g_db.UpdateNodeParam(kind, record);
 }
 
-int32_t CHANBASE_CALL AddNode(int32_t kind, void* record) {
+ChanbaseResult CHANBASE_CALL
+AddNode(int32_t kind, void* record) {
   return g_db.AddNode(kind, record);
 }
 
-int32_t CHANBASE_CALL MoveSelectedNodesToPositionByID(int32_t kind,
-                                                      int32_t nodeId) {
+ChanbaseResult CHANBASE_CALL
+MoveSelectedNodesToPositionByID(int32_t kind, int32_t nodeId) {
   return g_db.MoveSelectedNodesToPositionByID(kind, nodeId);
 }
 
-int32_t CHANBASE_CALL MoveSelectedNodesToPositionByVisibleIndex(int32_t kind,
-                                                                int32_t index) {
+ChanbaseResult CHANBASE_CALL
+MoveSelectedNodesToPositionByVisibleIndex(int32_t kind, int32_t index) {
   return g_db.MoveSelectedNodesToPositionByVisibleIndex(kind, index);
 }
 
-int32_t CHANBASE_CALL SortSelected(int32_t kind, int32_t sortKey) {
+ChanbaseResult CHANBASE_CALL
+SortSelected(int32_t kind, int32_t sortKey) {
   return g_db.SortSelected(kind, sortKey);
 }
 

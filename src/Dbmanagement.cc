@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Checksum.h"
 #include "Fileio.h"
 #include "Memory.h"
 
@@ -98,26 +99,7 @@ int32_t CDBManagement::SortSelected(int32_t kind, int32_t sortKey) {
   return RESULT_FAILED;
 }
 
-int32_t CDBManagement::CalcChecksum(const uint8_t* payload, int32_t length) {
-  return static_cast<int32_t>(
-      (format::ByteSum(payload, length) + format::kChecksumSeed) & 0xFFFFu);
-}
-
 namespace {
-
-uint32_t ReadLE32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void WriteLE16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void WriteLE32(uint8_t* p, uint32_t v) {
-  WriteLE16(p, v);
-  WriteLE16(p + 2, v >> 16);
-}
 
 // A load fills lists of its own and hands them over only when the whole file
 // has been read, so a failed load leaves the database as it was.
@@ -135,7 +117,7 @@ StagedLists* NewStagedLists() {
 // The bytes of a region in front of its slots: its bitmap and the bytes
 // around it that nothing interprets.
 uint32_t RegionHeadSum(const uint8_t* payload, const format::RegionLayout& r) {
-  return format::ByteSum(payload + r.payloadOffset, r.slotsOffset);
+  return ByteSum(payload + r.payloadOffset, r.slotsOffset);
 }
 
 void DeleteStagedLists(StagedLists* lists) {
@@ -157,7 +139,8 @@ int32_t CDBManagement::LoadDBFromFile(const char* path) {
   // file, and so does the payload the checksum covers.
   const int64_t payload =
       length >= format::kHeaderSize
-          ? static_cast<int32_t>(ReadLE32(image + format::kPayloadLengthOffset))
+          ? static_cast<int32_t>(
+                ChanbaseLoadLE32(image + format::kPayloadLengthOffset))
           : -1;
   if (length < format::kMinFileLength || payload < 0 ||
       format::kHeaderSize + payload > length) {
@@ -165,8 +148,7 @@ int32_t CDBManagement::LoadDBFromFile(const char* path) {
     return RESULT_READ_FAILED;
   }
   const uint8_t* p = image + format::kHeaderSize;
-  const uint32_t stored = image[format::kChecksumOffset] |
-                          (image[format::kChecksumOffset + 1] << 8);
+  const uint16_t stored = ChanbaseLoadLE16(image + format::kChecksumOffset);
 
   // The lists are built aside first, and their readers sum the slot bytes
   // as they copy them, so that the checksum needs a pass over the rest of
@@ -190,12 +172,12 @@ int32_t CDBManagement::LoadDBFromFile(const char* path) {
           RegionHeadSum(p, format::kSatRegion) +
           RegionHeadSum(p, format::kTPRegion) +
           RegionHeadSum(p, format::kProgRegion) +
-          format::ByteSum(p + format::kRegionsEnd,
+          ByteSum(p + format::kRegionsEnd,
                           static_cast<int32_t>(payload) - format::kRegionsEnd);
   } else {
-    sum = format::ByteSum(p, static_cast<int32_t>(payload));
+    sum = ByteSum(p, static_cast<int32_t>(payload));
   }
-  if (((sum + format::kChecksumSeed) & 0xFFFFu) != stored) {
+  if (ChecksumOfSum(sum) != stored) {
     result = RESULT_BAD_CHECKSUM;
   } else if (!built) {
     result = RESULT_READ_FAILED;
@@ -248,10 +230,10 @@ void CDBManagement::RewriteImage() {
   m_SatList.SaveToImage(p + format::kSatRegion.payloadOffset);
   m_TPList.SaveToImage(p + format::kTPRegion.payloadOffset);
   m_ProgList.SaveToImage(p + format::kProgRegion.payloadOffset);
-  WriteLE16(m_pImage + format::kChecksumOffset,
-            static_cast<uint32_t>(CalcChecksum(p, m_nPayloadLength)));
-  WriteLE32(m_pImage + format::kPayloadLengthOffset,
-            static_cast<uint32_t>(m_nPayloadLength));
+  ChanbaseStoreLE16(m_pImage + format::kChecksumOffset,
+                    CalcChecksum(p, m_nPayloadLength));
+  ChanbaseStoreLE32(m_pImage + format::kPayloadLengthOffset,
+                    static_cast<uint32_t>(m_nPayloadLength));
 }
 
 namespace {
@@ -262,14 +244,14 @@ namespace {
 template <class Finder>
 inline bool Relink(const Finder& findPos, int32_t capacity, uint8_t* field,
                    int32_t width) {
-  const int32_t id = width == 1 ? field[0] : field[0] | (field[1] << 8);
+  const int32_t id = width == 1 ? field[0] : ChanbaseLoadLE16(field);
   const int32_t pos = findPos(id);
   if (pos < 0 || pos >= capacity) return false;
   // Mostly the reference names its owner's position already: leave the
   // record's memory clean then.
   if (pos == id) return true;
-  field[0] = static_cast<uint8_t>(pos);
-  if (width == 2) field[1] = static_cast<uint8_t>(pos >> 8);
+  if (width == 1) field[0] = static_cast<uint8_t>(pos);
+  else ChanbaseStoreLE16(field, static_cast<uint16_t>(pos));
   return true;
 }
 

@@ -41,11 +41,8 @@ class CDBManagement {
 
   // The image held since the last load, as a save would write it once
   // PrepareSaveImage or SaveDBToFile has run; null with none held.
-  const uint8_t* Image() const { return m_pImage; }
-  int32_t FileLength() const { return m_nFileLength; }
-
-  // (0x55 + the sum of length payload bytes) mod 65536.
-  static int32_t CalcChecksum(const uint8_t* payload, int32_t length);
+  const uint8_t* ImageForTesting() const { return m_pImage; }
+  int32_t FileLengthForTesting() const { return m_nFileLength; }
 
   int32_t GetNodeParamByNodeID(int32_t kind, void* record, int32_t nodeId);
   int32_t GetNodeParamByVisibleIndex(int32_t kind, void* record,
@@ -63,7 +60,7 @@ class CDBManagement {
   int32_t SortSelected(int32_t kind, int32_t sortKey);
 
   // The program list, for looking at what a load read (trailer flags).
-  const CProgList& Programs() const { return m_ProgList; }
+  const CProgList& ProgramsForTesting() const { return m_ProgList; }
 
  private:
   // Brings the lists into the shape the file needs: used records first,

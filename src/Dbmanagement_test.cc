@@ -22,17 +22,6 @@ namespace {
 using chanbase_test::DbImage;
 using chanbase_test::TempDir;
 
-TEST(Checksum, IsTheSeedPlusTheByteSumModulo65536) {
-  const uint8_t abc[] = {'a', 'b', 'c'};
-  EXPECT_EQ(0x017B, CDBManagement::CalcChecksum(abc, 3));
-  EXPECT_EQ(0x55, CDBManagement::CalcChecksum(abc, 0));
-  // Past 8421504 bytes of 0xFF a signed 32-bit sum would overflow.
-  const std::vector<uint8_t> big(9000000, 0xFF);
-  EXPECT_EQ(static_cast<int32_t>((85 + 255ull * big.size()) % 65536),
-            CDBManagement::CalcChecksum(big.data(),
-                                        static_cast<int32_t>(big.size())));
-}
-
 TEST(TrailerFlags, FollowTheBytesBehindThePayload) {
   const struct {
     std::vector<uint8_t> trailer;
@@ -48,8 +37,8 @@ TEST(TrailerFlags, FollowTheBytesBehindThePayload) {
     CDBManagement m;
     ASSERT_EQ(RESULT_OK,
               m.LoadDBFromFile(chanbase_test::WriteImage(dir, "db", db).c_str()));
-    EXPECT_EQ(c.flag1, m.Programs().m_bTrailerFlag1);
-    EXPECT_EQ(c.flag2, m.Programs().m_bTrailerFlag2);
+    EXPECT_EQ(c.flag1, m.ProgramsForTesting().m_bTrailerFlag1);
+    EXPECT_EQ(c.flag2, m.ProgramsForTesting().m_bTrailerFlag2);
   }
 }
 
@@ -378,7 +367,7 @@ TEST(PrepareSaveImage, GivesTheBytesASaveWrites) {
   CDBManagement prepared;
   CDBManagement saved;
   EXPECT_EQ(RESULT_FAILED, prepared.PrepareSaveImage());
-  EXPECT_EQ(nullptr, prepared.Image());
+  EXPECT_EQ(nullptr, prepared.ImageForTesting());
   for (CDBManagement* m : {&prepared, &saved}) {
     ASSERT_EQ(RESULT_OK, m->LoadDBFromFile(source.c_str()));
     // Satellite 1 goes, and with it transponder 2 and program 3.
@@ -390,8 +379,8 @@ TEST(PrepareSaveImage, GivesTheBytesASaveWrites) {
   ASSERT_EQ(RESULT_OK, saved.SaveDBToFile(out.c_str()));
 
   const std::vector<uint8_t> file = chanbase_test::ReadFile(out);
-  ASSERT_EQ(file.size(), static_cast<size_t>(prepared.FileLength()));
-  EXPECT_TRUE(std::equal(file.begin(), file.end(), prepared.Image()));
+  ASSERT_EQ(file.size(), static_cast<size_t>(prepared.FileLengthForTesting()));
+  EXPECT_TRUE(std::equal(file.begin(), file.end(), prepared.ImageForTesting()));
   EXPECT_NE(chanbase_test::ReadFile(source), file);
   EXPECT_EQ(2u, chanbase_test::UsedSlotsIn<SatNodeParam>(file).size());
 }

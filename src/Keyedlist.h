@@ -32,7 +32,9 @@
 #include <cstring>
 #include <utility>
 
+#include "Checksum.h"
 #include "Fileformat.h"
+#include "Memory.h"
 #include "Normallist.h"
 #include "chanbase/Chanbase.h"
 
@@ -560,8 +562,8 @@ int32_t CKeyedList<T>::RemoveOwnedBy(int32_t fieldOffset, int32_t fieldWidth,
   for (int32_t p = 0; p < kCapacity; ++p) {
     uint8_t* r = MutableRecordAt(p);
     if (r == nullptr) break;  // no node at p, nor behind it
-    int32_t value = r[fieldOffset];
-    if (fieldWidth == 2) value |= static_cast<int32_t>(r[fieldOffset + 1]) << 8;
+    const int32_t value = fieldWidth == 1 ? r[fieldOffset]
+                                          : ChanbaseLoadLE16(r + fieldOffset);
     if (value != owner) continue;
     if (IsUsed(r)) RecordsChanged();
     SetUsed(r, 0);
@@ -578,20 +580,32 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
   static_assert(kRegion.slotCount == kCapacity, "one node per slot");
   static_assert(kSlotSize < kRecordSize, "slot is the record's head");
   RemoveAll();
-  unsigned char* nodes =
-      HasIndex() ? NewNodes(kRegion.slotCount, kRecordSize) : nullptr;
-  if (nodes == nullptr) return RESULT_READ_FAILED;
+  // The node IDs' bookkeeping and the slots numbered after the pass take
+  // 20 KB for programs: heap, not a host's stack.
+  struct Scratch {
+    typename T::LoadIDRule ids;
+    uint16_t later[kCapacity];
+  };
+  void* scratchMemory = HasIndex() ? AllocBytes(sizeof(Scratch)) : nullptr;
+  unsigned char* nodes = scratchMemory != nullptr
+                             ? NewNodes(kRegion.slotCount, kRecordSize)
+                             : nullptr;
+  if (nodes == nullptr) {
+    FreeBytes(scratchMemory);
+    return RESULT_READ_FAILED;
+  }
+  Scratch* scratch = new (scratchMemory) Scratch;
+  typename T::LoadIDRule& ids = scratch->ids;
+  uint16_t* later = scratch->later;
   // One pass over the slots places the nodes, copies each slot's bytes into
   // its node's record, whose tail bytes that carry nothing are 0, and
   // builds the tables as a BuildTables over the nodes in slot order would;
   // the slot bytes are summed a batch at a time, just before they are
   // copied. Slots whose ID rests on all the slots are numbered after it.
-  typename T::LoadIDRule ids;
   ClearTables();
   constexpr int32_t kBatch = 64;
   constexpr std::size_t kStride = NodeStride(kRecordSize);
   static_assert(kCapacity <= 65535, "slot numbers fit 16 bits");
-  uint16_t later[kCapacity];
   int32_t laterCount = 0;
   int32_t used = 0;
   int32_t firstUnused = -1;
@@ -607,7 +621,7 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
     if (i % kBatch == 0) {
       const int32_t n = kRegion.slotCount - i < kBatch ? kRegion.slotCount - i
                                                        : kBatch;
-      sum += format::ByteSum(slot, n * kSlotSize);
+      sum += ByteSum(slot, n * kSlotSize);
     }
     prev = PlaceNode(at, prev);
     uint8_t* r = RecordOf(prev);
@@ -640,6 +654,8 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
     }
     if (id != i) idsArePositions = false;
   }
+  scratch->~Scratch();
+  FreeBytes(scratch);
   AdoptNodes(nodes, kRegion.slotCount, kRecordSize);
   m_nUsed = used;
   m_nFirstUnused = firstUnused < 0 ? kRegion.slotCount : firstUnused;

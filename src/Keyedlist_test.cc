@@ -60,7 +60,7 @@ template <class L>
 std::vector<Rec<L>> ByPosition(const L& list) {
   std::vector<Rec<L>> out;
   Rec<L> r;
-  for (int32_t p = 0; list.GetAt(&r, p, sizeof r); ++p) out.push_back(r);
+  for (int32_t p = 0; list.GetAtForTesting(&r, p, sizeof r); ++p) out.push_back(r);
   return out;
 }
 

@@ -180,14 +180,16 @@ bool CNormallist::UnSelectAll() {
   return true;
 }
 
-bool CNormallist::GetAt(void* dst, int32_t pos, int32_t size) const {
+bool CNormallist::GetAtForTesting(void* dst, int32_t pos,
+                                  int32_t size) const {
   ListNode* n = NodeAt(pos);
   if (n == nullptr) return false;
   std::memcpy(dst, n->pData, size);
   return true;
 }
 
-bool CNormallist::SetAt(const void* src, int32_t pos, int32_t size) {
+bool CNormallist::SetAtForTesting(const void* src, int32_t pos,
+                                  int32_t size) {
   ListNode* n = NodeAt(pos);
   if (n == nullptr) return false;
   std::memmove(n->pData, src, size);

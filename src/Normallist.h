@@ -77,8 +77,10 @@ class CNormallist {
   bool SelectAt(int32_t pos);
   uint8_t IsSelectedAt(int32_t pos) const;
   bool UnSelectAll();
-  bool GetAt(void* dst, int32_t pos, int32_t size) const;
-  bool SetAt(const void* src, int32_t pos, int32_t size);
+  // Whole-record copies by position; the library itself reads and writes
+  // records in place.
+  bool GetAtForTesting(void* dst, int32_t pos, int32_t size) const;
+  bool SetAtForTesting(const void* src, int32_t pos, int32_t size);
 
   // Overwrites the record of the node that the index holds for pos, without
   // any fallback; does nothing where the entry is null. For the sort, which

@@ -21,18 +21,18 @@ class IntList : public CNormallist {
   }
   using CNormallist::NodeAt;
 
-  // The records by position, through GetAt (and so through the index when
+  // The records by position, through GetAtForTesting (and so through the index when
   // it is current).
   Values Order() const {
     Values out;
     int32_t v;
-    for (int32_t p = 0; GetAt(&v, p, sizeof v); ++p) out.push_back(v);
+    for (int32_t p = 0; GetAtForTesting(&v, p, sizeof v); ++p) out.push_back(v);
     return out;
   }
   Values Selected() const {
     Values out;
     int32_t v;
-    for (int32_t p = 0; GetAt(&v, p, sizeof v); ++p)
+    for (int32_t p = 0; GetAtForTesting(&v, p, sizeof v); ++p)
       if (IsSelectedAt(p)) out.push_back(v);
     return out;
   }
@@ -40,7 +40,7 @@ class IntList : public CNormallist {
     for (int32_t p : positions) EXPECT_TRUE(SelectAt(p));
   }
 
-  // Both link directions and the tail agree with the order GetAt sees: a
+  // Both link directions and the tail agree with the order GetAtForTesting sees: a
   // node appended now must come out last.
   ::testing::AssertionResult LinksHold() {
     const Values order = Order();
@@ -67,8 +67,8 @@ class IntList : public CNormallist {
 TEST(Normallist, ANewListHasNothingAndMovesNothing) {
   IntList list(0);
   int32_t v = 7;
-  EXPECT_FALSE(list.GetAt(&v, 0, sizeof v));
-  EXPECT_FALSE(list.SetAt(&v, 0, sizeof v));
+  EXPECT_FALSE(list.GetAtForTesting(&v, 0, sizeof v));
+  EXPECT_FALSE(list.SetAtForTesting(&v, 0, sizeof v));
   EXPECT_FALSE(list.SelectAt(0));
   EXPECT_EQ(0, list.IsSelectedAt(0));
   EXPECT_TRUE(list.UnSelectAll());
@@ -82,8 +82,8 @@ TEST(Normallist, PositionsCountFromTheHeadWithOrWithoutTheIndex) {
     if (indexed) list.BuildIndex();
     EXPECT_EQ((Values{0, 1, 2}), list.Order());
     int32_t v = 7;
-    EXPECT_FALSE(list.GetAt(&v, 3, sizeof v));
-    EXPECT_FALSE(list.GetAt(&v, -1, sizeof v));
+    EXPECT_FALSE(list.GetAtForTesting(&v, 3, sizeof v));
+    EXPECT_FALSE(list.GetAtForTesting(&v, -1, sizeof v));
     EXPECT_FALSE(list.SelectAt(-1));
     EXPECT_FALSE(list.SelectAt(3));
     EXPECT_EQ(7, v);
@@ -186,7 +186,7 @@ TEST(Normallist, RemoveAllEmptiesTheListForReuse) {
   list.Select({2});
   list.RemoveAll();
   int32_t v;
-  EXPECT_FALSE(list.GetAt(&v, 0, sizeof v));
+  EXPECT_FALSE(list.GetAtForTesting(&v, 0, sizeof v));
   EXPECT_EQ(0, list.Count());
   for (int32_t i = 10; i < 13; ++i) ASSERT_TRUE(list.AddTail(&i, sizeof i, 0));
   EXPECT_EQ((Values{10, 11, 12}), list.Order());

@@ -35,10 +35,8 @@ int32_t KeyValue(const uint8_t* r) {
       std::memcpy(&id, r + offsetof(ProgNodeParam, NodeID), sizeof id);
       return id;
     }
-    case SORT_BY_TP: {
-      const uint8_t* f = r + offsetof(ProgNodeParam, TPNodeID);
-      return f[0] | (f[1] << 8);
-    }
+    case SORT_BY_TP:
+      return ChanbaseLoadLE16(r + offsetof(ProgNodeParam, TPNodeID));
     case SORT_BY_SAT:
       return r[offsetof(ProgNodeParam, SatNodeID)];
     default:  // SORT_BY_FLAG_BIT6

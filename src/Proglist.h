@@ -26,8 +26,8 @@ class ProgNumberIDs {
   int32_t First(int32_t slot, bool used, const uint8_t* slotBytes) {
     static_cast<void>(slot);
     if (!used) return kLater;
-    const uint8_t* n = slotBytes + offsetof(ProgNodeParam, ProgNumber);
-    const int32_t number = n[0] | (n[1] << 8);
+    const int32_t number =
+        ChanbaseLoadLE16(slotBytes + offsetof(ProgNodeParam, ProgNumber));
     // A flag per ID below the capacity, where most numbers lie: setting
     // one does not wait for the byte of the number before it.
     if (number < kSlots) {
@@ -71,9 +71,8 @@ struct ProgTraits : RecordFields<ProgNodeParam> {
     return rec[offsetof(ProgNodeParam, ServiceType)] == pass + 1;
   }
   static void PatchSlot(uint8_t* slot, int32_t k) {
-    slot[offsetof(ProgNodeParam, ProgNumber)] = static_cast<uint8_t>(k);
-    slot[offsetof(ProgNodeParam, ProgNumber) + 1] =
-        static_cast<uint8_t>(k >> 8);
+    ChanbaseStoreLE16(slot + offsetof(ProgNodeParam, ProgNumber),
+                      static_cast<uint16_t>(k));
   }
 };
 

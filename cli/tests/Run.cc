@@ -9,7 +9,6 @@
 #include <string>
 
 #include "Fixture.h"
-#include "chanbase/Chanbase.h"
 
 extern char** environ;
 
@@ -70,18 +69,6 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-bool LibraryCanSort() {
-  static const bool can = [] {
-    TempDir dir;
-    const std::string path =
-        chanbase_test::WriteImage(dir, "probe", chanbase_test::SmallDatabase());
-    return LoadDBFromFile(path.c_str()) == RESULT_OK &&
-           SelectNode(LIST_PROG, 0) == RESULT_OK &&
-           SortSelected(LIST_PROG, SORT_BY_NAME) == RESULT_OK;
-  }();
-  return can;
 }
 
 }  // namespace chanbase_cli_test

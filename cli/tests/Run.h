@@ -25,11 +25,6 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o);
 
 bool Contains(const std::string& text, const std::string& part);
 
-// Whether the library under test sorts at all: with one program selected a
-// working SortSelected returns 0. Tests of the sort subcommand skip, and say
-// so, while it does not.
-bool LibraryCanSort();
-
 }  // namespace chanbase_cli_test
 
 #endif  // CHANBASE_CLI_TESTS_RUN_H_

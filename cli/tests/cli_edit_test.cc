@@ -53,14 +53,7 @@ DbImage Sortable() {
   return db;
 }
 
-// Tests of the sort subcommand skip while the library has no sort.
-#define REQUIRE_LIBRARY_SORT()                                          \
-  if (!LibraryCanSort())                                                \
-  GTEST_SKIP() << "SortSelected of this library returns 5 even with a " \
-                  "program selected: the sort is not built in yet"
-
 TEST(Sort, OrdersTheProgramsByEachKey) {
-  REQUIRE_LIBRARY_SORT();
   const struct {
     Strings args;
     Strings names;
@@ -85,7 +78,6 @@ TEST(Sort, OrdersTheProgramsByEachKey) {
 }
 
 TEST(Sort, ByFlagOrSatelliteGroupsTheKeys) {
-  REQUIRE_LIBRARY_SORT();
   TempDir dir;
   WriteImage(dir, "f", Sortable());
   ASSERT_EQ(0,

@@ -21,6 +21,11 @@
 extern "C" {
 #endif
 
+/* The version of this header and of the library built with it. */
+#define CHANBASE_VERSION_MAJOR 1
+#define CHANBASE_VERSION_MINOR 0
+#define CHANBASE_VERSION_PATCH 0
+
 /* The exports use the callee-cleans convention on 32-bit Windows. */
 #if defined(_WIN32) && !defined(_WIN64)
 #define CHANBASE_CALL __stdcall
@@ -50,6 +55,7 @@ extern "C" {
 
 /* ---- Result codes ------------------------------------------------------ */
 
+/* What every export returns: one of the codes below. */
 typedef int32_t ChanbaseResult;
 
 enum {
@@ -158,69 +164,74 @@ CHANBASE_STATIC_ASSERT(offsetof(ProgNodeParam, NodeID) == 168, "Prog NodeID");
 
 /* 1. Reads the database file at path (0, 1, 3, 4). A failed load changes
  *    nothing: the database held before stays as it was. */
-CHANBASE_API int32_t CHANBASE_CALL LoadDBFromFile(const char* path);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+LoadDBFromFile(const char* path);
 
 /* 2. Consolidates the lists, then writes the database to path (0, 1, 5):
  *    5 with no database loaded. The file is replaced atomically, so a failed
  *    save leaves any existing file at path as it was. */
-CHANBASE_API int32_t CHANBASE_CALL SaveDBToFile(const char* path);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+SaveDBToFile(const char* path);
 
 /* 3. Copies the record whose NodeID is nodeId into record (0, 5). For
  *    satellites only the low 8 bits of nodeId count. */
-CHANBASE_API int32_t CHANBASE_CALL GetNodeParamByNodeID(int32_t kind,
-                                                        void* record,
-                                                        int32_t nodeId);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+GetNodeParamByNodeID(int32_t kind, void* record, int32_t nodeId);
 
 /* 4. Copies the used record of the given visible index (0, 5). For
  *    satellites only the low 8 bits of the index count. */
-CHANBASE_API int32_t CHANBASE_CALL GetNodeParamByVisibleIndex(int32_t kind,
-                                                              void* record,
-                                                              int32_t index);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+GetNodeParamByVisibleIndex(int32_t kind, void* record, int32_t index);
 
 /* 5. Selects the record whose NodeID is nodeId (0, 5). */
-CHANBASE_API int32_t CHANBASE_CALL SelectNode(int32_t kind, int32_t nodeId);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+SelectNode(int32_t kind, int32_t nodeId);
 
 /* 6. Clears the selection of the list (0, 5 for an unsupported kind). */
-CHANBASE_API int32_t CHANBASE_CALL UnSelectAllNodes(int32_t kind);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+UnSelectAllNodes(int32_t kind);
 
 /* 7. Marks the selected records unused and packs them behind the used ones
  *    (0, 5 for an unsupported kind). */
-CHANBASE_API int32_t CHANBASE_CALL DeleteSelectedNodes(int32_t kind);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+DeleteSelectedNodes(int32_t kind);
 
 /* 8. Marks unused every transponder (kind 1) or program (kind 2) whose
  *    SatNodeID equals the low 8 bits of satNodeId (0; 5 for kind 0 and
  *    unsupported kinds). */
-CHANBASE_API int32_t CHANBASE_CALL DeleteNodesOfSat(int32_t kind,
-                                                    int32_t satNodeId);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+DeleteNodesOfSat(int32_t kind, int32_t satNodeId);
 
 /* 9. Marks unused every program whose TPNodeID equals tpNodeId (0; 5 for any
  *    kind but 2). */
-CHANBASE_API int32_t CHANBASE_CALL DeleteNodesOfTP(int32_t kind,
-                                                   int32_t tpNodeId);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+DeleteNodesOfTP(int32_t kind, int32_t tpNodeId);
 
 /* 10. Replaces the stored record whose NodeID is record's NodeID, Used
  *     included (0, 5). */
-CHANBASE_API int32_t CHANBASE_CALL UpdateNodeParam(int32_t kind,
-                                                   void* record);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+UpdateNodeParam(int32_t kind, void* record);
 
 /* 11. Stores record in the first unused node, or appends it; writes Used = 1
  *     and the assigned NodeID into record (0, 5). On 5 (list full, no
  *     memory) neither the list nor record changes. */
-CHANBASE_API int32_t CHANBASE_CALL AddNode(int32_t kind, void* record);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+AddNode(int32_t kind, void* record);
 
 /* 12. Gathers the selected records next to the record whose NodeID is
  *     nodeId (0, 5). */
-CHANBASE_API int32_t CHANBASE_CALL MoveSelectedNodesToPositionByID(
-    int32_t kind, int32_t nodeId);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+MoveSelectedNodesToPositionByID(int32_t kind, int32_t nodeId);
 
 /* 13. Gathers the selected records next to the used record of the given
  *     visible index (0, 5 for an unsupported kind). */
-CHANBASE_API int32_t CHANBASE_CALL MoveSelectedNodesToPositionByVisibleIndex(
-    int32_t kind, int32_t index);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+MoveSelectedNodesToPositionByVisibleIndex(int32_t kind, int32_t index);
 
 /* 14. Sorts the records of the selected programs by one of the SORT_BY_ keys
  *     (0, 5). Only kind 2 has a sort. */
-CHANBASE_API int32_t CHANBASE_CALL SortSelected(int32_t kind, int32_t sortKey);
+CHANBASE_API ChanbaseResult CHANBASE_CALL
+SortSelected(int32_t kind, int32_t sortKey);
 
 #ifdef __cplusplus
 } /* extern "C" */

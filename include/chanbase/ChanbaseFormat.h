@@ -78,13 +78,15 @@ CHANBASE_STATIC_ASSERT(CHANBASE_REGION_CONSISTENT(SAT), "satellite region");
 CHANBASE_STATIC_ASSERT(CHANBASE_REGION_CONSISTENT(TP), "transponder region");
 CHANBASE_STATIC_ASSERT(CHANBASE_REGION_CONSISTENT(PROG), "program region");
 CHANBASE_STATIC_ASSERT(CHANBASE_TP_REGION_OFFSET ==
-                           CHANBASE_SAT_REGION_OFFSET + CHANBASE_SAT_REGION_SIZE,
+                           CHANBASE_SAT_REGION_OFFSET +
+                               CHANBASE_SAT_REGION_SIZE,
                        "regions are contiguous");
 CHANBASE_STATIC_ASSERT(CHANBASE_PROG_REGION_OFFSET ==
                            CHANBASE_TP_REGION_OFFSET + CHANBASE_TP_REGION_SIZE,
                        "regions are contiguous");
 CHANBASE_STATIC_ASSERT(CHANBASE_REGIONS_END ==
-                           CHANBASE_PROG_REGION_OFFSET + CHANBASE_PROG_REGION_SIZE,
+                           CHANBASE_PROG_REGION_OFFSET +
+                               CHANBASE_PROG_REGION_SIZE,
                        "region extent");
 #undef CHANBASE_REGION_CONSISTENT
 

@@ -94,8 +94,8 @@ std::string Hex(const Bytes& b) {
 
 }  // namespace
 
-Harness::Harness(const Api& api, FileSet& files, bool sortBuilt)
-    : api_(api), files_(files), model_(sortBuilt) {}
+Harness::Harness(const Api& api, FileSet& files)
+    : api_(api), files_(files) {}
 
 bool Harness::Fail(const std::string& what) {
   std::ostringstream s;

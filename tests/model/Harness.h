@@ -101,7 +101,7 @@ class FileSet {
 
 class Harness {
  public:
-  Harness(const Api& api, FileSet& files, bool sortBuilt);
+  Harness(const Api& api, FileSet& files);
 
   // One call, or a small group of them, chosen by c. False on the first
   // disagreement; failure() then tells what and the calls that led there.

@@ -416,8 +416,7 @@ int32_t List::Sort(int32_t key) {
 
 // ---- Model -----------------------------------------------------------------
 
-Model::Model(bool sortBuilt)
-    : sortBuilt_(sortBuilt), lists_{List(0), List(1), List(2)} {}
+Model::Model() : lists_{List(0), List(1), List(2)} {}
 
 int32_t Model::LoadDBFromFile(const Bytes* file) {
   if (file == nullptr) return RESULT_OPEN_FAILED;
@@ -552,7 +551,7 @@ int32_t Model::MoveSelectedNodesToPositionByVisibleIndex(int32_t kind,
 }
 
 int32_t Model::SortSelected(int32_t kind, int32_t key) {
-  if (kind != LIST_PROG || !sortBuilt_) return RESULT_FAILED;
+  if (kind != LIST_PROG) return RESULT_FAILED;
   return lists_[kind].Sort(key);
 }
 

@@ -122,9 +122,7 @@ enum class SaveTarget { kNullPath, kCannotCreate, kWritable };
 
 class Model {
  public:
-  // sortBuilt: whether the library under test already sorts; until it does,
-  // the model refuses every sort as the library does.
-  explicit Model(bool sortBuilt = true);
+  Model();
 
   // file: the bytes at the path, or null when nothing can be opened there.
   int32_t LoadDBFromFile(const Bytes* file);
@@ -155,7 +153,6 @@ class Model {
   static bool Supported(int32_t kind) { return kind >= 0 && kind <= 2; }
   void Consolidate();
 
-  bool sortBuilt_;
   List lists_[3];
   bool hasImage_ = false;
   Bytes image_;

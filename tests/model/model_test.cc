@@ -25,29 +25,16 @@ long EnvLong(const char* name, long fallback) {
   return v != nullptr && *v != '\0' ? std::strtol(v, nullptr, 10) : fallback;
 }
 
-// The library's sort may not be built yet; until it is, it refuses every
-// sort and the model is told to do the same.
-bool LibrarySorts() {
-  LoadedLibrary lib(CHANBASE_LIBRARY_PATH);
-  if (!lib.ok()) return false;
-  ProgNodeParam p{};
-  if (lib.api().AddNode(LIST_PROG, &p) != RESULT_OK) return false;
-  lib.api().SelectNode(LIST_PROG, p.NodeID);
-  return lib.api().SortSelected(LIST_PROG, SORT_BY_NODEID) == RESULT_OK;
-}
-
 TEST(RandomCalls, AgreeWithTheModel) {
   const long sequences = EnvLong("CHANBASE_MODEL_SEQUENCES", 12);
   const long steps = EnvLong("CHANBASE_MODEL_STEPS", 400);
   const long first = EnvLong("CHANBASE_MODEL_SEED", 1);
-  const bool sorts = LibrarySorts();
-  if (!sorts) std::printf("the library does not sort yet; sorts are refused\n");
   long calls = 0, failed = 0;
   for (long seed = first; seed < first + sequences; ++seed) {
     LoadedLibrary lib(CHANBASE_LIBRARY_PATH);
     ASSERT_TRUE(lib.ok()) << lib.error();
     FileSet files(static_cast<uint32_t>(seed));
-    Harness h(lib.api(), files, sorts);
+    Harness h(lib.api(), files);
     RandomChoices c(static_cast<uint64_t>(seed));
     // Most sequences start with a load; the others edit lists that no
     // file filled, where AddNode appends.

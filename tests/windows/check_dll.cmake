@@ -1,13 +1,12 @@
-# Fails unless the DLL's tables are what a host relies on: exactly the 14
-# exports under their plain names with ordinals 1 to 14 in order, and imports
-# from Windows' own DLLs only (no MinGW runtime DLL to ship beside it).
-#   cmake -DOBJDUMP=... -DDLL=... -P check_dll.cmake
+# Fails unless the DLL's tables are what a host relies on: exactly the
+# exports of src/Chanbase.def under their plain names with its ordinals, and
+# imports from Windows' own DLLs only (no MinGW runtime DLL to ship beside
+# it).
+#   cmake -DOBJDUMP=... -DDLL=... -DDEF=... -P check_dll.cmake
 cmake_policy(VERSION 3.20)
-set(expected
-  LoadDBFromFile SaveDBToFile GetNodeParamByNodeID GetNodeParamByVisibleIndex
-  SelectNode UnSelectAllNodes DeleteSelectedNodes DeleteNodesOfSat
-  DeleteNodesOfTP UpdateNodeParam AddNode MoveSelectedNodesToPositionByID
-  MoveSelectedNodesToPositionByVisibleIndex SortSelected)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Exports.cmake)
+chanbase_read_exports(${DEF} exports)
+set(expected ${exports_NAMES})
 # Present on every Windows; lower case.
 set(system_dlls kernel32.dll msvcrt.dll)
 

@@ -16,22 +16,11 @@ namespace {
 
 constexpr const char* kDll = "Chanbase.dll";
 
-// The ordinal table: ordinal i + 1 is kExportNames[i].
+// The ordinal table, from the def: ordinal i + 1 is kExportNames[i].
 constexpr const char* kExportNames[] = {
-    "LoadDBFromFile",
-    "SaveDBToFile",
-    "GetNodeParamByNodeID",
-    "GetNodeParamByVisibleIndex",
-    "SelectNode",
-    "UnSelectAllNodes",
-    "DeleteSelectedNodes",
-    "DeleteNodesOfSat",
-    "DeleteNodesOfTP",
-    "UpdateNodeParam",
-    "AddNode",
-    "MoveSelectedNodesToPositionByID",
-    "MoveSelectedNodesToPositionByVisibleIndex",
-    "SortSelected",
+#define CHANBASE_EXPORT(name, ordinal) #name,
+#include "ChanbaseExports.inc"
+#undef CHANBASE_EXPORT
 };
 constexpr WORD kExportCount = sizeof kExportNames / sizeof kExportNames[0];
 
