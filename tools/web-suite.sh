@@ -42,10 +42,15 @@ fi
 # Debian's emscripten runs its JavaScript tools on the node in PATH, which
 # does not look in Debian's module folder unless it is Debian's own node.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Vector instructions for the sums and copies, which every browser of the
+# last years runs.
+wasm_features="-msimd128 -mbulk-memory -flto"
 mkdir -p "$build"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DCHANBASE_BUILD_TESTS=OFF -DCHANBASE_BUILD_CLI=OFF \
-  -DCHANBASE_BUILD_BENCH=OFF -Wno-dev > "$build/configure.log" 2>&1 ||
+  -DCHANBASE_BUILD_BENCH=OFF -Wno-dev \
+  "-DCMAKE_CXX_FLAGS=$wasm_features" "-DCMAKE_EXE_LINKER_FLAGS=$wasm_features" \
+  > "$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" --target chanbase_web
 

@@ -240,6 +240,19 @@ export class Chanbase {
     return bytes;
   }
 
+  /**
+   * The library's operations timed on a full database, as the native
+   * chanbase_web_ops times them: seconds by operation. It loads that
+   * database, replacing the one held.
+   */
+  timeOps(): Map<string, number> {
+    const text = this.text(this.m._ChanbaseWebTimeOps(this.cString(DIR)));
+    return new Map(lines(text).map((l) => {
+      const [name, seconds] = l.split('\t');
+      return [name ?? '', Number(seconds)];
+    }));
+  }
+
   // ---- The exports, one call each, with the wrapper's buffer. ----
 
   select(kind: number, ids: Iterable<number>): number {

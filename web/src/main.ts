@@ -827,6 +827,8 @@ function bind(): void {
 
 async function start(): Promise<void> {
   session = new Session(await loadChanbase());
+  // For the benchmark, which times the library in this page.
+  (window as unknown as { chanbaseSession: Session }).chanbaseSession = session;
   bind();
   applyFilters();
   document.body.dataset['ready'] = 'true';

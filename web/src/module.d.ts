@@ -41,6 +41,7 @@ export interface ChanbaseModule {
   _ChanbaseWebExplainSave(result: number): number;
   _ChanbaseWebExport(path: number, format: number): number;
   _ChanbaseWebSample(path: number, full: number): number;
+  _ChanbaseWebTimeOps(dir: number): number;
 }
 
 export type ChanbaseModuleFactory = (options?: object) => Promise<ChanbaseModule>;
