@@ -31,6 +31,16 @@ std::vector<std::string> FileProblems(const FileFacts& facts) {
                   Hex16(facts.storedChecksum) + ", the payload sums to " +
                   Hex16(facts.computedChecksum) +
                   "; the file is damaged or not a channel database");
+  // The regions lie at fixed offsets whatever the header says, so a shorter
+  // payload leaves part of them outside the checksum: damage there loads.
+  if (facts.payloadInside && facts.payloadLength < CHANBASE_REGIONS_END)
+    out.push_back("the header's payload length " +
+                  std::to_string(facts.payloadLength) +
+                  " ends before the regions do, at payload offset " +
+                  std::to_string(CHANBASE_REGIONS_END) +
+                  ": the checksum leaves their last " +
+                  std::to_string(CHANBASE_REGIONS_END - facts.payloadLength) +
+                  " bytes unchecked");
   return out;
 }
 

@@ -39,9 +39,9 @@ int RunDupes(const std::string& path) {
     repeats += group.size() - 1;
   }
   if (groups.empty())
-    std::cout << path << ": no duplicates\n";
+    std::cout << Shown(path) << ": no duplicates\n";
   else
-    std::cout << path << ": " << Plural(groups.size(), "group", "groups")
+    std::cout << Shown(path) << ": " << Plural(groups.size(), "group", "groups")
               << ", " << Plural(repeats, "program", "programs")
               << " that delete --duplicates would remove\n";
   return kExitOk;

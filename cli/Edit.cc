@@ -15,14 +15,11 @@
 #include "Check.h"
 #include "Commands.h"
 #include "Diff.h"
+#include "EditLock.h"
 #include "Editing.h"
 #include "Text.h"
 
 namespace chanbase_cli {
-
-std::string Shown(const std::string& text) {
-  return Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
 
 std::string Quoted(const ProgNodeParam& p) { return "\"" + ProgName(p) + "\""; }
 
@@ -55,14 +52,17 @@ int ChooseOutput(const EditTarget& t, std::string* out) {
     *out = t.file;
     return kExitOk;
   }
+  // A link counts as a file even when it leads nowhere: the save would
+  // replace it as surely as a file.
   std::error_code ec;
-  if (std::filesystem::exists(t.out, ec)) {
+  if (std::filesystem::exists(std::filesystem::symlink_status(t.out, ec))) {
     if (std::filesystem::equivalent(t.file, t.out, ec)) {
-      PrintError(t.out + " is the input file; use --in-place to replace it");
+      PrintError(Shown(t.out) +
+                 " is the input file; use --in-place to replace it");
       return kExitUnreadable;
     }
     if (!t.force) {
-      PrintError(t.out + " exists; add --force to replace it");
+      PrintError(Shown(t.out) + " exists; add --force to replace it");
       return kExitFailed;
     }
   }
@@ -79,14 +79,14 @@ int SaveAndReport(Database& db, const std::string& out,
   const int32_t result = SaveDBToFile(out.c_str());
   db.Refresh();
   if (result != RESULT_OK) {
-    PrintError("cannot save " + out + ": " + ExplainSave(result));
+    PrintError("cannot save " + Shown(out) + ": " + ExplainSave(result));
     return kExitFailed;
   }
   std::size_t written = 0;
   for (const ProgNodeParam& p : db.progs())
     written += p.ServiceType == 1 || p.ServiceType == 2;
   std::cout << done << '\n'
-            << "wrote " << out << ": "
+            << "wrote " << Shown(out) << ": "
             << Plural(db.sats().size(), "satellite", "satellites") << ", "
             << Plural(db.tps().size(), "transponder", "transponders") << ", "
             << Plural(written, "program", "programs")
@@ -122,7 +122,7 @@ int DryRun(const Database& loaded, const std::string& done) {
     if (std::filesystem::create_directory(d, ec)) dir = d;
   }
   if (dir.empty()) {
-    PrintError("dry run: cannot make a directory in " + tmp.string() +
+    PrintError("dry run: cannot make a directory in " + Shown(tmp.string()) +
                " to save into: " + ec.message());
     return kExitFailed;
   }
@@ -152,15 +152,15 @@ int KeepBackup(const EditTarget& t) {
   const std::string backup = t.file + t.backupSuffix;
   std::error_code ec;
   if (std::filesystem::exists(backup, ec)) {
-    PrintError("note: " + backup + " exists and is kept as it is");
+    PrintError("note: " + Shown(backup) + " exists and is kept as it is");
     return kExitOk;
   }
   if (!std::filesystem::copy_file(t.file, backup, ec)) {
-    PrintError("cannot keep the original as " + backup + ": " +
+    PrintError("cannot keep the original as " + Shown(backup) + ": " +
                ec.message() + "; nothing was written");
     return kExitFailed;
   }
-  PrintError("kept the original as " + backup);
+  PrintError("kept the original as " + Shown(backup));
   return kExitOk;
 }
 
@@ -170,6 +170,13 @@ int RunEdit(const EditTarget& target, const EditStep& edit) {
   std::string out;
   int rc = ChooseOutput(target, &out);
   if (rc != kExitOk) return rc;
+  // An in-place edit takes FILE's lock before the load and holds it until
+  // the tool exits, over the edit, the backup and the save: no other edit's
+  // save comes between this one's load and its save.
+  if (target.inPlace && !target.dryRun) {
+    static EditLock lock;
+    if ((rc = lock.Acquire(target.file)) != kExitOk) return rc;
+  }
   FileFacts facts;
   Database db;
   if ((rc = OpenDatabase(target.file, &facts, &db)) != kExitOk) return rc;
@@ -243,7 +250,9 @@ int ResolveProgs(const Database& db, const std::vector<std::string>& texts,
     int index;
     const int rc = ResolveProg(db, t, &index);
     if (rc != kExitOk) return rc;
-    indexes->push_back(index);
+    // An ID given twice names one program, and is counted once.
+    if (std::find(indexes->begin(), indexes->end(), index) == indexes->end())
+      indexes->push_back(index);
   }
   return kExitOk;
 }

@@ -1,5 +1,13 @@
 #include "FileFacts.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,68 +38,121 @@ std::vector<std::string> FileFacts::LimitProblems() const {
   return out;
 }
 
-bool ReadFileFacts(const std::string& path, FileFacts* facts,
-                   std::string* error) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (ec) {
-    *error = ec.message();
-    return false;
-  }
-  if (!std::filesystem::is_regular_file(status)) {
-    *error = std::filesystem::is_directory(status) ? "it is a directory"
-                                                   : "not a regular file";
-    return false;
-  }
+namespace {
+
+// Opens path for reading and tells its length; anything but a regular file
+// is refused. The check is made on the open file, so the path cannot turn
+// into something else between the two, and on POSIX the open does not block:
+// a FIFO without a writer would otherwise hold the tool for good.
+std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
+                           std::string* error) {
+#ifdef _WIN32
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
+    const int err = errno;
+    std::error_code ec;
+    *error = std::filesystem::is_directory(path, ec) ? "it is a directory"
+                                                     : std::strerror(err);
+    return nullptr;
+  }
+  struct _stat64 st;
+  if (_fstat64(_fileno(f), &st) != 0) {
     *error = std::strerror(errno);
-    return false;
+    std::fclose(f);
+    return nullptr;
   }
-  // The library reads no file whose length a signed 32-bit number cannot
-  // hold; neither does the tool, so a huge file costs no memory.
-  std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  std::size_t n;
-  bool tooLarge = false;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    if (bytes.size() + n >
-        static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) {
-      tooLarge = true;
-      break;
-    }
-    bytes.insert(bytes.end(), buf, buf + n);
+  if ((st.st_mode & _S_IFMT) != _S_IFREG) {
+    *error = "not a regular file";
+    std::fclose(f);
+    return nullptr;
   }
-  const bool readError = std::ferror(f) != 0;
-  std::fclose(f);
-  if (readError) {
-    *error = "read error";
-    return false;
+#else
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return nullptr;
   }
-  if (tooLarge) {
-    *error = "larger than 2 GiB, far beyond any channel database";
-    return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    *error = std::strerror(errno);
+    close(fd);
+    return nullptr;
   }
+  if (!S_ISREG(st.st_mode)) {
+    *error = S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file";
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "rb");
+  if (f == nullptr) {
+    *error = std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+#endif
+  *length = static_cast<int64_t>(st.st_size);
+  return f;
+}
 
+// Reads exactly length bytes, or fails: the file is shorter than it was.
+bool ReadExactly(std::FILE* f, uint8_t* into, std::size_t length) {
+  return std::fread(into, 1, length, f) == length;
+}
+
+}  // namespace
+
+bool ReadFileFacts(const std::string& path, FileFacts* facts,
+                   std::string* error) {
   FileFacts out;
-  out.fileLength = static_cast<int64_t>(bytes.size());
+  std::FILE* f = OpenRegularFile(path, &out.fileLength, error);
+  if (f == nullptr) return false;
+  // The library loads no file whose length a signed 32-bit number cannot
+  // hold, so the tool does not read one either. Below that only what the
+  // format uses is read, the header, the payload and the trailer, and the
+  // payload only to sum it: a file with a huge tail costs no memory.
+  if (out.fileLength > std::numeric_limits<int32_t>::max()) {
+    std::fclose(f);
+    *error = "it is " + std::to_string(out.fileLength) +
+             " bytes long, larger than the 2 GiB a channel database can be";
+    return false;
+  }
+  bool ok = true;
   out.hasHeader = out.fileLength >= CHANBASE_HEADER_SIZE;
   if (out.hasHeader) {
-    const uint8_t* h = bytes.data();
+    uint8_t h[CHANBASE_HEADER_SIZE];
+    ok = ReadExactly(f, h, sizeof h);
     out.storedChecksum = ChanbaseLoadLE16(h + CHANBASE_CHECKSUM_OFFSET);
     const uint32_t length = ChanbaseLoadLE32(h + CHANBASE_PAYLOAD_LENGTH_OFFSET);
     std::memcpy(&out.payloadLength, &length, sizeof length);
     const int64_t end = CHANBASE_HEADER_SIZE + int64_t{out.payloadLength};
-    out.payloadInside = out.payloadLength >= 0 && end <= out.fileLength;
+    out.payloadInside = ok && out.payloadLength >= 0 && end <= out.fileLength;
     if (out.payloadInside) {
-      out.computedChecksum = ChanbaseChecksum(
-          h + CHANBASE_HEADER_SIZE, static_cast<std::size_t>(out.payloadLength));
-      for (int64_t i = end; i < end + 2 && i < out.fileLength; ++i)
-        out.trailer.push_back(bytes[static_cast<std::size_t>(i)]);
+      // Summed piece by piece: each piece's checksum less the seed is its
+      // byte sum, modulo 65536 as the whole.
+      uint16_t sum = CHANBASE_CHECKSUM_SEED;
+      uint8_t buf[65536];
+      for (int64_t left = out.payloadLength; ok && left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<int64_t>(left, static_cast<int64_t>(sizeof buf)));
+        ok = ReadExactly(f, buf, n);
+        sum = static_cast<uint16_t>(sum + ChanbaseChecksum(buf, n) -
+                                    CHANBASE_CHECKSUM_SEED);
+        left -= static_cast<int64_t>(n);
+      }
+      out.computedChecksum = sum;
+      const std::size_t trailer =
+          static_cast<std::size_t>(std::min<int64_t>(2, out.fileLength - end));
+      out.trailer.resize(trailer);
+      if (ok) ok = ReadExactly(f, out.trailer.data(), trailer);
       out.bytesBehindTrailer =
-          out.fileLength - end - static_cast<int64_t>(out.trailer.size());
+          out.fileLength - end - static_cast<int64_t>(trailer);
       out.longLayout = !out.trailer.empty() && out.trailer[0] != 0;
     }
+  }
+  std::fclose(f);
+  if (!ok) {
+    *error = "read error: the file ended early or could not be read";
+    return false;
   }
   *facts = out;
   return true;

@@ -28,14 +28,14 @@ std::string Hex16(unsigned v) {
 int ReadFactsOrFail(const std::string& path, FileFacts* facts) {
   std::string error;
   if (ReadFileFacts(path, facts, &error)) return kExitOk;
-  PrintError("cannot read " + path + ": " + error);
+  PrintError("cannot read " + Shown(path) + ": " + error);
   return kExitUnreadable;
 }
 
 int LoadOrFail(const std::string& path, const FileFacts& facts, Database* db) {
   const int32_t result = db->Load(path);
   if (result == RESULT_OK) return kExitOk;
-  PrintError("cannot load " + path + ": " + ExplainLoad(result));
+  PrintError("cannot load " + Shown(path) + ": " + ExplainLoad(result));
   if (result == RESULT_READ_FAILED)
     for (const std::string& p : facts.LimitProblems()) PrintError("  " + p);
   if (result == RESULT_BAD_CHECKSUM && facts.payloadInside)
@@ -86,7 +86,7 @@ std::string TrailerText(const FileFacts& f) {
 }
 
 void PrintFacts(const std::string& path, const FileFacts& f) {
-  std::cout << "file          " << path << '\n'
+  std::cout << "file          " << Shown(path) << '\n'
             << "length        " << f.fileLength << " bytes\n";
   if (!f.hasHeader) {
     std::cout << "header        missing: a header is " << CHANBASE_HEADER_SIZE
@@ -120,8 +120,7 @@ int FilterId(const Database& db, const std::string& text, bool sat,
   const char* what = sat ? "satellite" : "transponder";
   if (!ParseNumber(text, id)) {
     PrintError(
-        std::string("bad ") + what + " ID '" +
-        Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size()) +
+        std::string("bad ") + what + " ID '" + Shown(text) +
         "': not a number of up to 9 digits");
     return kExitUnreadable;
   }
@@ -296,7 +295,7 @@ int RunCheck(const std::string& path) {
   Database db;
   const int32_t result = db.Load(path);
   if (result == RESULT_OPEN_FAILED) {
-    PrintError("cannot load " + path + ": " + ExplainLoad(result));
+    PrintError("cannot load " + Shown(path) + ": " + ExplainLoad(result));
     return kExitUnreadable;
   }
   if (result == RESULT_OK) {
@@ -309,10 +308,10 @@ int RunCheck(const std::string& path) {
   if (result != RESULT_OK)
     std::cout << "records not checked: the library does not load the file\n";
   if (problems.empty()) {
-    std::cout << path << ": no problems found\n";
+    std::cout << Shown(path) << ": no problems found\n";
     return kExitOk;
   }
-  std::cout << path << ": " << Count(problems.size(), "problem", "problems")
+  std::cout << Shown(path) << ": " << Count(problems.size(), "problem", "problems")
             << " found\n";
   return kExitFailed;
 }

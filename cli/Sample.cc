@@ -7,6 +7,7 @@
 
 #include "Commands.h"
 #include "DbImage.h"
+#include "Text.h"
 
 namespace chanbase_cli {
 
@@ -61,7 +62,7 @@ chanbase_image::DbImage BuildSample() {
 int RunSample(const std::string& out, bool force) {
   std::error_code ec;
   if (std::filesystem::exists(out, ec) && !force) {
-    PrintError(out + " exists; add --force to replace it");
+    PrintError(Shown(out) + " exists; add --force to replace it");
     return kExitFailed;
   }
   // Beside the target and renamed over it, so a failed write leaves any
@@ -69,17 +70,17 @@ int RunSample(const std::string& out, bool force) {
   const std::string temp = out + ".tmp-sample";
   if (!chanbase_image::WriteFile(temp, BuildSample().Bytes())) {
     std::filesystem::remove(temp, ec);
-    PrintError("cannot write " + out);
+    PrintError("cannot write " + Shown(out));
     return kExitFailed;
   }
   std::filesystem::rename(temp, out, ec);
   if (ec) {
     const std::string reason = ec.message();
     std::filesystem::remove(temp, ec);
-    PrintError("cannot write " + out + ": " + reason);
+    PrintError("cannot write " + Shown(out) + ": " + reason);
     return kExitFailed;
   }
-  std::cout << "wrote " << out << ": a synthetic database of " << kSats
+  std::cout << "wrote " << Shown(out) << ": a synthetic database of " << kSats
             << " satellites, " << sizeof kTPSat << " transponders and "
             << sizeof kProgs / sizeof kProgs[0] << " programs\n";
   return kExitOk;

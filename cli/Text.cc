@@ -24,6 +24,10 @@ std::string Escape(const uint8_t* bytes, std::size_t length, bool quote) {
   return out;
 }
 
+std::string Shown(const std::string& text) {
+  return Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
 namespace {
 
 int HexDigit(char c) {

@@ -26,6 +26,10 @@ std::string Unescape(const std::string& text);
 // A program's name up to its NUL, or the whole field without one.
 std::string NameBytes(const ProgNodeParam& prog);
 
+// Text from outside the tool, a path or an argument, escaped as a name is:
+// a hostile file name cannot retitle or clear the terminal.
+std::string Shown(const std::string& text);
+
 // A program's name up to its NUL, escaped. A name that fills the whole
 // field without a NUL is shown in full and *terminated is false.
 std::string ProgName(const ProgNodeParam& prog, bool* terminated = nullptr);

@@ -1,7 +1,12 @@
 // chanbase: inspect, check and edit a receiver's channel database file from
 // the command line, through the library's exports like any host.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #endif
 
 #include "Commands.h"
+#include "Text.h"
 #include "Verbs.h"
 
 namespace {
@@ -55,9 +61,49 @@ CLI::Option* AddSaveOptions(CLI::App* cmd, EditTarget* t) {
   return backup;
 }
 
+// The parser's messages quote the arguments, file names among them: each
+// line goes out escaped, as the tool shows every path.
+int ParseFailed(const CLI::App& app, const CLI::ParseError& e) {
+  std::ostringstream err;
+  const int rc = app.exit(e, std::cout, err);
+  std::istringstream lines(err.str());
+  for (std::string line; std::getline(lines, line);)
+    std::cerr << Shown(line) << '\n';
+  return rc == 0 ? kExitOk : kExitUnreadable;
+}
+
+// As cat and sort do: output that did not reach its file is a failure, also
+// when the command itself went well (a full disk behind a redirection would
+// otherwise leave an empty backup and exit 0).
+int CheckOutput(int rc) {
+  errno = 0;
+  std::cout.flush();
+  const bool failed =
+      !std::cout.good() || std::fflush(stdout) != 0 || std::ferror(stdout);
+  if (!failed) return rc;
+  const int err = errno;
+  PrintError(std::string("cannot write the output: ") +
+             (err != 0 ? std::strerror(err) : "write error"));
+  return rc == kExitOk ? kExitFailed : rc;
+}
+
+int Run(int argc, char** argv);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // Under a file-size limit a write then fails with EFBIG, which the save
+  // reports and cleans up after, instead of the signal ending the tool in
+  // the middle of it with its temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+  return CheckOutput(Run(argc, argv));
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
 #ifdef _WIN32
   // Lines end in LF alone, as on Linux: an export redirected to a file, or
   // output a script compares, is then the same bytes on either system. The
@@ -74,8 +120,10 @@ int main(int argc, char** argv) {
       "Run 'chanbase COMMAND --help' for each command.\n"
       "Records are named by node ID, as 'chanbase list' shows it. Names from\n"
       "files show \\\\, \\\" and \\xNN for bytes outside printable ASCII.\n"
-      "Exit status: 0 success; 1 the operation failed or check found\n"
-      "problems; 2 the file cannot be read or the command line is wrong.\n");
+      "Exit status: 0 success; 1 the operation failed, check found problems,\n"
+      "the file is no database the library loads, or the output could not\n"
+      "be written; 2 the file cannot be read at all or the command line is\n"
+      "wrong.\n");
 
   std::string file, what, sat, tp, format;
   bool force = false;
@@ -168,8 +216,7 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int rc = app.exit(e);
-    return rc == 0 ? kExitOk : kExitUnreadable;
+    return ParseFailed(app, e);
   }
 
   try {
@@ -191,3 +238,5 @@ int main(int argc, char** argv) {
   }
   return kExitUnreadable;
 }
+
+}  // namespace

@@ -205,7 +205,7 @@ TEST_F(Faults, AFailingSaveStepLeavesTheOldFileAndNoTemporary) {
     int32_t result;
   } cases[] = {
       {FileStep::kCreate, RESULT_OPEN_FAILED}, {FileStep::kWrite, RESULT_FAILED},
-      {FileStep::kFlush, RESULT_FAILED},       {FileStep::kSync, RESULT_FAILED},
+      {FileStep::kSync, RESULT_FAILED},        {FileStep::kClose, RESULT_FAILED},
       {FileStep::kRename, RESULT_OPEN_FAILED},
   };
   const std::string target = dir_.File("target");

@@ -1,7 +1,9 @@
-// The file layer's platform part for POSIX systems.
+// The platform shim for POSIX systems.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,154 +13,133 @@
 
 #include "Fileio.h"
 #include "Memory.h"
-#include "chanbase/Chanbase.h"
 
 namespace chanbase {
-
-using fileio_detail::CopyOf;
-
-bool IsRegularFile(std::FILE* f) {
-  struct stat st;
-  return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Every allocation here goes through AllocBytes, which reports failure:
-// the library is built without exceptions, so a throwing allocation would
-// pass every clean-up and leave the host with an exception it cannot take.
-struct CAtomicFile::Impl {
-  char* target;  // the file to replace; a link is followed
-  char* temp;    // the new file beside it; null once it is the target
-  std::FILE* stream;
-};
+namespace platform {
 
 namespace {
-
-// A target that is a symbolic link is replaced where the link points, so
-// the link survives the save.
-char* ResolveTarget(const char* path) {
-  struct stat st;
-  if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (realpath(path, resolved) != nullptr) return CopyOf(resolved, 0);
-  }
-  return CopyOf(path, 0);
-}
-
-// Makes the rename durable; best effort, so a failure changes no result.
-void SyncDirectoryOf(const char* path) {
-  char* dir = CopyOf(path, 1);
-  if (dir == nullptr) return;
-  char* slash = std::strrchr(dir, '/');
-  if (slash == nullptr) {
-    std::strcpy(dir, ".");
-  } else {
-    slash[slash == dir ? 1 : 0] = '\0';
-  }
-  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  FreeBytes(dir);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
+int Fd(intptr_t file) { return static_cast<int>(file); }
 }  // namespace
 
-CAtomicFile::CAtomicFile() : m_pImpl(nullptr) {}
-
-CAtomicFile::~CAtomicFile() { Discard(); }
-
-void CAtomicFile::Discard() {
-  if (m_pImpl == nullptr) return;
-  if (m_pImpl->stream != nullptr) std::fclose(m_pImpl->stream);
-  if (m_pImpl->temp != nullptr) unlink(m_pImpl->temp);
-  FreeBytes(m_pImpl->temp);
-  FreeBytes(m_pImpl->target);
-  FreeBytes(m_pImpl);
-  m_pImpl = nullptr;
-}
-
-int32_t CAtomicFile::Create(const char* target) {
-  Discard();
-  if (FileStepFails(FileStep::kCreate)) return RESULT_OPEN_FAILED;
-  Impl* impl = static_cast<Impl*>(AllocBytes(sizeof(Impl)));
-  if (impl == nullptr) return RESULT_OPEN_FAILED;
-  impl->temp = nullptr;
-  impl->stream = nullptr;
-  impl->target = ResolveTarget(target);
-  // From here on Discard cleans up whatever the creation got to.
-  m_pImpl = impl;
-  if (impl->target == nullptr) {
-    Discard();
-    return RESULT_OPEN_FAILED;
-  }
-
-  struct stat old;
-  const bool replacing = stat(impl->target, &old) == 0;
-  if (replacing && !S_ISREG(old.st_mode)) {  // never replace a directory
-    Discard();
-    return RESULT_OPEN_FAILED;
-  }
-  // O_EXCL on a name of our own: nothing that exists is ever opened. The
-  // mode 0666 goes through the umask like any new file's.
-  char* temp = CopyOf(impl->target, fileio_detail::kTemporarySuffixRoom);
-  if (temp == nullptr) {
-    Discard();
-    return RESULT_OPEN_FAILED;
-  }
-  const std::size_t base = std::strlen(temp);
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    fileio_detail::NextTemporaryName(temp, base,
-                                     static_cast<unsigned long>(getpid()));
-    fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    FreeBytes(temp);
-    Discard();
-    return RESULT_OPEN_FAILED;
-  }
-  impl->temp = temp;  // exists now: Discard removes it
-  if (replacing) fchmod(fd, old.st_mode & 07777);  // keep the file's mode
-  impl->stream = fdopen(fd, "wb");
-  if (impl->stream == nullptr) {
+intptr_t OpenRegularForRead(const char* path) {
+  // O_NONBLOCK: a pipe without a writer would hold the open otherwise. The
+  // check is made on what was opened, not on the path before.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return kNoFile;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    Discard();
-    return RESULT_OPEN_FAILED;
+    return kNoFile;
   }
-  return RESULT_OK;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
 }
 
-int32_t CAtomicFile::WriteAll(const uint8_t* data, int32_t length) {
-  if (m_pImpl == nullptr || length < 0) return RESULT_FAILED;
-  std::size_t written = std::fwrite(data, 1, length, m_pImpl->stream);
-  if (FileStepFails(FileStep::kWrite)) written /= 2;
-  if (written != static_cast<std::size_t>(length)) return RESULT_FAILED;
-  if (std::fflush(m_pImpl->stream) != 0 || FileStepFails(FileStep::kFlush))
-    return RESULT_FAILED;
-  if (fsync(fileno(m_pImpl->stream)) != 0 || FileStepFails(FileStep::kSync))
-    return RESULT_FAILED;
-  return RESULT_OK;
+int64_t SizeOf(intptr_t file) {
+  struct stat st;
+  return fstat(Fd(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
-int32_t CAtomicFile::Commit() {
-  if (m_pImpl == nullptr) return RESULT_FAILED;
-  const int closed = std::fclose(m_pImpl->stream);
-  m_pImpl->stream = nullptr;
-  if (closed != 0) {
-    Discard();
-    return RESULT_FAILED;
-  }
-  if (FileStepFails(FileStep::kRename) ||
-      rename(m_pImpl->temp, m_pImpl->target) != 0) {
-    Discard();
-    return RESULT_OPEN_FAILED;
-  }
-  FreeBytes(m_pImpl->temp);  // it is the target now
-  m_pImpl->temp = nullptr;
-  SyncDirectoryOf(m_pImpl->target);
-  Discard();
-  return RESULT_OK;
+long ReadSome(intptr_t file, void* buffer, std::size_t n) {
+  ssize_t got;
+  do {
+    got = read(Fd(file), buffer, n);
+  } while (got < 0 && errno == EINTR);
+  return static_cast<long>(got);
 }
 
+intptr_t CreateExclusive(const char* path, bool* existed) {
+  // The mode 0666 goes through the umask like any new file's.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                      0666);
+  *existed = fd < 0 && errno == EEXIST;
+  return fd < 0 ? kNoFile : fd;
+}
+
+bool WriteFully(intptr_t file, const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = write(Fd(file), p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool Sync(intptr_t file) { return fsync(Fd(file)) == 0; }
+
+bool Close(intptr_t file) { return close(Fd(file)) == 0; }
+
+bool Replace(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
+bool Remove(const char* path) { return unlink(path) == 0; }
+
+bool SyncDirectory(const char* dir) {
+  const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+bool Stat(const char* path, PathFacts* facts) {
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  facts->exists = true;
+  facts->regular = S_ISREG(st.st_mode);
+  // The effective IDs decide, as they decide an open for writing.
+  facts->writable = faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+  facts->mode = static_cast<uint32_t>(st.st_mode & 07777);
+  facts->owner = static_cast<uint32_t>(st.st_uid);
+  facts->group = static_cast<uint32_t>(st.st_gid);
+  return true;
+}
+
+void TakeOwnerAndMode(intptr_t file, const PathFacts& old) {
+  // Owner first: a change of owner clears the set-ID bits that the mode
+  // then restores. A user who may not give the file away may still keep
+  // its group when a member of it.
+  if (fchown(Fd(file), static_cast<uid_t>(old.owner),
+             static_cast<gid_t>(old.group)) != 0)
+    (void)fchown(Fd(file), static_cast<uid_t>(-1),
+                 static_cast<gid_t>(old.group));
+  (void)fchmod(Fd(file), static_cast<mode_t>(old.mode));
+}
+
+char* LinkTarget(const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return nullptr;
+  char resolved[PATH_MAX];
+  if (realpath(path, resolved) == nullptr) return nullptr;
+  char* copy = static_cast<char*>(AllocBytes(std::strlen(resolved) + 1));
+  if (copy != nullptr) std::strcpy(copy, resolved);
+  return copy;
+}
+
+std::size_t NameMax(const char* dir) {
+  const long max = pathconf(dir, _PC_NAME_MAX);
+  return max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
+}
+
+void ForEachEntry(const char* dir, void (*f)(const char*, void*),
+                  void* context) {
+  DIR* d = opendir(dir);
+  if (d == nullptr) return;
+  while (const dirent* e = readdir(d)) f(e->d_name, context);
+  closedir(d);
+}
+
+unsigned long ProcessID() { return static_cast<unsigned long>(getpid()); }
+
+bool ProcessRuns(unsigned long pid) {
+  if (pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+bool IsSeparator(char c) { return c == '/'; }
+
+}  // namespace platform
 }  // namespace chanbase

@@ -1,8 +1,9 @@
-// The save's file layer under memory exhaustion. The library is built
-// without exceptions, so an allocation that throws would leave it past
-// every clean-up (the temporary file, the stream) and, in a host without
-// exceptions, end the host. Every allocation must go through AllocBytes,
-// which reports failure, and each one may fail.
+// The save's file layer under memory exhaustion and under power loss. The
+// library is built without exceptions, so an allocation that throws would
+// leave it past every clean-up (the temporary file, the stream) and, in a
+// host without exceptions, end the host: every allocation must go through
+// AllocBytes, which reports failure. And whenever the power goes, the disk
+// must hold the old file or the new one.
 #include "Fileio.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,69 @@ TEST(SaveMemory, NothingOfASaveGoesToTheThrowingAllocator) {
     g_countNews = false;
     EXPECT_EQ(RESULT_OK, result);
     EXPECT_EQ(0, g_newCalls) << target;
+  }
+}
+
+// The power goes at every system call of a save in turn, and the disk
+// keeps only what was synced (the directory's changes since its last sync
+// kept or lost): the target must be the old file, whole (or still absent),
+// or the new one. A save that renamed before the new file's data was
+// synced, that never synced it, or that removed the old file before the
+// rename, fails here.
+TEST(PowerLoss, AtEveryMomentOfASaveTheTargetIsTheOldOrTheNewFile) {
+  TempDir dir;
+  const std::string source =
+      chanbase_test::WriteImage(dir, "source", chanbase_test::SmallDatabase());
+  const std::string target = dir.File("target");
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  CDBManagement db;
+  ASSERT_EQ(RESULT_OK, db.LoadDBFromFile(source.c_str()));
+  ASSERT_EQ(RESULT_OK, db.SaveDBToFile(target.c_str()));
+  const std::vector<uint8_t> now = chanbase_test::ReadFile(target);
+
+  for (int c = 0; c < 4; ++c) {
+    const bool exists = c < 2, keep = c % 2 == 0;
+    SCOPED_TRACE(exists ? "over a file" : "a new file");
+    SCOPED_TRACE(keep ? "directory changes kept" : "directory changes lost");
+    std::remove(target.c_str());
+    if (exists) {
+      ASSERT_TRUE(chanbase_test::WriteFile(target, old));
+    }
+    const long before = FileCallCountForTesting();
+    ASSERT_EQ(RESULT_OK, db.SaveDBToFile(target.c_str()));
+    const long calls = FileCallCountForTesting() - before;
+    ASSERT_GE(calls, 5);  // create, write, sync, close, rename at least
+    int oldSeen = 0;
+    for (long cut = 0; cut <= calls; ++cut) {
+      SCOPED_TRACE(cut);
+      std::remove(target.c_str());
+      if (exists) {
+        ASSERT_TRUE(chanbase_test::WriteFile(target, old));
+      }
+      CutPowerAtFileCallForTesting(FileCallCountForTesting() + cut, keep);
+      db.SaveDBToFile(target.c_str());
+      const bool cutNow = PowerWasCutForTesting();
+      // The cut just after the save finds nothing left to lose.
+      CutPowerAtFileCallForTesting(FileCallCountForTesting(), keep);
+      db.SaveDBToFile(dir.File("after").c_str());
+      ResetFileFaultsForTesting();
+      std::remove(dir.File("after").c_str());
+      EXPECT_EQ(cut < calls, cutNow);
+      const std::vector<uint8_t> left = chanbase_test::ReadFile(target);
+      const bool asBefore = exists ? left == old : left.empty();
+      EXPECT_TRUE(asBefore || left == now);
+      oldSeen += asBefore;
+      if (cut == calls) {
+        EXPECT_EQ(now, left);
+      }
+      // Nothing but a temporary file of this process may be left over.
+      for (const std::string& e : dir.Entries()) {
+        EXPECT_TRUE(e == "source" || e == "target" ||
+                    e.rfind("target.tmp-", 0) == 0)
+            << e;
+      }
+    }
+    EXPECT_GT(oldSeen, 0);
   }
 }
 

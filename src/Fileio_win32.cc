@@ -1,128 +1,138 @@
-// The file layer's platform part for Windows.
+// The platform shim for Windows.
 #include <windows.h>
 
-#include <io.h>
-
-#include <cstdio>
 #include <cstring>
 
 #include "Fileio.h"
 #include "Memory.h"
-#include "chanbase/Chanbase.h"
 
 namespace chanbase {
+namespace platform {
 
-using fileio_detail::CopyOf;
+namespace {
+HANDLE H(intptr_t file) { return reinterpret_cast<HANDLE>(file); }
+intptr_t F(HANDLE h) {
+  return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<intptr_t>(h);
+}
+}  // namespace
 
-bool IsRegularFile(std::FILE* f) {
-  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)));
-  if (h == INVALID_HANDLE_VALUE || GetFileType(h) != FILE_TYPE_DISK)
-    return false;
+intptr_t OpenRegularForRead(const char* path) {
+  // The sharing the C runtime's "rb" grants; a directory does not open.
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return kNoFile;
   BY_HANDLE_FILE_INFORMATION info;
-  return GetFileInformationByHandle(h, &info) &&
-         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (GetFileType(h) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    CloseHandle(h);
+    return kNoFile;
+  }
+  return F(h);
 }
 
-// Every allocation here goes through AllocBytes, which reports failure:
-// the library is built without exceptions, so a throwing allocation would
-// pass every clean-up and leave the host with an exception it cannot take.
-struct CAtomicFile::Impl {
-  char* target;
-  char* temp;  // the new file; null once it is the target
-  HANDLE file;
-};
-
-CAtomicFile::CAtomicFile() : m_pImpl(nullptr) {}
-
-CAtomicFile::~CAtomicFile() { Discard(); }
-
-void CAtomicFile::Discard() {
-  if (m_pImpl == nullptr) return;
-  if (m_pImpl->file != INVALID_HANDLE_VALUE) CloseHandle(m_pImpl->file);
-  if (m_pImpl->temp != nullptr) DeleteFileA(m_pImpl->temp);
-  FreeBytes(m_pImpl->temp);
-  FreeBytes(m_pImpl->target);
-  FreeBytes(m_pImpl);
-  m_pImpl = nullptr;
+int64_t SizeOf(intptr_t file) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(H(file), &size) ? static_cast<int64_t>(size.QuadPart)
+                                       : -1;
 }
 
-int32_t CAtomicFile::Create(const char* target) {
-  Discard();
-  if (FileStepFails(FileStep::kCreate)) return RESULT_OPEN_FAILED;
-  Impl* impl = static_cast<Impl*>(AllocBytes(sizeof(Impl)));
-  if (impl == nullptr) return RESULT_OPEN_FAILED;
-  impl->temp = nullptr;
-  impl->file = INVALID_HANDLE_VALUE;
-  impl->target = CopyOf(target, 0);
-  // From here on Discard cleans up whatever the creation got to.
-  m_pImpl = impl;
-  if (impl->target == nullptr) {
-    Discard();
-    return RESULT_OPEN_FAILED;
-  }
-  const DWORD attributes = GetFileAttributesA(target);
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    Discard();
-    return RESULT_OPEN_FAILED;
-  }
-  char* temp = CopyOf(target, fileio_detail::kTemporarySuffixRoom);
-  if (temp == nullptr) {
-    Discard();
-    return RESULT_OPEN_FAILED;
-  }
-  const std::size_t base = std::strlen(temp);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fileio_detail::NextTemporaryName(temp, base, GetCurrentProcessId());
-    // CREATE_NEW: nothing that exists is ever opened.
-    impl->file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (impl->file != INVALID_HANDLE_VALUE ||
-        GetLastError() != ERROR_FILE_EXISTS)
-      break;
-  }
-  if (impl->file == INVALID_HANDLE_VALUE) {
-    FreeBytes(temp);
-    Discard();
-    return RESULT_OPEN_FAILED;
-  }
-  impl->temp = temp;  // exists now: Discard removes it
-  return RESULT_OK;
+long ReadSome(intptr_t file, void* buffer, std::size_t n) {
+  DWORD got = 0;
+  const DWORD want = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
+  if (!ReadFile(H(file), buffer, want, &got, nullptr)) return -1;
+  return static_cast<long>(got);
 }
 
-int32_t CAtomicFile::WriteAll(const uint8_t* data, int32_t length) {
-  if (m_pImpl == nullptr || length < 0) return RESULT_FAILED;
-  DWORD written = 0;
-  if (!WriteFile(m_pImpl->file, data, static_cast<DWORD>(length), &written,
-                 nullptr))
-    written = 0;
-  if (FileStepFails(FileStep::kWrite)) written /= 2;
-  if (written != static_cast<DWORD>(length)) return RESULT_FAILED;
-  // Unbuffered handle: nothing to flush but the device's cache.
-  if (FileStepFails(FileStep::kFlush)) return RESULT_FAILED;
-  if (!FlushFileBuffers(m_pImpl->file) || FileStepFails(FileStep::kSync))
-    return RESULT_FAILED;
-  return RESULT_OK;
+intptr_t CreateExclusive(const char* path, bool* existed) {
+  // CREATE_NEW: nothing that exists is ever opened.
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  *existed = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+  return F(h);
 }
 
-int32_t CAtomicFile::Commit() {
-  if (m_pImpl == nullptr) return RESULT_FAILED;
-  const BOOL closed = CloseHandle(m_pImpl->file);
-  m_pImpl->file = INVALID_HANDLE_VALUE;
-  if (!closed) {
-    Discard();
-    return RESULT_FAILED;
+bool WriteFully(intptr_t file, const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const DWORD chunk = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
+    DWORD put = 0;
+    if (!WriteFile(H(file), p, chunk, &put, nullptr) || put == 0) return false;
+    p += put;
+    n -= put;
   }
-  if (FileStepFails(FileStep::kRename) ||
-      !MoveFileExA(m_pImpl->temp, m_pImpl->target,
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    Discard();
-    return RESULT_OPEN_FAILED;
-  }
-  FreeBytes(m_pImpl->temp);  // it is the target now
-  m_pImpl->temp = nullptr;
-  Discard();
-  return RESULT_OK;
+  return true;
 }
 
+bool Sync(intptr_t file) { return FlushFileBuffers(H(file)) != 0; }
+
+bool Close(intptr_t file) { return CloseHandle(H(file)) != 0; }
+
+bool Replace(const char* from, const char* to) {
+  // Write-through: the move is on the disk when it returns.
+  return MoveFileExA(from, to,
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool Remove(const char* path) { return DeleteFileA(path) != 0; }
+
+// The write-through move made it durable already.
+bool SyncDirectory(const char*) { return true; }
+
+bool Stat(const char* path, PathFacts* facts) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  facts->exists = true;
+  facts->regular =
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  facts->writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+  facts->mode = 0;
+  facts->owner = 0;
+  facts->group = 0;
+  return true;
+}
+
+// A new file inherits the directory's permissions, as the old one did.
+void TakeOwnerAndMode(intptr_t, const PathFacts&) {}
+
+char* LinkTarget(const char*) { return nullptr; }
+
+std::size_t NameMax(const char*) { return 255; }
+
+void ForEachEntry(const char* dir, void (*f)(const char*, void*),
+                  void* context) {
+  const std::size_t n = std::strlen(dir);
+  char* pattern = static_cast<char*>(AllocBytes(n + 3));
+  if (pattern == nullptr) return;
+  std::memcpy(pattern, dir, n);
+  std::size_t at = n;
+  if (at > 0 && !IsSeparator(dir[at - 1])) pattern[at++] = '\\';
+  pattern[at++] = '*';
+  pattern[at] = '\0';
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern, &found);
+  FreeBytes(pattern);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    f(found.cFileName, context);
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+}
+
+unsigned long ProcessID() { return GetCurrentProcessId(); }
+
+bool ProcessRuns(unsigned long pid) {
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                         static_cast<DWORD>(pid));
+  if (h == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool runs = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
+  CloseHandle(h);
+  return runs;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+
+}  // namespace platform
 }  // namespace chanbase

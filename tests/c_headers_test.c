@@ -4,6 +4,7 @@
  * The exit code names the first check that failed (0: none). */
 #include "chanbase/Chanbase.h"
 #include "chanbase/ChanbaseFormat.h"
+#include "chanbase/ChanbaseTemporary.h"
 
 /* Two checks on one line, as a macro's expansion puts them. */
 CHANBASE_STATIC_ASSERT(1, "one"); CHANBASE_STATIC_ASSERT(1, "two");
@@ -12,6 +13,7 @@ int main(void) {
   uint8_t b[6] = {0, 0, 0, 0, 0, 0};
   uint8_t payload[300];
   size_t i;
+  unsigned long pid = 0;
 
   ChanbaseStoreLE16(b, 0xBEEF);
   if (b[0] != 0xEF || b[1] != 0xBE || ChanbaseLoadLE16(b) != 0xBEEF) return 1;
@@ -31,5 +33,14 @@ int main(void) {
           CHANBASE_PROG_SLOT_COUNT * CHANBASE_PROG_SLOT_SIZE !=
       CHANBASE_REGIONS_END)
     return 7;
+
+  /* A save's temporary name, whole and cut to a name limit of 12 bytes. */
+  if (!ChanbaseIsTemporaryName("db.tmp-42-7", "db", 255, &pid) || pid != 42)
+    return 8;
+  if (!ChanbaseIsTemporaryName("lon.tmp-42-7", "longname", 12, &pid) ||
+      ChanbaseIsTemporaryName("lon.tmp-42-7", "longname", 255, &pid) ||
+      ChanbaseIsTemporaryName("db.tmp-42-7x", "db", 255, &pid) ||
+      ChanbaseIsTemporaryName("dbx.tmp-42-7", "db", 255, &pid))
+    return 9;
   return 0;
 }

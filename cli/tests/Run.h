@@ -16,9 +16,33 @@ struct Outcome {
   std::string err;
 };
 
+struct RunOptions {
+  // Where stdout goes instead of being captured, such as /dev/full.
+  std::string stdoutPath;
+  // Shell commands run before the tool, such as "ulimit -f 100".
+  std::string limits;
+  // A run that has not ended by then is killed, and its status is -1:
+  // a hanging tool fails its test instead of stalling the suite.
+  int timeoutSeconds = 120;
+};
+
+// A run that was started and not yet waited for.
+struct Running {
+  int pid = -1;
+  std::string outPath, errPath;
+  int timeoutSeconds = 0;
+};
+
 // Runs chanbase with args in dir (its working directory), with no stdin.
 Outcome Chanbase(const chanbase_test::TempDir& dir,
-                 const std::vector<std::string>& args);
+                 const std::vector<std::string>& args,
+                 const RunOptions& options = {});
+
+// The same in two halves, so that several runs can go at once.
+Running Start(const chanbase_test::TempDir& dir,
+              const std::vector<std::string>& args,
+              const RunOptions& options = {});
+Outcome Finish(const Running& run);
 
 // So a failing expectation shows what the tool printed.
 std::ostream& operator<<(std::ostream& os, const Outcome& o);

@@ -6,6 +6,18 @@
 # them itself, as Windows paths under Wine.
 cmake_policy(VERSION 3.20)
 
+# One of the racing edits below, run by this script itself (-DRACE_EDIT=N):
+# its output goes to files, so that no pipe between the racers can fail it.
+if(DEFINED RACE_EDIT)
+  execute_process(COMMAND ${EMULATOR} "${CHANBASE}" rename race
+      --prog ${RACE_EDIT} "Race ${RACE_EDIT}" --in-place
+    WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc
+    OUTPUT_FILE "${WORK}.race${RACE_EDIT}.out"
+    ERROR_FILE "${WORK}.race${RACE_EDIT}.err")
+  file(WRITE "${WORK}.race${RACE_EDIT}.rc" "${rc}")
+  return()
+endif()
+
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(errors "")
@@ -106,6 +118,40 @@ expect(out "^$")
 chanbase(2 info missing.db)
 expect(out "^$")
 expect(err "^chanbase: cannot read missing.db: [A-Za-z][a-z ]+[a-z]\n$")
+
+# In-place edits of one file at once, each renaming its own program: each
+# lands or is refused while another holds race.lock, and every one that
+# said it landed is in the file at the end.
+chanbase(0 sample race)
+set(edits "")
+foreach(i RANGE 0 7)
+  list(APPEND edits COMMAND "${CMAKE_COMMAND}" "-DCHANBASE=${CHANBASE}"
+       "-DEMULATOR=${EMULATOR}" "-DWORK=${WORK}" -DRACE_EDIT=${i}
+       -P "${CMAKE_CURRENT_LIST_FILE}")
+endforeach()
+execute_process(${edits})
+chanbase(0 list race progs)
+set(landed 0)
+foreach(i RANGE 0 7)
+  file(READ "${WORK}.race${i}.rc" rc)
+  file(READ "${WORK}.race${i}.err" raceErr)
+  if(rc STREQUAL "0")
+    math(EXPR landed "${landed} + 1")
+    if(NOT out MATCHES "  Race ${i}\n")
+      string(APPEND errors "rename race --prog ${i} said it landed, but the "
+                           "file lacks it:\n${out}\n")
+    endif()
+  elseif(NOT rc STREQUAL "1" OR
+         NOT raceErr MATCHES "race is being edited by another chanbase")
+    string(APPEND errors "rename race --prog ${i}: exit ${rc}, ${raceErr}\n")
+  endif()
+endforeach()
+if(landed EQUAL 0)
+  string(APPEND errors "no racing edit landed\n")
+endif()
+if(EXISTS "${WORK}/race.lock")
+  string(APPEND errors "race.lock left behind\n")
+endif()
 
 if(errors)
   message(FATAL_ERROR "${errors}")

@@ -1,0 +1,403 @@
+// Hostile and unlucky surroundings: paths that are no regular file or turn
+// into one that is not, huge files, full disks, file-size limits, hostile
+// file names, dangling links and edits of one file at once.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DbImage.h"
+#include "chanbase/ChanbaseFormat.h"
+#include "Fixture.h"
+#include "Run.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHANBASE_CLI_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CHANBASE_CLI_ASAN 1
+#endif
+
+namespace chanbase_cli_test {
+namespace {
+
+using namespace chanbase_test;
+using Strings = std::vector<std::string>;
+
+Strings NamesIn(const std::string& path) {
+  Strings names;
+  for (const ProgNodeParam& p : UsedSlotsIn<ProgNodeParam>(ReadFile(path)))
+    names.push_back(p.Name);
+  return names;
+}
+
+// Every command that reads FILE, with @ for it.
+const std::vector<Strings>& ReadingCommands() {
+  static const std::vector<Strings> commands = {
+      {"info", "@"},
+      {"list", "@", "progs"},
+      {"tree", "@"},
+      {"check", "@"},
+      {"export", "@", "--format", "json"},
+      {"delete", "@", "--prog", "0", "--in-place"},
+      {"rename", "@", "--prog", "0", "X", "-o", "out"}};
+  return commands;
+}
+
+Strings With(Strings args, const std::string& file) {
+  for (std::string& a : args)
+    if (a == "@") a = file;
+  return args;
+}
+
+TEST(Input, AnythingButARegularFileIsRefusedAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
+  ASSERT_EQ(0, mkdir(dir.File("dir").c_str(), 0700));
+  const struct {
+    const char* path;
+    const char* reason;
+  } cases[] = {{"fifo", "not a regular file"},
+               {"/dev/null", "not a regular file"},
+               {"dir", "it is a directory"}};
+  RunOptions quick;
+  quick.timeoutSeconds = 20;
+  for (const auto& c : cases) {
+    for (const Strings& command : ReadingCommands()) {
+      const Outcome o = Chanbase(dir, With(command, c.path), quick);
+      EXPECT_EQ(2, o.status) << command[0] << " " << c.path << "\n" << o;
+      EXPECT_TRUE(Contains(o.err, std::string("chanbase: cannot read ") +
+                                      c.path + ": " + c.reason))
+          << o;
+    }
+  }
+}
+
+// A sparse file of 3 GB: no room on disk, and no database is that long.
+void MakeHugeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(0, ftruncate(fd, 3LL << 30));
+  close(fd);
+}
+
+// A gigabyte of address space, as a memory limit gives it: the sanitizers
+// reserve more than that for themselves, so they run without one.
+RunOptions MemoryLimit() {
+  RunOptions limited;
+#ifndef CHANBASE_CLI_ASAN
+  limited.limits = "ulimit -v 1048576";
+#endif
+  limited.timeoutSeconds = 20;
+  return limited;
+}
+
+// The path is a file and a FIFO by turns while the tool runs: the file it
+// checks must be the file it reads, or it waits on the FIFO for good. The
+// file is one the tool refuses by its length, so that only the tool's own
+// reading is raced, not the library's load.
+TEST(Input, APathThatTurnsIntoAFifoNeverHoldsTheTool) {
+  TempDir dir;
+  MakeHugeFile(dir.File("huge"));
+  ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
+  const std::string path = dir.File("path"), next = dir.File("next");
+  ASSERT_EQ(0, symlink("huge", path.c_str()));
+  std::atomic<bool> stop{false};
+  std::thread flipper([&] {
+    for (bool fifo = true; !stop; fifo = !fifo) {
+      if (symlink(fifo ? "fifo" : "huge", next.c_str()) == 0)
+        rename(next.c_str(), path.c_str());
+    }
+  });
+  int fifos = 0, huge = 0;
+  for (int i = 0; i < 100 && !HasFailure(); ++i) {
+    const Outcome o = Chanbase(dir, {"info", "path"}, MemoryLimit());
+    EXPECT_EQ(2, o.status) << o;
+    fifos += Contains(o.err, "not a regular file");
+    huge += Contains(o.err, "larger than the 2 GiB");
+  }
+  stop = true;
+  flipper.join();
+  RecordProperty("fifos", fifos);
+  RecordProperty("huge", huge);
+}
+
+TEST(Input, AHugeFileIsRefusedWithoutReadingIt) {
+  TempDir dir;
+  MakeHugeFile(dir.File("huge"));
+  for (const Strings& command : ReadingCommands()) {
+    const Outcome o = Chanbase(dir, With(command, "huge"), MemoryLimit());
+    EXPECT_EQ(2, o.status) << command[0] << "\n" << o;
+    EXPECT_TRUE(Contains(o.err,
+                         "cannot read huge: it is 3221225472 bytes long, "
+                         "larger than the 2 GiB a channel database can be"))
+        << o;
+    EXPECT_FALSE(Contains(o.err, "bad_alloc")) << o;
+  }
+  EXPECT_EQ(Strings{"huge"}, dir.Entries());
+}
+
+// As cat and sort do: output lost on a full disk is a failed command.
+TEST(Output, AFullDiskBehindStdoutFailsEveryCommandThatPrints) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  const std::vector<Strings> commands = {
+      {"info", "f"},
+      {"list", "f", "progs"},
+      {"tree", "f"},
+      {"check", "f"},
+      {"export", "f", "--format", "json"},
+      {"export", "f", "--format", "csv"},
+      {"sample", "new"},
+      {"delete", "f", "--prog", "0", "-o", "out"},
+      {"--help"},
+      {"info", "--help"}};
+  RunOptions full;
+  full.stdoutPath = "/dev/full";
+  for (const Strings& command : commands) {
+    const Outcome o = Chanbase(dir, command, full);
+    EXPECT_EQ(1, o.status) << command[0] << "\n" << o;
+    EXPECT_TRUE(Contains(o.err, "chanbase: cannot write the output: ")) << o;
+  }
+  // What did not depend on stdout still took place.
+  EXPECT_EQ((Strings{"f", "new", "out"}), dir.Entries());
+}
+
+TEST(Output, AFileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  const std::vector<uint8_t> before = ReadFile(dir.File("f"));
+  RunOptions limited;
+  limited.limits = "ulimit -f 200";  // 100 kB, far below a database
+  const std::vector<Strings> commands = {
+      {"delete", "f", "--prog", "0", "-o", "out"},
+      {"delete", "f", "--prog", "0", "--in-place"},
+      {"sample", "new"}};
+  for (const Strings& command : commands) {
+    const Outcome o = Chanbase(dir, command, limited);
+    EXPECT_EQ(1, o.status) << command.back() << "\n" << o;
+    EXPECT_TRUE(Contains(o.err, "chanbase: cannot ")) << o;
+  }
+  EXPECT_EQ(before, ReadFile(dir.File("f")));
+  EXPECT_EQ(Strings{"f"}, dir.Entries());
+}
+
+TEST(Output, ADanglingLinkCountsAsAnExistingFile) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  ASSERT_EQ(0, symlink("nowhere", dir.File("link").c_str()));
+  const Strings edit = {"delete", "f", "--prog", "0", "-o", "link"};
+  Outcome o = Chanbase(dir, edit);
+  EXPECT_EQ(1, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "link exists; add --force to replace it")) << o;
+  struct stat st;
+  ASSERT_EQ(0, lstat(dir.File("link").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  Strings forced = edit;
+  forced.push_back("--force");
+  o = Chanbase(dir, forced);
+  EXPECT_EQ(0, o.status) << o;
+}
+
+// Escaped as names are, no byte of a path reaches the terminal raw.
+TEST(Messages, ShowPathsEscapedAsNames) {
+  TempDir dir;
+  const std::string evil = "\x1b]0;owned\x07\x1b[2J\\\"db";
+  const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J\\\\\\\"db";
+  WriteImage(dir, "f", SmallDatabase());
+  WriteImage(dir, evil, SmallDatabase());
+  const struct {
+    Strings args;
+    const char* line;
+  } cases[] = {
+      {{"info", "missing" + evil}, "cannot read missing"},
+      {{"info", evil}, "file          "},
+      {{"check", evil}, ""},
+      {{"delete", "f", "--prog", "0", "-o", evil}, "chanbase: "},
+      {{"delete", "f", "--prog", "0", "-o", "new" + evil}, "wrote new"},
+      {{"delete", "f", "--prog", "0", "-o", "no/" + evil}, "cannot save no/"},
+      {{"info", "f", evil}, "not expected: "},
+      {{"list", "f", evil}, "WHAT: "},
+      {{"list", "f", "progs", "--sat", evil}, "bad satellite ID '"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Chanbase(dir, c.args);
+    const std::string all = o.out + o.err;
+    EXPECT_EQ(std::string::npos, all.find_first_of("\x1b\x07")) << o;
+    EXPECT_TRUE(Contains(all, c.line + shown))
+        << c.args[0] << " " << c.args.back() << "\n"
+        << o;
+  }
+}
+
+// The lock that an in-place edit holds, taken as another edit would.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_CREAT, 0600)) {
+    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~HeldLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+TEST(InPlace, AnEditRefusesWhileAnotherHoldsTheFile) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  const std::vector<uint8_t> before = ReadFile(dir.File("f"));
+  {
+    HeldLock other(dir.File("f.lock"));
+    ASSERT_TRUE(other.held());
+    Outcome o = Chanbase(dir, {"delete", "f", "--prog", "0", "--in-place"});
+    EXPECT_EQ(1, o.status) << o;
+    EXPECT_TRUE(Contains(o.err,
+                         "chanbase: f is being edited by another chanbase, "
+                         "which holds f.lock; nothing was changed"))
+        << o;
+    EXPECT_EQ("", o.out);
+    EXPECT_EQ(before, ReadFile(dir.File("f")));
+    // Reading, and writing elsewhere, need no lock.
+    EXPECT_EQ(0, Chanbase(dir, {"check", "f"}).status);
+    o = Chanbase(dir, {"delete", "f", "--prog", "0", "-o", "out"});
+    EXPECT_EQ(0, o.status) << o;
+  }
+  // A lock file left behind by a killed edit holds nothing.
+  ASSERT_EQ((Strings{"f", "f.lock", "out"}), dir.Entries());
+  const Outcome o = Chanbase(dir, {"delete", "f", "--prog", "0", "--in-place"});
+  EXPECT_EQ(0, o.status) << o;
+  EXPECT_EQ((Strings{"f", "out"}), dir.Entries());
+}
+
+TEST(InPlace, AnEditThroughALinkTakesTheLockOfTheFileItReplaces) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  ASSERT_EQ(0, symlink("f", dir.File("link").c_str()));
+  HeldLock other(dir.File("f.lock"));
+  ASSERT_TRUE(other.held());
+  const Outcome o =
+      Chanbase(dir, {"delete", "link", "--prog", "0", "--in-place"});
+  EXPECT_EQ(1, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "is being edited by another chanbase")) << o;
+}
+
+TEST(InPlace, ANameOfAnyLengthCanBeEdited) {
+  TempDir dir;
+  const std::string longest(255, 'n');
+  WriteImage(dir, longest, SmallDatabase());
+  const Outcome o =
+      Chanbase(dir, {"delete", longest, "--prog", "0", "--in-place"});
+  // The save of such a name is the library's; the lock must not be what
+  // stands in the way.
+  EXPECT_FALSE(Contains(o.err, "cannot lock")) << o;
+  EXPECT_FALSE(Contains(o.err, "File name too long")) << o;
+}
+
+// Many in-place edits of one file at once, each renaming its own program:
+// each either lands or is refused, and every one that said it landed is in
+// the file at the end.
+TEST(InPlace, EditsRacingOnOneFileLoseNoUpdate) {
+  TempDir dir;
+  ASSERT_EQ(0, Chanbase(dir, {"sample", "db"}).status);
+  const std::size_t programs = NamesIn(dir.File("db")).size();
+  ASSERT_EQ(12u, programs);
+  int landed = 0, refused = 0;
+  for (int round = 0; round < 6; ++round) {
+    std::vector<Running> runs;
+    for (std::size_t p = 0; p < programs; ++p)
+      runs.push_back(Start(dir, {"rename", "db", "--prog", std::to_string(p),
+                                 "R" + std::to_string(round) + "-" +
+                                     std::to_string(p),
+                                 "--in-place"}));
+    std::vector<Outcome> outcomes;
+    for (const Running& r : runs) outcomes.push_back(Finish(r));
+    const Strings names = NamesIn(dir.File("db"));
+    ASSERT_EQ(programs, names.size());
+    for (std::size_t p = 0; p < programs; ++p) {
+      const Outcome& o = outcomes[p];
+      const std::string name =
+          "R" + std::to_string(round) + "-" + std::to_string(p);
+      if (o.status == 0) {
+        ++landed;
+        EXPECT_EQ(name, names[p]) << "round " << round << ": " << o;
+      } else {
+        ++refused;
+        EXPECT_EQ(1, o.status) << o;
+        EXPECT_TRUE(Contains(o.err, "is being edited by another chanbase"))
+            << o;
+        EXPECT_NE(name, names[p]);
+      }
+    }
+    EXPECT_EQ(Strings{"db"}, dir.Entries());
+  }
+  EXPECT_GT(landed, 0);
+  RecordProperty("refused", refused);
+}
+
+TEST(Check, TellsOfAPayloadThatLeavesRegionBytesUnchecked) {
+  TempDir dir;
+  std::vector<uint8_t> bytes = SmallDatabase().Bytes();
+  const uint32_t n = 781000;
+  ChanbaseStoreLE32(bytes.data() + CHANBASE_PAYLOAD_LENGTH_OFFSET, n);
+  ChanbaseStoreLE16(bytes.data(), ChanbaseChecksum(bytes.data() + 6, n));
+  ASSERT_TRUE(WriteFile(dir.File("f"), bytes));
+  const Outcome o = Chanbase(dir, {"check", "f"});
+  EXPECT_EQ(1, o.status) << o;
+  EXPECT_TRUE(Contains(o.out,
+                       "the header's payload length 781000 ends before the "
+                       "regions do, at payload offset 781728: the checksum "
+                       "leaves their last 728 bytes unchecked\n"))
+      << o;
+  EXPECT_TRUE(Contains(o.out, "f: 1 problem found")) << o;
+}
+
+TEST(Move, AnIDGivenTwiceCountsOnce) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  const Outcome o = Chanbase(
+      dir, {"move", "f", "--prog", "3", "3", "03", "--to-index", "0", "-o",
+            "out"});
+  EXPECT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.out, "moved 1 program to index 0\n")) << o;
+  EXPECT_EQ("Four", NamesIn(dir.File("out"))[0]);
+}
+
+// What the README promises: 1 for a file that is there but no database the
+// library loads, 2 for one the tool cannot read at all.
+TEST(Status, AMalformedFileIsOneAndAnUnreadableOneTwo) {
+  TempDir dir;
+  ASSERT_TRUE(WriteFile(dir.File("short"), {1, 2, 3, 4, 5, 6, 7}));
+  std::vector<uint8_t> bytes = SmallDatabase().Bytes();
+  bytes[1000] ^= 1;
+  ASSERT_TRUE(WriteFile(dir.File("damaged"), bytes));
+  for (const Strings& command : ReadingCommands()) {
+    for (const char* file : {"short", "damaged"}) {
+      const Outcome o = Chanbase(dir, With(command, file));
+      EXPECT_EQ(1, o.status) << command[0] << " " << file << "\n" << o;
+    }
+    const Outcome o = Chanbase(dir, With(command, "missing"));
+    EXPECT_EQ(2, o.status) << command[0] << "\n" << o;
+  }
+}
+
+}  // namespace
+}  // namespace chanbase_cli_test
