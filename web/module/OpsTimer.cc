@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 #include "chanbase/Chanbase.h"
 
@@ -36,6 +37,15 @@ std::vector<OpTime> TimeOps(const std::string& file, const std::string& out) {
   std::vector<OpTime> times;
   const double loadTime = Best(load, 20);
   times.push_back({"load (full database)", loadTime});
+  // The load's first step alone: the whole file into memory.
+  std::vector<unsigned char> bytes(1 << 20);
+  times.push_back({"read the file whole (fread)", Best([&] {
+                     std::FILE* f = std::fopen(path, "rb");
+                     if (f == nullptr) return;
+                     g_sink += static_cast<int32_t>(
+                         std::fread(bytes.data(), 1, bytes.size(), f));
+                     std::fclose(f);
+                   }, 20)});
   // An edit is timed alone, each time on a database just loaded.
   auto edit = [&](const char* name, auto op) {
     double best = 1e9;

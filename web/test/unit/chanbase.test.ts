@@ -1,18 +1,8 @@
 // The wrapper on the real module, under Node: loads, refusals, records by
 // the header's layouts, the save, and the tool's C++ answering through it.
-import { beforeAll, describe, expect, it } from 'vitest';
-import { Chanbase, Kind, PROG_SIZE, Result } from '../../src/chanbase';
-import { loadChanbase } from '../../src/load';
-
-let lib: Chanbase;
-let small: Uint8Array;
-let full: Uint8Array;
-
-beforeAll(async () => {
-  lib = await loadChanbase();
-  small = lib.sample(false);
-  full = lib.sample(true);
-});
+import { describe, expect, it } from 'vitest';
+import { Kind, PROG_SIZE, Result } from '../../src/chanbase';
+import { full, lib, small } from './module';
 
 describe('load', () => {
   it('reads every used record by visible index, fields at the layout offsets', () => {

@@ -1,19 +1,9 @@
 // Edits, undo and redo by replaying the log over the opened bytes, and the
 // page's arithmetic for the library's move.
-import { beforeAll, describe, expect, it } from 'vitest';
-import { Chanbase, Result, SortKey, type Records } from '../../src/chanbase';
-import { loadChanbase } from '../../src/load';
+import { describe, expect, it } from 'vitest';
+import { Result, SortKey, type Records } from '../../src/chanbase';
 import { gapForPosition, moveTarget, parseName, Session, type Edit } from '../../src/session';
-
-let lib: Chanbase;
-let small: Uint8Array;
-let full: Uint8Array;
-
-beforeAll(async () => {
-  lib = await loadChanbase();
-  small = lib.sample(false);
-  full = lib.sample(true);
-});
+import { full, lib, small } from './module';
 
 function saved(s: Session): Uint8Array {
   const out = s.save();
