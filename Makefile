@@ -13,7 +13,8 @@
 #   make bench        the native build, then every operation of the library
 #                     against its floor on the same data
 #   make deb          out/chanbase_VERSION_ARCH.deb (library, headers, tool,
-#                     man page), then a test of it unpacked with dpkg -x
+#                     man page, Python package), then a test of it unpacked
+#                     with dpkg -x
 BUILD ?= build
 BUILD_WIN32 ?= build-win32
 BUILD_WIN64 ?= build-win64
@@ -108,9 +109,10 @@ reliability:
 	rm -rf $(STATS_DIR)
 	tools/reliability.sh "$(MAKE)" $(STATS_DIR)
 
-# A build of its own, configured for /usr, with neither tests nor benchmarks.
+# A build of its own, configured for /usr, with neither tests nor benchmarks;
+# the flags of the tested build (CPack strips the debug information).
 deb: deps
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	      -DCMAKE_INSTALL_PREFIX=/usr -DCHANBASE_WERROR=ON \
 	      -DCHANBASE_BUILD_TESTS=OFF -DCHANBASE_BUILD_BENCH=OFF
 	cmake --build $(DEB_BUILD) -j $(JOBS)
@@ -120,7 +122,8 @@ deb: deps
 	rm -f out/chanbase_*.deb
 	cp $(DEB_BUILD)/package/chanbase_*.deb out/
 	tests/install/deb.sh out/chanbase_*.deb \
-	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(DEB_BUILD)/CMakeCache.txt)
+	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(DEB_BUILD)/CMakeCache.txt) \
+	  cc python3
 
 bench: all
 	$(BUILD)/bench/chanbase_bench

@@ -1,10 +1,10 @@
 # Installing on Linux: `cmake --install BUILD --prefix P` puts the library
 # (with its SONAME), the public headers, the chanbase tool and its man page,
-# a pkg-config file and a relocatable CMake package under P, in the places
-# GNUInstallDirs names; `make deb` packs the same files with CPack. Windows
-# hosts get the kit of cmake/Windows.cmake instead; other systems (the
-# WebAssembly build among them) install nothing from here. Included by the
-# top CMakeLists.txt once every target exists.
+# a pkg-config file, a relocatable CMake package and the Python package
+# under P, in the places GNUInstallDirs names; `make deb` packs the same
+# files with CPack. Windows hosts get the kit of cmake/Windows.cmake instead;
+# other systems (the WebAssembly build among them) install nothing from
+# here. Included by the top CMakeLists.txt once every target exists.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
@@ -97,6 +97,24 @@ if(TARGET chanbase_cli)
   install(FILES ${CHANBASE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# ---- The Python binding ----------------------------------------------------
+# Where Debian's python3 looks (/usr/lib/python3/dist-packages); with another
+# prefix, PYTHONPATH names the folder. The link beside the modules leads to
+# the library of the same tree, which the binding looks for there.
+set(CHANBASE_PYTHON_DIR lib/python3/dist-packages CACHE STRING
+    "Folder under the prefix for the Python package chanbase")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/chanbase
+  DESTINATION ${CHANBASE_PYTHON_DIR}
+  FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
+file(RELATIVE_PATH chanbase_python_to_lib /${CHANBASE_PYTHON_DIR}/chanbase
+     /${CMAKE_INSTALL_LIBDIR}/libchanbase.so.${PROJECT_VERSION_MAJOR})
+install(CODE "
+  set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CHANBASE_PYTHON_DIR}/chanbase/libchanbase.so.${PROJECT_VERSION_MAJOR}\")
+  message(STATUS \"Installing: \${link}\")
+  file(CREATE_LINK \"${chanbase_python_to_lib}\"
+       \"\${link}\" SYMBOLIC)
+")
+
 # ---- Debian package (make deb) ---------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME chanbase)
@@ -107,8 +125,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Chanbase reads, edits and writes the channel database file of a digital
 satellite receiver: its satellites, transponders and programs. This package
 holds the shared library libchanbase.so.1, its C headers with a pkg-config
-file and a CMake package for host developers, and the chanbase command-line
-tool with its man page.")
+file and a CMake package for host developers, the chanbase command-line
+tool with its man page, and the Python module chanbase over the library.")
 set(CPACK_PACKAGE_CONTACT "Chanbase developers <chanbase@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -127,18 +145,18 @@ include(CPack)
 # the program that loads it, which a plain host does not bring.
 if(CHANBASE_BUILD_TESTS AND TARGET chanbase_cli AND NOT CHANBASE_SANITIZE
    AND NOT CMAKE_CROSSCOMPILING)
-  add_test(NAME chanbase_install
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/install/run.sh ${CMAKE_BINARY_DIR}
-            ${CMAKE_BINARY_DIR}/install-test ${CMAKE_COMMAND}
-            ${CMAKE_C_COMPILER})
-
-  # The Python binding against this build's library and tool, with Debian's
-  # interpreter, where python3-pytest is.
+  # Debian's interpreter, where python3-pytest is.
   find_program(CHANBASE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
   find_program(CHANBASE_PYTHON python3)
   if(NOT CHANBASE_PYTHON)
     message(FATAL_ERROR "python3 not found: run tools/deps.sh pkg")
   endif()
+  add_test(NAME chanbase_install
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/install/run.sh ${CMAKE_BINARY_DIR}
+            ${CMAKE_BINARY_DIR}/install-test ${CMAKE_COMMAND}
+            ${CMAKE_C_COMPILER} ${CHANBASE_PYTHON})
+
+  # The Python binding against this build's library and tool.
   add_test(NAME chanbase_python
     COMMAND ${PROJECT_SOURCE_DIR}/python/run-tests.sh ${CHANBASE_PYTHON}
             -q -p no:cacheprovider

@@ -160,15 +160,10 @@ void Decode(const uint8_t* data, size_t size, Bytes& f) {
 // The records a host reads back by visible index, whole.
 template <class Rec>
 std::vector<Rec> VisibleNow() {
-  std::vector<Rec> out;
-  Rec r;
-  for (int32_t v = 0; v < 4000; ++v) {
-    const int32_t code = chanbase_fuzz::Db()->GetNodeParamByVisibleIndex(
-        chanbase_test::KindOf<Rec>(), &r, v);
-    if (code != RESULT_OK) break;
-    out.push_back(r);
-  }
-  return out;
+  return chanbase_test::VisibleBy<Rec>([](int32_t v, Rec* r) {
+    return chanbase_fuzz::Db()->GetNodeParamByVisibleIndex(
+        chanbase_test::KindOf<Rec>(), r, v);
+  });
 }
 
 // What a load of a file written by the save must show: the records the save

@@ -30,7 +30,8 @@ from ._records import (Satellite, Transponder, Program, Snapshot, LIST_SAT,
                        LIST_TP, LIST_PROG, SAT_CAPACITY, TP_CAPACITY,
                        PROG_CAPACITY)
 
-__version__ = "1.0"
+#: The version of the library this binding is made for, as in Chanbase.h.
+__version__ = "1.0.0"
 
 __all__ = [
     "open", "read", "Database", "Snapshot", "Satellite", "Transponder",

@@ -3,6 +3,7 @@ wheel built offline, and a docstring on everything public."""
 
 import inspect
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -113,6 +114,14 @@ def test_the_wheel_builds_offline_with_the_backend_alone(tmp_path):
                if m.endswith(".py")}
     assert modules and modules <= names
     assert not any(n.startswith("tests/") for n in names)
+
+
+def test_the_version_is_the_headers():
+    header = open(os.path.join(PYTHON_DIR, "..", "include", "chanbase",
+                               "Chanbase.h")).read()
+    parts = [re.search(rf"#define CHANBASE_VERSION_{p} (\d+)", header).group(1)
+             for p in ("MAJOR", "MINOR", "PATCH")]
+    assert chanbase.__version__ == ".".join(parts)
 
 
 def public_objects():

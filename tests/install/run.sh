@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix and uses it the way host developers
 # do: a C host built with pkg-config and one built with find_package, each
-# run on the installed tool's sample; then the tree is moved and used again.
-#   tests/install/run.sh BUILD_DIR WORK_DIR [CMAKE] [CC]
+# run on the installed tool's sample, and the Python package on the same
+# file; then the tree is moved and used again.
+#   tests/install/run.sh BUILD_DIR WORK_DIR [CMAKE] [CC] [PYTHON]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$2
 cmake=${3:-cmake}
 cc=${4:-cc}
+python=${5:-python3}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 rm -rf "$work"
@@ -23,8 +25,9 @@ step() { echo "== $*"; }
 
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 libdir=$(cache CMAKE_INSTALL_LIBDIR)
+pydir=$(cache CHANBASE_PYTHON_DIR)
 version=$(cache CMAKE_PROJECT_VERSION)
-[ -n "$libdir" ] && [ -n "$version" ] || fail "no install directories in $build"
+[ -n "$libdir" ] && [ -n "$pydir" ] && [ -n "$version" ] || fail "no install directories in $build"
 major=${version%%.*}
 c_flags="-std=c11 -Wall -Wextra -Wpedantic -Werror"
 
@@ -35,6 +38,8 @@ step "exactly the package's files"
 {
   echo bin/chanbase
   (cd "$top" && find include/chanbase -name '*.h')
+  (cd "$top/python" && find chanbase -name '*.py' | sed "s|^|$pydir/|")
+  echo "$pydir/chanbase/libchanbase.so.$major"
   printf '%s\n' "$libdir/libchanbase.so" "$libdir/libchanbase.so.$major" \
     "$libdir/libchanbase.so.$version" "$libdir/pkgconfig/chanbase.pc" \
     "$libdir/cmake/chanbase/chanbaseConfig.cmake" \
@@ -129,11 +134,31 @@ EOF
 "$cmake" -S "$work/major" -B "$work/major/build" -DCMAKE_PREFIX_PATH="$prefix" \
   > "$work/major.log" || { cat "$work/major.log"; fail "a wrong major version was accepted"; }
 
-step "the tree moved elsewhere: find_package host and tool"
+# The package, on the PYTHONPATH alone, loads the library of its own tree.
+python_reads() {
+  local root=$1
+  local out
+  out=$(cd "$work" && env -u CHANBASE_LIBRARY -u LD_LIBRARY_PATH \
+    PYTHONPATH="$root/$pydir" PYTHONDONTWRITEBYTECODE=1 "$python" -c '
+import os, sys, chanbase
+snapshot = chanbase.read(sys.argv[1])
+print(len(snapshot.programs), snapshot.programs[0].name_text)
+print(os.path.realpath(chanbase._lib._name))' "$work/sample.db") ||
+    fail "the installed Python package does not read the sample"
+  [ "$out" = "12 Nordlicht TV
+$(realpath "$root/$libdir/libchanbase.so.$major")" ] ||
+    fail "the installed Python package printed: $out"
+}
+
+step "Python package"
+python_reads "$prefix"
+
+step "the tree moved elsewhere: find_package host, tool and Python"
 mv "$prefix" "$work/moved"
 rm -f "$work/sorted-moved.db"
 cmake_host moved "$work/moved"
 env -u LD_LIBRARY_PATH "$work/moved/bin/chanbase" info "$work/sample.db" > /dev/null ||
   fail "the moved tool does not run"
+python_reads "$work/moved"
 
 echo "install test passed"
