@@ -14,8 +14,16 @@
 
 namespace chanbase_cli {
 
+namespace {
+std::string errorContext;
+}  // namespace
+
+void SetErrorContext(const std::string& context) { errorContext = context; }
+
 void PrintError(const std::string& message) {
-  std::cerr << "chanbase: " << message << '\n';
+  std::cerr << "chanbase: "
+            << (errorContext.empty() ? "" : errorContext + ": ") << message
+            << '\n';
 }
 
 namespace {
