@@ -51,7 +51,7 @@ int RunCopy(const EditTarget& target, const std::string& from,
       int index;
       if ((rc = ResolveProg(other, text, &index)) != kExitOk) {
         PrintError("  (the programs to copy are named by their IDs in " +
-                   from + ")");
+                   Shown(from) + ")");
         return rc;
       }
       const ProgNodeParam& p = other.progs()[static_cast<std::size_t>(index)];

@@ -103,6 +103,7 @@ std::filesystem::path PrivateDirectory(std::string* reason) {
 
 int RunSample(const std::string& out, bool force) {
   std::error_code ec;
+  // A link counts as a file even when it leads nowhere, as for -o.
   if (std::filesystem::exists(std::filesystem::symlink_status(out, ec)) &&
       !force) {
     PrintError(Shown(out) + " exists; add --force to replace it");

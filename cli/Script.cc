@@ -78,13 +78,14 @@ int RunScript(const EditTarget& target, const std::string& script) {
   } else {
     std::ifstream in(script, std::ios::binary);
     if (!in) {
-      PrintError("cannot read " + script + ": it cannot be opened");
+      PrintError("cannot read " + Shown(script) + ": it cannot be opened");
       return kExitUnreadable;
     }
     text.assign(std::istreambuf_iterator<char>(in),
                 std::istreambuf_iterator<char>());
   }
-  const std::string name = script == "-" ? "standard input" : script;
+  const std::string name =
+      script == "-" ? "standard input" : Shown(script);
 
   std::vector<Line> lines;
   std::size_t start = 0;

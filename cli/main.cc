@@ -154,7 +154,8 @@ int Run(int argc, char** argv) {
       "Report what would go wrong on the receiver or at the next save.");
   check->add_option("FILE", file, "database file")->required()->type_name("");
   check->footer(
-      "One line per problem: a checksum mismatch, broken format limits,\n"
+      "One line per problem: a checksum mismatch, broken format limits, a\n"
+      "payload length that leaves region bytes outside the checksum,\n"
       "transponders and programs whose satellite or transponder is gone (a\n"
       "save drops them), programs of service types other than 1 and 2 (a save\n"
       "leaves them out), repeated program numbers, program names without\n"

@@ -131,6 +131,8 @@ expect(out "^program removed: [^\n]*\nprogram renamed: [^\n]*\\\"Zwei Drei\\\"")
 chanbase(2 info missing.db)
 expect(out "^$")
 expect(err "^chanbase: cannot read missing.db: [A-Za-z][a-z ]+[a-z]\n$")
+chanbase(2 info .)
+expect(err "^chanbase: cannot read \\.: it is a directory\n$")
 
 # In-place edits of one file at once, each renaming its own program: each
 # lands or is refused while another holds race.lock, and every one that
