@@ -136,18 +136,19 @@ TEST(Normallist, MoveSelectedToGathersTheSelectionNextToTheAnchor) {
 }
 
 // With nothing selected the move leaves even a stale index stale: the entry
-// of the node appended last stays empty, so SetAtDirect cannot reach it.
+// of the node appended last stays empty, so SetAtDirectForTesting cannot
+// reach it.
 TEST(Normallist, MoveSelectedToWithNothingSelectedLeavesTheIndexAlone) {
   IntList list(3);
   list.BuildIndex();
   const int32_t three = 3, thirty = 30;
   ASSERT_TRUE(list.AddTail(&three, sizeof three, 0));
   EXPECT_TRUE(list.MoveSelectedTo(1, 0));
-  list.SetAtDirect(3, &thirty, sizeof thirty);
+  list.SetAtDirectForTesting(3, &thirty, sizeof thirty);
   EXPECT_EQ((Values{0, 1, 2, 3}), list.Order());
 
   list.BuildIndex();
-  list.SetAtDirect(3, &thirty, sizeof thirty);
+  list.SetAtDirectForTesting(3, &thirty, sizeof thirty);
   EXPECT_EQ((Values{0, 1, 2, 30}), list.Order());
 }
 

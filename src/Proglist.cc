@@ -115,7 +115,7 @@ int32_t CProgList::SortSelected(int32_t sortKey) {
   if (sortKey < SORT_BY_NODEID || sortKey > SORT_BY_FLAG_BIT6)
     return RESULT_FAILED;
   if (!AnySelected()) return RESULT_FAILED;
-  // The records are reached through a current index, as SetAtDirect would.
+  // The records are reached through a current index.
   BuildIndex();
   const int32_t end = Count() < kCapacity ? Count() : kCapacity;
   int32_t n = 0;
