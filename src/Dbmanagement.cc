@@ -285,11 +285,9 @@ void CDBManagement::ConsolidateForSave() {
   // they are while it runs.
   const CSatList::PosFinder satPos(m_SatList);
   m_TPList.EditEachVisible([&satPos](uint8_t* tp) {
-    if (Relink(satPos, CSatList::kCapacity,
-               tp + offsetof(TPNodeParam, SatNodeID), 1))
-      return false;
-    tp[offsetof(TPNodeParam, Used)] = 0;
-    return true;
+    if (!Relink(satPos, CSatList::kCapacity,
+                tp + offsetof(TPNodeParam, SatNodeID), 1))
+      tp[offsetof(TPNodeParam, Used)] = 0;
   });
   m_TPList.PackUnused();
 
@@ -301,9 +299,7 @@ void CDBManagement::ConsolidateForSave() {
                             prog + offsetof(ProgNodeParam, SatNodeID), 1);
     const bool tp = Relink(tpPos, CTPList::kCapacity,
                            prog + offsetof(ProgNodeParam, TPNodeID), 2);
-    if (sat && tp) return false;
-    prog[offsetof(ProgNodeParam, Used)] = 0;
-    return true;
+    if (!sat || !tp) prog[offsetof(ProgNodeParam, Used)] = 0;
   });
 
   m_ProgList.PackUnused();

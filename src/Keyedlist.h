@@ -28,10 +28,13 @@
 // m_bIDsArePositions) are what a BuildTables would make of the list as it
 // stands: m_bTablesExact is set by BuildTables together with the list's
 // Changes() count, and it lapses when the list changes through CNormallist
-// (that count moves on) or when a write of this class in place changes a
-// Used flag or a NodeID (it clears the flag). While they are exact a
-// rebuild is skipped, a scan that the tables already answer is not run,
-// and AddNode brings them up to date itself instead of rebuilding them.
+// (that count moves on) or when a write in place changes a Used flag or a
+// NodeID: every such write goes through WriteRecord, which sees the change
+// itself. While they are exact a rebuild is skipped, a scan that the tables
+// already answer is not run, and AddNode brings them up to date itself
+// instead of rebuilding them. The test build checks the tables against a
+// fresh rebuild at the end of every operation that changes the list
+// (TablesCheck).
 #ifndef CHANBASE_KEYEDLIST_H_
 #define CHANBASE_KEYEDLIST_H_
 
@@ -39,23 +42,17 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#ifdef CHANBASE_CHECK_TABLES
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 #include "Checksum.h"
 #include "Fileformat.h"
 #include "Memory.h"
 #include "Normallist.h"
 #include "chanbase/Chanbase.h"
-
-// Keeps a rarely taken path out of line, so that the path that callers
-// take nearly always saves no registers for it. Without the compiler's
-// attribute the function is merely a function.
-#if defined(__GNUC__) || defined(__clang__)
-#define CHANBASE_APART __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define CHANBASE_APART __declspec(noinline)
-#else
-#define CHANBASE_APART
-#endif
 
 namespace chanbase {
 
@@ -165,8 +162,8 @@ class CKeyedList : public CNormallist {
   // ... as long as GetNodeParamByVisibleIndex yields a record, edit(record)
   // on a copy of it, then UpdateNodeParam with the copy. As the copy's ID
   // names the node it came from, the record is edited in place. edit gets
-  // the record's bytes; it must leave NodeID alone, must not use this list,
-  // and returns true when it may have changed Used.
+  // the record's bytes; it must leave NodeID alone and must not use this
+  // list.
   template <class Edit>
   void EditEachVisible(Edit&& edit);
 
@@ -202,8 +199,35 @@ class CKeyedList : public CNormallist {
   int32_t RemoveOwnedBy(int32_t fieldOffset, int32_t fieldWidth,
                         int32_t owner);
 
-  // For writes in place that may have changed a Used flag or a NodeID.
-  void RecordsChanged() { m_bTablesExact = 0; }
+  // Every write of a stored record in place goes through here: a change of
+  // its Used flag or its NodeID makes the tables inexact without the writer
+  // having to say so.
+  template <class Write>
+  void WriteRecord(uint8_t* r, Write&& write) {
+    const bool used = IsUsed(r);
+    const int32_t id = NodeIDOf(r);
+    write(r);
+    if (IsUsed(r) != used || NodeIDOf(r) != id) m_bTablesExact = 0;
+  }
+  // For the sort, which moves whole records between nodes, their IDs with
+  // them.
+  void RecordsMoved() { m_bTablesExact = 0; }
+
+  // Made at the start of each operation that changes the list: in the test
+  // build its end checks the tables against what a fresh BuildTables would
+  // make of the list; otherwise it is nothing.
+  class TablesCheck {
+   public:
+#ifdef CHANBASE_CHECK_TABLES
+    explicit TablesCheck(const CKeyedList& list) : m_list(list) {}
+    ~TablesCheck() { m_list.VerifyTables(); }
+
+   private:
+    const CKeyedList& m_list;
+#else
+    explicit TablesCheck(const CKeyedList&) {}
+#endif
+  };
 
  private:
   bool TablesExact() const {
@@ -231,6 +255,10 @@ class CKeyedList : public CNormallist {
     return p >= 0 ? RecordAt(p) : nullptr;
   }
   void ClearTables();
+#ifdef CHANBASE_CHECK_TABLES
+  void VerifyTables() const;
+  [[noreturn]] static void Drift(const char* what);
+#endif
   // The table's position for key when the tables are current, else -1.
   int32_t TablePos(const int32_t* table, int32_t key) const {
     if (!m_bTablesValid || key < 0 || key >= kCapacity) return -1;
@@ -251,11 +279,6 @@ class CKeyedList : public CNormallist {
     const int32_t p = TablePos(m_VisibleTable, index);
     return p >= 0 && p < Count() ? p : UnlistedVisible(index);
   }
-  // The two reads for the host where the table has no answer at once:
-  // apart, and called last, so that the table paths need no registers
-  // kept across a call.
-  CHANBASE_APART int32_t CopyByID(void* dst, int32_t id) const;
-  CHANBASE_APART int32_t CopyVisible(void* dst, int32_t index) const;
   // The two lookups where the table has no answer.
   int32_t UnlistedID(int32_t id) const;
   int32_t UnlistedVisible(int32_t index) const;
@@ -282,6 +305,60 @@ void CKeyedList<T>::ClearTables() {
     m_VisibleTable[i] = -1;
   }
 }
+
+#ifdef CHANBASE_CHECK_TABLES
+template <class T>
+void CKeyedList<T>::VerifyTables() const {
+  if (!m_bTablesValid) return;
+  // Beside the library's own allocations, which tests count and fail.
+  int32_t* const ids =
+      static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t) * (kCapacity + 1)));
+  if (ids == nullptr) Drift("no memory to check the tables");
+  int32_t* const visible = ids + kCapacity + 1;
+  std::fill(ids, visible + kCapacity + 1, -1);
+  int32_t used = 0;
+  int32_t firstUnused = -1;
+  int32_t outOfRange = 0;
+  bool idsArePositions = true;
+  for (int32_t p = 0; p < Count(); ++p) {
+    const uint8_t* r = RecordAt(p);
+    if (IsUsed(r)) {
+      if (used < kCapacity) visible[used] = p;
+      ++used;
+    } else if (firstUnused < 0) {
+      firstUnused = p;
+    }
+    const int32_t id = NodeIDOf(r);
+    if (id >= 0 && id < kCapacity) {
+      if (ids[id] >= 0) Drift("two nodes bear one node ID");
+      ids[id] = p;
+    } else {
+      ++outOfRange;
+    }
+    if (id != p) idsArePositions = false;
+  }
+  // Only the visible table may fall behind, and only while the tables are
+  // not exact: UpdateNodeParam changes Used without a rebuild.
+  const bool idsMatch = std::equal(ids, ids + kCapacity + 1, m_IDTable);
+  const bool visibleMatches =
+      std::equal(visible, visible + kCapacity + 1, m_VisibleTable);
+  std::free(ids);
+  if (!idsMatch) Drift("the ID table differs from a rebuild");
+  if (!TablesExact()) return;
+  if (!visibleMatches) Drift("the exact visible table differs from a rebuild");
+  if (used != m_nUsed || (firstUnused < 0 ? Count() : firstUnused) !=
+                             m_nFirstUnused ||
+      outOfRange != m_nOutOfRangeIDs ||
+      idsArePositions != (m_bIDsArePositions != 0))
+    Drift("the facts kept beside exact tables differ from a rebuild");
+}
+
+template <class T>
+void CKeyedList<T>::Drift(const char* what) {
+  std::fprintf(stderr, "keyed list of %d: %s\n", kCapacity, what);
+  std::abort();
+}
+#endif
 
 template <class T>
 void CKeyedList<T>::BuildTables() {
@@ -315,6 +392,7 @@ void CKeyedList<T>::BuildTables() {
 
 template <class T>
 void CKeyedList<T>::PackUnused() {
+  const TablesCheck check(*this);
   UnSelectAll();
   BuildTables();
   // Positions before the first unused node are all used, so the list is
@@ -383,15 +461,6 @@ template <class T>
 int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
   id = LookupKey(id);
   if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
-  // The table path of PosOfID, written out for the host's every read.
-  const uint8_t* r = m_bTablesValid ? IndexedRecord(m_IDTable[id]) : nullptr;
-  if (r == nullptr) return CopyByID(dst, id);
-  std::memcpy(dst, r, kRecordSize);
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::CopyByID(void* dst, int32_t id) const {
   const int32_t p = PosOfID(id);
   if (p < 0) return RESULT_FAILED;
   std::memcpy(dst, RecordAt(p), kRecordSize);
@@ -401,20 +470,7 @@ int32_t CKeyedList<T>::CopyByID(void* dst, int32_t id) const {
 template <class T>
 int32_t CKeyedList<T>::GetNodeParamByVisibleIndex(void* dst,
                                                   int32_t index) const {
-  if (dst == nullptr) return RESULT_FAILED;
-  // The table path of VisibleRecord, written out for the host's every read.
-  const int32_t key = LookupKey(index);
-  const uint8_t* r = m_bTablesValid && key >= 0 && key < kCapacity
-                         ? IndexedRecord(m_VisibleTable[key])
-                         : nullptr;
-  if (r == nullptr) return CopyVisible(dst, index);
-  std::memcpy(dst, r, kRecordSize);
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::CopyVisible(void* dst, int32_t index) const {
-  const uint8_t* r = VisibleRecord(index);
+  const uint8_t* r = dst != nullptr ? VisibleRecord(index) : nullptr;
   if (r == nullptr) return RESULT_FAILED;
   std::memcpy(dst, r, kRecordSize);
   return RESULT_OK;
@@ -423,6 +479,7 @@ int32_t CKeyedList<T>::CopyVisible(void* dst, int32_t index) const {
 template <class T>
 int32_t CKeyedList<T>::AddNode(void* record) {
   if (record == nullptr) return RESULT_FAILED;
+  const TablesCheck check(*this);
   uint8_t* rec = static_cast<uint8_t*>(record);
   const bool exact = TablesExact();
   int32_t p = exact ? m_nFirstUnused : 0;
@@ -433,9 +490,8 @@ int32_t CKeyedList<T>::AddNode(void* record) {
     uint8_t* r = MutableRecordAt(p);
     SetUsed(rec, 1);
     SetNodeID(rec, NodeIDOf(r));
-    std::memmove(r, rec, kRecordSize);
+    WriteRecord(r, [rec](uint8_t* w) { std::memmove(w, rec, kRecordSize); });
     if (!exact || m_nUsed >= kCapacity) {
-      RecordsChanged();
       BuildTables();
       return RESULT_OK;
     }
@@ -451,6 +507,7 @@ int32_t CKeyedList<T>::AddNode(void* record) {
       ++p;
     } while (p < Count() && IsUsed(RecordAt(p)));
     m_nFirstUnused = p;
+    MarkTablesExact();
     return RESULT_OK;
   }
   // Every node is used: append, unless the list is full. The host's record
@@ -482,13 +539,12 @@ int32_t CKeyedList<T>::AddNode(void* record) {
 template <class T>
 int32_t CKeyedList<T>::UpdateNodeParam(const void* record) {
   if (record == nullptr) return RESULT_FAILED;
+  const TablesCheck check(*this);
   const uint8_t* rec = static_cast<const uint8_t*>(record);
   const int32_t p = PosOfID(NodeIDOf(rec));
   uint8_t* r = p >= 0 ? MutableRecordAt(p) : nullptr;
   if (r == nullptr) return RESULT_FAILED;
-  if (IsUsed(r) != IsUsed(rec) || NodeIDOf(r) != NodeIDOf(rec))
-    RecordsChanged();
-  std::memmove(r, rec, kRecordSize);
+  WriteRecord(r, [rec](uint8_t* w) { std::memmove(w, rec, kRecordSize); });
   return RESULT_OK;
 }
 
@@ -501,6 +557,7 @@ int32_t CKeyedList<T>::SelectNode(int32_t id) {
 
 template <class T>
 int32_t CKeyedList<T>::UnSelectAllNodes() {
+  const TablesCheck check(*this);
   BuildTables();
   UnSelectAll();
   return RESULT_OK;
@@ -508,12 +565,11 @@ int32_t CKeyedList<T>::UnSelectAllNodes() {
 
 template <class T>
 int32_t CKeyedList<T>::DeleteSelectedNodes() {
+  const TablesCheck check(*this);
   for (int32_t p = 0; p < kCapacity && AnySelected(); ++p) {
     if (!IsSelectedAt(p)) continue;
     uint8_t* r = MutableRecordAt(p);
-    if (r == nullptr) continue;
-    if (IsUsed(r)) RecordsChanged();
-    SetUsed(r, 0);
+    if (r != nullptr) WriteRecord(r, [](uint8_t* w) { SetUsed(w, 0); });
   }
   UnSelectAllNodes();
   PackUnused();
@@ -522,6 +578,7 @@ int32_t CKeyedList<T>::DeleteSelectedNodes() {
 
 template <class T>
 int32_t CKeyedList<T>::MoveSelectedNear(int32_t target, int32_t key) {
+  const TablesCheck check(*this);
   // A key that names no node is taken as a position.
   MoveSelectedTo(target >= 0 ? target : key, 0);
   UnSelectAllNodes();
@@ -546,12 +603,9 @@ int32_t CKeyedList<T>::ResetNodeIDs() {
   // Every NodeID is its position already: the writes would change nothing,
   // and the rebuild would make the tables that are there.
   if (TablesExact() && m_bIDsArePositions) return RESULT_OK;
-  for (int32_t p = 0; p < Count(); ++p) {
-    uint8_t* r = MutableRecordAt(p);
-    const int32_t old = NodeIDOf(r);
-    SetNodeID(r, p);
-    if (NodeIDOf(r) != old) RecordsChanged();
-  }
+  const TablesCheck check(*this);
+  for (int32_t p = 0; p < Count(); ++p)
+    WriteRecord(MutableRecordAt(p), [p](uint8_t* w) { SetNodeID(w, p); });
   BuildTables();
   return RESULT_OK;
 }
@@ -559,14 +613,13 @@ int32_t CKeyedList<T>::ResetNodeIDs() {
 template <class T>
 int32_t CKeyedList<T>::RemoveOwnedBy(int32_t fieldOffset, int32_t fieldWidth,
                                      int32_t owner) {
+  const TablesCheck check(*this);
   for (int32_t p = 0; p < kCapacity; ++p) {
     uint8_t* r = MutableRecordAt(p);
     if (r == nullptr) break;  // no node at p, nor behind it
     const int32_t value = fieldWidth == 1 ? r[fieldOffset]
                                           : ChanbaseLoadLE16(r + fieldOffset);
-    if (value != owner) continue;
-    if (IsUsed(r)) RecordsChanged();
-    SetUsed(r, 0);
+    if (value == owner) WriteRecord(r, [](uint8_t* w) { SetUsed(w, 0); });
   }
   PackUnused();
   return RESULT_OK;
@@ -579,7 +632,10 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
   constexpr int32_t kSlotSize = kRegion.slotSize;
   static_assert(kRegion.slotCount == kCapacity, "one node per slot");
   static_assert(kSlotSize < kRecordSize, "slot is the record's head");
+  const TablesCheck check(*this);
   RemoveAll();
+  ClearTables();
+  m_bTablesValid = 0;
   // The node IDs' bookkeeping and the slots numbered after the pass take
   // 20 KB for programs: heap, not a host's stack.
   struct Scratch {
@@ -701,6 +757,8 @@ int32_t CKeyedList<T>::SaveToImage(uint8_t* region) const {
 
 template <class T>
 void CKeyedList<T>::SwapList(CKeyedList& other) {
+  const TablesCheck check(*this);
+  const TablesCheck checkOther(other);
   const bool exact = TablesExact();
   const bool otherExact = other.TablesExact();
   Swap(other);
@@ -722,10 +780,11 @@ void CKeyedList<T>::SwapList(CKeyedList& other) {
 template <class T>
 template <class Edit>
 void CKeyedList<T>::EditEachVisible(Edit&& edit) {
+  const TablesCheck check(*this);
   for (int32_t v = 0;; ++v) {
     const int32_t p = VisiblePos(v);
     if (p < 0) return;
-    if (edit(MutableRecordAt(p))) RecordsChanged();
+    WriteRecord(MutableRecordAt(p), edit);
   }
 }
 

@@ -115,6 +115,7 @@ int32_t CProgList::SortSelected(int32_t sortKey) {
   if (sortKey < SORT_BY_NODEID || sortKey > SORT_BY_FLAG_BIT6)
     return RESULT_FAILED;
   if (!AnySelected()) return RESULT_FAILED;
+  const TablesCheck check(*this);
   // The records are reached through a current index.
   BuildIndex();
   const int32_t end = Count() < kCapacity ? Count() : kCapacity;
@@ -135,7 +136,7 @@ int32_t CProgList::SortSelected(int32_t sortKey) {
       break;
     default: SortRange<SORT_BY_FLAG_BIT6>(m_pSortRecords, 0, n - 1);
   }
-  RecordsChanged();
+  RecordsMoved();
   UnSelectAllNodes();
   return RESULT_OK;
 }
