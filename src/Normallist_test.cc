@@ -21,8 +21,8 @@ class IntList : public CNormallist {
   }
   using CNormallist::NodeAt;
 
-  // The records by position, through GetAtForTesting (and so through the index when
-  // it is current).
+  // The records by position, through GetAtForTesting (and so through the
+  // index when it is current).
   Values Order() const {
     Values out;
     int32_t v;
@@ -40,8 +40,8 @@ class IntList : public CNormallist {
     for (int32_t p : positions) EXPECT_TRUE(SelectAt(p));
   }
 
-  // Both link directions and the tail agree with the order GetAtForTesting sees: a
-  // node appended now must come out last.
+  // Both link directions and the tail agree with the order GetAtForTesting
+  // sees: a node appended now must come out last.
   ::testing::AssertionResult LinksHold() {
     const Values order = Order();
     const ListNode* prev = nullptr;

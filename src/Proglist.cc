@@ -5,8 +5,6 @@
 
 namespace chanbase {
 
-template class CKeyedList<ProgTraits>;
-
 int32_t ProgNumberIDs::Later() {
   // Each kept ID below the capacity belongs to one used slot that keeps it,
   // so the slots that take a free ID never outnumber the free IDs.
