@@ -10,6 +10,7 @@ export interface ChanbaseModule {
     rename(from: string, to: string): void;
     unlink(path: string): void;
     readdir(path: string): string[];
+    chmod(path: string, mode: number): void;
   };
   UTF8ToString(ptr: number): string;
   stringToUTF8(text: string, ptr: number, maxBytes: number): void;
