@@ -3,7 +3,6 @@
 // with one save.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -196,10 +195,11 @@ TEST(Script, RunsEveryLineInOneSessionWithOneSave) {
   EXPECT_EQ(Chanbase(dir, {"diff", "f", "out"}).out, dry.out);
 
   // From standard input.
-  const std::string command = std::string("cd '") + dir.path() + "' && '" +
-                              CHANBASE_CLI_PATH +
-                              "' edit f --script - -o in <s.txt >/dev/null";
-  ASSERT_EQ(0, std::system(command.c_str()));
+  RunOptions script;
+  script.stdinPath = dir.File("s.txt");
+  const Outcome piped =
+      Chanbase(dir, {"edit", "f", "--script", "-", "-o", "in"}, script);
+  ASSERT_EQ(0, piped.status) << piped;
   EXPECT_EQ(ReadFile(dir.File("out")), ReadFile(dir.File("in")));
 }
 
@@ -220,6 +220,8 @@ TEST(Script, StopsAtTheFirstFailingLineAndWritesNothing) {
       {"delete --prog 1 --in-place\n", 2, "s.txt: line 1: "},
       {"rename --prog 2 ''\n", 2, "s.txt: line 1: the new name is empty"},
       {"# nothing\n\n", 1, "s.txt holds no edit; nothing was written"},
+      {"sort --by name\nmove --help\n", 2,
+       "s.txt: line 2: --help is no edit; see: chanbase move --help"},
   };
   for (const auto& c : cases) {
     TempDir dir;
