@@ -40,9 +40,6 @@ TEST(Check, FindsNothingInACleanFile) {
 // (check as a note, not a problem), and the next save of FILE removes the
 // ones whose process has ended.
 TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
-#ifdef _WIN32
-  GTEST_SKIP() << "needs a process ID that has ended, from fork()";
-#else
   TempDir dir;
   WriteImage(dir, "db", SmallDatabase());
   const pid_t child = fork();
@@ -72,7 +69,6 @@ TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
             dir.Entries());
   o = Chanbase(dir, {"info", "db"});
   EXPECT_FALSE(Contains(o.out, dead)) << o;
-#endif
 }
 #endif  // !_WIN32
 
