@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "DbImage.h"
 #include "Fixture.h"
@@ -37,6 +39,9 @@ TEST(Check, FindsNothingInACleanFile) {
 // (check as a note, not a problem), and the next save of FILE removes the
 // ones whose process has ended.
 TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs fork and POSIX process IDs";
+#else
   TempDir dir;
   WriteImage(dir, "db", SmallDatabase());
   const pid_t child = fork();
@@ -66,6 +71,7 @@ TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
             dir.Entries());
   o = Chanbase(dir, {"info", "db"});
   EXPECT_FALSE(Contains(o.out, dead)) << o;
+#endif
 }
 
 TEST(Check, ReportsEachProblemOnALineOfItsOwn) {
