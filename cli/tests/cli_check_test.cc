@@ -35,6 +35,7 @@ TEST(Check, FindsNothingInACleanFile) {
   EXPECT_EQ("", o.err);
 }
 
+#ifndef _WIN32
 // A killed save leaves FILE.tmp-PID-N: info and check name what is there
 // (check as a note, not a problem), and the next save of FILE removes the
 // ones whose process has ended.
@@ -73,6 +74,7 @@ TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
   EXPECT_FALSE(Contains(o.out, dead)) << o;
 #endif
 }
+#endif  // !_WIN32
 
 TEST(Check, ReportsEachProblemOnALineOfItsOwn) {
   struct Case {

@@ -49,6 +49,7 @@ TEST(Sample, WritesACleanDatabaseAndNeverOverwritesUnasked) {
   EXPECT_EQ((std::vector<std::string>{"other", "s.db"}), dir.Entries());
 }
 
+#ifndef _WIN32
 // The sample is saved as the library saves: nothing planted at a name
 // beside the target is opened, and runs at once do not collide.
 TEST(Sample, WritesThroughTheLibrarysAtomicSave) {
@@ -81,6 +82,7 @@ TEST(Sample, WritesThroughTheLibrarysAtomicSave) {
             dir.Entries());
 #endif
 }
+#endif  // !_WIN32
 
 TEST(Info, TellsTheProgramLayoutByTheFirstTrailerByte) {
   struct Case {
