@@ -17,6 +17,9 @@ export type Edit =
   | { readonly kind: 'rename'; readonly id: number; readonly name: Uint8Array };
 
 const EMPTY: Records = { sats: [], tps: [], progs: [] };
+// Memory images kept at most, the newest: some 9 MB each. An undo behind
+// the oldest replays from the opened bytes.
+const MAX_IMAGES = 6;
 
 export class Session {
   private log: Edit[] = [];
@@ -171,8 +174,9 @@ export class Session {
   }
 
   private keepImage(): void {
-    if (this.imageEvery > 0 && this.cursor % this.imageEvery === 0 && !this.images.has(this.cursor))
-      this.images.set(this.cursor, this.lib.memoryImage());
+    if (this.imageEvery === 0 || this.cursor % this.imageEvery !== 0 || this.images.has(this.cursor)) return;
+    this.images.set(this.cursor, this.lib.memoryImage());
+    if (this.images.size > MAX_IMAGES) this.images.delete(Math.min(...this.images.keys()));
   }
 
   private refresh(): void {
