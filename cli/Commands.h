@@ -46,6 +46,11 @@ struct EditTarget {
 int RunDiff(const std::string& a, const std::string& b);
 int RunDupes(const std::string& path);
 
+int RunApply(const EditTarget& target, const std::string& table,
+             bool keepMissing);
+int RunReorder(const EditTarget& target, const std::string& like,
+               const std::string& order);
+
 }  // namespace chanbase_cli
 
 #endif  // CHANBASE_CLI_COMMANDS_H_

@@ -22,15 +22,28 @@ std::string SatKey(const SatNodeParam& s) {
   return Bytes(s.Opaque0, CHANBASE_SAT_SLOT_SIZE);
 }
 
-// A transponder's bytes without its satellite reference, then its
-// satellite's bytes: what stays the same when a save renumbers.
-std::string TPKey(const Database& db, const TPNodeParam& t) {
+// Which record of A an owner is, as a token for keys: for A itself its
+// visible index there, for B the index in A of the record it was matched
+// with. Owners alike in every byte are told apart by their matching, and a
+// record without its owner gets a token of its own.
+struct Owners {
+  std::vector<int> satToken, tpToken;  // by visible index of this side
+};
+
+std::string Token(const Database& db, const Owners& o, bool sat, int32_t id) {
+  const int i = sat ? db.SatIndex(id) : db.TPIndex(id);
+  if (i < 0) return "?" + std::to_string(id);
+  return std::to_string(
+      (sat ? o.satToken : o.tpToken)[static_cast<std::size_t>(i)]);
+}
+
+// A transponder's bytes without its satellite reference, then which
+// satellite it belongs to: what stays the same when a save renumbers.
+std::string TPKey(const Database& db, const Owners& o, const TPNodeParam& t) {
   TPNodeParam copy = t;
   copy.SatNodeID = 0;
-  const int s = db.SatIndex(t.SatNodeID);
-  return Bytes(&copy, CHANBASE_TP_SLOT_SIZE) +
-         (s < 0 ? std::string("?") + std::to_string(t.SatNodeID)
-                : "s" + SatKey(db.sats()[static_cast<std::size_t>(s)]));
+  return Bytes(&copy, CHANBASE_TP_SLOT_SIZE) + "s" +
+         Token(db, o, true, t.SatNodeID);
 }
 
 // The program's bytes behind its name that no save rewrites.
@@ -44,13 +57,21 @@ std::string ProgCore(const ProgNodeParam& p) {
                CHANBASE_PROG_SLOT_SIZE - from);
 }
 
-std::string ProgOwners(const Database& db, const ProgNodeParam& p) {
-  const int s = db.SatIndex(p.SatNodeID);
-  const int t = db.TPIndex(p.TPNodeID);
-  return (s < 0 ? "?" + std::to_string(p.SatNodeID)
-                : "s" + SatKey(db.sats()[static_cast<std::size_t>(s)])) +
-         (t < 0 ? "?" + std::to_string(p.TPNodeID)
-                : "t" + TPKey(db, db.tps()[static_cast<std::size_t>(t)]));
+std::string ProgOwners(const Database& db, const Owners& o,
+                       const ProgNodeParam& p) {
+  return "s" + Token(db, o, true, p.SatNodeID) + "t" +
+         Token(db, o, false, p.TPNodeID);
+}
+
+// Tokens for one side from its matching: A's own indexes, or for B the
+// matched index in A; B's unmatched records count on from past A's.
+std::vector<int> Tokens(const std::vector<int>& toA, std::size_t aSize,
+                        bool isA) {
+  std::vector<int> t(toA.size());
+  for (std::size_t i = 0; i < toA.size(); ++i)
+    t[i] = isA ? static_cast<int>(i)
+               : toA[i] >= 0 ? toA[i] : static_cast<int>(aSize + i);
+  return t;
 }
 
 // Pairs the unmatched records of a and b whose keys are equal, in the
@@ -195,6 +216,7 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
   std::vector<std::string> out;
   auto none = [](const auto&) { return std::string(); };
 
+  Owners oa, ob;
   {
     std::vector<std::string> ka, kb;
     for (const SatNodeParam& s : a.sats()) ka.push_back(SatKey(s));
@@ -205,11 +227,13 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
     PairByIndex(&aToB, &bToA, &changed);
     Report("satellite", a.sats(), b.sats(), aToB, bToA, changed,
            CHANBASE_SAT_SLOT_SIZE, {}, none, &out);
+    oa.satToken = Tokens(aToB, ka.size(), true);
+    ob.satToken = Tokens(bToA, ka.size(), false);
   }
   {
     std::vector<std::string> ka, kb;
-    for (const TPNodeParam& t : a.tps()) ka.push_back(TPKey(a, t));
-    for (const TPNodeParam& t : b.tps()) kb.push_back(TPKey(b, t));
+    for (const TPNodeParam& t : a.tps()) ka.push_back(TPKey(a, oa, t));
+    for (const TPNodeParam& t : b.tps()) kb.push_back(TPKey(b, ob, t));
     std::vector<int> aToB(ka.size(), kNone), bToA(kb.size(), kNone);
     std::vector<bool> changed(ka.size(), false);
     MatchBy(ka, kb, &aToB, &bToA);
@@ -217,16 +241,18 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
     Report("transponder", a.tps(), b.tps(), aToB, bToA, changed,
            CHANBASE_TP_SLOT_SIZE, {offsetof(TPNodeParam, SatNodeID)}, none,
            &out);
+    oa.tpToken = Tokens(aToB, ka.size(), true);
+    ob.tpToken = Tokens(bToA, ka.size(), false);
   }
 
   const std::vector<ProgNodeParam>& pa = a.progs();
   const std::vector<ProgNodeParam>& pb = b.progs();
   std::vector<int> aToB(pa.size(), kNone), bToA(pb.size(), kNone);
   std::vector<bool> changed(pa.size(), false);
-  auto keys = [](const Database& db, int stage) {
+  auto keys = [](const Database& db, const Owners& o, int stage) {
     std::vector<std::string> k;
     for (const ProgNodeParam& p : db.progs()) {
-      const std::string owners = ProgOwners(db, p);
+      const std::string owners = ProgOwners(db, o, p);
       if (stage == 0)
         k.push_back(Bytes(p.Name, sizeof p.Name) + ProgCore(p) + owners);
       else if (stage == 1)
@@ -236,9 +262,9 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
     }
     return k;
   };
-  MatchBy(keys(a, 0), keys(b, 0), &aToB, &bToA);
+  MatchBy(keys(a, oa, 0), keys(b, ob, 0), &aToB, &bToA);
   std::vector<int> before = aToB;
-  MatchBy(keys(a, 1), keys(b, 1), &aToB, &bToA);
+  MatchBy(keys(a, oa, 1), keys(b, ob, 1), &aToB, &bToA);
   std::vector<std::string> renames;
   for (std::size_t i = 0; i < pa.size(); ++i) {
     if (before[i] != kNone || aToB[i] == kNone) continue;
@@ -251,7 +277,7 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
                         At(static_cast<std::size_t>(aToB[i]), pj.NodeID));
   }
   before = aToB;
-  MatchBy(keys(a, 2), keys(b, 2), &aToB, &bToA);
+  MatchBy(keys(a, oa, 2), keys(b, ob, 2), &aToB, &bToA);
   for (std::size_t i = 0; i < pa.size(); ++i)
     if (before[i] == kNone && aToB[i] != kNone) changed[i] = true;
   const std::size_t first = out.size();

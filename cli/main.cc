@@ -190,6 +190,55 @@ int Run(int argc, char** argv) {
   for (CLI::App* cmd : {verbs.sort, verbs.del, verbs.move, verbs.rename})
     cmd->footer(cmd->get_footer() + kSaveNote + kSafetyNote);
 
+  std::string like, order, table;
+  bool keepMissing = false;
+  auto* reorder = app.add_subcommand(
+      "reorder",
+      "Put the programs in the order of another file or of a table.");
+  backups.push_back(AddSaveOptions(reorder, &edit));
+  reorder->add_option("--like", like, "take the order of the file REF")
+      ->type_name("REF");
+  reorder
+      ->add_option("--order", order,
+                   "take the order of a table: the CSV export of a file, or "
+                   "one column of names")
+      ->type_name("TABLE.csv");
+  reorder->footer(
+      std::string(
+          "The programs of FILE that match one of the reference take its\n"
+          "order, ahead of the others, which keep their own order behind\n"
+          "them. With --like a program matches by its name together with the\n"
+          "bytes of its transponder and satellite, which a rescan repeats in\n"
+          "other slots under other node IDs, and then by name alone where the\n"
+          "name is unique in both files. With --order it matches by name: the\n"
+          "table's exact name bytes when it has them, and the n-th time a name\n"
+          "comes names FILE's n-th program of that name. The tool lists the\n"
+          "programs of the reference that FILE lacks and, with --like, those\n"
+          "matched by name alone.\n") +
+      kSaveNote + kSafetyNote);
+
+  auto* apply = app.add_subcommand(
+      "apply", "Apply a table exported from FILE and edited in a spreadsheet.");
+  backups.push_back(AddSaveOptions(apply, &edit));
+  apply->add_option("TABLE", table, "the edited CSV export of FILE")
+      ->required()
+      ->type_name("");
+  apply->add_flag("--keep-missing", keepMissing,
+                  "keep the programs whose rows were removed, behind the "
+                  "others, instead of deleting them");
+  apply->footer(
+      std::string(
+          "TABLE is what 'chanbase export FILE --format csv' wrote, edited:\n"
+          "the order of its program rows becomes the program order, a changed\n"
+          "name (or name_bytes, the exact bytes in hex) renames, and a removed\n"
+          "row deletes its program. Rows are matched by the id column, so the\n"
+          "table must come from FILE as it is now. A ' that export put before\n"
+          "a name starting with =, +, - or @ is taken off. A row that names no\n"
+          "program of FILE, a repeated row, a name that does not fit, or a\n"
+          "change of any other column is refused with its line number before\n"
+          "anything changes. Satellite and transponder rows change nothing.\n") +
+      kSaveNote + kSafetyNote);
+
   std::string fileB;
   auto* diff = app.add_subcommand(
       "diff", "List the records that differ between two database files.");
@@ -226,12 +275,13 @@ int Run(int argc, char** argv) {
     if (*check) return RunCheck(file);
     if (*exp) return RunExport(file, format);
     if (*sample) return RunSample(file, force);
+    for (const CLI::Option* b : backups) edit.backup |= b->count() > 0;
+    if (*reorder) return RunReorder(edit, like, order);
+    if (*apply) return RunApply(edit, table, keepMissing);
     if (*diff) return RunDiff(file, fileB);
     if (*dupes) return RunDupes(file);
-    if (EditStep step = ParsedStep(verbs, editArgs)) {
-      for (const CLI::Option* b : backups) edit.backup |= b->count() > 0;
+    if (EditStep step = ParsedStep(verbs, editArgs))
       return RunEdit(edit, step);
-    }
   } catch (const std::exception& e) {
     PrintError(std::string("unexpected failure: ") + e.what());
     return kExitFailed;

@@ -167,25 +167,12 @@ void Decode(const uint8_t* data, size_t size, Bytes& f) {
   if (f.size() >= 2) f[breakChecksum >= 0x10 ? 1 : 0] ^= breakChecksum;
 }
 
-// The records a host reads back by visible index, whole.
-template <class Rec>
-std::vector<Rec> VisibleNow() {
-  std::vector<Rec> out;
-  Rec r;
-  for (int32_t v = 0; v < 4000; ++v) {
-    const int32_t code = GetNodeParamByVisibleIndex(chanbase_test::KindOf<Rec>(), &r, v);
-    if (code != RESULT_OK) break;
-    out.push_back(r);
-  }
-  return out;
-}
-
 // What a load of a file written by the save must show: the records the save
 // kept, each in the slot it got, numbered by its slot, programs of service
 // type 1 before those of type 2 and no others.
 template <class Rec>
 void ExpectReloaded(const std::vector<Rec>& kept, const char* what) {
-  const std::vector<Rec> back = VisibleNow<Rec>();
+  const std::vector<Rec> back = chanbase_test::Visible<Rec>();
   std::vector<Rec> want;
   for (int pass = 1; pass <= 2; ++pass) {
     for (const Rec& r : kept) {
@@ -259,9 +246,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string out = g_files->Path("out-a");
   Check(h.SavePath(out.c_str(), SaveTarget::kWritable, "out-a"));
-  const auto sats = VisibleNow<SatNodeParam>();
-  const auto tps = VisibleNow<TPNodeParam>();
-  const auto progs = VisibleNow<ProgNodeParam>();
+  const auto sats = chanbase_test::Visible<SatNodeParam>();
+  const auto tps = chanbase_test::Visible<TPNodeParam>();
+  const auto progs = chanbase_test::Visible<ProgNodeParam>();
   Check(h.Load("out-a"));
   ExpectReloaded(sats, "satellites");
   ExpectReloaded(tps, "transponders");

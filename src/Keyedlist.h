@@ -67,6 +67,7 @@ namespace chanbase {
 template <class Traits>
 class CKeyedList : public CNormallist {
  public:
+  using Record = typename Traits::Record;
   static constexpr int32_t kCapacity = Traits::kCapacity;
   static constexpr int32_t kRecordSize = Traits::kRecordSize;
 
@@ -779,6 +780,7 @@ void CKeyedList<T>::EditCopy(const uint8_t* r, Edit& edit) {
 // The constants a list takes from its parameter record.
 template <class Rec>
 struct RecordFields {
+  using Record = Rec;
   static constexpr int32_t kRecordSize = sizeof(Rec);
   static constexpr int32_t kUsedOffset = offsetof(Rec, Used);
   static constexpr int32_t kNodeIDOffset = offsetof(Rec, NodeID);

@@ -9,6 +9,7 @@
 #include "Proglist.h"
 #include "Satlist.h"
 #include "Tplist.h"
+#include "Walk.h"
 
 namespace chanbase {
 namespace {
@@ -16,21 +17,7 @@ namespace {
 using Values = std::vector<int32_t>;
 
 template <class L>
-struct RecordOf;
-template <>
-struct RecordOf<CSatList> {
-  using type = SatNodeParam;
-};
-template <>
-struct RecordOf<CTPList> {
-  using type = TPNodeParam;
-};
-template <>
-struct RecordOf<CProgList> {
-  using type = ProgNodeParam;
-};
-template <class L>
-using Rec = typename RecordOf<L>::type;
+using Rec = typename L::Record;
 
 // Every byte is seed; Used 0 and NodeID 0, for AddNode to fill in.
 template <class L>
@@ -60,15 +47,14 @@ template <class L>
 std::vector<Rec<L>> ByPosition(const L& list) {
   std::vector<Rec<L>> out;
   Rec<L> r;
-  for (int32_t p = 0; list.GetAtForTesting(&r, p, sizeof r); ++p) out.push_back(r);
+  for (int32_t p = 0; list.GetAtForTesting(&r, p, sizeof r); ++p)
+    out.push_back(r);
   return out;
 }
 
 template <class L>
 Values IDsByPosition(const L& list) {
-  Values out;
-  for (const Rec<L>& r : ByPosition(list)) out.push_back(r.NodeID);
-  return out;
+  return chanbase_test::IDsOf(ByPosition(list));
 }
 
 template <class L>
@@ -80,11 +66,10 @@ Values SeedsByPosition(const L& list) {
 
 template <class L>
 Values VisibleIDs(const L& list) {
-  Values out;
-  Rec<L> r;
-  for (int32_t v = 0; list.GetNodeParamByVisibleIndex(&r, v) == RESULT_OK; ++v)
-    out.push_back(r.NodeID);
-  return out;
+  return chanbase_test::IDsOf(chanbase_test::VisibleBy<Rec<L>>(
+      [&list](int32_t v, Rec<L>* r) {
+        return list.GetNodeParamByVisibleIndex(r, v);
+      }));
 }
 
 template <class L>

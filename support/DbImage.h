@@ -68,17 +68,20 @@ std::vector<uint8_t> ReadFile(const std::string& path);
 // database files, read again and again by the fuzz targets.
 void ReadFileInto(const std::string& path, std::vector<uint8_t>& bytes);
 
+// The list kind of a record type.
 template <class Rec>
-int32_t SlotKind() {
-  return sizeof(Rec) == sizeof(SatNodeParam)  ? LIST_SAT
-         : sizeof(Rec) == sizeof(TPNodeParam) ? LIST_TP
-                                              : LIST_PROG;
-}
+constexpr int32_t KindOf();
+template <>
+constexpr int32_t KindOf<SatNodeParam>() { return LIST_SAT; }
+template <>
+constexpr int32_t KindOf<TPNodeParam>() { return LIST_TP; }
+template <>
+constexpr int32_t KindOf<ProgNodeParam>() { return LIST_PROG; }
 
 template <class Rec>
 std::vector<Rec> UsedSlotsIn(const std::vector<uint8_t>& file) {
   std::vector<Rec> out;
-  const int32_t kind = SlotKind<Rec>();
+  constexpr int32_t kind = KindOf<Rec>();
   const int slots = kind == LIST_SAT  ? CHANBASE_SAT_SLOT_COUNT
                     : kind == LIST_TP ? CHANBASE_TP_SLOT_COUNT
                                       : CHANBASE_PROG_SLOT_COUNT;

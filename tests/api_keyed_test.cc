@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "support/Records.h"
+#include "Records.h"
 
 namespace chanbase_test {
 namespace {

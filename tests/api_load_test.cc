@@ -35,9 +35,9 @@ TEST(Load, BitmapBitOrderAndUnusedNodesBehind) {
   TempDir dir;
   ASSERT_EQ(RESULT_OK, LoadDBFromFile(WriteImage(dir, "db", db).c_str()));
 
-  EXPECT_EQ((std::vector<int32_t>{0, 2}), VisibleIDs<SatNodeParam>());
-  EXPECT_EQ((std::vector<int32_t>{9}), VisibleIDs<TPNodeParam>());
-  EXPECT_TRUE(VisibleIDs<ProgNodeParam>().empty());
+  EXPECT_EQ((std::vector<int32_t>{0, 2}), VisibleIDs(LIST_SAT));
+  EXPECT_EQ((std::vector<int32_t>{9}), VisibleIDs(LIST_TP));
+  EXPECT_TRUE(VisibleIDs(LIST_PROG).empty());
 
   // A record is its slot's bytes and the tail: Used, NodeID, zero spares.
   SatNodeParam expect = MakeSat(3);
@@ -115,12 +115,12 @@ TEST(Load, ProgramNumberBeyondTheTableIsReachedByScanOnly) {
   TempDir dir;
   ASSERT_EQ(RESULT_OK, LoadDBFromFile(
       WriteImage(dir, "db", ProgramSlots({{0, 5000}})).c_str()));
-  EXPECT_EQ((std::vector<int32_t>{5000}), VisibleIDs<ProgNodeParam>());
+  EXPECT_EQ((std::vector<int32_t>{5000}), VisibleIDs(LIST_PROG));
   ProgNodeParam p;
   EXPECT_EQ(RESULT_FAILED, GetNodeParamByNodeID(LIST_PROG, &p, 5000));
   ASSERT_EQ(RESULT_OK, SelectNode(LIST_PROG, 5000));
   ASSERT_EQ(RESULT_OK, DeleteSelectedNodes(LIST_PROG));
-  EXPECT_TRUE(VisibleIDs<ProgNodeParam>().empty());
+  EXPECT_TRUE(VisibleIDs(LIST_PROG).empty());
 }
 
 TEST(Load, ChecksumCoversExactlyThePayload) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/Records.h"
+#include "Records.h"
 
 namespace chanbase_test {
 namespace {

@@ -85,13 +85,13 @@ TEST_F(Save, RemovingASatelliteRenumbersEveryReference) {
   ASSERT_EQ(2u, sats.size());
   EXPECT_EQ(0, std::memcmp(sats[0].Opaque0, MakeSat(11).Opaque0, 84));
   EXPECT_EQ(0, std::memcmp(sats[1].Opaque0, MakeSat(12).Opaque0, 84));
-  EXPECT_EQ((std::vector<int32_t>{0, 1}), VisibleIDs<SatNodeParam>());
+  EXPECT_EQ((std::vector<int32_t>{0, 1}), VisibleIDs(LIST_SAT));
 
   const std::vector<TPNodeParam> tps = Visible<TPNodeParam>();
   ASSERT_EQ(2u, tps.size());
   EXPECT_EQ(0, tps[0].SatNodeID);
   EXPECT_EQ(1, tps[1].SatNodeID);
-  EXPECT_EQ((std::vector<int32_t>{0, 1}), VisibleIDs<TPNodeParam>());
+  EXPECT_EQ((std::vector<int32_t>{0, 1}), VisibleIDs(LIST_TP));
 
   const std::vector<ProgNodeParam> progs = Visible<ProgNodeParam>();
   EXPECT_EQ((Strings{"Four", "Five", "Six"}), Names(progs));

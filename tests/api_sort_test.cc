@@ -21,9 +21,14 @@
 #endif
 
 #include "SortReference.h"
+#include "Walk.h"
 #include "chanbase/Chanbase.h"
 
 namespace {
+
+using chanbase_test::SameBytes;
+using chanbase_test::Visible;
+using chanbase_test::VisibleIDs;
 
 ProgNodeParam Tp(uint16_t tp) {
   ProgNodeParam p{};
@@ -51,10 +56,6 @@ ProgNodeParam Named(const std::string& name, uint16_t progNumber = 0) {
   return p;
 }
 
-bool SameBytes(const ProgNodeParam& a, const ProgNodeParam& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 // Adds the programs in order; in a fresh library each gets its position as
 // node ID.
 void AddAll(const std::vector<ProgNodeParam>& progs) {
@@ -63,22 +64,6 @@ void AddAll(const std::vector<ProgNodeParam>& progs) {
     ASSERT_EQ(RESULT_OK, AddNode(LIST_PROG, &p));
     ASSERT_EQ(static_cast<int32_t>(i), p.NodeID);
   }
-}
-
-std::vector<ProgNodeParam> ReadVisible() {
-  std::vector<ProgNodeParam> out;
-  ProgNodeParam p{};
-  while (GetNodeParamByVisibleIndex(
-             LIST_PROG, &p, static_cast<int32_t>(out.size())) == RESULT_OK) {
-    out.push_back(p);
-  }
-  return out;
-}
-
-std::vector<int32_t> VisibleIDs() {
-  std::vector<int32_t> ids;
-  for (const ProgNodeParam& p : ReadVisible()) ids.push_back(p.NodeID);
-  return ids;
 }
 
 // ---- The examples -------------------------------------------------------
@@ -99,14 +84,14 @@ class SortExample : public ::testing::TestWithParam<Example> {};
 TEST_P(SortExample, GivesTheOrderOfTheQuicksort) {
   const Example& ex = GetParam();
   AddAll(ex.progs);
-  const std::vector<ProgNodeParam> before = ReadVisible();
+  const std::vector<ProgNodeParam> before = Visible<ProgNodeParam>();
   for (int32_t id : ex.selected) {
     ASSERT_EQ(RESULT_OK, SelectNode(LIST_PROG, id));
   }
 
   ASSERT_EQ(RESULT_OK, SortSelected(LIST_PROG, ex.key));
 
-  EXPECT_EQ(ex.expected, VisibleIDs());
+  EXPECT_EQ(ex.expected, VisibleIDs(LIST_PROG));
   // Each record moved whole with its node ID.
   for (const ProgNodeParam& old : before) {
     ProgNodeParam now{};
@@ -164,7 +149,7 @@ TEST(Sort, UnusedSelectedRecordsAreSortedAndStayUnused) {
 
   ASSERT_EQ(RESULT_OK, SortSelected(LIST_PROG, SORT_BY_TP));
 
-  EXPECT_EQ((std::vector<int32_t>{1, 2}), VisibleIDs());
+  EXPECT_EQ((std::vector<int32_t>{1, 2}), VisibleIDs(LIST_PROG));
   ASSERT_EQ(RESULT_OK, GetNodeParamByNodeID(LIST_PROG, &p, 0));
   EXPECT_EQ(0, p.Used);
   EXPECT_EQ(2, p.TPNodeID);
@@ -172,7 +157,7 @@ TEST(Sort, UnusedSelectedRecordsAreSortedAndStayUnused) {
   ProgNodeParam added = Tp(9);
   ASSERT_EQ(RESULT_OK, AddNode(LIST_PROG, &added));
   EXPECT_EQ(0, added.NodeID);
-  EXPECT_EQ((std::vector<int32_t>{1, 0, 2}), VisibleIDs());
+  EXPECT_EQ((std::vector<int32_t>{1, 0, 2}), VisibleIDs(LIST_PROG));
 }
 
 TEST(Sort, RefusalChangesNothingAndKeepsTheSelection) {
@@ -184,18 +169,18 @@ TEST(Sort, RefusalChangesNothingAndKeepsTheSelection) {
   }
   EXPECT_EQ(RESULT_FAILED, SortSelected(LIST_SAT, SORT_BY_TP));
   EXPECT_EQ(RESULT_FAILED, SortSelected(LIST_TP, SORT_BY_TP));
-  EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), VisibleIDs());
+  EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), VisibleIDs(LIST_PROG));
 
   // Exactly positions 0 and 2 are still selected: only they trade places.
   ASSERT_EQ(RESULT_OK, SortSelected(LIST_PROG, SORT_BY_TP));
-  EXPECT_EQ((std::vector<int32_t>{2, 1, 0}), VisibleIDs());
+  EXPECT_EQ((std::vector<int32_t>{2, 1, 0}), VisibleIDs(LIST_PROG));
 }
 
 TEST(Sort, NoSelectionIsRefused) {
   EXPECT_EQ(RESULT_FAILED, SortSelected(LIST_PROG, SORT_BY_NODEID));
   AddAll({Tp(3), Tp(1), Tp(2)});
   EXPECT_EQ(RESULT_FAILED, SortSelected(LIST_PROG, SORT_BY_TP));
-  EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), VisibleIDs());
+  EXPECT_EQ((std::vector<int32_t>{0, 1, 2}), VisibleIDs(LIST_PROG));
 }
 
 // ---- Against a plain reference -------------------------------------------
@@ -292,7 +277,7 @@ TEST(Sort, MatchesTheReferenceOnRandomSelections) {
       const int32_t key = run % 5;
       SCOPED_TRACE("run " + std::to_string(run) + ", key " +
                    std::to_string(key));
-      for (const ProgNodeParam& old : ReadVisible()) {
+      for (const ProgNodeParam& old : Visible<ProgNodeParam>()) {
         ProgNodeParam p = RandomFields(rng, old);
         ASSERT_EQ(RESULT_OK, UpdateNodeParam(LIST_PROG, &p));
       }
@@ -302,7 +287,7 @@ TEST(Sort, MatchesTheReferenceOnRandomSelections) {
         ASSERT_EQ(RESULT_OK, MoveSelectedNodesToPositionByVisibleIndex(
                                  LIST_PROG, pick(count)));
       }
-      const std::vector<ProgNodeParam> before = ReadVisible();
+      const std::vector<ProgNodeParam> before = Visible<ProgNodeParam>();
       ASSERT_EQ(static_cast<size_t>(count), before.size());
 
       const int32_t density = pick(4);  // about 1/4 .. all selected
@@ -330,7 +315,7 @@ TEST(Sort, MatchesTheReferenceOnRandomSelections) {
       }());
 
       ASSERT_EQ(RESULT_OK, SortSelected(LIST_PROG, key));
-      const std::vector<ProgNodeParam> after = ReadVisible();
+      const std::vector<ProgNodeParam> after = Visible<ProgNodeParam>();
       ASSERT_EQ(before.size(), after.size());
 
       std::vector<int32_t> idsBefore;
@@ -422,7 +407,7 @@ constexpr int32_t kFullList = 4000;
 // ascend with j (the last two in runs of equal keys); the other flag bits
 // vary.
 void FillFullList(bool reversed) {
-  const bool add = ReadVisible().empty();
+  const bool add = Visible<ProgNodeParam>().empty();
   for (int32_t v = 0; v < kFullList; ++v) {
     const int32_t j = reversed ? kFullList - 1 - v : v;
     char name[16];
@@ -453,12 +438,12 @@ void SelectAllAndSortOnSmallStack(int32_t key) {
 
 TEST(Sort, SelectionInOrderNeedsLittleStack) {
   FillFullList(false);
-  const std::vector<ProgNodeParam> before = ReadVisible();
+  const std::vector<ProgNodeParam> before = Visible<ProgNodeParam>();
   ASSERT_EQ(static_cast<size_t>(kFullList), before.size());
   for (int32_t key = SORT_BY_NODEID; key <= SORT_BY_FLAG_BIT6; ++key) {
     SCOPED_TRACE("key " + std::to_string(key));
     SelectAllAndSortOnSmallStack(key);
-    const std::vector<ProgNodeParam> after = ReadVisible();
+    const std::vector<ProgNodeParam> after = Visible<ProgNodeParam>();
     ASSERT_EQ(before.size(), after.size());
     for (int32_t p = 0; p < kFullList; ++p) {
       ASSERT_TRUE(SameBytes(before[p], after[p])) << "position " << p;
@@ -474,7 +459,7 @@ TEST(Sort, SelectionInReverseNeedsLittleStack) {
     SCOPED_TRACE("key " + std::to_string(key));
     FillFullList(true);
     SelectAllAndSortOnSmallStack(key);
-    const std::vector<ProgNodeParam> after = ReadVisible();
+    const std::vector<ProgNodeParam> after = Visible<ProgNodeParam>();
     ASSERT_EQ(static_cast<size_t>(kFullList), after.size());
     for (int32_t p = 1; p < kFullList; ++p) {
       ASSERT_LE(ReferenceCompare(after[p - 1], after[p], key), 0)

@@ -11,13 +11,13 @@
 namespace chanbase_test {
 
 using chanbase_image::DbImage;
+using chanbase_image::KindOf;
 using chanbase_image::MakeProg;
 using chanbase_image::MakeSat;
 using chanbase_image::MakeTP;
 using chanbase_image::ReadFile;
 using chanbase_image::ReadFileInto;
 using chanbase_image::SlotIn;
-using chanbase_image::SlotKind;
 using chanbase_image::SlotUsedIn;
 using chanbase_image::UsedSlotsIn;
 using chanbase_image::WriteFile;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Walk.h"
 #include "chanbase/Chanbase.h"
 
 namespace chanbase_test {
@@ -175,13 +176,6 @@ inline std::vector<Record> VisibleRecords(int32_t kind) {
     out.push_back(r);
   }
   return out;
-}
-
-// The node IDs of the records the host sees, in visible order.
-inline std::vector<int32_t> VisibleIDs(int32_t kind) {
-  std::vector<int32_t> ids;
-  for (const Record& r : VisibleRecords(kind)) ids.push_back(r.NodeID());
-  return ids;
 }
 
 inline Record ByID(int32_t kind, int32_t id) {

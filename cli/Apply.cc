@@ -1,0 +1,220 @@
+// apply: a table exported from FILE and edited in a spreadsheet, back into
+// FILE. The rows give the order, a changed name renames, a row left out
+// deletes its program (or with --keep-missing puts it behind the others).
+// Every row is checked against FILE before the first change.
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "Commands.h"
+#include "Csv.h"
+#include "Editing.h"
+#include "Export.h"
+#include "Text.h"
+
+namespace chanbase_cli {
+
+namespace {
+
+// Far above the table of a full database, far below trouble.
+constexpr std::size_t kMaxTable = 64u << 20;
+
+}  // namespace
+
+int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    PrintError("cannot read " + path + ": it cannot be opened");
+    return kExitUnreadable;
+  }
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxTable) {
+      PrintError("cannot read " + path + ": larger than " +
+                 std::to_string(kMaxTable >> 20) + " MiB, no table of a "
+                 "channel list");
+      return kExitUnreadable;
+    }
+  }
+  if (in.bad()) {
+    PrintError("cannot read " + path + ": a read failed");
+    return kExitUnreadable;
+  }
+  std::string error;
+  if (!ParseCsv(text, rows, &error)) {
+    PrintError(path + ": " + error);
+    return kExitUnreadable;
+  }
+  return kExitOk;
+}
+
+int ColumnOf(const CsvRow& header, const char* name) {
+  for (std::size_t c = 0; c < header.cells.size(); ++c)
+    if (header.cells[c] == name) return static_cast<int>(c);
+  return -1;
+}
+
+namespace {
+
+struct Row {
+  int line;
+  int index;  // visible index in FILE
+  bool rename;
+  std::string name;
+};
+
+std::string Cell(const CsvRow& row, int column) {
+  return column >= 0 && static_cast<std::size_t>(column) < row.cells.size()
+             ? row.cells[static_cast<std::size_t>(column)]
+             : std::string();
+}
+
+}  // namespace
+
+int RunApply(const EditTarget& target, const std::string& tablePath,
+             bool keepMissing) {
+  std::vector<CsvRow> table;
+  int rc = ReadTable(tablePath, &table);
+  if (rc != kExitOk) return rc;
+  if (table.empty()) {
+    PrintError(tablePath + ": the table is empty");
+    return kExitFailed;
+  }
+  const CsvRow& header = table[0];
+  const int cRecord = ColumnOf(header, "record"), cId = ColumnOf(header, "id"),
+            cName = ColumnOf(header, "name"),
+            cBytes = ColumnOf(header, "name_bytes");
+  if (cId < 0 || (cName < 0 && cBytes < 0)) {
+    PrintError(tablePath +
+               ": line 1 names no id column or no name column; apply takes "
+               "the table of 'chanbase export FILE --format csv'");
+    return kExitFailed;
+  }
+  // Columns that only export writes: apply changes names and the order.
+  const char* const kFixed[] = {"sat", "tp", "number", "service_type",
+                                "flag_bit6"};
+
+  return RunEdit(target, [&](Database& db, std::string* done) -> int {
+    auto refuse = [&](int line, const std::string& why) {
+      PrintError(tablePath + ": line " + std::to_string(line) + ": " + why +
+                 "; nothing was changed");
+      return static_cast<int>(kExitFailed);
+    };
+    std::vector<Row> rows;
+    std::map<int32_t, int> lineOf;
+    for (std::size_t r = 1; r < table.size(); ++r) {
+      const CsvRow& row = table[r];
+      const std::string record = Cell(row, cRecord);
+      if (cRecord >= 0 && record != "prog") {
+        if (record == "sat" || record == "tp") continue;
+        return refuse(row.line, "the record column says '" + Shown(record) +
+                                    "', none of sat, tp and prog");
+      }
+      int64_t id;
+      const std::string idText = Cell(row, cId);
+      if (!ParseNumber(idText, &id))
+        return refuse(row.line, "bad program ID '" + Shown(idText) + "'");
+      const std::vector<int> found = db.ProgIndexes(id);
+      if (found.empty())
+        return refuse(row.line,
+                      "no program of " + target.file + " has ID " +
+                          std::to_string(id) +
+                          " (apply takes the table exported from the same "
+                          "file, before any other save)");
+      const auto seen = lineOf.find(static_cast<int32_t>(id));
+      if (seen != lineOf.end())
+        return refuse(row.line, "program " + std::to_string(id) +
+                                    " is repeated: line " +
+                                    std::to_string(seen->second) +
+                                    " has it already");
+      lineOf[static_cast<int32_t>(id)] = row.line;
+      if (CheckAddressable(db, found[0]) != kExitOk)
+        return refuse(row.line, "program " + std::to_string(id) +
+                                    " cannot be edited alone");
+      const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found[0])];
+
+      const std::string fixed[] = {
+          std::to_string(p.SatNodeID), std::to_string(p.TPNodeID),
+          std::to_string(p.ProgNumber), std::to_string(p.ServiceType),
+          std::to_string((p.ProgFlags >> 6) & 1)};
+      for (std::size_t k = 0; k < 5; ++k) {
+        const int c = ColumnOf(header, kFixed[k]);
+        if (c < 0 || Cell(row, c) == fixed[k]) continue;
+        return refuse(row.line,
+                      "program " + std::to_string(id) + ": " + kFixed[k] +
+                          " is " + fixed[k] + " in " + target.file +
+                          ", the table says '" + Shown(Cell(row, c)) +
+                          "'; apply changes only names and the order");
+      }
+
+      // A cell counts as changed when it differs from what export wrote;
+      // the exact bytes win over the name for people.
+      const std::string now = NameBytes(p);
+      std::string fromBytes = now, fromName = now;
+      // An emptied bytes cell leaves the name to the name column.
+      if (cBytes >= 0 && !Cell(row, cBytes).empty() &&
+          !NameFromBytesCell(Cell(row, cBytes), &fromBytes))
+        return refuse(row.line, "name_bytes '" + Shown(Cell(row, cBytes)) +
+                                    "' is not pairs of hex digits");
+      if (cName >= 0 && Cell(row, cName) != CsvNameCell(now))
+        fromName = NameFromCsvCell(Cell(row, cName));
+      if (fromBytes != now && fromName != now && fromBytes != fromName)
+        return refuse(row.line,
+                      "name \"" + Shown(fromName) + "\" and name_bytes \"" +
+                          Shown(fromBytes) +
+                          "\" disagree; change one of them only");
+      const std::string name = fromBytes != now ? fromBytes : fromName;
+      if (name != now) {
+        const std::string problem = NameProblem(name, "the new name");
+        if (!problem.empty())
+          return refuse(row.line,
+                        "program " + std::to_string(id) + ": " + problem);
+      }
+      rows.push_back({row.line, found[0], name != now, name});
+    }
+    if (rows.empty() && !keepMissing)
+      return refuse(header.line,
+                    "the table names no program, and apply would delete "
+                    "them all");
+
+    // Every row checked: now the changes, by node ID, which they keep.
+    std::size_t renamed = 0;
+    std::set<int32_t> listed;
+    std::vector<int32_t> order;
+    for (const Row& r : rows) {
+      ProgNodeParam rec = db.progs()[static_cast<std::size_t>(r.index)];
+      order.push_back(rec.NodeID);
+      listed.insert(rec.NodeID);
+      if (!r.rename) continue;
+      std::memcpy(rec.Name, r.name.data(), r.name.size());
+      rec.Name[r.name.size()] = '\0';
+      const int32_t result = UpdateNodeParam(LIST_PROG, &rec);
+      if (result != RESULT_OK) return Refused("cannot rename", result);
+      ++renamed;
+    }
+    db.Refresh();
+    std::vector<int> missing;
+    for (std::size_t i = 0; i < db.progs().size(); ++i)
+      if (!listed.count(db.progs()[i].NodeID))
+        missing.push_back(static_cast<int>(i));
+    int step;
+    if (!keepMissing && !missing.empty() &&
+        (step = DeletePrograms(db, missing)) != kExitOk)
+      return step;
+    std::vector<int> indexes;
+    for (int32_t id : order) indexes.push_back(db.ProgIndexes(id)[0]);
+    if ((step = PutInFront(db, indexes)) != kExitOk) return step;
+    *done = "applied " + tablePath + ": " +
+            Plural(rows.size(), "program", "programs") +
+            " in the table's order, " + std::to_string(renamed) +
+            " renamed, " + std::to_string(missing.size()) +
+            (keepMissing ? " not in the table kept behind them"
+                         : " not in the table deleted");
+    return kExitOk;
+  });
+}
+
+}  // namespace chanbase_cli

@@ -1,0 +1,235 @@
+// reorder: FILE's programs in the order of a reference, after a rescan
+// shuffled them. Programs match by name together with the bytes of their
+// transponder and satellite (a rescan writes those again as they were, in
+// other slots under other node IDs), then by name alone where the name is
+// unique on both sides.
+#include <deque>
+#include <map>
+
+#include "Commands.h"
+#include "Csv.h"
+#include "Editing.h"
+#include "Export.h"
+#include "Text.h"
+
+namespace chanbase_cli {
+
+int ReadTable(const std::string& path, std::vector<CsvRow>* rows);
+int ColumnOf(const CsvRow& header, const char* name);
+
+namespace {
+
+constexpr int kNone = -1;
+
+// The name, then the transponder without its satellite reference, then
+// the satellite: what a rescan repeats byte for byte.
+std::string Key(const Database& db, const ProgNodeParam& p) {
+  std::string key = NameBytes(p);
+  key += '\0';
+  const int t = db.TPIndex(p.TPNodeID);
+  const int s = db.SatIndex(p.SatNodeID);
+  if (t < 0 || s < 0) return key + "?";  // dangling: matches by name alone
+  TPNodeParam tp = db.tps()[static_cast<std::size_t>(t)];
+  tp.SatNodeID = 0;
+  key.append(reinterpret_cast<const char*>(&tp), CHANBASE_TP_SLOT_SIZE);
+  key.append(reinterpret_cast<const char*>(
+                 db.sats()[static_cast<std::size_t>(s)].Opaque0),
+             CHANBASE_SAT_SLOT_SIZE);
+  return key;
+}
+
+struct Reference {
+  std::string source;                // what the order comes from
+  std::vector<std::string> names;    // name bytes, in order
+  std::vector<std::string> keys;     // empty for a table: names only
+};
+
+// Pairs the reference's entries with FILE's programs (visible indexes).
+struct Matching {
+  std::vector<int> toFile;      // per reference entry, or kNone
+  std::vector<bool> byNameOnly;  // per reference entry
+};
+
+Matching Match(const Reference& ref, const Database& db) {
+  Matching m;
+  m.toFile.assign(ref.names.size(), kNone);
+  m.byNameOnly.assign(ref.names.size(), false);
+  std::vector<bool> taken(db.progs().size(), false);
+  if (!ref.keys.empty()) {
+    std::map<std::string, std::deque<int>> waiting;
+    for (std::size_t i = 0; i < db.progs().size(); ++i)
+      waiting[Key(db, db.progs()[i])].push_back(static_cast<int>(i));
+    for (std::size_t r = 0; r < ref.keys.size(); ++r) {
+      if (ref.keys[r].back() == '?') continue;
+      auto it = waiting.find(ref.keys[r]);
+      if (it == waiting.end() || it->second.empty()) continue;
+      m.toFile[r] = it->second.front();
+      taken[static_cast<std::size_t>(it->second.front())] = true;
+      it->second.pop_front();
+    }
+    // Then by name alone, where the name is unique on both sides.
+    std::map<std::string, int> inRef, inFile;
+    for (const std::string& n : ref.names) ++inRef[n];
+    std::map<std::string, int> fileIndex;
+    for (std::size_t i = 0; i < db.progs().size(); ++i) {
+      const std::string n = NameBytes(db.progs()[i]);
+      ++inFile[n];
+      fileIndex[n] = static_cast<int>(i);
+    }
+    for (std::size_t r = 0; r < ref.names.size(); ++r) {
+      if (m.toFile[r] != kNone) continue;
+      const std::string& n = ref.names[r];
+      if (inRef[n] != 1 || inFile[n] != 1) continue;
+      const int i = fileIndex[n];
+      if (taken[static_cast<std::size_t>(i)]) continue;
+      m.toFile[r] = i;
+      m.byNameOnly[r] = true;
+      taken[static_cast<std::size_t>(i)] = true;
+    }
+    return m;
+  }
+  // A table of names: the n-th time a name comes is FILE's n-th program of
+  // that name.
+  std::map<std::string, std::deque<int>> waiting;
+  for (std::size_t i = 0; i < db.progs().size(); ++i)
+    waiting[NameBytes(db.progs()[i])].push_back(static_cast<int>(i));
+  for (std::size_t r = 0; r < ref.names.size(); ++r) {
+    auto it = waiting.find(ref.names[r]);
+    if (it == waiting.end() || it->second.empty()) continue;
+    m.toFile[r] = it->second.front();
+    m.byNameOnly[r] = true;
+    it->second.pop_front();
+  }
+  return m;
+}
+
+int ReadOrderTable(const std::string& path, Reference* ref) {
+  std::vector<CsvRow> table;
+  int rc = ReadTable(path, &table);
+  if (rc != kExitOk) return rc;
+  ref->source = path;
+  if (table.empty()) return kExitOk;
+  const CsvRow& header = table[0];
+  const int cRecord = ColumnOf(header, "record"),
+            cName = ColumnOf(header, "name"),
+            cBytes = ColumnOf(header, "name_bytes");
+  const bool oneColumn = cName < 0 && cBytes < 0;
+  for (std::size_t r = oneColumn ? 0 : 1; r < table.size(); ++r) {
+    const CsvRow& row = table[r];
+    if (oneColumn) {
+      if (row.cells.size() != 1) {
+        PrintError(path + ": line " + std::to_string(row.line) + " holds " +
+                   std::to_string(row.cells.size()) +
+                   " cells; --order takes the CSV export of a file or one "
+                   "column of names");
+        return kExitFailed;
+      }
+      ref->names.push_back(NameFromCsvCell(row.cells[0]));
+      continue;
+    }
+    auto cell = [&](int c) {
+      return c >= 0 && static_cast<std::size_t>(c) < row.cells.size()
+                 ? row.cells[static_cast<std::size_t>(c)]
+                 : std::string();
+    };
+    if (cRecord >= 0 && cell(cRecord) != "prog") continue;
+    std::string name;
+    if (cBytes >= 0 && !cell(cBytes).empty()) {
+      if (!NameFromBytesCell(cell(cBytes), &name)) {
+        PrintError(path + ": line " + std::to_string(row.line) +
+                   ": name_bytes is not pairs of hex digits");
+        return kExitFailed;
+      }
+    } else {
+      name = NameFromCsvCell(cell(cName));
+    }
+    ref->names.push_back(name);
+  }
+  return kExitOk;
+}
+
+std::string QuotedName(const std::string& bytes) {
+  return "\"" +
+         Escape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) +
+         "\"";
+}
+
+}  // namespace
+
+int RunReorder(const EditTarget& target, const std::string& like,
+               const std::string& order) {
+  if (like.empty() == order.empty()) {
+    PrintError("give exactly one of --like and --order");
+    return kExitUnreadable;
+  }
+  Reference ref;
+  if (!like.empty()) {
+    // The library holds one database: REF's records are copied out before
+    // FILE is loaded.
+    FileFacts facts;
+    Database db;
+    const int rc = OpenDatabase(like, &facts, &db);
+    if (rc != kExitOk) return rc;
+    ref.source = like;
+    for (const ProgNodeParam& p : db.progs()) {
+      ref.names.push_back(NameBytes(p));
+      ref.keys.push_back(Key(db, p));
+    }
+  } else {
+    const int rc = ReadOrderTable(order, &ref);
+    if (rc != kExitOk) return rc;
+  }
+  if (ref.names.empty()) {
+    PrintError(ref.source + " holds no programs to take an order from");
+    return kExitFailed;
+  }
+
+  return RunEdit(target, [&](Database& db, std::string* done) -> int {
+    const Matching m = Match(ref, db);
+    std::vector<int> front;
+    std::size_t byName = 0;
+    std::string lacking, nameOnly;
+    for (std::size_t r = 0; r < ref.names.size(); ++r) {
+      const std::string where =
+          like.empty() ? "entry " + std::to_string(r + 1) + " of " + ref.source
+                       : "index " + std::to_string(r) + " of " + ref.source;
+      if (m.toFile[r] == kNone) {
+        lacking += "\n  " + QuotedName(ref.names[r]) + " (" + where + ")";
+        continue;
+      }
+      front.push_back(m.toFile[r]);
+      if (m.byNameOnly[r] && !like.empty()) {
+        ++byName;
+        const ProgNodeParam& p =
+            db.progs()[static_cast<std::size_t>(m.toFile[r])];
+        nameOnly += "\n  " + QuotedName(ref.names[r]) + " (" + where +
+                    "; program " + std::to_string(p.NodeID) + " of " +
+                    target.file + ")";
+      }
+    }
+    if (front.empty()) {
+      PrintError("no program of " + target.file + " matches one of " +
+                 ref.source + "; nothing to reorder");
+      return kExitFailed;
+    }
+    const int rc = PutInFront(db, front);
+    if (rc != kExitOk) return rc;
+    std::string text = "matched " + std::to_string(front.size()) + " of " +
+                       Plural(ref.names.size(), "program", "programs") +
+                       " of " + ref.source;
+    if (!like.empty())
+      text += ": " + std::to_string(front.size() - byName) +
+              " by name, transponder and satellite, " +
+              std::to_string(byName) + " by name alone";
+    text += "; " +
+            Plural(db.progs().size() - front.size(), "program", "programs") +
+            " of " + target.file + " follow in their own order";
+    if (!lacking.empty())
+      text += "\n" + ref.source + " has, " + target.file + " lacks:" + lacking;
+    if (!nameOnly.empty()) text += "\nmatched by name alone:" + nameOnly;
+    *done = text;
+    return kExitOk;
+  });
+}
+
+}  // namespace chanbase_cli

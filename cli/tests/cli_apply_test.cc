@@ -1,0 +1,211 @@
+// The spreadsheet round trip: export --format csv, a table edited by
+// Python's csv module as a spreadsheet would, apply. Names with quotes,
+// commas, line breaks, bytes above 127 and formula starts come back as
+// they were; an edit comes through; a bad row is refused with its line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DbImage.h"
+#include "Fixture.h"
+#include "Run.h"
+
+namespace chanbase_cli_test {
+namespace {
+
+using namespace chanbase_test;
+using Strings = std::vector<std::string>;
+
+// Names a table has to carry; they sit on one transponder, type 1.
+const char* const kAwkward[] = {
+    "Say \"Hi\"", "Comma, Inc", "Two\nLines", "Caf\xe9 \xff", "=1+2",
+    "-minus",     "@home",      "Back\\slash", "'quoted", "Plain"};
+
+DbImage AwkwardNames() {
+  DbImage db;
+  db.SetSat(0, MakeSat(1));
+  db.SetTP(0, MakeTP(0, 2));
+  for (int i = 0; i < 10; ++i)
+    db.SetProg(i, MakeProg(kAwkward[i], 0, 0, 1, static_cast<uint16_t>(i),
+                           static_cast<uint8_t>(10 + i)));
+  return db;
+}
+
+// Runs a Python program in dir; its exit status.
+int Python(const TempDir& dir, const std::string& program) {
+  WriteFile(dir.File("edit.py"),
+            std::vector<uint8_t>(program.begin(), program.end()));
+  return std::system(("cd '" + dir.path() + "' && python3 edit.py").c_str());
+}
+
+// Python reads and writes the table byte for byte (latin-1 maps each byte
+// to one character), with the csv module's own quoting and CRLF lines.
+const char kPythonHead[] = R"(import csv, sys
+with open('t.csv', newline='', encoding='latin-1') as f:
+    rows = list(csv.reader(f))
+head, rows = rows[0], rows[1:]
+col = {name: i for i, name in enumerate(head)}
+progs = [r for r in rows if r[0] == 'prog']
+others = [r for r in rows if r[0] != 'prog']
+def name(r): return bytes.fromhex(r[col['name_bytes']]).decode('latin-1')
+def save(progs):
+    with open('e.csv', 'w', newline='', encoding='latin-1') as f:
+        w = csv.writer(f)
+        w.writerow(head)
+        w.writerows(others + progs)
+)";
+
+Strings NamesIn(const std::string& path) {
+  Strings names;
+  for (const ProgNodeParam& p : UsedSlotsIn<ProgNodeParam>(ReadFile(path)))
+    names.push_back(p.Name);
+  return names;
+}
+
+TEST(Apply, ATableThroughPythonsCsvModuleChangesNothing) {
+  TempDir dir;
+  WriteImage(dir, "f", AwkwardNames());
+  const Outcome e = Chanbase(dir, {"export", "f", "--format", "csv"});
+  ASSERT_EQ(0, e.status) << e;
+  WriteFile(dir.File("t.csv"), std::vector<uint8_t>(e.out.begin(), e.out.end()));
+  // What Python reads is what the names are: quotes and commas plain, the
+  // guard in front of formula starts only, the exact bytes beside.
+  const std::string check = std::string(kPythonHead) + R"py(
+want = ['Say "Hi"', 'Comma, Inc', 'Two\\x0aLines', 'Caf\\xe9 \\xff', "'=1+2",
+        "'-minus", "'@home", 'Back\\\\slash', "'quoted", 'Plain']
+got = [r[col['name']] for r in progs]
+assert got == want, got
+assert [name(r) for r in progs] == ['Say "Hi"', 'Comma, Inc', 'Two\nLines',
+    'Caf\xe9 \xff', '=1+2', '-minus', '@home', 'Back\\slash', "'quoted",
+    'Plain'], [name(r) for r in progs]
+save(progs)
+)py";
+  ASSERT_EQ(0, Python(dir, check));
+  const Outcome o = Chanbase(dir, {"apply", "f", "e.csv", "-o", "out"});
+  ASSERT_EQ(0, o.status) << o;
+  EXPECT_EQ(0u, o.out.find("applied e.csv: 10 programs in the table's order, "
+                           "0 renamed, 0 not in the table deleted\n"))
+      << o;
+  const Outcome d = Chanbase(dir, {"diff", "f", "out"});
+  EXPECT_EQ(0, d.status) << d;
+  // Not even the bytes behind each name's NUL moved.
+  const auto before = UsedSlotsIn<ProgNodeParam>(ReadFile(dir.File("f")));
+  const auto after = UsedSlotsIn<ProgNodeParam>(ReadFile(dir.File("out")));
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(0, std::memcmp(before[i].Name, after[i].Name, 64)) << i;
+}
+
+TEST(Apply, TakesTheOrderTheNamesAndTheRemovedRowsOfAnEditedTable) {
+  TempDir dir;
+  WriteImage(dir, "f", AwkwardNames());
+  const Outcome e = Chanbase(dir, {"export", "f", "--format", "csv"});
+  WriteFile(dir.File("t.csv"), std::vector<uint8_t>(e.out.begin(), e.out.end()));
+  // Reversed; "Plain" renamed in the name column, in UTF-8 with a quote and
+  // a comma; "Say" renamed by its exact bytes; "=1+2" given a formula that
+  // a spreadsheet user typed with its guard; "Comma, Inc" removed.
+  const std::string edit = std::string(kPythonHead) + R"py(
+progs.reverse()
+by = {name(r): r for r in progs}
+by['Plain'][col['name']] = '\u00dcber "1", neu'.encode('utf-8').decode('latin-1')
+by['Say "Hi"'][col['name_bytes']] = 'fe 22 0a'.replace('0a', '41')
+by['=1+2'][col['name']] = "'=SUM(1)"
+progs.remove(by['Comma, Inc'])
+save(progs)
+)py";
+  ASSERT_EQ(0, Python(dir, edit));
+  Outcome o = Chanbase(dir, {"apply", "f", "e.csv", "-o", "out"});
+  ASSERT_EQ(0, o.status) << o;
+  EXPECT_EQ(0u, o.out.find("applied e.csv: 9 programs in the table's order, "
+                           "3 renamed, 1 not in the table deleted\n"))
+      << o;
+  EXPECT_EQ((Strings{"\xc3\x9c"
+                     "ber \"1\", neu",
+                     "'quoted", "Back\\slash", "@home", "-minus", "=SUM(1)",
+                     "Caf\xe9 \xff", "Two\nLines", "\xfe\"A"}),
+            NamesIn(dir.File("out")));
+
+  // --keep-missing: the removed row's program goes behind the others.
+  o = Chanbase(dir, {"apply", "f", "e.csv", "-o", "kept", "--keep-missing"});
+  ASSERT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.out, "1 not in the table kept behind them")) << o;
+  const Strings kept = NamesIn(dir.File("kept"));
+  ASSERT_EQ(10u, kept.size());
+  EXPECT_EQ("Comma, Inc", kept.back());
+}
+
+TEST(Apply, RefusesABadRowWithItsLineBeforeAnythingChanges) {
+  // The export of SmallDatabase: line 1 the header, 2-4 the satellites,
+  // 5-8 the transponders, 9-14 the programs One to Six.
+  const struct {
+    const char* what;
+    int line;  // the line to replace, from 1
+    std::string text;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"an unknown ID", 10, "prog,1,42,0,1,1,2,0,\"Two\",54 77 6f", 1,
+       "t.csv: line 10: no program of f has ID 42"},
+      {"a repeated row", 11, "prog,1,1,0,1,1,2,0,\"Two\",54 77 6f", 1,
+       "t.csv: line 11: program 1 is repeated: line 10 has it already"},
+      {"a name too long", 11,
+       "prog,2,2,0,1,2,1,0,\"" + std::string(64, 'x') + "\",", 1,
+       "t.csv: line 11: program 2: the new name is 64 bytes long"},
+      {"a control character", 11, "prog,2,2,0,1,2,1,0,\"A\\x09B\",", 1,
+       "t.csv: line 11: program 2: the new name \"A\\x09B\" holds a control"},
+      {"another satellite", 12, "prog,3,3,2,2,3,1,0,\"Four\",46 6f 75 72", 1,
+       "t.csv: line 12: program 3: sat is 1 in f, the table says '2'; apply "
+       "changes only names and the order"},
+      {"bad bytes", 13, "prog,4,4,2,3,4,2,0,\"Five\",4x", 1,
+       "t.csv: line 13: name_bytes '4x' is not pairs of hex digits"},
+      {"names that disagree", 13, "prog,4,4,2,3,4,2,0,\"Fyve\",46 69 66",
+       1, "t.csv: line 13: name \"Fyve\" and name_bytes \"Fif\" disagree"},
+      {"an unknown record", 9, "program,0,0,0,0,0,1,0,\"One\",4f 6e 65", 1,
+       "t.csv: line 9: the record column says 'program', none of sat"},
+      {"no id column", 1, "record,index,ID,name", 1,
+       "t.csv: line 1 names no id column or no name column"},
+      {"an open quote", 14, "prog,5,5,2,3,5,1,0,\"Six,53 69 78", 2,
+       "t.csv: line 14: a quoted field is never closed"},
+      {"text behind a quote", 12, "prog,3,3,1,2,3,1,0,\"Four\"x,46", 2,
+       "t.csv: line 12: text behind the closing quote of a field"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteImage(dir, "f", SmallDatabase());
+    const Outcome e = Chanbase(dir, {"export", "f", "--format", "csv"});
+    std::istringstream in(e.out);
+    std::string table, line;
+    for (int n = 1; std::getline(in, line); ++n)
+      table += (n == c.line ? c.text : line) + "\n";
+    WriteFile(dir.File("t.csv"), std::vector<uint8_t>(table.begin(), table.end()));
+    const std::vector<uint8_t> before = ReadFile(dir.File("f"));
+    for (const char* out : {"-o", "--in-place"}) {
+      Strings args = {"apply", "f", "t.csv", out};
+      if (out[1] == 'o') args.push_back("out");
+      const Outcome o = Chanbase(dir, args);
+      EXPECT_EQ(c.status, o.status) << c.what << "\n" << o;
+      EXPECT_TRUE(Contains(o.err, "chanbase: " + c.message))
+          << c.what << "\n" << o;
+      EXPECT_EQ((Strings{"f", "t.csv"}), dir.Entries()) << c.what;
+      EXPECT_EQ(before, ReadFile(dir.File("f"))) << c.what;
+    }
+  }
+}
+
+TEST(Apply, RefusesATableWithoutProgramsThatWouldDeleteThemAll) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  const std::string table = "record,index,id,name\nsat,0,0,\n";
+  WriteFile(dir.File("t.csv"), std::vector<uint8_t>(table.begin(), table.end()));
+  const Outcome o = Chanbase(dir, {"apply", "f", "t.csv", "-o", "out"});
+  EXPECT_EQ(1, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "the table names no program")) << o;
+  EXPECT_EQ((Strings{"f", "t.csv"}), dir.Entries());
+}
+
+}  // namespace
+}  // namespace chanbase_cli_test
