@@ -25,7 +25,7 @@ constexpr std::size_t kMaxTable = 64u << 20;
 int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    PrintError("cannot read " + path + ": it cannot be opened");
+    PrintError("cannot read " + Shown(path) + ": it cannot be opened");
     return kExitUnreadable;
   }
   std::string text;
@@ -33,19 +33,19 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
     text.append(buf, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxTable) {
-      PrintError("cannot read " + path + ": larger than " +
+      PrintError("cannot read " + Shown(path) + ": larger than " +
                  std::to_string(kMaxTable >> 20) + " MiB, no table of a "
                  "channel list");
       return kExitUnreadable;
     }
   }
   if (in.bad()) {
-    PrintError("cannot read " + path + ": a read failed");
+    PrintError("cannot read " + Shown(path) + ": a read failed");
     return kExitUnreadable;
   }
   std::string error;
   if (!ParseCsv(text, rows, &error)) {
-    PrintError(path + ": " + error);
+    PrintError(Shown(path) + ": " + error);
     return kExitUnreadable;
   }
   return kExitOk;
@@ -80,7 +80,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
   int rc = ReadTable(tablePath, &table);
   if (rc != kExitOk) return rc;
   if (table.empty()) {
-    PrintError(tablePath + ": the table is empty");
+    PrintError(Shown(tablePath) + ": the table is empty");
     return kExitFailed;
   }
   const CsvRow& header = table[0];
@@ -88,7 +88,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
             cName = ColumnOf(header, "name"),
             cBytes = ColumnOf(header, "name_bytes");
   if (cId < 0 || (cName < 0 && cBytes < 0)) {
-    PrintError(tablePath +
+    PrintError(Shown(tablePath) +
                ": line 1 names no id column or no name column; apply takes "
                "the table of 'chanbase export FILE --format csv'");
     return kExitFailed;
@@ -99,7 +99,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
 
   return RunEdit(target, [&](Database& db, std::string* done) -> int {
     auto refuse = [&](int line, const std::string& why) {
-      PrintError(tablePath + ": line " + std::to_string(line) + ": " + why +
+      PrintError(Shown(tablePath) + ": line " + std::to_string(line) + ": " + why +
                  "; nothing was changed");
       return static_cast<int>(kExitFailed);
     };

@@ -18,6 +18,9 @@ enum ExitStatus {
 };
 
 void PrintError(const std::string& message);
+// Put in front of every error until cleared with "": where in a script the
+// tool stands.
+void SetErrorContext(const std::string& context);
 
 // Reads FILE's facts and loads it into the library. kExitOk, or the status
 // to exit with after the error has been printed.
@@ -50,6 +53,9 @@ int RunApply(const EditTarget& target, const std::string& table,
              bool keepMissing);
 int RunReorder(const EditTarget& target, const std::string& like,
                const std::string& order);
+int RunCopy(const EditTarget& target, const std::string& from,
+            const std::vector<std::string>& progs);
+int RunScript(const EditTarget& target, const std::string& script);
 
 }  // namespace chanbase_cli
 

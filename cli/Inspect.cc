@@ -13,8 +13,26 @@
 
 namespace chanbase_cli {
 
+namespace {
+std::string errorContext;
+}  // namespace
+
+void SetErrorContext(const std::string& context) { errorContext = context; }
+
 void PrintError(const std::string& message) {
-  std::cerr << "chanbase: " << message << '\n';
+  // Paths and names are escaped where they go into a message; this is the
+  // net under them, so that no byte that drives a terminal goes out raw.
+  const std::string text =
+      (errorContext.empty() ? "" : errorContext + ": ") + message;
+  std::string safe;
+  for (const char c : text) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (c == '\n' || (b >= 0x20 && b < 0x7F))
+      safe += c;
+    else
+      safe += Escape(&b, 1);
+  }
+  std::cerr << "chanbase: " << safe << '\n';
 }
 
 namespace {

@@ -107,7 +107,7 @@ int ReadOrderTable(const std::string& path, Reference* ref) {
   std::vector<CsvRow> table;
   int rc = ReadTable(path, &table);
   if (rc != kExitOk) return rc;
-  ref->source = path;
+  ref->source = Shown(path);
   if (table.empty()) return kExitOk;
   const CsvRow& header = table[0];
   const int cRecord = ColumnOf(header, "record"),
@@ -118,7 +118,7 @@ int ReadOrderTable(const std::string& path, Reference* ref) {
     const CsvRow& row = table[r];
     if (oneColumn) {
       if (row.cells.size() != 1) {
-        PrintError(path + ": line " + std::to_string(row.line) + " holds " +
+        PrintError(Shown(path) + ": line " + std::to_string(row.line) + " holds " +
                    std::to_string(row.cells.size()) +
                    " cells; --order takes the CSV export of a file or one "
                    "column of names");
@@ -136,7 +136,7 @@ int ReadOrderTable(const std::string& path, Reference* ref) {
     std::string name;
     if (cBytes >= 0 && !cell(cBytes).empty()) {
       if (!NameFromBytesCell(cell(cBytes), &name)) {
-        PrintError(path + ": line " + std::to_string(row.line) +
+        PrintError(Shown(path) + ": line " + std::to_string(row.line) +
                    ": name_bytes is not pairs of hex digits");
         return kExitFailed;
       }
@@ -170,7 +170,7 @@ int RunReorder(const EditTarget& target, const std::string& like,
     Database db;
     const int rc = OpenDatabase(like, &facts, &db);
     if (rc != kExitOk) return rc;
-    ref.source = like;
+    ref.source = Shown(like);
     for (const ProgNodeParam& p : db.progs()) {
       ref.names.push_back(NameBytes(p));
       ref.keys.push_back(Key(db, p));
@@ -204,11 +204,11 @@ int RunReorder(const EditTarget& target, const std::string& like,
             db.progs()[static_cast<std::size_t>(m.toFile[r])];
         nameOnly += "\n  " + QuotedName(ref.names[r]) + " (" + where +
                     "; program " + std::to_string(p.NodeID) + " of " +
-                    target.file + ")";
+                    Shown(target.file) + ")";
       }
     }
     if (front.empty()) {
-      PrintError("no program of " + target.file + " matches one of " +
+      PrintError("no program of " + Shown(target.file) + " matches one of " +
                  ref.source + "; nothing to reorder");
       return kExitFailed;
     }
@@ -223,9 +223,9 @@ int RunReorder(const EditTarget& target, const std::string& like,
               std::to_string(byName) + " by name alone";
     text += "; " +
             Plural(db.progs().size() - front.size(), "program", "programs") +
-            " of " + target.file + " follow in their own order";
+            " of " + Shown(target.file) + " follow in their own order";
     if (!lacking.empty())
-      text += "\n" + ref.source + " has, " + target.file + " lacks:" + lacking;
+      text += "\n" + ref.source + " has, " + Shown(target.file) + " lacks:" + lacking;
     if (!nameOnly.empty()) text += "\nmatched by name alone:" + nameOnly;
     *done = text;
     return kExitOk;

@@ -61,7 +61,9 @@ chanbase_image::DbImage BuildSample() {
 
 int RunSample(const std::string& out, bool force) {
   std::error_code ec;
-  if (std::filesystem::exists(out, ec) && !force) {
+  // A link counts as a file even when it leads nowhere, as for -o.
+  if (std::filesystem::exists(std::filesystem::symlink_status(out, ec)) &&
+      !force) {
     PrintError(Shown(out) + " exists; add --force to replace it");
     return kExitFailed;
   }

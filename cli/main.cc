@@ -154,7 +154,8 @@ int Run(int argc, char** argv) {
       "Report what would go wrong on the receiver or at the next save.");
   check->add_option("FILE", file, "database file")->required()->type_name("");
   check->footer(
-      "One line per problem: a checksum mismatch, broken format limits,\n"
+      "One line per problem: a checksum mismatch, broken format limits, a\n"
+      "payload length that leaves region bytes outside the checksum,\n"
       "transponders and programs whose satellite or transponder is gone (a\n"
       "save drops them), programs of service types other than 1 and 2 (a save\n"
       "leaves them out), repeated program numbers, program names without\n"
@@ -239,6 +240,54 @@ int Run(int argc, char** argv) {
           "anything changes. Satellite and transponder rows change nothing.\n") +
       kSaveNote + kSafetyNote);
 
+  std::string from, script;
+  std::vector<std::string> copyProgs;
+  auto* copy = app.add_subcommand(
+      "copy", "Copy programs of another file, with their transponders and "
+              "satellites.");
+  backups.push_back(AddSaveOptions(copy, &edit));
+  copy->add_option("--from", from, "the file to copy from")
+      ->required()
+      ->type_name("OTHER");
+  copy->add_option("--prog", copyProgs, "program IDs in OTHER")
+      ->required()
+      ->expected(1, -1)
+      ->type_name("ID");
+  copy->footer(
+      std::string(
+          "The programs are added behind FILE's, in the order given, through\n"
+          "the library's AddNode. Each brings its transponder and satellite:\n"
+          "where FILE has a satellite with the same bytes, or a transponder\n"
+          "with the same bytes on that satellite, that one is used, otherwise\n"
+          "the record is added too. When a list of FILE has no room for all\n"
+          "that the copy adds (200 satellites, 3000 transponders, 4000\n"
+          "programs), nothing is changed. IDs are those of 'chanbase list\n"
+          "OTHER progs'.\n") +
+      kSaveNote + kSafetyNote);
+
+  auto* editCmd = app.add_subcommand(
+      "edit", "Run many edits from a script in one session, with one save.");
+  backups.push_back(AddSaveOptions(editCmd, &edit));
+  editCmd->add_option("--script", script, "the edits, one a line; - reads "
+                                           "standard input")
+      ->required()
+      ->type_name("SCRIPT");
+  editCmd->footer(
+      std::string(
+          "Each line holds one of sort, delete, move and rename with its\n"
+          "options, as on the command line without FILE, -o, --in-place and\n"
+          "the options of this note; words split as a shell splits them, with\n"
+          "'...' and \"...\" for names with blanks; # starts a comment. For\n"
+          "example:\n"
+          "  delete --type 2 --sat 1      # no radio on satellite 1\n"
+          "  rename --prog 7 \"Bergblick HD\"\n"
+          "  move --prog 7 --to-index 0\n"
+          "Records are named by the node IDs of FILE as loaded: they hold over\n"
+          "the whole script, until its one save at the end. Every line is\n"
+          "read before FILE is loaded; the first line that fails stops the\n"
+          "script with its line number, and nothing is written.\n") +
+      kSaveNote + kSafetyNote);
+
   std::string fileB;
   auto* diff = app.add_subcommand(
       "diff", "List the records that differ between two database files.");
@@ -278,6 +327,8 @@ int Run(int argc, char** argv) {
     for (const CLI::Option* b : backups) edit.backup |= b->count() > 0;
     if (*reorder) return RunReorder(edit, like, order);
     if (*apply) return RunApply(edit, table, keepMissing);
+    if (*copy) return RunCopy(edit, from, copyProgs);
+    if (*editCmd) return RunScript(edit, script);
     if (*diff) return RunDiff(file, fileB);
     if (*dupes) return RunDupes(file);
     if (EditStep step = ParsedStep(verbs, editArgs))

@@ -97,6 +97,14 @@ Outcome Chanbase(const TempDir& dir, const std::vector<std::string>& args,
   return Finish(Start(dir, args, options));
 }
 
+std::vector<std::string> NamesIn(const std::string& path) {
+  std::vector<std::string> names;
+  for (const ProgNodeParam& p :
+       chanbase_image::UsedSlotsIn<ProgNodeParam>(ReadFile(path)))
+    names.push_back(p.Name);
+  return names;
+}
+
 std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   return os << "exit " << o.status << "\n--- stdout\n"
             << o.out << "--- stderr\n"

@@ -44,6 +44,10 @@ Running Start(const chanbase_test::TempDir& dir,
               const RunOptions& options = {});
 Outcome Finish(const Running& run);
 
+// The names of the used programs of the database file at path, in slot
+// order.
+std::vector<std::string> NamesIn(const std::string& path);
+
 // So a failing expectation shows what the tool printed.
 std::ostream& operator<<(std::ostream& os, const Outcome& o);
 

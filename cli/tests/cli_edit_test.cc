@@ -16,13 +16,6 @@ namespace {
 using namespace chanbase_test;
 using Strings = std::vector<std::string>;
 
-Strings NamesIn(const std::string& path) {
-  Strings names;
-  for (const ProgNodeParam& p : UsedSlotsIn<ProgNodeParam>(ReadFile(path)))
-    names.push_back(p.Name);
-  return names;
-}
-
 // Five programs of service type 1 on two satellites, so that the saved
 // file keeps their list order; names, transponders, node IDs (from the
 // program numbers) and flag bit 6 each sort differently.

@@ -34,13 +34,6 @@ namespace {
 using namespace chanbase_test;
 using Strings = std::vector<std::string>;
 
-Strings NamesIn(const std::string& path) {
-  Strings names;
-  for (const ProgNodeParam& p : UsedSlotsIn<ProgNodeParam>(ReadFile(path)))
-    names.push_back(p.Name);
-  return names;
-}
-
 // Every command that reads FILE, with @ for it.
 const std::vector<Strings>& ReadingCommands() {
   static const std::vector<Strings> commands = {
@@ -204,6 +197,11 @@ TEST(Output, ADanglingLinkCountsAsAnExistingFile) {
   struct stat st;
   ASSERT_EQ(0, lstat(dir.File("link").c_str(), &st));
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+  o = Chanbase(dir, {"sample", "link"});
+  EXPECT_EQ(1, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "link exists; add --force to replace it")) << o;
+  ASSERT_EQ(0, lstat(dir.File("link").c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 
   Strings forced = edit;
   forced.push_back("--force");
@@ -231,6 +229,9 @@ TEST(Messages, ShowPathsEscapedAsNames) {
       {{"info", "f", evil}, "not expected: "},
       {{"list", "f", evil}, "WHAT: "},
       {{"list", "f", "progs", "--sat", evil}, "bad satellite ID '"},
+      {{"apply", "f", "missing" + evil, "-o", "out"}, "cannot read missing"},
+      {{"reorder", "f", "--order", evil, "-o", "out"}, "chanbase: "},
+      {{"reorder", "f", "--like", evil, "-o", "out"}, "programs of "},
   };
   for (const auto& c : cases) {
     const Outcome o = Chanbase(dir, c.args);

@@ -115,9 +115,24 @@ expect(out "^program renamed: \"Bergblick\" -> \"Neu\" index 0 \\(id 0\\)\n$")
 chanbase(0 diff sorted sorted)
 expect(out "^$")
 
+# The table round trip and a script, through the file system as the
+# system under test sees it.
+chanbase(0 export sorted --format csv)
+file(WRITE "${WORK}/t.csv" "${out}")
+chanbase(0 apply sorted t.csv -o applied)
+expect(out "^applied t.csv: 10 programs in the table's order, 0 renamed")
+chanbase(0 diff sorted applied)
+file(WRITE "${WORK}/s.txt" "delete --prog 1  # a comment\nrename --prog 2 \"Zwei Drei\"\n")
+chanbase(0 edit sorted --script s.txt -o scripted)
+expect(out "\nran 2 edits of s.txt in one session\nwrote scripted: ")
+chanbase(1 diff sorted scripted)
+expect(out "^program removed: [^\n]*\nprogram renamed: [^\n]*\\\"Zwei Drei\\\"")
+
 chanbase(2 info missing.db)
 expect(out "^$")
 expect(err "^chanbase: cannot read missing.db: [A-Za-z][a-z ]+[a-z]\n$")
+chanbase(2 info .)
+expect(err "^chanbase: cannot read \\.: it is a directory\n$")
 
 # In-place edits of one file at once, each renaming its own program: each
 # lands or is refused while another holds race.lock, and every one that
