@@ -12,6 +12,15 @@
 #                     summary of what they did
 #   make bench        the native build, then every operation of the library
 #                     against its floor on the same data
+#   make web-build    the editor in the browser: the library compiled to
+#                     WebAssembly behind a static page, in out/web/
+#   make web          the same, served on http://127.0.0.1:8765 until Ctrl+C
+#   make check-web    the editor's unit tests and its end-to-end suite in
+#                     headless Chromium (part of make check; a SKIPPED line
+#                     without emscripten, Node and Chromium, an error with
+#                     CHANBASE_REQUIRE_WEB=1)
+#   make bench-web    the editor's speed in headless Chromium, and the
+#                     library's in WebAssembly against the native build
 #   make deb          out/chanbase_VERSION_ARCH.deb (library, headers, tool,
 #                     man page, Python package), then a test of it unpacked
 #                     with dpkg -x
@@ -45,7 +54,8 @@ export BUILD_WIN32 BUILD_WIN64 JOBS CMAKE_FLAGS SDK_DIR
 
 .PHONY: all check check-native check-win32 check-win64 deps windows-deps \
         demo windows-sdk bench clean deps-fuzz check-sanitize \
-        fuzz-build fuzz model-long reliability deb
+        fuzz-build fuzz model-long reliability deb web-deps web-build web \
+        check-web bench-web
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -57,7 +67,7 @@ deps:
 windows-deps:
 	@tools/deps.sh windows
 
-check: check-native check-win32 check-win64
+check: check-native check-win32 check-win64 check-web
 
 check-native: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -128,6 +138,24 @@ deb: deps
 bench: all
 	$(BUILD)/bench/chanbase_bench
 
+web-deps:
+	@tools/deps.sh web
+
+web-build: deps web-deps
+	@tools/web-suite.sh build
+
+web: deps web-deps
+	@tools/web-suite.sh serve
+
+# The end-to-end tests compare the page's downloads with what the native
+# chanbase writes for the same edits.
+check-web: all
+	@tools/web-suite.sh test
+
+bench-web: all web-deps
+	@tools/web-suite.sh bench
+
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SAN_BUILD) $(FUZZ_BUILD) \
-	       $(DEB_BUILD) $(SDK_DIR) out/$(SDK_NAME).zip out/chanbase_*.deb
+	       $(DEB_BUILD) $(SDK_DIR) out/$(SDK_NAME).zip out/chanbase_*.deb \
+	       build-web out/web

@@ -9,6 +9,8 @@
 #                           the Python binding's build and tests
 #   tools/deps.sh fuzz      clang with libFuzzer, the sanitizer runtimes and
 #                           the symbolizer for their reports
+#   tools/deps.sh web       emscripten, Chromium for the browser tests, and
+#                           Node with npm when no node is installed
 set -euo pipefail
 
 declare -A PKGS=(
@@ -17,7 +19,12 @@ declare -A PKGS=(
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld zip"
   [pkg]="help2man pkgconf dpkg-dev file python3 python3-pytest python3-setuptools"
   [fuzz]="clang libclang-rt-14-dev llvm-14"
+  [web]="emscripten chromium"
 )
+# A node installed from elsewhere (with its own npm) serves as well; Debian's
+# npm would conflict with it.
+command -v node >/dev/null 2>&1 || PKGS[web]+=" nodejs"
+command -v npm >/dev/null 2>&1 || PKGS[web]+=" npm"
 
 want=()
 for group in "${@:-base}"; do

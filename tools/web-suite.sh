@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The editor in the browser: builds the WebAssembly module and the page, then
+#   tools/web-suite.sh build    only that (out/web/)
+#   tools/web-suite.sh test     and runs the wrapper's unit tests under Node
+#                               and the end-to-end suite in headless Chromium
+#   tools/web-suite.sh serve    and serves out/web/ on 127.0.0.1:$WEB_PORT
+#   tools/web-suite.sh bench    and prints the speed table
+# When emscripten, Node or Chromium is missing it says so and skips, with
+# exit status 0; with CHANBASE_REQUIRE_WEB=1 a skip is an error.
+# Environment: JOBS, WEB_BUILD (build-web), WEB_PORT (8765), BUILD (the
+# native build, whose chanbase the tests compare with), CHROMIUM.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+step=${1:-test}
+build=${WEB_BUILD:-build-web}
+jobs=${JOBS:-$(nproc)}
+
+have() { command -v "$1" >/dev/null 2>&1; }
+chromium=${CHROMIUM:-}
+if [ -z "$chromium" ]; then
+  for c in chromium chromium-headless-shell; do
+    if have "$c"; then chromium=$(command -v "$c"); break; fi
+  done
+fi
+missing=()
+have emcc || missing+=(emscripten)
+have node || missing+=(nodejs)
+have npm || missing+=(npm)
+[ -n "$chromium" ] || [ "$step" = build ] || [ "$step" = serve ] || missing+=(chromium)
+if [ ${#missing[@]} -gt 0 ]; then
+  msg="the web editor, for want of: ${missing[*]} (tools/deps.sh web installs them)"
+  if [ "${CHANBASE_REQUIRE_WEB:-0}" = 1 ] || [ "$step" != test ]; then
+    echo "ERROR: cannot build or test $msg" >&2
+    exit 1
+  fi
+  echo "SKIPPED: $msg"
+  exit 0
+fi
+
+# Debian's emscripten runs its JavaScript tools on the node in PATH, which
+# does not look in Debian's module folder unless it is Debian's own node.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Vector instructions for the sums and copies, which every browser of the
+# last years runs.
+wasm_features="-msimd128 -mbulk-memory -flto"
+mkdir -p "$build"
+emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCHANBASE_BUILD_TESTS=OFF -DCHANBASE_BUILD_CLI=OFF \
+  -DCHANBASE_BUILD_BENCH=OFF -Wno-dev \
+  "-DCMAKE_CXX_FLAGS=$wasm_features" "-DCMAKE_EXE_LINKER_FLAGS=$wasm_features" \
+  > "$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; exit 1; }
+cmake --build "$build" -j "$jobs" --target chanbase_web
+
+cd web
+# The lock file pins every package; install again only when it changed.
+if [ ! -f node_modules/.package-lock.json ] ||
+   [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  npm ci --no-audit --no-fund
+fi
+export CHANBASE_WEB_MODULE="$root/$build/web/chanbase.mjs"
+export CHANBASE_WEB_OUT="$root/out/web"
+npx tsc --noEmit -p .
+npx vite build --logLevel warn
+
+port() {
+  node -e "const s=require('net').createServer();s.listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})"
+}
+
+case $step in
+  build)
+    echo "the editor: out/web/ (index.html and its files; any web server serves them)" ;;
+  serve)
+    p=${WEB_PORT:-8765}
+    echo "the editor: http://127.0.0.1:$p/  (Ctrl+C stops the server)"
+    exec npx vite preview --host 127.0.0.1 --port "$p" --strictPort --logLevel warn ;;
+  test)
+    echo "== the editor's wrapper under Node"
+    npx vitest run
+    echo "== the editor in headless Chromium ($chromium)"
+    CHROMIUM="$chromium" CHANBASE_WEB_PORT=$(port) \
+      CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" npx playwright test ;;
+  bench)
+    CHROMIUM="$chromium" CHANBASE_WEB_PORT=$(port) \
+      CHANBASE_NATIVE_BENCH="$root/${BUILD:-build}/bench/chanbase_bench" \
+      node bench/web-bench.mjs ;;
+  *) echo "$0: unknown step $step" >&2; exit 2 ;;
+esac

@@ -1,0 +1,293 @@
+// The page's one way into the library: bytes in, records out by the
+// header's layouts, edits through the 14 exports, bytes of a save out. The
+// tool's own C++ (check, export, names) answers through the module's extra
+// entry points; nothing here re-derives what that code computes.
+import type { ChanbaseModule } from './module';
+
+export const Result = { OK: 0, OPEN_FAILED: 1, READ_FAILED: 3, BAD_CHECKSUM: 4, FAILED: 5 } as const;
+export const Kind = { SAT: 0, TP: 1, PROG: 2 } as const;
+export const SortKey = { NODEID: 0, NAME: 1, TP: 2, SAT: 3, FLAG_BIT6: 4 } as const;
+export type SortKeyValue = (typeof SortKey)[keyof typeof SortKey];
+
+// Record sizes and the offsets of the fields the library interprets
+// (include/chanbase/Chanbase.h).
+export const SAT_SIZE = 88;
+export const TP_SIZE = 44;
+export const PROG_SIZE = 172;
+export const NAME_SIZE = 64;
+const SAT_ID = 85;
+const TP_SAT = 23;
+const TP_ID = 40;
+const PROG_NUMBER = 64;
+const PROG_SAT = 70;
+const PROG_TP = 72;
+const PROG_TYPE = 80;
+const PROG_FLAGS = 81;
+const PROG_ID = 168;
+
+export interface Sat {
+  readonly index: number;
+  readonly id: number;
+  readonly bytes: Uint8Array;
+}
+export interface TP {
+  readonly index: number;
+  readonly id: number;
+  readonly satId: number;
+  readonly bytes: Uint8Array;
+}
+export interface Prog {
+  readonly index: number;
+  readonly id: number;
+  /** The name as the tool shows it: printable ASCII, \\, \" and \xNN. */
+  readonly name: string;
+  readonly number: number;
+  readonly satId: number;
+  readonly tpId: number;
+  readonly serviceType: number;
+  readonly flags: number;
+  readonly bit6: boolean;
+  readonly bytes: Uint8Array;
+}
+
+export interface FileFacts {
+  readonly length: number;
+  readonly payloadLength: number;
+  readonly storedChecksum: number;
+  readonly computedChecksum: number;
+  readonly checksumMatches: boolean;
+  readonly trailer: string;
+  readonly bytesBehindTrailer: number;
+  readonly longLayout: boolean;
+}
+
+/** What the next save does to the records held now. */
+export interface SaveEffects {
+  readonly tpsDropped: number;
+  readonly progsDropped: number;
+  readonly progsLeftOut: number;
+}
+
+export interface Records {
+  readonly sats: readonly Sat[];
+  readonly tps: readonly TP[];
+  readonly progs: readonly Prog[];
+}
+
+export type LoadOutcome =
+  | { readonly ok: true }
+  | { readonly ok: false; readonly result: number; readonly reasons: readonly string[] };
+
+export type SaveOutcome =
+  | { readonly ok: true; readonly bytes: Uint8Array }
+  | { readonly ok: false; readonly result: number; readonly reason: string };
+
+const DIR = '/chanbase';
+const OPENED = `${DIR}/opened`;
+const CANDIDATE = `${DIR}/candidate`;
+const SAVED = `${DIR}/saved`;
+
+function lines(text: string): string[] {
+  return text.split('\n').filter((l) => l.length > 0);
+}
+
+export class Chanbase {
+  private readonly m: ChanbaseModule;
+  private readonly record: number;
+  private readonly paths = new Map<string, number>();
+
+  constructor(module: ChanbaseModule) {
+    this.m = module;
+    this.record = module._malloc(PROG_SIZE);
+    try {
+      module.FS.mkdir(DIR);
+    } catch {
+      // made by an earlier wrapper on the same module
+    }
+  }
+
+  /** A NUL-terminated copy of text in the module's memory, kept. */
+  private cString(text: string): number {
+    let p = this.paths.get(text);
+    if (p === undefined) {
+      const n = this.m.lengthBytesUTF8(text) + 1;
+      p = this.m._malloc(n);
+      this.m.stringToUTF8(text, p, n);
+      this.paths.set(text, p);
+    }
+    return p;
+  }
+
+  private text(ptr: number): string {
+    return this.m.UTF8ToString(ptr);
+  }
+
+  /**
+   * Loads a file's bytes. A refused file leaves the database held before
+   * as it was, and the reasons say why, in the tool's words.
+   */
+  load(bytes: Uint8Array): LoadOutcome {
+    this.m.FS.writeFile(CANDIDATE, bytes);
+    const result = this.m._LoadDBFromFile(this.cString(CANDIDATE));
+    if (result !== Result.OK) {
+      const reasons = lines(this.text(this.m._ChanbaseWebRefusal(this.cString(CANDIDATE), result)));
+      this.m.FS.unlink(CANDIDATE);
+      return { ok: false, result, reasons };
+    }
+    this.m.FS.rename(CANDIDATE, OPENED);
+    return { ok: true };
+  }
+
+  /** Loads the last file that load took again: the state right after it. */
+  reload(): number {
+    return this.m._LoadDBFromFile(this.cString(OPENED));
+  }
+
+  /** The header facts of the file that is open. */
+  facts(): FileFacts {
+    return JSON.parse(this.text(this.m._ChanbaseWebFacts(this.cString(OPENED)))) as FileFacts;
+  }
+
+  /** The used records of the three lists, by visible index. */
+  records(): Records {
+    const copy = (size: number): Uint8Array =>
+      this.m.HEAPU8.slice(this.record, this.record + size);
+    const sats: Sat[] = [];
+    for (let v = 0; v < 200; v++) {
+      if (this.m._GetNodeParamByVisibleIndex(Kind.SAT, this.record, v) !== Result.OK) break;
+      const bytes = copy(SAT_SIZE);
+      sats.push({ index: v, id: bytes[SAT_ID]!, bytes });
+    }
+    const tps: TP[] = [];
+    for (let v = 0; v < 3000; v++) {
+      if (this.m._GetNodeParamByVisibleIndex(Kind.TP, this.record, v) !== Result.OK) break;
+      const bytes = copy(TP_SIZE);
+      const d = new DataView(bytes.buffer);
+      tps.push({ index: v, id: d.getInt32(TP_ID, true), satId: bytes[TP_SAT]!, bytes });
+    }
+    const names = this.text(this.m._ChanbaseWebNames()).split('\n');
+    const progs: Prog[] = [];
+    for (let v = 0; v < 4000; v++) {
+      if (this.m._GetNodeParamByVisibleIndex(Kind.PROG, this.record, v) !== Result.OK) break;
+      const bytes = copy(PROG_SIZE);
+      const d = new DataView(bytes.buffer);
+      const flags = bytes[PROG_FLAGS]!;
+      progs.push({
+        index: v,
+        id: d.getInt32(PROG_ID, true),
+        name: names[v] ?? '',
+        number: d.getUint16(PROG_NUMBER, true),
+        satId: bytes[PROG_SAT]!,
+        tpId: d.getUint16(PROG_TP, true),
+        serviceType: bytes[PROG_TYPE]!,
+        flags,
+        bit6: (flags & 0x40) !== 0,
+        bytes,
+      });
+    }
+    return { sats, tps, progs };
+  }
+
+  /**
+   * For each used program by visible index: whether the library's lookups
+   * by its node ID reach it alone. The tool edits no program that fails.
+   */
+  addressable(): boolean[] {
+    return Array.from(this.text(this.m._ChanbaseWebAddressable()), (c) => c === '1');
+  }
+
+  /** What `chanbase check` finds in the records held now. */
+  findings(): string[] {
+    return lines(this.text(this.m._ChanbaseWebFindings()));
+  }
+
+  saveEffects(): SaveEffects {
+    const [tps, progs, leftOut] = this.text(this.m._ChanbaseWebSaveEffects()).split(' ').map(Number);
+    return { tpsDropped: tps ?? 0, progsDropped: progs ?? 0, progsLeftOut: leftOut ?? 0 };
+  }
+
+  /**
+   * The library's save of the database held now. The save consolidates the
+   * lists in memory as it does for any host: node IDs become positions.
+   */
+  save(): SaveOutcome {
+    const result = this.m._SaveDBToFile(this.cString(SAVED));
+    if (result !== Result.OK)
+      return { ok: false, result, reason: this.text(this.m._ChanbaseWebExplainSave(result)) };
+    const bytes = this.m.FS.readFile(SAVED);
+    this.m.FS.unlink(SAVED);
+    return { ok: true, bytes };
+  }
+
+  /**
+   * What `chanbase export FILE --format FORMAT` writes for these bytes. It
+   * loads them, so the database held before is replaced.
+   */
+  exportOf(bytes: Uint8Array, format: 'csv' | 'json'): string {
+    this.m.FS.writeFile(SAVED, bytes);
+    const text = this.text(this.m._ChanbaseWebExport(this.cString(SAVED), this.cString(format)));
+    this.m.FS.unlink(SAVED);
+    return text;
+  }
+
+  /** A synthetic database: the tool's small sample, or a full one. */
+  sample(full: boolean): Uint8Array {
+    const path = `${DIR}/sample`;
+    if (this.m._ChanbaseWebSample(this.cString(path), full ? 1 : 0) !== 0)
+      throw new Error('the sample could not be written');
+    const bytes = this.m.FS.readFile(path);
+    this.m.FS.unlink(path);
+    return bytes;
+  }
+
+  /**
+   * The library's operations timed on a full database, as the native
+   * chanbase_web_ops times them: seconds by operation. It loads that
+   * database, replacing the one held.
+   */
+  timeOps(): Map<string, number> {
+    const text = this.text(this.m._ChanbaseWebTimeOps(this.cString(DIR)));
+    return new Map(lines(text).map((l) => {
+      const [name, seconds] = l.split('\t');
+      return [name ?? '', Number(seconds)];
+    }));
+  }
+
+  // ---- The exports, one call each, with the wrapper's buffer. ----
+
+  select(kind: number, ids: Iterable<number>): number {
+    this.m._UnSelectAllNodes(kind);
+    for (const id of ids) {
+      const r = this.m._SelectNode(kind, id);
+      if (r !== Result.OK) {
+        this.m._UnSelectAllNodes(kind);
+        return r;
+      }
+    }
+    return Result.OK;
+  }
+  deleteSelected(kind: number): number {
+    return this.m._DeleteSelectedNodes(kind);
+  }
+  deleteOfSat(kind: number, satId: number): number {
+    return this.m._DeleteNodesOfSat(kind, satId);
+  }
+  deleteOfTP(tpId: number): number {
+    return this.m._DeleteNodesOfTP(Kind.PROG, tpId);
+  }
+  moveSelectedToIndex(kind: number, index: number): number {
+    return this.m._MoveSelectedNodesToPositionByVisibleIndex(kind, index);
+  }
+  sortSelected(key: SortKeyValue): number {
+    return this.m._SortSelected(Kind.PROG, key);
+  }
+  /** The stored program with that node ID, whole (172 bytes), or null. */
+  progById(id: number): Uint8Array | null {
+    if (this.m._GetNodeParamByNodeID(Kind.PROG, this.record, id) !== Result.OK) return null;
+    return this.m.HEAPU8.slice(this.record, this.record + PROG_SIZE);
+  }
+  updateProg(bytes: Uint8Array): number {
+    this.m.HEAPU8.set(bytes.subarray(0, PROG_SIZE), this.record);
+    return this.m._UpdateNodeParam(Kind.PROG, this.record);
+  }
+}

@@ -1,0 +1,47 @@
+// The WebAssembly module as emscripten builds it (web/CMakeLists.txt): the
+// library's 14 exports, the page's entry points of web/module/WebModule.cc
+// and the runtime pieces the wrapper uses.
+export interface ChanbaseModule {
+  readonly HEAPU8: Uint8Array;
+  readonly FS: {
+    mkdir(path: string): void;
+    writeFile(path: string, data: Uint8Array): void;
+    readFile(path: string): Uint8Array;
+    rename(from: string, to: string): void;
+    unlink(path: string): void;
+    readdir(path: string): string[];
+  };
+  UTF8ToString(ptr: number): string;
+  stringToUTF8(text: string, ptr: number, maxBytes: number): void;
+  lengthBytesUTF8(text: string): number;
+  _malloc(size: number): number;
+  _free(ptr: number): void;
+
+  _LoadDBFromFile(path: number): number;
+  _SaveDBToFile(path: number): number;
+  _GetNodeParamByNodeID(kind: number, record: number, id: number): number;
+  _GetNodeParamByVisibleIndex(kind: number, record: number, index: number): number;
+  _SelectNode(kind: number, id: number): number;
+  _UnSelectAllNodes(kind: number): number;
+  _DeleteSelectedNodes(kind: number): number;
+  _DeleteNodesOfSat(kind: number, satId: number): number;
+  _DeleteNodesOfTP(kind: number, tpId: number): number;
+  _UpdateNodeParam(kind: number, record: number): number;
+  _AddNode(kind: number, record: number): number;
+  _MoveSelectedNodesToPositionByID(kind: number, id: number): number;
+  _MoveSelectedNodesToPositionByVisibleIndex(kind: number, index: number): number;
+  _SortSelected(kind: number, key: number): number;
+
+  _ChanbaseWebFindings(): number;
+  _ChanbaseWebRefusal(path: number, result: number): number;
+  _ChanbaseWebNames(): number;
+  _ChanbaseWebAddressable(): number;
+  _ChanbaseWebFacts(path: number): number;
+  _ChanbaseWebSaveEffects(): number;
+  _ChanbaseWebExplainSave(result: number): number;
+  _ChanbaseWebExport(path: number, format: number): number;
+  _ChanbaseWebSample(path: number, full: number): number;
+  _ChanbaseWebTimeOps(dir: number): number;
+}
+
+export type ChanbaseModuleFactory = (options?: object) => Promise<ChanbaseModule>;

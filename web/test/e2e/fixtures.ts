@@ -1,0 +1,97 @@
+// The page, opened fresh for each test, with every request outside its own
+// origin recorded and refused: a test fails when the page makes one.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { test as base, expect, type Download, type Page } from '@playwright/test';
+
+export const test = base.extend<{ editor: Page; foreign: string[] }>({
+  foreign: async ({}, use) => {
+    await use([]);
+  },
+  editor: async ({ page, baseURL, foreign }, use) => {
+    const origin = new URL(baseURL!).origin;
+    await page.route('**/*', (route) => {
+      const url = route.request().url();
+      if (url.startsWith(`${origin}/`) || url.startsWith('data:') || url.startsWith('blob:')) return route.continue();
+      foreign.push(url);
+      return route.abort();
+    });
+    await page.goto('./');
+    await expect(page.locator('body')).toHaveAttribute('data-ready', 'true');
+    await use(page);
+    expect(foreign, 'requests outside the page origin').toEqual([]);
+  },
+});
+export { expect };
+
+/** The native tool the page must agree with. */
+export const cli = process.env['CHANBASE_CLI'] ?? fileURLToPath(new URL('../../../build/cli/chanbase', import.meta.url));
+
+export function chanbase(...args: string[]): string {
+  return execFileSync(cli, args, { encoding: 'latin1', stdio: ['ignore', 'pipe', 'pipe'] });
+}
+
+export function workDir(): string {
+  return mkdtempSync(join(tmpdir(), 'chanbase-web-'));
+}
+
+/** The tool's small sample, written by the tool. */
+export function toolSample(dir: string): string {
+  const path = join(dir, 'channels.db');
+  chanbase('sample', path);
+  return path;
+}
+
+export async function openFile(page: Page, path: string): Promise<void> {
+  await page.locator('#file-input').setInputFiles(path);
+}
+
+export async function openBytes(page: Page, name: string, bytes: Buffer): Promise<void> {
+  await page.locator('#file-input').setInputFiles({ name, mimeType: 'application/octet-stream', buffer: bytes });
+}
+
+export async function downloaded(page: Page, click: () => Promise<void>): Promise<{ name: string; bytes: Buffer }> {
+  const [download]: [Download, void] = await Promise.all([page.waitForEvent('download'), click()]);
+  const path = await download.path();
+  return { name: download.suggestedFilename(), bytes: readFileSync(path) };
+}
+
+export function write(dir: string, name: string, bytes: Buffer): string {
+  const path = join(dir, name);
+  writeFileSync(path, bytes);
+  return path;
+}
+
+/** The names in the program list's rows on screen, top to bottom. */
+export async function shownNames(page: Page): Promise<string[]> {
+  return page.locator('#rows .row .c-name').allTextContents();
+}
+
+/** The row of the program with that name (as shown), while it is on screen. */
+export function row(page: Page, name: string) {
+  return page.locator('#rows .row').filter({ has: page.locator('.c-name').getByText(name, { exact: true }) });
+}
+
+/** Saves through the page: the download's name and bytes. */
+export async function save(page: Page): Promise<{ name: string; bytes: Buffer }> {
+  return downloaded(page, () => page.getByRole('button', { name: 'Save', exact: true }).click());
+}
+
+/** What chanbase writes for one edit command on file: the output's bytes. */
+export function tool(dir: string, file: string, command: string, ...args: string[]): Buffer {
+  const out = join(dir, `ref-${Math.random().toString(36).slice(2)}.db`);
+  chanbase(command, file, ...args, '-o', out);
+  return readFileSync(out);
+}
+
+/** The node ID chanbase lists for the program with that name. */
+export function toolId(file: string, name: string): string {
+  for (const line of chanbase('list', file, 'progs').split('\n').slice(1)) {
+    const cols = line.trim().split(/\s+/);
+    if (cols.slice(7).join(' ') === name) return cols[1]!;
+  }
+  throw new Error(`no program "${name}" in ${file}`);
+}

@@ -1,0 +1,95 @@
+// The wrapper on the real module, under Node: loads, refusals, records by
+// the header's layouts, the save, and the tool's C++ answering through it.
+import { describe, expect, it } from 'vitest';
+import { Kind, PROG_SIZE, Result } from '../../src/chanbase';
+import { full, lib, small } from './module';
+
+describe('load', () => {
+  it('reads every used record by visible index, fields at the layout offsets', () => {
+    expect(lib.load(small)).toEqual({ ok: true });
+    const { sats, tps, progs } = lib.records();
+    expect([sats.length, tps.length, progs.length]).toEqual([3, 5, 12]);
+    expect(tps.map((t) => t.satId)).toEqual([0, 0, 1, 1, 2]);
+    const cafe = progs[10]!;
+    expect(cafe).toMatchObject({ index: 10, id: 10, name: 'Caf\\xe9 Musik', number: 10, satId: 1, tpId: 3, serviceType: 2, bit6: false });
+    expect(progs[3]).toMatchObject({ name: 'Sternstunde', bit6: true, serviceType: 1 });
+    expect(cafe.bytes.length).toBe(PROG_SIZE);
+    expect(lib.facts()).toMatchObject({ length: 781736, checksumMatches: true, trailer: '0100', longLayout: true });
+  });
+
+  it('reads a full database: 200, 3000 and 4000 records', () => {
+    expect(lib.load(full).ok).toBe(true);
+    const { sats, tps, progs } = lib.records();
+    expect([sats.length, tps.length, progs.length]).toEqual([200, 3000, 4000]);
+    expect(lib.findings()).toEqual([]);
+  });
+
+  const refusals: [string, (b: Uint8Array) => Uint8Array, number, RegExp][] = [
+    ['a file too short for the regions', () => new Uint8Array(1000), Result.READ_FAILED, /shorter than the 781734 bytes/],
+    ['a payload beyond the end', (b) => { const o = b.slice(); new DataView(o.buffer).setInt32(2, 900000, true); return o; }, Result.READ_FAILED, /beyond the file's end/],
+    ['a checksum mismatch', (b) => { const o = b.slice(); o[100] = o[100]! ^ 1; return o; }, Result.BAD_CHECKSUM, /checksum mismatch/],
+    ['an empty file', () => new Uint8Array(0), Result.READ_FAILED, /0 bytes long/],
+  ];
+  it.each(refusals)('refuses %s and keeps the database held before', (_what, make, result, reason) => {
+    expect(lib.load(small).ok).toBe(true);
+    const before = lib.records();
+    const outcome = lib.load(make(small));
+    expect(outcome.ok).toBe(false);
+    if (outcome.ok) return;
+    expect(outcome.result).toBe(result);
+    expect(outcome.reasons.join('\n')).toMatch(reason);
+    expect(lib.records()).toEqual(before);
+    expect(lib.facts().length).toBe(small.length);
+  });
+});
+
+describe('save', () => {
+  it('gives back a consolidated file byte for byte, and the same again after a reload', () => {
+    expect(lib.load(full).ok).toBe(true);
+    const first = lib.save();
+    expect(first.ok).toBe(true);
+    if (!first.ok) return;
+    expect(first.bytes.length).toBe(full.length);
+    expect(lib.load(first.bytes).ok).toBe(true);
+    const second = lib.save();
+    expect(second.ok && Buffer.compare(second.bytes, first.bytes)).toBe(0);
+  });
+
+  it('writes a program renamed through UpdateNodeParam, with the bytes behind its NUL', () => {
+    expect(lib.load(full).ok).toBe(true);
+    const rec = lib.progById(7)!;
+    const behind = rec.slice(4, 64);
+    rec.set([65, 66, 67, 0], 0);
+    expect(lib.updateProg(rec)).toBe(Result.OK);
+    const saved = lib.save();
+    if (!saved.ok) throw new Error(saved.reason);
+    lib.load(saved.bytes);
+    const again = lib.records().progs.find((p) => p.name === 'ABC')!;
+    expect(again.bytes.slice(4, 64)).toEqual(behind);
+  });
+});
+
+describe('the tool\'s C++ through the module', () => {
+  it('finds what check finds and counts what a save drops and leaves out', () => {
+    expect(lib.load(small).ok).toBe(true);
+    const rec = lib.progById(4)!;
+    rec[80] = 3; // service type
+    expect(lib.updateProg(rec)).toBe(Result.OK);
+    expect(lib.deleteOfSat(Kind.TP, 2)).toBe(Result.OK); // its programs now dangle
+    const findings = lib.findings();
+    expect(findings.some((f) => /program 4 "Kaleidoskop" .*service type 3 is neither 1 nor 2/.test(f))).toBe(true);
+    expect(findings.filter((f) => /a save drops the program/.test(f))).toHaveLength(3);
+    expect(lib.saveEffects()).toEqual({ tpsDropped: 0, progsDropped: 3, progsLeftOut: 1 });
+  });
+
+  it('exports as `chanbase export` writes: one CSV table, JSON with the file facts', () => {
+    const csv = lib.exportOf(small, 'csv').split('\n');
+    // The columns are the tool's (the end-to-end suite compares whole files).
+    expect(csv[0]).toMatch(/^record,index,id,/);
+    expect(csv.some((l) => l.startsWith('prog,10,10,') && l.includes('Caf\\xe9 Musik'))).toBe(true);
+    expect(csv.filter((l) => l.startsWith('prog,'))).toHaveLength(12);
+    const json = JSON.parse(lib.exportOf(small, 'json')) as { file: { length: number }; programs: { name: string }[] };
+    expect(json.file.length).toBe(781736);
+    expect(json.programs[10]!.name).toBe('Caf\\xe9 Musik');
+  });
+});

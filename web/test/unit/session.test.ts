@@ -1,0 +1,195 @@
+// Edits, undo and redo by replaying the log over the opened bytes, and the
+// page's arithmetic for the library's move.
+import { describe, expect, it } from 'vitest';
+import { Result, SortKey, type Records } from '../../src/chanbase';
+import { gapForPosition, moveTarget, parseName, Session, type Edit } from '../../src/session';
+import { full, lib, small } from './module';
+
+function saved(s: Session): Uint8Array {
+  const out = s.save();
+  if (!out.ok) throw new Error(out.reason);
+  return out.bytes;
+}
+
+// Every byte of every used record, in visible order, as one number.
+function digest(r: Records): number {
+  let h = 0x811c9dc5;
+  for (const list of [r.sats, r.tps, r.progs])
+    for (const rec of list) for (const b of rec.bytes) h = Math.imul(h ^ b, 0x01000193);
+  return h >>> 0;
+}
+const same = (a: Uint8Array, b: Uint8Array): boolean =>
+  a.length === b.length && Buffer.compare(a, b) === 0;
+
+const names = (s: Session): string[] => s.records.progs.map((p) => p.name);
+const enc = (t: string): Uint8Array => new TextEncoder().encode(t);
+
+describe('undo and redo', () => {
+  it('give back every state exactly, down to the bytes the next save writes', () => {
+    const s = new Session(lib);
+    expect(s.open(full, 'full.db').ok).toBe(true);
+    const ids = s.records.progs.map((p) => p.id);
+    const edits: Edit[] = [
+      { kind: 'sort', ids, key: SortKey.NAME },
+      { kind: 'move', ids: ids.slice(100, 600), target: 0 },
+      { kind: 'deleteSat', id: 7 },
+      { kind: 'rename', id: ids[3]!, name: enc('Renamed') },
+      { kind: 'deleteTP', id: 11 },
+      { kind: 'delete', ids: ids.slice(2000, 2010) },
+      { kind: 'sort', ids: ids.slice(0, 50), key: SortKey.FLAG_BIT6 },
+    ];
+    const states = [saved(s)];
+    const records = [digest(s.records)];
+    for (const e of edits) {
+      expect(s.apply(e)).toBe(Result.OK);
+      states.push(saved(s));
+      records.push(digest(s.records));
+    }
+    // Each edit changed what a save writes.
+    for (let i = 1; i < states.length; i++) expect(same(states[i]!, states[i - 1]!)).toBe(false);
+    for (let i = edits.length - 1; i >= 0; i--) {
+      expect(s.undo()).toBe(true);
+      expect(digest(s.records)).toBe(records[i]);
+      expect(same(saved(s), states[i]!)).toBe(true);
+    }
+    expect(s.undo()).toBe(false);
+    for (let i = 1; i <= edits.length; i++) {
+      expect(s.redo()).toBe(true);
+      expect(same(saved(s), states[i]!)).toBe(true);
+    }
+    expect(s.redo()).toBe(false);
+  });
+
+  it('reach 100 steps back, and a new edit drops the steps undone', () => {
+    const s = new Session(lib);
+    s.open(small, 'small.db');
+    const first = digest(s.records);
+    for (let i = 0; i < 120; i++) {
+      const p = s.records.progs[i % 12]!;
+      expect(s.apply({ kind: 'rename', id: p.id, name: enc(`Name ${i}`) })).toBe(Result.OK);
+    }
+    for (let i = 0; i < 120; i++) expect(s.undo()).toBe(true);
+    expect(digest(s.records)).toBe(first);
+    s.redo();
+    s.apply({ kind: 'delete', ids: [0] });
+    expect(s.canRedo).toBe(false);
+    expect(s.steps).toBe(2);
+  });
+
+  it('a save keeps the state and the node IDs; dirty follows the cursor', () => {
+    const s = new Session(lib);
+    s.open(small, 'small.db');
+    expect(s.dirty).toBe(false);
+    s.apply({ kind: 'sort', ids: s.records.progs.map((p) => p.id), key: SortKey.NAME });
+    expect(s.dirty).toBe(true);
+    const before = digest(s.records);
+    saved(s);
+    expect(s.dirty).toBe(false);
+    expect(digest(s.records)).toBe(before);
+    // Still the IDs as loaded: program 0 was "Nordlicht TV".
+    expect(s.apply({ kind: 'rename', id: 0, name: enc('Nord') })).toBe(Result.OK);
+    expect(names(s)).toContain('Nord');
+    s.undo();
+    expect(s.dirty).toBe(false);
+  });
+
+  it('a refused or failed edit changes nothing and is not logged', () => {
+    const s = new Session(lib);
+    s.open(small, 'small.db');
+    s.apply({ kind: 'delete', ids: [5] });
+    const before = saved(s);
+    const cases: Edit[] = [
+      { kind: 'delete', ids: [99] },
+      { kind: 'move', ids: [], target: 0 },
+      { kind: 'deleteSat', id: 9 },
+      { kind: 'deleteTP', id: 77 },
+      { kind: 'rename', id: 42, name: enc('x') },
+    ];
+    for (const e of cases) {
+      expect(s.apply(e)).not.toBe(Result.OK);
+      expect(same(saved(s), before)).toBe(true);
+      expect(s.steps).toBe(1);
+    }
+  });
+
+  it('a refused file leaves the open one and its edits', () => {
+    const s = new Session(lib);
+    s.open(small, 'small.db');
+    s.apply({ kind: 'delete', ids: [1, 2] });
+    const before = saved(s);
+    expect(s.open(new Uint8Array(10), 'junk.bin').ok).toBe(false);
+    expect(s.fileName).toBe('small.db');
+    expect(same(saved(s), before)).toBe(true);
+    s.undo();
+    expect(s.records.progs).toHaveLength(12);
+  });
+
+  it('exports what the tool writes for the file a save downloads', () => {
+    const s = new Session(lib);
+    s.open(small, 'small.db');
+    s.apply({ kind: 'deleteSat', id: 2 });
+    const bytes = saved(s);
+    const csv = s.exportText('csv');
+    expect(csv).toBe(lib.exportOf(bytes, 'csv'));
+    s.open(small, 'small.db');
+    expect(s.records.progs).toHaveLength(12);
+  });
+});
+
+describe('moves', () => {
+  // Selected visible indexes, the gap to drop them in, and the order that
+  // results, on the 12 programs of the small sample (0 to 11).
+  const cases: [string, number[], number, number[]][] = [
+    ['one to the top', [5], 0, [5, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11]],
+    ['one to the end', [2], 12, [0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2]],
+    ['two apart, down', [1, 4], 7, [0, 2, 3, 5, 6, 1, 4, 7, 8, 9, 10, 11]],
+    ['two apart, up', [6, 9], 2, [0, 1, 6, 9, 2, 3, 4, 5, 7, 8, 10, 11]],
+    ['just below the first selected', [2, 5], 3, [0, 1, 2, 5, 3, 4, 6, 7, 8, 9, 10, 11]],
+    ['between two selected', [2, 3, 8], 3, [0, 1, 2, 3, 8, 4, 5, 6, 7, 9, 10, 11]],
+    ['onto itself', [4, 5], 5, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]],
+    ['a run down by one', [3, 4], 6, [0, 1, 2, 5, 3, 4, 6, 7, 8, 9, 10, 11]],
+    ['all', [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11], 4, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]],
+  ];
+  it.each(cases)('%s', (_what, selected, gap, order) => {
+    const s = new Session(lib);
+    s.open(small, 'small.db');
+    const ids = s.records.progs.map((p) => p.id);
+    const target = moveTarget(selected, gap, 12);
+    expect(s.apply({ kind: 'move', ids: selected.map((v) => ids[v]!), target })).toBe(Result.OK);
+    expect(s.records.progs.map((p) => p.id)).toEqual(order.map((v) => ids[v]!));
+  });
+
+  it('to position n puts the first selected at index n - 1', () => {
+    for (const [selected, n] of [[[7], 1], [[0, 5], 4], [[3, 9, 10], 12], [[11], 6], [[2], 99]] as [number[], number][]) {
+      const s = new Session(lib);
+      s.open(small, 'small.db');
+      const moved = selected.map((v) => s.records.progs[v]!.id);
+      const target = moveTarget(selected, gapForPosition(selected, n, 12), 12);
+      s.apply({ kind: 'move', ids: moved, target });
+      const at = Math.min(n, 12 - selected.length + 1) - 1;
+      expect(s.records.progs.slice(at, at + moved.length).map((p) => p.id)).toEqual(moved);
+    }
+  });
+});
+
+describe('parseName', () => {
+  const ok: [string, number[]][] = [
+    ['Bergblick HD', [...enc('Bergblick HD')]],
+    ['Caf\\xe9 Musik', [...enc('Caf'), 0xe9, ...enc(' Musik')]],
+    ['a\\\\b\\"c', [97, 92, 98, 34, 99]],
+    ['Café', [...enc('Caf'), 0xc3, 0xa9]],
+    ['x'.repeat(63), Array(63).fill(120)],
+  ];
+  it.each(ok)('takes %s', (text, bytes) => expect(parseName(text)).toEqual(Uint8Array.from(bytes)));
+  const bad: [string, RegExp][] = [
+    ['', /empty/],
+    ['x'.repeat(64), /64 bytes long; the field holds 63/],
+    ['é'.repeat(32), /64 bytes long/],
+    ['tab\there', /control character/],
+    ['bell\\x07', /control character/],
+    ['del\\x7f', /control character/],
+    ['back\\slash', /backslash/],
+  ];
+  it.each(bad)('refuses %j', (text, reason) => expect(parseName(text)).toMatch(reason));
+});
+
