@@ -2,6 +2,7 @@
 // transponders and satellites. FILE's own satellite or transponder is used
 // where it has one with the same bytes; what FILE lacks is added. Whether
 // every list has room is known before the first record goes in.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -19,12 +20,28 @@ struct Source {
   std::vector<ProgNodeParam> progs;
   std::vector<SatNodeParam> sats;  // each satellite the programs need, once
   std::vector<TPNodeParam> tps;    // each transponder they need, once
+  // How many records alike in every byte (transponders: on the same
+  // satellite) come before each in OTHER: the n-th of a kind stands for
+  // FILE's n-th of that kind where FILE has several.
+  std::vector<std::size_t> satRank, tpRank;
 };
+
+bool SameSat(const SatNodeParam& a, const SatNodeParam& b) {
+  return std::memcmp(a.Opaque0, b.Opaque0, CHANBASE_SAT_SLOT_SIZE) == 0;
+}
 
 bool SameTP(const TPNodeParam& a, const TPNodeParam& b) {
   TPNodeParam x = a, y = b;
   x.SatNodeID = y.SatNodeID = 0;
   return std::memcmp(&x, &y, CHANBASE_TP_SLOT_SIZE) == 0;
+}
+
+template <class Rec, class Same>
+std::size_t RankAmong(const std::vector<Rec>& all, std::size_t index,
+                      Same same) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < index; ++i) n += same(all[i], all[index]);
+  return n;
 }
 
 std::string Room(const char* list, std::size_t capacity, std::size_t has,
@@ -71,10 +88,19 @@ int RunCopy(const EditTarget& target, const std::string& from,
         return kExitFailed;
       }
       src.progs.push_back(p);
-      if (sats.insert(p.SatNodeID).second)
-        src.sats.push_back(other.sats()[static_cast<std::size_t>(s)]);
-      if (tps.insert(p.TPNodeID).second)
-        src.tps.push_back(other.tps()[static_cast<std::size_t>(t)]);
+      const auto si = static_cast<std::size_t>(s);
+      const auto ti = static_cast<std::size_t>(t);
+      if (sats.insert(p.SatNodeID).second) {
+        src.sats.push_back(other.sats()[si]);
+        src.satRank.push_back(RankAmong(other.sats(), si, SameSat));
+      }
+      if (tps.insert(p.TPNodeID).second) {
+        src.tps.push_back(other.tps()[ti]);
+        src.tpRank.push_back(RankAmong(
+            other.tps(), ti, [](const TPNodeParam& a, const TPNodeParam& b) {
+              return a.SatNodeID == b.SatNodeID && SameTP(a, b);
+            }));
+      }
     }
   }
 
@@ -82,29 +108,29 @@ int RunCopy(const EditTarget& target, const std::string& from,
     // OTHER's satellite ID -> FILE's; kept apart: those to add.
     std::map<int32_t, int32_t> satOf, tpOf;
     std::vector<SatNodeParam> newSats;
-    for (const SatNodeParam& s : src.sats) {
-      bool found = false;
+    for (std::size_t k = 0; k < src.sats.size(); ++k) {
+      const SatNodeParam& s = src.sats[k];
+      std::vector<int32_t> alike;
       for (const SatNodeParam& mine : db.sats())
-        if (std::memcmp(mine.Opaque0, s.Opaque0, CHANBASE_SAT_SLOT_SIZE) ==
-            0) {
-          satOf[s.NodeID] = mine.NodeID;
-          found = true;
-          break;
-        }
-      if (!found) newSats.push_back(s);
+        if (SameSat(mine, s)) alike.push_back(mine.NodeID);
+      if (alike.empty())
+        newSats.push_back(s);
+      else
+        satOf[s.NodeID] = alike[std::min(src.satRank[k], alike.size() - 1)];
     }
     std::vector<TPNodeParam> newTPs;
-    for (const TPNodeParam& t : src.tps) {
-      bool found = false;
+    for (std::size_t k = 0; k < src.tps.size(); ++k) {
+      const TPNodeParam& t = src.tps[k];
+      std::vector<int32_t> alike;
       const auto sat = satOf.find(t.SatNodeID);
       if (sat != satOf.end())
         for (const TPNodeParam& mine : db.tps())
-          if (mine.SatNodeID == sat->second && SameTP(mine, t)) {
-            tpOf[t.NodeID] = mine.NodeID;
-            found = true;
-            break;
-          }
-      if (!found) newTPs.push_back(t);
+          if (mine.SatNodeID == sat->second && SameTP(mine, t))
+            alike.push_back(mine.NodeID);
+      if (alike.empty())
+        newTPs.push_back(t);
+      else
+        tpOf[t.NodeID] = alike[std::min(src.tpRank[k], alike.size() - 1)];
     }
     const struct {
       const char* list;

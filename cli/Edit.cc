@@ -142,7 +142,12 @@ int DryRun(const Database& loaded, const std::string& done) {
   }
   for (const std::string& line : DiffRecords(loaded, after))
     std::cout << line << '\n';
-  PrintError("dry run: " + done + "; nothing was written");
+  // What the edit did, a line each, as a real run prints it on stdout.
+  std::size_t from = 0;
+  for (std::size_t nl; (nl = done.find('\n', from)) != std::string::npos;
+       from = nl + 1)
+    PrintError("dry run: " + done.substr(from, nl - from));
+  PrintError("dry run: " + done.substr(from) + "; nothing was written");
   return kExitOk;
 }
 

@@ -59,13 +59,6 @@ def save(progs):
         w.writerows(others + progs)
 )";
 
-Strings NamesIn(const std::string& path) {
-  Strings names;
-  for (const ProgNodeParam& p : UsedSlotsIn<ProgNodeParam>(ReadFile(path)))
-    names.push_back(p.Name);
-  return names;
-}
-
 TEST(Apply, ATableThroughPythonsCsvModuleChangesNothing) {
   TempDir dir;
   WriteImage(dir, "f", AwkwardNames());

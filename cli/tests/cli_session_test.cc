@@ -18,13 +18,6 @@ namespace {
 using namespace chanbase_test;
 using Strings = std::vector<std::string>;
 
-Strings NamesIn(const std::string& path) {
-  Strings names;
-  for (const ProgNodeParam& p : UsedSlotsIn<ProgNodeParam>(ReadFile(path)))
-    names.push_back(p.Name);
-  return names;
-}
-
 void WriteText(const TempDir& dir, const std::string& name,
                const std::string& text) {
   WriteFile(dir.File(name), std::vector<uint8_t>(text.begin(), text.end()));
@@ -105,6 +98,24 @@ TEST(Copy, AddsTheProgramsWithWhatTheyNeedAndReusesWhatIsThere) {
     const Outcome check = Chanbase(dir, {"check", "out"});
     EXPECT_EQ(0, check.status) << check;
   }
+}
+
+TEST(Copy, TellsTranspondersAlikeInEveryByteApartByTheirPlace) {
+  DbImage db;
+  db.SetSat(0, MakeSat(1));
+  db.SetTP(0, MakeTP(0, 5));
+  db.SetTP(1, MakeTP(0, 5));
+  db.SetProg(0, MakeProg("A", 0, 0, 1, 0, 7));
+  db.SetProg(1, MakeProg("B", 0, 1, 1, 1, 8));
+  TempDir dir;
+  WriteImage(dir, "f", db);
+  const Outcome o =
+      Chanbase(dir, {"copy", "f", "--from", "f", "--prog", "1", "-o", "out"});
+  ASSERT_EQ(0, o.status) << o;
+  const auto progs = UsedSlotsIn<ProgNodeParam>(ReadFile(dir.File("out")));
+  ASSERT_EQ(3u, progs.size());
+  EXPECT_EQ(std::string("B"), progs[2].Name);
+  EXPECT_EQ(1, progs[2].TPNodeID);
 }
 
 DbImage Full(int sats, int progs) {
