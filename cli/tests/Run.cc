@@ -115,12 +115,4 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-std::vector<std::string> NamesIn(const std::string& path) {
-  std::vector<std::string> names;
-  for (const ProgNodeParam& p : chanbase_test::UsedSlotsIn<ProgNodeParam>(
-           chanbase_test::ReadFile(path)))
-    names.push_back(p.Name);
-  return names;
-}
-
 }  // namespace chanbase_cli_test

@@ -53,9 +53,6 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o);
 
 bool Contains(const std::string& text, const std::string& part);
 
-// The names of the programs a database file holds, in slot order.
-std::vector<std::string> NamesIn(const std::string& path);
-
 }  // namespace chanbase_cli_test
 
 #endif  // CHANBASE_CLI_TESTS_RUN_H_
