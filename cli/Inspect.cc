@@ -7,6 +7,7 @@
 
 #include "Check.h"
 #include "Commands.h"
+#include "Leftovers.h"
 #include "Export.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
@@ -163,6 +164,8 @@ int RunInfo(const std::string& path) {
   int rc = ReadFactsOrFail(path, &facts);
   if (rc != kExitOk) return rc;
   PrintFacts(path, facts);
+  for (const std::string& l : DescribeLeftovers(path, LeftoversOf(path)))
+    std::cout << "leftover      " << l << '\n';
   std::cout.flush();
   rc = LoadOrFail(path, facts, &db);
   if (rc != kExitOk) return rc;
@@ -323,6 +326,9 @@ int RunCheck(const std::string& path) {
     problems.push_back("the library refuses the file: " + ExplainLoad(result));
   }
   for (const std::string& p : problems) std::cout << p << '\n';
+  // Not a problem of the file: a note, which the next save takes care of.
+  for (const std::string& l : DescribeLeftovers(path, LeftoversOf(path)))
+    std::cout << "note: leftover temporary file " << l << '\n';
   if (result != RESULT_OK)
     std::cout << "records not checked: the library does not load the file\n";
   if (problems.empty()) {

@@ -1,9 +1,17 @@
 // chanbase sample: a small synthetic database to try the tool on. Every
 // record is made up here; bytes the library does not interpret are zero.
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "Commands.h"
 #include "DbImage.h"
@@ -57,6 +65,40 @@ chanbase_image::DbImage BuildSample() {
   return image;
 }
 
+// A new directory that only this user may enter, in the system's place
+// for temporary files; empty, with *reason, when none can be made.
+std::filesystem::path PrivateDirectory(std::string* reason) {
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  if (ec) {
+    *reason = "no directory for temporary files: " + ec.message();
+    return {};
+  }
+#ifdef _WIN32
+  // The temporary directory is the user's own; a new name in it is taken
+  // by the first that creates it.
+  for (unsigned n = 0; n < 1000; ++n) {
+    const std::filesystem::path dir =
+        base / ("chanbase-sample-" + std::to_string(GetCurrentProcessId()) +
+                "-" + std::to_string(n));
+    if (std::filesystem::create_directory(dir, ec)) return dir;
+    if (ec) break;
+  }
+  *reason = "cannot make a directory in " + Shown(base.string()) +
+            (ec ? ": " + ec.message() : std::string());
+  return {};
+#else
+  // mkdtemp makes it with mode 0700, whatever the umask.
+  std::string name = (base / "chanbase-sample-XXXXXX").string();
+  if (mkdtemp(&name[0]) == nullptr) {
+    *reason = "cannot make a directory in " + Shown(base.string()) + ": " +
+              std::strerror(errno);
+    return {};
+  }
+  return name;
+#endif
+}
+
 }  // namespace
 
 int RunSample(const std::string& out, bool force) {
@@ -67,19 +109,31 @@ int RunSample(const std::string& out, bool force) {
     PrintError(Shown(out) + " exists; add --force to replace it");
     return kExitFailed;
   }
-  // Beside the target and renamed over it, so a failed write leaves any
-  // file at out as it was.
-  const std::string temp = out + ".tmp-sample";
-  if (!chanbase_image::WriteFile(temp, BuildSample().Bytes())) {
-    std::filesystem::remove(temp, ec);
-    PrintError("cannot write " + Shown(out));
+  // The sample reaches out through the library's own save, as every edit
+  // does: created exclusively beside out, synced, then renamed over it. The
+  // library saves only what it has loaded, so the sample's bytes go first
+  // to a directory of this process's own, where nobody else can plant a
+  // link, and are loaded from there.
+  std::string reason;
+  const std::filesystem::path scratch = PrivateDirectory(&reason);
+  if (scratch.empty()) {
+    PrintError("cannot write " + Shown(out) + ": " + reason);
     return kExitFailed;
   }
-  std::filesystem::rename(temp, out, ec);
-  if (ec) {
-    const std::string reason = ec.message();
-    std::filesystem::remove(temp, ec);
-    PrintError("cannot write " + Shown(out) + ": " + reason);
+  const std::string image = (scratch / "sample.db").string();
+  const bool written = chanbase_image::WriteFile(image, BuildSample().Bytes());
+  const int32_t loaded =
+      written ? LoadDBFromFile(image.c_str()) : RESULT_OPEN_FAILED;
+  std::filesystem::remove_all(scratch, ec);
+  if (!written || loaded != RESULT_OK) {
+    PrintError("cannot write " + Shown(out) +
+               ": the sample cannot be written to a temporary file in " +
+               Shown(scratch.parent_path().string()));
+    return kExitFailed;
+  }
+  const int32_t result = SaveDBToFile(out.c_str());
+  if (result != RESULT_OK) {
+    PrintError("cannot write " + Shown(out) + ": " + ExplainSave(result));
     return kExitFailed;
   }
   std::cout << "wrote " << Shown(out) << ": a synthetic database of " << kSats

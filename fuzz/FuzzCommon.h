@@ -1,5 +1,7 @@
-// What both fuzz targets need: decisions taken from the fuzzer's input, a
-// verdict that the fuzzer records as a crash, and seeds written on request.
+// What both fuzz targets need: a database manager of their own with the
+// exports over it and its in-memory entries, decisions taken from the
+// fuzzer's input, a verdict that the fuzzer records as a crash, and seeds
+// written on request.
 #ifndef CHANBASE_FUZZ_FUZZCOMMON_H_
 #define CHANBASE_FUZZ_FUZZCOMMON_H_
 
@@ -15,9 +17,70 @@
 #include <vector>
 
 #include "DbImage.h"
+#include "Dbmanagement.h"
 #include "Harness.h"
 
 namespace chanbase_fuzz {
+
+// The manager the calls below reach; a target sets it.
+inline chanbase::CDBManagement*& Db() {
+  static chanbase::CDBManagement* db = nullptr;
+  return db;
+}
+
+// The 14 exports over Db(), as the library's entry points forward them.
+inline chanbase_model::Api ManagerApi() {
+  chanbase_model::Api api;
+  api.LoadDBFromFile = [](const char* p) { return Db()->LoadDBFromFile(p); };
+  api.SaveDBToFile = [](const char* p) { return Db()->SaveDBToFile(p); };
+  api.GetNodeParamByNodeID = [](int32_t k, void* r, int32_t id) {
+    return Db()->GetNodeParamByNodeID(k, r, id);
+  };
+  api.GetNodeParamByVisibleIndex = [](int32_t k, void* r, int32_t i) {
+    return Db()->GetNodeParamByVisibleIndex(k, r, i);
+  };
+  api.SelectNode = [](int32_t k, int32_t id) { return Db()->SelectNode(k, id); };
+  api.UnSelectAllNodes = [](int32_t k) { return Db()->UnSelectAllNodes(k); };
+  api.DeleteSelectedNodes = [](int32_t k) {
+    return Db()->DeleteSelectedNodes(k);
+  };
+  // The export passes only the satellite ID's low byte on.
+  api.DeleteNodesOfSat = [](int32_t k, int32_t id) {
+    return Db()->DeleteNodesOfSat(k, static_cast<uint8_t>(id & 0xFF));
+  };
+  api.DeleteNodesOfTP = [](int32_t k, int32_t id) {
+    return Db()->DeleteNodesOfTP(k, id);
+  };
+  api.UpdateNodeParam = [](int32_t k, void* r) {
+    return Db()->UpdateNodeParam(k, r);
+  };
+  api.AddNode = [](int32_t k, void* r) { return Db()->AddNode(k, r); };
+  api.MoveSelectedNodesToPositionByID = [](int32_t k, int32_t id) {
+    return Db()->MoveSelectedNodesToPositionByID(k, id);
+  };
+  api.MoveSelectedNodesToPositionByVisibleIndex = [](int32_t k, int32_t i) {
+    return Db()->MoveSelectedNodesToPositionByVisibleIndex(k, i);
+  };
+  api.SortSelected = [](int32_t k, int32_t key) {
+    return Db()->SortSelected(k, key);
+  };
+  return api;
+}
+
+// The load and the save without the file system: no file per input.
+inline chanbase_model::MemoryApi ManagerMemoryApi() {
+  chanbase_model::MemoryApi api;
+  api.LoadBytes = [](const uint8_t* data, int32_t length) {
+    return Db()->LoadDBFromMemoryForTesting(data, length);
+  };
+  api.SaveImage = [](const uint8_t** image, int32_t* length) {
+    const int32_t result = Db()->PrepareSaveImage();
+    *image = Db()->ImageForTesting();
+    *length = Db()->FileLengthForTesting();
+    return result;
+  };
+  return api;
+}
 
 class FuzzChoices : public chanbase_model::Choices {
  public:

@@ -7,11 +7,14 @@
 // modes take the input as the file itself, or as the start of a file of a
 // length the input gives, zeros behind.
 //
-// The result must be 0, 1, 3 or 4 and agree with the reference model; a
-// failed load must leave the database before it as it was. After a success
-// every list is walked by visible index and by node ID, the database is
-// saved, the saved file is reloaded, and its visible records must be what
-// the save kept; saving the reloaded file again must write the same bytes.
+// The file's bytes reach the loader through the test build's in-memory
+// entry, and the saves stay in memory too: what lies between the file
+// system and those bytes is the file layer's, tested on its own. The
+// result must be 0, 3 or 4 and agree with the reference model; a failed
+// load must leave the database before it as it was. After a success every
+// list is walked by visible index and by node ID, the database is saved,
+// the saved image is reloaded, and its visible records must be what the
+// save kept; saving the reloaded file again must give the same bytes.
 #include <cstring>
 #include <memory>
 
@@ -25,25 +28,12 @@ using chanbase_model::Api;
 using chanbase_model::Bytes;
 using chanbase_model::FileSet;
 using chanbase_model::Harness;
-using chanbase_model::SaveTarget;
 using chanbase_model::ShapeOf;
 using chanbase_fuzz::Finding;
 
-// The library's one database, through its exports, as a host has it.
-const Api kApi = {LoadDBFromFile,
-                  SaveDBToFile,
-                  GetNodeParamByNodeID,
-                  GetNodeParamByVisibleIndex,
-                  SelectNode,
-                  UnSelectAllNodes,
-                  DeleteSelectedNodes,
-                  DeleteNodesOfSat,
-                  DeleteNodesOfTP,
-                  UpdateNodeParam,
-                  AddNode,
-                  MoveSelectedNodesToPositionByID,
-                  MoveSelectedNodesToPositionByVisibleIndex,
-                  SortSelected};
+// A manager of its own, loaded and saved in memory: no file per input.
+const Api kApi = chanbase_fuzz::ManagerApi();
+const chanbase_model::MemoryApi kMemory = chanbase_fuzz::ManagerMemoryApi();
 
 FileSet* g_files = nullptr;
 std::unique_ptr<Harness> g_harness;
@@ -167,12 +157,21 @@ void Decode(const uint8_t* data, size_t size, Bytes& f) {
   if (f.size() >= 2) f[breakChecksum >= 0x10 ? 1 : 0] ^= breakChecksum;
 }
 
+// The records a host reads back by visible index, whole.
+template <class Rec>
+std::vector<Rec> VisibleNow() {
+  return chanbase_test::VisibleBy<Rec>([](int32_t v, Rec* r) {
+    return chanbase_fuzz::Db()->GetNodeParamByVisibleIndex(
+        chanbase_test::KindOf<Rec>(), r, v);
+  });
+}
+
 // What a load of a file written by the save must show: the records the save
 // kept, each in the slot it got, numbered by its slot, programs of service
 // type 1 before those of type 2 and no others.
 template <class Rec>
 void ExpectReloaded(const std::vector<Rec>& kept, const char* what) {
-  const std::vector<Rec> back = chanbase_test::Visible<Rec>();
+  const std::vector<Rec> back = VisibleNow<Rec>();
   std::vector<Rec> want;
   for (int pass = 1; pass <= 2; ++pass) {
     for (const Rec& r : kept) {
@@ -229,38 +228,34 @@ std::vector<std::vector<uint8_t>> Seeds() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chanbase_fuzz::WriteSeedsIfAsked(Seeds);
   g_files = &chanbase_fuzz::MakeFiles();
+  chanbase_fuzz::Db() = new chanbase::CDBManagement;
   g_harness.reset(new Harness(kApi, *g_files));
-  Check(g_harness->Load("small"));
+  Check(g_harness->LoadBytes(kMemory, *g_files->Contents("small")));
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Harness& h = *g_harness;
-  static Bytes input;
+  static Bytes input, savedA, savedB;
   Decode(data, size, input);
-  g_files->Store("input", input);
-  Check(h.Load("input"));
+  Check(h.LoadBytes(kMemory, input));
   // After a failure the small database of before must be all there.
   Check(h.CompareAll());
   if (h.lastCode() != RESULT_OK) return 0;
 
-  const std::string out = g_files->Path("out-a");
-  Check(h.SavePath(out.c_str(), SaveTarget::kWritable, "out-a"));
-  const auto sats = chanbase_test::Visible<SatNodeParam>();
-  const auto tps = chanbase_test::Visible<TPNodeParam>();
-  const auto progs = chanbase_test::Visible<ProgNodeParam>();
-  Check(h.Load("out-a"));
+  Check(h.SaveImage(kMemory, &savedA));
+  const auto sats = VisibleNow<SatNodeParam>();
+  const auto tps = VisibleNow<TPNodeParam>();
+  const auto progs = VisibleNow<ProgNodeParam>();
+  Check(h.LoadBytes(kMemory, savedA));
   ExpectReloaded(sats, "satellites");
   ExpectReloaded(tps, "transponders");
   ExpectReloaded(progs, "programs");
   Check(h.CompareAll());
-  const std::string again = g_files->Path("out-b");
-  Check(h.SavePath(again.c_str(), SaveTarget::kWritable, "out-b"));
-  if (*g_files->Contents("out-a") != *g_files->Contents("out-b"))
-    Finding("saving a saved file again wrote other bytes");
-  // The next input starts from the small database again, and what this one
-  // saved is gone, so that every input finds the same state.
-  g_files->ForgetSaves();
-  Check(h.Load("small"));
+  Check(h.SaveImage(kMemory, &savedB));
+  if (savedA != savedB) Finding("saving a saved file again wrote other bytes");
+  // The next input starts from the small database again, so that every
+  // input finds the same state.
+  Check(h.LoadBytes(kMemory, *g_files->Contents("small")));
   return 0;
 }

@@ -35,15 +35,17 @@ for i in "${!targets[@]}"; do
   wait "${pids[$i]}"
   rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$t.log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$out/$t.log" | tail -1)
   findings=$(find "$out/artifacts/$t" -type f | wc -l)
   if [ "$rc" -ne 0 ] && [ "$findings" -eq 0 ]; then findings=1; fi
   corpus=$(find "$out/corpus/$t" -type f | wc -l)
-  printf 'fuzz %-6s %4s s  %8s executions  %3s crashes  corpus %s\n' \
-         "$t" "$seconds" "${runs:-0}" "$findings" "$corpus"
+  printf 'fuzz %-6s %4s s  %8s executions (%s/s)  %3s crashes  corpus %s\n' \
+         "$t" "$seconds" "${runs:-0}" "${rate:-0}" "$findings" "$corpus"
   if [ -n "${CHANBASE_STATS_DIR:-}" ]; then
     {
       echo "fuzz_${t}_seconds $seconds"
       echo "fuzz_${t}_runs ${runs:-0}"
+      echo "fuzz_${t}_rate ${rate:-0}"
       echo "fuzz_${t}_crashes $findings"
     } >>"$CHANBASE_STATS_DIR/stats.txt"
   fi

@@ -1,6 +1,7 @@
 #include "Dbmanagement.h"
 
 #include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
@@ -132,8 +133,23 @@ int32_t CDBManagement::LoadDBFromFile(const char* path) {
   if (path == nullptr) return RESULT_OPEN_FAILED;
   uint8_t* image = nullptr;
   int32_t length = 0;
-  int32_t result = ReadWholeFile(path, &image, &length);
-  if (result != RESULT_OK) return result;
+  const int32_t result = ReadWholeFile(path, &image, &length);
+  return result == RESULT_OK ? LoadImage(image, length) : result;
+}
+
+#ifdef CHANBASE_TEST_HOOKS
+int32_t CDBManagement::LoadDBFromMemoryForTesting(const uint8_t* data,
+                                                  int32_t length) {
+  if (length < 0) return RESULT_READ_FAILED;
+  uint8_t* image = static_cast<uint8_t*>(AllocBytes(length));
+  if (image == nullptr) return RESULT_READ_FAILED;
+  if (length > 0) std::memcpy(image, data, static_cast<std::size_t>(length));
+  return LoadImage(image, length);
+}
+#endif
+
+int32_t CDBManagement::LoadImage(uint8_t* image, int32_t length) {
+  int32_t result;
 
   // Limits of the format: the header and all three regions lie inside the
   // file, and so does the payload the checksum covers.

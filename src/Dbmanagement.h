@@ -26,6 +26,11 @@ class CDBManagement {
   // format's limits; 4 when the checksum does not match. Any result but 0
   // leaves image, lengths, trailer flags and lists exactly as they were.
   int32_t LoadDBFromFile(const char* path);
+#ifdef CHANBASE_TEST_HOOKS
+  // The same load of a file's bytes, without the file system: a fuzzer
+  // needs no file per input then.
+  int32_t LoadDBFromMemoryForTesting(const uint8_t* data, int32_t length);
+#endif
 
   // Consolidates the lists (always, first), then writes the image with the
   // lists' records to path, replacing any file there atomically: 0; 5 with
@@ -67,6 +72,9 @@ class CDBManagement {
   // references rewritten to the positions of the records they name, records
   // whose reference names no used record dropped, node IDs = positions.
   void ConsolidateForSave();
+  // The load once the file's bytes are read: takes image, from AllocBytes,
+  // over (the held one on success; freed otherwise).
+  int32_t LoadImage(uint8_t* image, int32_t length);
   // Writes the lists into the image's regions and rewrites its header.
   void RewriteImage();
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "DbImage.h"
 #include "Fixture.h"
 #include "Run.h"
@@ -28,6 +31,41 @@ TEST(Check, FindsNothingInACleanFile) {
   EXPECT_EQ(0, o.status) << o;
   EXPECT_EQ("f: no problems found\n", o.out);
   EXPECT_EQ("", o.err);
+}
+
+// A killed save leaves FILE.tmp-PID-N: info and check name what is there
+// (check as a note, not a problem), and the next save of FILE removes the
+// ones whose process has ended.
+TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
+  TempDir dir;
+  WriteImage(dir, "db", SmallDatabase());
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  const std::string dead = "db.tmp-" + std::to_string(child) + "-3";
+  const std::string live = "db.tmp-" + std::to_string(getpid()) + "-1";
+  for (const std::string& name : {dead, live, std::string("dbx.tmp-1-1")})
+    ASSERT_TRUE(WriteFile(dir.File(name), {'x'}));
+
+  Outcome o = Chanbase(dir, {"check", "db"});
+  EXPECT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.out, "note: leftover temporary file " + dead +
+                                  " (process " + std::to_string(child) +
+                                  "): a save that did not finish"))
+      << o;
+  EXPECT_TRUE(Contains(o.out, "note: leftover temporary file " + live)) << o;
+  EXPECT_FALSE(Contains(o.out, "dbx.tmp")) << o;
+  EXPECT_TRUE(Contains(o.out, "db: no problems found")) << o;
+  o = Chanbase(dir, {"info", "db"});
+  EXPECT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.out, "leftover      " + dead + " (process ")) << o;
+
+  ASSERT_EQ(0, Chanbase(dir, {"delete", "db", "--prog", "0", "--in-place"}).status);
+  EXPECT_EQ((std::vector<std::string>{"db", "db.tmp-" + std::to_string(getpid()) + "-1",
+                                      "dbx.tmp-1-1"}),
+            dir.Entries());
+  o = Chanbase(dir, {"info", "db"});
+  EXPECT_FALSE(Contains(o.out, dead)) << o;
 }
 
 TEST(Check, ReportsEachProblemOnALineOfItsOwn) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "DbImage.h"
 #include "Fixture.h"
 #include "Run.h"
@@ -43,6 +45,35 @@ TEST(Sample, WritesACleanDatabaseAndNeverOverwritesUnasked) {
   ASSERT_EQ(0, Chanbase(dir, {"sample", "other", "--force"}).status);
   EXPECT_EQ(before, ReadFile(dir.File("other")));
   EXPECT_EQ((std::vector<std::string>{"other", "s.db"}), dir.Entries());
+}
+
+// The sample is saved as the library saves: nothing planted at a name
+// beside the target is opened, and runs at once do not collide.
+TEST(Sample, WritesThroughTheLibrarysAtomicSave) {
+  TempDir dir;
+  ASSERT_EQ(0, Chanbase(dir, {"sample", "want"}).status);
+  const std::vector<uint8_t> want = ReadFile(dir.File("want"));
+  const std::vector<uint8_t> victim = {'v', 'i', 'c', 't', 'i', 'm'};
+  ASSERT_TRUE(WriteFile(dir.File("victim"), victim));
+  for (const char* planted : {"s.db.tmp-sample", "s.db.tmp"}) {
+    ASSERT_EQ(0, symlink(dir.File("victim").c_str(), dir.File(planted).c_str()));
+  }
+  Outcome o = Chanbase(dir, {"sample", "s.db"});
+  ASSERT_EQ(0, o.status) << o;
+  EXPECT_EQ(victim, ReadFile(dir.File("victim")));
+  EXPECT_EQ(want, ReadFile(dir.File("s.db")));
+
+  std::vector<Running> runs;
+  for (int i = 0; i < 6; ++i)
+    runs.push_back(Start(dir, {"sample", "both.db", "--force"}));
+  for (const Running& r : runs) {
+    o = Finish(r);
+    EXPECT_EQ(0, o.status) << o;
+  }
+  EXPECT_EQ(want, ReadFile(dir.File("both.db")));
+  EXPECT_EQ((std::vector<std::string>{"both.db", "s.db", "s.db.tmp",
+                                      "s.db.tmp-sample", "victim", "want"}),
+            dir.Entries());
 }
 
 TEST(Info, TellsTheProgramLayoutByTheFirstTrailerByte) {

@@ -92,6 +92,18 @@ std::string Hex(const Bytes& b) {
   return s;
 }
 
+// Where a save's bytes first differ from the model's, behind the header,
+// which differs with them.
+std::string SavedDiffers(const char* what, const Bytes& got,
+                         const Bytes& model) {
+  size_t at = 6;
+  while (at < got.size() && at < model.size() && got[at] == model[at]) ++at;
+  std::ostringstream s;
+  s << "the saved " << what << " differs from the model's from offset " << at
+    << " (sizes " << got.size() << " and " << model.size() << ")";
+  return s.str();
+}
+
 }  // namespace
 
 Harness::Harness(const Api& api, FileSet& files)
@@ -249,15 +261,7 @@ bool Harness::SavePath(const char* path, SaveTarget target,
   if (lib == RESULT_OK) {
     Bytes& got = readBack_;
     chanbase_image::ReadFileInto(path, got);
-    if (got != written) {
-      // The first difference behind the header, which differs with it.
-      size_t at = 6;
-      while (at < got.size() && at < written.size() && got[at] == written[at]) ++at;
-      std::ostringstream s;
-      s << "the saved file differs from the model's from offset " << at
-        << " (sizes " << got.size() << " and " << written.size() << ")";
-      return Fail(s.str());
-    }
+    if (got != written) return Fail(SavedDiffers("file", got, written));
     files_.Record(name, written);
   } else if (existed && chanbase_image::ReadFile(path) != old) {
     return Fail("a failed save changed the file it was to replace");
@@ -274,6 +278,27 @@ bool Harness::SavePath(const char* path, SaveTarget target,
     return Fail(s);
   }
   return true;
+}
+
+bool Harness::LoadBytes(const MemoryApi& memory, const Bytes& file) {
+  Note("LoadDBFromFile(a file of " + std::to_string(file.size()) +
+       " bytes, in memory)");
+  const int32_t lib =
+      memory.LoadBytes(file.data(), static_cast<int32_t>(file.size()));
+  const int32_t mod = model_.LoadDBFromFile(&file);
+  return Expect("LoadDBFromFile", lib, mod, kLoadCodes);
+}
+
+bool Harness::SaveImage(const MemoryApi& memory, Bytes* saved) {
+  Note("SaveDBToFile(in memory)");
+  const uint8_t* image = nullptr;
+  int32_t length = 0;
+  const int32_t lib = memory.SaveImage(&image, &length);
+  const int32_t mod = model_.SaveDBToFile(SaveTarget::kWritable, &written_);
+  if (!Expect("SaveDBToFile", lib, mod, kSaveCodes)) return false;
+  if (lib != RESULT_OK) return true;
+  saved->assign(image, image + length);
+  return *saved == written_ || Fail(SavedDiffers("image", *saved, written_));
 }
 
 bool Harness::StepLoad(Choices& c) {

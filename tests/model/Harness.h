@@ -38,6 +38,14 @@ struct Api {
   int32_t(CHANBASE_CALL* SortSelected)(int32_t, int32_t);
 };
 
+// The test build's entries that the file system does not stand between:
+// the load of a file's bytes, and the save's image as it would be written.
+struct MemoryApi {
+  int32_t (*LoadBytes)(const uint8_t* data, int32_t length);
+  // Prepares the save's image: 0, and *image, *length show it; or 5.
+  int32_t (*SaveImage)(const uint8_t** image, int32_t* length);
+};
+
 // Where a sequence of calls takes its decisions from.
 class Choices {
  public:
@@ -115,6 +123,10 @@ class Harness {
   // A save to the named target on both sides; the file written must hold
   // the model's bytes.
   bool SavePath(const char* path, SaveTarget target, const std::string& name);
+  // The same load and save through the in-memory entries; a save's bytes
+  // land in *saved.
+  bool LoadBytes(const MemoryApi& memory, const Bytes& file);
+  bool SaveImage(const MemoryApi& memory, Bytes* saved);
 
   const std::string& failure() const { return failure_; }
   // The library's result of the last call.
