@@ -1,34 +1,146 @@
 #include "Run.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+#endif
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "Fixture.h"
 
-extern char** environ;
-
 namespace chanbase_cli_test {
 
 using chanbase_test::ReadFile;
 using chanbase_test::TempDir;
 
-Running Start(const TempDir& dir, const std::vector<std::string>& args,
-              const RunOptions& options) {
-  // Output goes to files beside the fixtures: no pipe can fill and stall.
+namespace {
+
+// Output goes to files beside the fixtures: no pipe can fill and stall.
+Running NewRun(const RunOptions& options) {
   static TempDir outputs;
   static int counter = 0;
   Running run;
   run.outPath = outputs.File(std::to_string(++counter));
   run.errPath = run.outPath + ".err";
   run.timeoutSeconds = options.timeoutSeconds;
+  return run;
+}
+
+Outcome Collect(const Running& run, int status, bool killed) {
+  Outcome o;
+  o.status = status;
+  const std::vector<uint8_t> out = ReadFile(run.outPath),
+                             err = ReadFile(run.errPath);
+  o.out.assign(out.begin(), out.end());
+  o.err.assign(err.begin(), err.end());
+  if (killed)
+    o.err += "(killed: still running after " +
+             std::to_string(run.timeoutSeconds) + " s)\n";
+  std::remove(run.outPath.c_str());
+  std::remove(run.errPath.c_str());
+  return o;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+// The tool lies beside this test program, in the build's bin folder.
+std::string ToolPath() {
+  char self[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string path(self, n);
+  return path.substr(0, path.find_last_of("\\/") + 1) + "chanbase.exe";
+}
+
+// One argument as the C runtime splits a command line: quoted, with the
+// backslashes before a quote doubled.
+std::string QuotedArgument(const std::string& arg) {
+  std::string out = "\"";
+  std::size_t slashes = 0;  // the backslashes just before c
+  for (char c : arg) {
+    if (c == '"') out.append(slashes + 1, '\\');
+    slashes = c == '\\' ? slashes + 1 : 0;
+    out += c;
+  }
+  out.append(slashes, '\\');
+  return out + "\"";
+}
+
+Running Start(const TempDir& dir, const std::vector<std::string>& args,
+              const RunOptions& options) {
+  Running run = NewRun(options);
+  if (!options.limits.empty()) return run;  // no such limits here
+  std::string command = QuotedArgument(ToolPath());
+  for (const std::string& a : args) command += " " + QuotedArgument(a);
+
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  auto open = [&](const std::string& path, bool write) {
+    return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE in =
+      open(options.stdinPath.empty() ? "NUL" : options.stdinPath, false);
+  HANDLE out = open(options.stdoutPath.empty() ? run.outPath
+                                               : options.stdoutPath,
+                    true);
+  HANDLE err = open(run.errPath, true);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = out;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi = {};
+  if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                     dir.path().c_str(), &si, &pi)) {
+    CloseHandle(pi.hThread);
+    run.process = pi.hProcess;
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  return run;
+}
+
+Outcome Finish(const Running& run) {
+  int status = -1;
+  bool killed = false;
+  if (run.process != nullptr) {
+    HANDLE h = static_cast<HANDLE>(run.process);
+    if (WaitForSingleObject(h, static_cast<DWORD>(run.timeoutSeconds) *
+                                   1000) != WAIT_OBJECT_0) {
+      TerminateProcess(h, 255);
+      WaitForSingleObject(h, INFINITE);
+      killed = true;
+    } else {
+      DWORD code = 0;
+      if (GetExitCodeProcess(h, &code)) status = static_cast<int>(code);
+    }
+    CloseHandle(h);
+  }
+  return Collect(run, status, killed);
+}
+
+#else
+
+Running Start(const TempDir& dir, const std::vector<std::string>& args,
+              const RunOptions& options) {
+  Running run = NewRun(options);
 
   std::vector<std::string> argv = {CHANBASE_CLI_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -40,7 +152,10 @@ Running Start(const TempDir& dir, const std::vector<std::string>& args,
       options.stdoutPath.empty() ? run.outPath : options.stdoutPath;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const std::string stdinPath =
+      options.stdinPath.empty() ? "/dev/null" : options.stdinPath;
+  posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY,
+                                   0);
   posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, run.errPath.c_str(),
@@ -62,7 +177,7 @@ Running Start(const TempDir& dir, const std::vector<std::string>& args,
 }
 
 Outcome Finish(const Running& run) {
-  Outcome o;
+  int result = -1;
   bool killed = false;
   if (run.pid > 0) {
     int status = 0;
@@ -78,19 +193,12 @@ Outcome Finish(const Running& run) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (done == run.pid && WIFEXITED(status)) o.status = WEXITSTATUS(status);
+    if (done == run.pid && WIFEXITED(status)) result = WEXITSTATUS(status);
   }
-  const std::vector<uint8_t> out = ReadFile(run.outPath),
-                             err = ReadFile(run.errPath);
-  o.out.assign(out.begin(), out.end());
-  o.err.assign(err.begin(), err.end());
-  if (killed)
-    o.err += "(killed: still running after " +
-             std::to_string(run.timeoutSeconds) + " s)\n";
-  unlink(run.outPath.c_str());
-  unlink(run.errPath.c_str());
-  return o;
+  return Collect(run, result, killed);
 }
+
+#endif
 
 Outcome Chanbase(const TempDir& dir, const std::vector<std::string>& args,
                  const RunOptions& options) {

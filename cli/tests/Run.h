@@ -17,9 +17,12 @@ struct Outcome {
 };
 
 struct RunOptions {
+  // What stdin reads instead of nothing.
+  std::string stdinPath;
   // Where stdout goes instead of being captured, such as /dev/full.
   std::string stdoutPath;
-  // Shell commands run before the tool, such as "ulimit -f 100".
+  // Shell commands run before the tool, such as "ulimit -f 100". POSIX
+  // only: on Windows a run with limits does not start (status -1).
   std::string limits;
   // A run that has not ended by then is killed, and its status is -1:
   // a hanging tool fails its test instead of stalling the suite.
@@ -28,12 +31,14 @@ struct RunOptions {
 
 // A run that was started and not yet waited for.
 struct Running {
-  int pid = -1;
+  int pid = -1;            // POSIX
+  void* process = nullptr;  // Windows: the process's handle
   std::string outPath, errPath;
   int timeoutSeconds = 0;
 };
 
-// Runs chanbase with args in dir (its working directory), with no stdin.
+// Runs chanbase with args in dir (its working directory), with no stdin
+// unless options give one.
 Outcome Chanbase(const chanbase_test::TempDir& dir,
                  const std::vector<std::string>& args,
                  const RunOptions& options = {});

@@ -35,6 +35,14 @@ DbImage AwkwardNames() {
   return db;
 }
 
+// Python runs on the build machine, not under Wine: the tests that edit a
+// table with it skip in the Windows builds.
+#ifdef _WIN32
+#define REQUIRE_PYTHON() GTEST_SKIP() << "no Python under Wine"
+#else
+#define REQUIRE_PYTHON() static_cast<void>(0)
+#endif
+
 // Runs a Python program in dir; its exit status.
 int Python(const TempDir& dir, const std::string& program) {
   WriteFile(dir.File("edit.py"),
@@ -60,6 +68,7 @@ def save(progs):
 )";
 
 TEST(Apply, ATableThroughPythonsCsvModuleChangesNothing) {
+  REQUIRE_PYTHON();
   TempDir dir;
   WriteImage(dir, "f", AwkwardNames());
   const Outcome e = Chanbase(dir, {"export", "f", "--format", "csv"});
@@ -94,6 +103,7 @@ save(progs)
 }
 
 TEST(Apply, TakesTheOrderTheNamesAndTheRemovedRowsOfAnEditedTable) {
+  REQUIRE_PYTHON();
   TempDir dir;
   WriteImage(dir, "f", AwkwardNames());
   const Outcome e = Chanbase(dir, {"export", "f", "--format", "csv"});

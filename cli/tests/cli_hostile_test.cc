@@ -3,13 +3,18 @@
 // file names, dangling links and edits of one file at once.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,18 +60,27 @@ Strings With(Strings args, const std::string& file) {
 
 TEST(Input, AnythingButARegularFileIsRefusedAtOnce) {
   TempDir dir;
-  ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
-  ASSERT_EQ(0, mkdir(dir.File("dir").c_str(), 0700));
-  const struct {
+  std::filesystem::create_directory(dir.File("dir"));
+  struct Case {
     const char* path;
     const char* reason;
-  } cases[] = {{"fifo", "not a regular file"},
-               {"/dev/null", "not a regular file"},
-               {"dir", "it is a directory"}};
+  };
+  std::vector<Case> cases = {{"dir", "it is a directory"}};
+#ifdef _WIN32
+  cases.push_back({"NUL", "not a regular file"});
+#else
+  ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
+  cases.push_back({"fifo", "not a regular file"});
+  cases.push_back({"/dev/null", "not a regular file"});
+#endif
   RunOptions quick;
   quick.timeoutSeconds = 20;
   for (const auto& c : cases) {
     for (const Strings& command : ReadingCommands()) {
+      // NUL.lock names the device too: an in-place edit of NUL fails at its
+      // lock, before it reads anything.
+      if (std::string(c.path) == "NUL" && command.back() == "--in-place")
+        continue;
       const Outcome o = Chanbase(dir, With(command, c.path), quick);
       EXPECT_EQ(2, o.status) << command[0] << " " << c.path << "\n" << o;
       EXPECT_TRUE(Contains(o.err, std::string("chanbase: cannot read ") +
@@ -78,17 +92,15 @@ TEST(Input, AnythingButARegularFileIsRefusedAtOnce) {
 
 // A sparse file of 3 GB: no room on disk, and no database is that long.
 void MakeHugeFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(0, ftruncate(fd, 3LL << 30));
-  close(fd);
+  ASSERT_TRUE(WriteFile(path, {}));
+  std::filesystem::resize_file(path, 3ULL << 30);
 }
 
 // A gigabyte of address space, as a memory limit gives it: the sanitizers
 // reserve more than that for themselves, so they run without one.
 RunOptions MemoryLimit() {
   RunOptions limited;
-#ifndef CHANBASE_CLI_ASAN
+#if !defined(CHANBASE_CLI_ASAN) && !defined(_WIN32)
   limited.limits = "ulimit -v 1048576";
 #endif
   limited.timeoutSeconds = 20;
@@ -100,6 +112,9 @@ RunOptions MemoryLimit() {
 // file is one the tool refuses by its length, so that only the tool's own
 // reading is raced, not the library's load.
 TEST(Input, APathThatTurnsIntoAFifoNeverHoldsTheTool) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no FIFOs in its file system";
+#else
   TempDir dir;
   MakeHugeFile(dir.File("huge"));
   ASSERT_EQ(0, mkfifo(dir.File("fifo").c_str(), 0600));
@@ -123,6 +138,7 @@ TEST(Input, APathThatTurnsIntoAFifoNeverHoldsTheTool) {
   flipper.join();
   RecordProperty("fifos", fifos);
   RecordProperty("huge", huge);
+#endif
 }
 
 TEST(Input, AHugeFileIsRefusedWithoutReadingIt) {
@@ -142,6 +158,9 @@ TEST(Input, AHugeFileIsRefusedWithoutReadingIt) {
 
 // As cat and sort do: output lost on a full disk is a failed command.
 TEST(Output, AFullDiskBehindStdoutFailsEveryCommandThatPrints) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/full on Windows";
+#else
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   TempDir dir;
   WriteImage(dir, "f", SmallDatabase());
@@ -165,9 +184,13 @@ TEST(Output, AFullDiskBehindStdoutFailsEveryCommandThatPrints) {
   }
   // What did not depend on stdout still took place.
   EXPECT_EQ((Strings{"f", "new", "out"}), dir.Entries());
+#endif
 }
 
 TEST(Output, AFileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file-size limit on Windows";
+#else
   TempDir dir;
   WriteImage(dir, "f", SmallDatabase());
   const std::vector<uint8_t> before = ReadFile(dir.File("f"));
@@ -184,9 +207,13 @@ TEST(Output, AFileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
   }
   EXPECT_EQ(before, ReadFile(dir.File("f")));
   EXPECT_EQ(Strings{"f"}, dir.Entries());
+#endif
 }
 
 TEST(Output, ADanglingLinkCountsAsAnExistingFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links need privileges on Windows";
+#else
   TempDir dir;
   WriteImage(dir, "f", SmallDatabase());
   ASSERT_EQ(0, symlink("nowhere", dir.File("link").c_str()));
@@ -207,10 +234,14 @@ TEST(Output, ADanglingLinkCountsAsAnExistingFile) {
   forced.push_back("--force");
   o = Chanbase(dir, forced);
   EXPECT_EQ(0, o.status) << o;
+#endif
 }
 
 // Escaped as names are, no byte of a path reaches the terminal raw.
 TEST(Messages, ShowPathsEscapedAsNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows file names hold no control characters";
+#else
   TempDir dir;
   const std::string evil = "\x1b]0;owned\x07\x1b[2J\\\"db";
   const std::string shown = "\\x1b]0;owned\\x07\\x1b[2J\\\\\\\"db";
@@ -241,11 +272,26 @@ TEST(Messages, ShowPathsEscapedAsNames) {
         << c.args[0] << " " << c.args.back() << "\n"
         << o;
   }
+#endif
 }
 
-// The lock that an in-place edit holds, taken as another edit would.
+// The lock that an in-place edit holds, taken as another edit would; the
+// file stays when it is let go, as after an edit that was killed.
 class HeldLock {
  public:
+#ifdef _WIN32
+  explicit HeldLock(const std::string& path)
+      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr)) {}
+  ~HeldLock() {
+    if (held()) CloseHandle(handle_);
+  }
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+#else
   explicit HeldLock(const std::string& path)
       : fd_(open(path.c_str(), O_RDONLY | O_CREAT, 0600)) {
     if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -260,6 +306,7 @@ class HeldLock {
 
  private:
   int fd_;
+#endif
 };
 
 TEST(InPlace, AnEditRefusesWhileAnotherHoldsTheFile) {
@@ -290,6 +337,9 @@ TEST(InPlace, AnEditRefusesWhileAnotherHoldsTheFile) {
 }
 
 TEST(InPlace, AnEditThroughALinkTakesTheLockOfTheFileItReplaces) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links need privileges on Windows";
+#else
   TempDir dir;
   WriteImage(dir, "f", SmallDatabase());
   ASSERT_EQ(0, symlink("f", dir.File("link").c_str()));
@@ -299,9 +349,13 @@ TEST(InPlace, AnEditThroughALinkTakesTheLockOfTheFileItReplaces) {
       Chanbase(dir, {"delete", "link", "--prog", "0", "--in-place"});
   EXPECT_EQ(1, o.status) << o;
   EXPECT_TRUE(Contains(o.err, "is being edited by another chanbase")) << o;
+#endif
 }
 
 TEST(InPlace, ANameOfAnyLengthCanBeEdited) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows paths end at 260 characters";
+#else
   TempDir dir;
   const std::string longest(255, 'n');
   WriteImage(dir, longest, SmallDatabase());
@@ -311,6 +365,7 @@ TEST(InPlace, ANameOfAnyLengthCanBeEdited) {
   // stands in the way.
   EXPECT_FALSE(Contains(o.err, "cannot lock")) << o;
   EXPECT_FALSE(Contains(o.err, "File name too long")) << o;
+#endif
 }
 
 // Many in-place edits of one file at once, each renaming its own program:

@@ -3,7 +3,6 @@
 // with one save.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -196,10 +195,11 @@ TEST(Script, RunsEveryLineInOneSessionWithOneSave) {
   EXPECT_EQ(Chanbase(dir, {"diff", "f", "out"}).out, dry.out);
 
   // From standard input.
-  const std::string command = std::string("cd '") + dir.path() + "' && '" +
-                              CHANBASE_CLI_PATH +
-                              "' edit f --script - -o in <s.txt >/dev/null";
-  ASSERT_EQ(0, std::system(command.c_str()));
+  RunOptions script;
+  script.stdinPath = dir.File("s.txt");
+  const Outcome piped =
+      Chanbase(dir, {"edit", "f", "--script", "-", "-o", "in"}, script);
+  ASSERT_EQ(0, piped.status) << piped;
   EXPECT_EQ(ReadFile(dir.File("out")), ReadFile(dir.File("in")));
 }
 

@@ -22,6 +22,8 @@ const ui = {
   exportCsv: el<HTMLButtonElement>('export-csv'),
   exportJson: el<HTMLButtonElement>('export-json'),
   alert: el('alert'),
+  alertBox: el('alert-box'),
+  alertClose: el<HTMLButtonElement>('alert-close'),
   facts: el('facts'),
   saveNote: el('save-note'),
   findingsSummary: el('findings-summary'),
@@ -83,7 +85,7 @@ function say(text: string): void {
   ui.status.textContent = text;
 }
 function alertText(text: string | null): void {
-  ui.alert.hidden = text === null;
+  ui.alertBox.hidden = text === null;
   ui.alert.textContent = text ?? '';
 }
 function plural(n: number, one: string, many: string): string {
@@ -118,6 +120,7 @@ function renderRows(): void {
     row.setAttribute('role', 'option');
     row.setAttribute('aria-selected', String(selected.has(p.id)));
     row.setAttribute('aria-posinset', String(item.index + 1));
+    row.setAttribute('aria-label', `${p.name}, index ${p.index}, ID ${p.id}, satellite ${p.satId}, transponder ${p.tpId}, type ${p.serviceType}${p.bit6 ? ', bit 6' : ''}`);
     row.setAttribute('aria-setsize', String(view.length));
     row.dataset['pos'] = String(item.index);
     row.draggable = renaming === null;
@@ -174,9 +177,9 @@ function applyFilters(): void {
       (text === '' || p.name.toLowerCase().includes(text)),
   );
   viewPos = new Map(view.map((p, i) => [p.id, i]));
-  // What no longer exists cannot stay selected.
-  const ids = new Set(progs.map((p) => p.id));
-  for (const id of selected) if (!ids.has(id)) selected.delete(id);
+  // Only what is shown stays selected: an edit never reaches a program the
+  // filters hide.
+  for (const id of selected) if (!viewPos.has(id)) selected.delete(id);
   if (active !== null && !viewPos.has(active)) active = view[0]?.id ?? null;
   virtualizer.setOptions({ ...virtualizer.options, count: view.length });
   virtualizer._willUpdate();
@@ -609,6 +612,7 @@ ui.list.addEventListener('keydown', (e) => {
 });
 
 function selectAll(): void {
+  selected.clear();
   for (const p of view) selected.add(p.id);
   say(`Selected the ${plural(view.length, 'program', 'programs')} shown.`);
   renderRows();
@@ -753,6 +757,7 @@ function bind(): void {
     const start = performance.now();
     openBytes(session.library.sample(true), 'sample.db', start);
   });
+  ui.alertClose.addEventListener('click', () => alertText(null));
   ui.undo.addEventListener('click', () => undoRedo(false));
   ui.redo.addEventListener('click', () => undoRedo(true));
   ui.save.addEventListener('click', saveNow);
