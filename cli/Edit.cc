@@ -121,6 +121,10 @@ int DryRun(const Database& loaded, const std::string& done) {
         tmp / ("chanbase-dry-run-" + std::to_string(random()));
     if (std::filesystem::create_directory(d, ec)) dir = d;
   }
+  // The copy of the database there is for this run's eyes only.
+  if (!dir.empty())
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 ec);
   if (dir.empty()) {
     PrintError("dry run: cannot make a directory in " + Shown(tmp.string()) +
                " to save into: " + ec.message());

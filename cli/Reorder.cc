@@ -22,13 +22,14 @@ namespace {
 constexpr int kNone = -1;
 
 // The name, then the transponder without its satellite reference, then
-// the satellite: what a rescan repeats byte for byte.
+// the satellite: what a rescan repeats byte for byte. Empty for a program
+// whose transponder or satellite is gone.
 std::string Key(const Database& db, const ProgNodeParam& p) {
   std::string key = NameBytes(p);
   key += '\0';
   const int t = db.TPIndex(p.TPNodeID);
   const int s = db.SatIndex(p.SatNodeID);
-  if (t < 0 || s < 0) return key + "?";  // dangling: matches by name alone
+  if (t < 0 || s < 0) return "";  // no owners to match: by name alone
   TPNodeParam tp = db.tps()[static_cast<std::size_t>(t)];
   tp.SatNodeID = 0;
   key.append(reinterpret_cast<const char*>(&tp), CHANBASE_TP_SLOT_SIZE);
@@ -60,7 +61,7 @@ Matching Match(const Reference& ref, const Database& db) {
     for (std::size_t i = 0; i < db.progs().size(); ++i)
       waiting[Key(db, db.progs()[i])].push_back(static_cast<int>(i));
     for (std::size_t r = 0; r < ref.keys.size(); ++r) {
-      if (ref.keys[r].back() == '?') continue;
+      if (ref.keys[r].empty()) continue;
       auto it = waiting.find(ref.keys[r]);
       if (it == waiting.end() || it->second.empty()) continue;
       m.toFile[r] = it->second.front();

@@ -8,6 +8,7 @@
 
 #include "Commands.h"
 #include "Editing.h"
+#include "Text.h"
 #include "Verbs.h"
 
 namespace chanbase_cli {
@@ -109,14 +110,15 @@ int RunScript(const EditTarget& target, const std::string& script) {
     app.require_subcommand(1);
     EditArgs args;
     const EditVerbs verbs = AddEditVerbs(&app, &args);
+    const std::string verb = words[0];
     std::reverse(words.begin(), words.end());  // CLI11 takes them last first
     try {
       app.parse(words);
     } catch (const CLI::CallForHelp&) {
-      return fail("--help is no edit; see: chanbase " +
-                  std::string(words.back()) + " --help");
+      return fail("--help is no edit; see: chanbase " + Shown(verb) +
+                  " --help");
     } catch (const CLI::ParseError& e) {
-      return fail(std::string(e.what()) +
+      return fail(Shown(e.what()) +
                   " (a line holds one of sort, delete, move and rename with "
                   "its options, without FILE, -o and --in-place)");
     }

@@ -57,7 +57,7 @@ CLI::Option* AddSaveOptions(CLI::App* cmd, EditTarget* t) {
   CLI::Option* backup = cmd->add_flag("--backup{.bak}", t->backupSuffix,
                 "with --in-place, keep FILE as FILE.bak (or FILE followed by "
                 "--backup=SUFFIX) first")
-      ->type_name("[=SUFFIX]");
+      ->type_name("");
   return backup;
 }
 
@@ -87,6 +87,21 @@ int CheckOutput(int rc) {
   return rc == kExitOk ? kExitFailed : rc;
 }
 
+// The parser writes a flag's value for its plain form into the flag's
+// name, "--backup{.bak}"; the help shows the form a user types.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* opt,
+                               bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(opt, positional);
+    const std::size_t open = name.find('{');
+    const std::size_t close = name.find('}', open);
+    if (open != std::string::npos && close != std::string::npos)
+      name.replace(open, close - open + 1, "[=SUFFIX]");
+    return name;
+  }
+};
+
 int Run(int argc, char** argv);
 
 }  // namespace
@@ -115,6 +130,7 @@ int Run(int argc, char** argv) {
       "chanbase: inspect, check and edit the channel database file of a "
       "digital satellite receiver (satellites, transponders, programs)."};
   app.name("chanbase");
+  app.formatter(std::make_shared<HelpFormatter>());
   app.require_subcommand(1);
   app.footer(
       "Run 'chanbase COMMAND --help' for each command.\n"
@@ -169,7 +185,13 @@ int Run(int argc, char** argv) {
       ->required()
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"json", "csv"}));
-  exp->footer("JSON also carries each record's file bytes in hex.\n");
+  exp->footer(
+      "JSON also carries each record's file bytes in hex. CSV is one table\n"
+      "that a spreadsheet opens and saves back for 'chanbase apply': fields\n"
+      "quoted as RFC 4180 quotes them, the name with \\\\ and \\xNN as 'list'\n"
+      "shows them, and name_bytes, its exact bytes in hex; a name that\n"
+      "starts with =, +, - or @ gets a ' in front, so that no spreadsheet\n"
+      "runs it as a formula.\n");
 
   auto* sample = app.add_subcommand(
       "sample", "Write a small synthetic database to try the tool on.");

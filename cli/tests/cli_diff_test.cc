@@ -179,6 +179,44 @@ TEST(DryRun, ReportsWhatDiffSaysOfTheFileTheEditWrites) {
   }
 }
 
+TEST(DryRun, AlsoOfTheEditsThatReadAnotherFile) {
+  const Strings edits[] = {
+      {"reorder", "f", "--like", "ref"},
+      {"reorder", "f", "--order", "t.csv"},
+      {"apply", "f", "t.csv"},
+      {"copy", "f", "--from", "ref", "--prog", "0", "3"},
+      {"edit", "f", "--script", "s.txt"},
+  };
+  for (const Strings& edit : edits) {
+    TempDir dir;
+    WriteImage(dir, "f", SmallDatabase());
+    ASSERT_EQ(0, Chanbase(dir, {"sort", "f", "--by", "name", "-o", "ref"})
+                     .status);
+    // The export of f without its second program's row.
+    std::string table = Chanbase(dir, {"export", "f", "--format", "csv"}).out;
+    const std::size_t two = table.find("\nprog,1,");
+    table.erase(two, table.find('\n', two + 1) - two);
+    WriteFile(dir.File("t.csv"),
+              std::vector<uint8_t>(table.begin(), table.end()));
+    const std::string script = "delete --prog 2\nrename --prog 4 Funf\n";
+    WriteFile(dir.File("s.txt"),
+              std::vector<uint8_t>(script.begin(), script.end()));
+    const Strings files = dir.Entries();
+
+    Strings args = edit;
+    args.push_back("-n");
+    const Outcome dry = Chanbase(dir, args);
+    EXPECT_EQ(0, dry.status) << dry;
+    EXPECT_EQ(files, dir.Entries()) << edit[0];
+    args = edit;
+    args.insert(args.end(), {"-o", "out"});
+    ASSERT_EQ(0, Chanbase(dir, args).status) << edit[0];
+    const Outcome diff = Chanbase(dir, {"diff", "f", "out"});
+    EXPECT_EQ(1, diff.status) << edit[0];
+    EXPECT_EQ(diff.out, dry.out) << edit[0] << " " << edit[2];
+  }
+}
+
 TEST(DryRun, RefusesWhatTheEditRefuses) {
   TempDir dir;
   WriteImage(dir, "f", SmallDatabase());

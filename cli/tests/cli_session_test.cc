@@ -220,6 +220,8 @@ TEST(Script, StopsAtTheFirstFailingLineAndWritesNothing) {
       {"delete --prog 1 --in-place\n", 2, "s.txt: line 1: "},
       {"rename --prog 2 ''\n", 2, "s.txt: line 1: the new name is empty"},
       {"# nothing\n\n", 1, "s.txt holds no edit; nothing was written"},
+      {"sort --by name\nmove --help\n", 2,
+       "s.txt: line 2: --help is no edit; see: chanbase move --help"},
   };
   for (const auto& c : cases) {
     TempDir dir;
