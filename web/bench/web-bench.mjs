@@ -96,6 +96,23 @@ for (let i = 0; i < RUNS; i++) {
   await button('Undo').click();
   await button('Undo').click();
 }
+// Deep in the log: 100 edits, half of them sorts of all 4000 programs, then
+// undo, which loads the opened bytes and replays the 99 before it.
+const deep = [];
+await page.locator('#file-input').setInputFiles(file);
+await page.getByLabel('What to sort').selectOption('all');
+await page.locator('#rows .row').first().click();
+for (let i = 0; i < 50; i++) {
+  await page.getByLabel('Sort key').selectOption(String(1 + (i % 3)));
+  await button('Sort').click();
+  await list.focus();
+  await page.keyboard.press('Alt+End');
+}
+for (let i = 0; i < RUNS; i++) {
+  deep.push(await timing('undo', () => button('Undo').click()));
+  await button('Redo').click();
+}
+record('undo100', deep);
 record('move', moves);
 record('undo', undos);
 record('sort', sorts);
@@ -131,6 +148,7 @@ const pageRows = [
   ['delete a satellite with its programs', results.delete, 50],
   ['undo of one edit', results.undo, 50],
   ['undo of the third of three edits', results.undo3, 50],
+  ['undo with 99 edits before it, 50 of them sorts', results.undo100, 50],
 ];
 for (const [label, t, target] of pageRows)
   console.log(`${pad(label, 52)} ${lpad(ms(t), 9)}   <= ${target} ms  ${verdict(t <= target)}`);

@@ -6,6 +6,7 @@
 //
 // Every function returns text that stays valid until the next call of any
 // of them; the page copies it out at once.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -28,6 +29,10 @@
 namespace {
 
 std::string g_text;
+
+// The used records as the page last read them, through the exports.
+chanbase_cli::Database g_db;
+int32_t g_layout[6];
 
 const char* Out(std::string text) {
   g_text = std::move(text);
@@ -128,11 +133,28 @@ const char* ChanbaseWebRefusal(const char* path, int32_t result) {
   return Out(Lines(lines));
 }
 
-// The names of the used programs, by visible index, as the tool shows
-// them: one a line (an escaped name holds no line break).
+// Reads the used records of the three lists by visible index, as the tool
+// does, and tells where they lie: six numbers, the counts of satellites,
+// transponders and programs, then the addresses of their arrays of whole
+// records. They stay until the next call.
+const int32_t* ChanbaseWebRecords() {
+  g_db.Refresh();
+  const auto address = [](const void* p) {
+    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p));
+  };
+  g_layout[0] = static_cast<int32_t>(g_db.sats().size());
+  g_layout[1] = static_cast<int32_t>(g_db.tps().size());
+  g_layout[2] = static_cast<int32_t>(g_db.progs().size());
+  g_layout[3] = address(g_db.sats().data());
+  g_layout[4] = address(g_db.tps().data());
+  g_layout[5] = address(g_db.progs().data());
+  return g_layout;
+}
+
+// The names of the programs ChanbaseWebRecords read, by visible index, as
+// the tool shows them: one a line (an escaped name holds no line break).
 const char* ChanbaseWebNames() {
-  chanbase_cli::Database db;
-  db.Refresh();
+  const chanbase_cli::Database& db = g_db;
   std::string out;
   out.reserve(db.progs().size() * 16);
   for (const ProgNodeParam& p : db.progs()) {

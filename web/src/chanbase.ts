@@ -148,41 +148,46 @@ export class Chanbase {
     return JSON.parse(this.text(this.m._ChanbaseWebFacts(this.cString(OPENED)))) as FileFacts;
   }
 
-  /** The used records of the three lists, by visible index. */
+  /**
+   * The used records of the three lists, by visible index. The module reads
+   * them through the exports in one call; each record here is a view of
+   * one copy of them all, decoded by the header's layouts.
+   */
   records(): Records {
-    const copy = (size: number): Uint8Array =>
-      this.m.HEAPU8.slice(this.record, this.record + size);
+    const layout = new Int32Array(this.m.HEAPU8.buffer, this.m._ChanbaseWebRecords(), 6).slice();
+    const [nSats, nTps, nProgs, satsAt, tpsAt, progsAt] = Array.from(layout) as [number, number, number, number, number, number];
+    const block = (at: number, count: number, size: number): Uint8Array => this.m.HEAPU8.slice(at, at + count * size);
+    const satBytes = block(satsAt, nSats, SAT_SIZE);
+    const tpBytes = block(tpsAt, nTps, TP_SIZE);
+    const progBytes = block(progsAt, nProgs, PROG_SIZE);
     const sats: Sat[] = [];
-    for (let v = 0; v < 200; v++) {
-      if (this.m._GetNodeParamByVisibleIndex(Kind.SAT, this.record, v) !== Result.OK) break;
-      const bytes = copy(SAT_SIZE);
+    for (let v = 0; v < nSats; v++) {
+      const bytes = satBytes.subarray(v * SAT_SIZE, (v + 1) * SAT_SIZE);
       sats.push({ index: v, id: bytes[SAT_ID]!, bytes });
     }
+    const tpView = new DataView(tpBytes.buffer);
     const tps: TP[] = [];
-    for (let v = 0; v < 3000; v++) {
-      if (this.m._GetNodeParamByVisibleIndex(Kind.TP, this.record, v) !== Result.OK) break;
-      const bytes = copy(TP_SIZE);
-      const d = new DataView(bytes.buffer);
-      tps.push({ index: v, id: d.getInt32(TP_ID, true), satId: bytes[TP_SAT]!, bytes });
+    for (let v = 0; v < nTps; v++) {
+      const at = v * TP_SIZE;
+      tps.push({ index: v, id: tpView.getInt32(at + TP_ID, true), satId: tpBytes[at + TP_SAT]!, bytes: tpBytes.subarray(at, at + TP_SIZE) });
     }
     const names = this.text(this.m._ChanbaseWebNames()).split('\n');
+    const progView = new DataView(progBytes.buffer);
     const progs: Prog[] = [];
-    for (let v = 0; v < 4000; v++) {
-      if (this.m._GetNodeParamByVisibleIndex(Kind.PROG, this.record, v) !== Result.OK) break;
-      const bytes = copy(PROG_SIZE);
-      const d = new DataView(bytes.buffer);
-      const flags = bytes[PROG_FLAGS]!;
+    for (let v = 0; v < nProgs; v++) {
+      const at = v * PROG_SIZE;
+      const flags = progBytes[at + PROG_FLAGS]!;
       progs.push({
         index: v,
-        id: d.getInt32(PROG_ID, true),
+        id: progView.getInt32(at + PROG_ID, true),
         name: names[v] ?? '',
-        number: d.getUint16(PROG_NUMBER, true),
-        satId: bytes[PROG_SAT]!,
-        tpId: d.getUint16(PROG_TP, true),
-        serviceType: bytes[PROG_TYPE]!,
+        number: progView.getUint16(at + PROG_NUMBER, true),
+        satId: progBytes[at + PROG_SAT]!,
+        tpId: progView.getUint16(at + PROG_TP, true),
+        serviceType: progBytes[at + PROG_TYPE]!,
         flags,
         bit6: (flags & 0x40) !== 0,
-        bytes,
+        bytes: progBytes.subarray(at, at + PROG_SIZE),
       });
     }
     return { sats, tps, progs };

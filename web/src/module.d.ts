@@ -10,6 +10,7 @@ export interface ChanbaseModule {
     rename(from: string, to: string): void;
     unlink(path: string): void;
     readdir(path: string): string[];
+    chmod(path: string, mode: number): void;
   };
   UTF8ToString(ptr: number): string;
   stringToUTF8(text: string, ptr: number, maxBytes: number): void;
@@ -32,6 +33,7 @@ export interface ChanbaseModule {
   _MoveSelectedNodesToPositionByVisibleIndex(kind: number, index: number): number;
   _SortSelected(kind: number, key: number): number;
 
+  _ChanbaseWebRecords(): number;
   _ChanbaseWebFindings(): number;
   _ChanbaseWebRefusal(path: number, result: number): number;
   _ChanbaseWebNames(): number;

@@ -3,7 +3,7 @@
 // screenshot the README shows.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { chanbase, downloaded, expect, openFile, row, save, test, toolSample, workDir, write } from './fixtures';
+import { chanbase, downloaded, expect, openFile, row, save, shownNames, test, toolSample, workDir, write } from './fixtures';
 
 const PROGS = 6 + 125204 + 524; // file offset of the first program slot
 
@@ -51,6 +51,31 @@ test('export CSV and JSON are what chanbase export writes for the saved file', a
   expect(json.bytes.toString('latin1')).toBe(chanbase('export', saved, '--format', 'json'));
   // The export changed nothing: the next save is the same.
   expect((await save(page)).bytes.equals(readFileSync(saved))).toBe(true);
+});
+
+test('browse: linked panes, the service type, a search while typing; select all and sort within them', async ({ editor: page }) => {
+  await openFile(page, toolSample(workDir()));
+  const count = page.locator('#selection-count');
+  await page.getByLabel('Search programs by name').pressSequentially('ra');
+  await expect(count).toContainText('2 of 12 shown');
+  expect(await shownNames(page)).toEqual(['Radio Kompass', 'Jazz Lounge Radio']);
+  await page.getByLabel('Search programs by name').fill('');
+  await page.getByLabel('Service type').selectOption('2');
+  await expect(count).toContainText('4 of 12 shown');
+  await page.getByLabel('Service type').selectOption('all');
+  await page.getByLabel('Satellites').selectOption('0');
+  await expect(page.getByLabel('Transponders').locator('option')).toHaveText(['All transponders of satellite 0 (2)', 'Transponder 0: 2 programs', 'Transponder 1: 3 programs']);
+  await page.getByLabel('Transponders').selectOption('1');
+  expect(await shownNames(page)).toEqual(['Alpenblick HD', 'Meridian 24', 'Welle Nord']);
+  await page.getByRole('button', { name: 'Select all' }).click();
+  await expect(count).toContainText('3 programs selected · 3 of 12 shown');
+  await page.getByLabel('What to sort').selectOption('selection');
+  await page.getByLabel('Sort key').selectOption({ label: 'by name' });
+  await page.getByRole('button', { name: 'Sort', exact: true }).click();
+  await page.getByLabel('Satellites').selectOption('all');
+  // The three in name order, each in one of the places the three held.
+  const names = await shownNames(page);
+  expect([names[1], names[2], names[9]]).toEqual(['Alpenblick HD', 'Meridian 24', 'Welle Nord']);
 });
 
 test('a file dropped on the page opens', async ({ editor: page }) => {

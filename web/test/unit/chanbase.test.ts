@@ -1,7 +1,7 @@
 // The wrapper on the real module, under Node: loads, refusals, records by
 // the header's layouts, the save, and the tool's C++ answering through it.
 import { describe, expect, it } from 'vitest';
-import { Kind, PROG_SIZE, Result } from '../../src/chanbase';
+import { Chanbase, Kind, PROG_SIZE, Result } from '../../src/chanbase';
 import { full, lib, small } from './module';
 
 describe('load', () => {
@@ -91,5 +91,23 @@ describe('the tool\'s C++ through the module', () => {
     const json = JSON.parse(lib.exportOf(small, 'json')) as { file: { length: number }; programs: { name: string }[] };
     expect(json.file.length).toBe(781736);
     expect(json.programs[10]!.name).toBe('Caf\\xe9 Musik');
+  });
+});
+
+describe('a failed save', () => {
+  it('reaches the page as the library\'s result code, in words, and changes nothing', async () => {
+    const { default: createChanbaseModule } = await import('chanbase-module');
+    const module = await createChanbaseModule({ print: () => {}, printErr: () => {} });
+    const own = new Chanbase(module);
+    expect(own.load(small).ok).toBe(true);
+    const before = own.records();
+    // The save's temporary file cannot be made beside the target.
+    module.FS.chmod('/chanbase', 0o555);
+    const out = own.save();
+    expect(out).toEqual({ ok: false, result: Result.OPEN_FAILED, reason: expect.stringMatching(/cannot be created or put in place/) });
+    expect(module.FS.readdir('/chanbase').sort()).toEqual(['.', '..', 'opened']);
+    module.FS.chmod('/chanbase', 0o755);
+    expect(own.records().progs.map((p) => p.name)).toEqual(before.progs.map((p) => p.name));
+    expect(own.save().ok).toBe(true);
   });
 });
