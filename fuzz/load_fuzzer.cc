@@ -252,7 +252,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ExpectReloaded(tps, "transponders");
   ExpectReloaded(progs, "programs");
   Check(h.CompareAll());
-  Check(h.SaveImage(kMemory, &savedB));
+  // Saved again, the file must come out the same. The model wrote those
+  // bytes already, so the library saves alone; the load below brings both
+  // sides together again.
+  const uint8_t* image = nullptr;
+  int32_t length = 0;
+  if (kMemory.SaveImage(&image, &length) != RESULT_OK)
+    Finding("saving a saved file again failed");
+  savedB.assign(image, image + length);
   if (savedA != savedB) Finding("saving a saved file again wrote other bytes");
   // The next input starts from the small database again, so that every
   // input finds the same state.

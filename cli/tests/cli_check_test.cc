@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "DbImage.h"
 #include "Fixture.h"
@@ -33,6 +35,7 @@ TEST(Check, FindsNothingInACleanFile) {
   EXPECT_EQ("", o.err);
 }
 
+#ifndef _WIN32
 // A killed save leaves FILE.tmp-PID-N: info and check name what is there
 // (check as a note, not a problem), and the next save of FILE removes the
 // ones whose process has ended.
@@ -67,6 +70,7 @@ TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
   o = Chanbase(dir, {"info", "db"});
   EXPECT_FALSE(Contains(o.out, dead)) << o;
 }
+#endif  // !_WIN32
 
 TEST(Check, ReportsEachProblemOnALineOfItsOwn) {
   struct Case {

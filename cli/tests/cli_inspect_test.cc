@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "DbImage.h"
 #include "Fixture.h"
@@ -47,6 +49,7 @@ TEST(Sample, WritesACleanDatabaseAndNeverOverwritesUnasked) {
   EXPECT_EQ((std::vector<std::string>{"other", "s.db"}), dir.Entries());
 }
 
+#ifndef _WIN32
 // The sample is saved as the library saves: nothing planted at a name
 // beside the target is opened, and runs at once do not collide.
 TEST(Sample, WritesThroughTheLibrarysAtomicSave) {
@@ -75,6 +78,7 @@ TEST(Sample, WritesThroughTheLibrarysAtomicSave) {
                                       "s.db.tmp-sample", "victim", "want"}),
             dir.Entries());
 }
+#endif  // !_WIN32
 
 TEST(Info, TellsTheProgramLayoutByTheFirstTrailerByte) {
   struct Case {
