@@ -124,7 +124,12 @@ await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTime
 const rowsInPage = await page.locator('#rows .row').count();
 const shownFrom = await page.locator('#rows .row .c-index').first().textContent();
 
-const wasm = new Map(Object.entries(await page.evaluate(() => Object.fromEntries(window.chanbaseSession.library.timeOps()))));
+// The first round runs while the browser still tiers its compiled
+// WebAssembly up to optimized code: the second counts.
+const wasm = new Map(Object.entries(await page.evaluate(() => {
+  window.chanbaseSession.library.timeOps();
+  return Object.fromEntries(window.chanbaseSession.library.timeOps());
+})));
 await browser.close();
 server.close();
 const native = new Map(
