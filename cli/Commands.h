@@ -3,6 +3,7 @@
 #ifndef CHANBASE_CLI_COMMANDS_H_
 #define CHANBASE_CLI_COMMANDS_H_
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ void PrintError(const std::string& message);
 // Put in front of every error until cleared with "": where in a script the
 // tool stands.
 void SetErrorContext(const std::string& context);
+
+// A new directory that only this user may enter, in the system's place
+// for temporary files, for a copy nobody else may see or replace; empty,
+// with *reason, when none can be made.
+std::filesystem::path PrivateDirectory(std::string* reason);
 
 // Reads FILE's facts and loads it into the library. kExitOk, or the status
 // to exit with after the error has been printed.

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
-#include <random>
 #include <system_error>
 
 #include "Check.h"
@@ -112,28 +111,17 @@ int SaveAndReport(Database& db, const std::string& out,
 // What the edit would write: saved into a directory of its own, read back
 // and compared with FILE as loaded, the way 'chanbase diff' compares.
 int DryRun(const Database& loaded, const std::string& done) {
-  std::error_code ec;
-  const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-  std::filesystem::path dir;
-  std::random_device random;
-  for (int attempt = 0; attempt < 100 && dir.empty(); ++attempt) {
-    const std::filesystem::path d =
-        tmp / ("chanbase-dry-run-" + std::to_string(random()));
-    if (std::filesystem::create_directory(d, ec)) dir = d;
-  }
-  // The copy of the database there is for this run's eyes only.
-  if (!dir.empty())
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
-                                 ec);
+  std::string reason;
+  const std::filesystem::path dir = PrivateDirectory(&reason);
   if (dir.empty()) {
-    PrintError("dry run: cannot make a directory in " + Shown(tmp.string()) +
-               " to save into: " + ec.message());
+    PrintError("dry run: nowhere to save to: " + reason);
     return kExitFailed;
   }
   const std::string path = (dir / "saved").string();
   const int32_t saved = SaveDBToFile(path.c_str());
   Database after;
   const int32_t loaded_again = saved == RESULT_OK ? after.Load(path) : saved;
+  std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   if (saved != RESULT_OK) {
     PrintError("dry run: cannot save: " + ExplainSave(saved));

@@ -65,6 +65,8 @@ chanbase_image::DbImage BuildSample() {
   return image;
 }
 
+}  // namespace
+
 // A new directory that only this user may enter, in the system's place
 // for temporary files; empty, with *reason, when none can be made.
 std::filesystem::path PrivateDirectory(std::string* reason) {
@@ -98,8 +100,6 @@ std::filesystem::path PrivateDirectory(std::string* reason) {
   return name;
 #endif
 }
-
-}  // namespace
 
 int RunSample(const std::string& out, bool force) {
   std::error_code ec;

@@ -106,10 +106,16 @@ Running Start(const TempDir& dir, const std::vector<std::string>& args,
   si.hStdOutput = out;
   si.hStdError = err;
   PROCESS_INFORMATION pi = {};
-  if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                     dir.path().c_str(), &si, &pi)) {
-    CloseHandle(pi.hThread);
-    run.process = pi.hProcess;
+  // Under Wine with many programs starting at once a start fails now and
+  // then before the program has run at all: that says nothing of it, so it
+  // is started again, a few times at most.
+  for (int attempt = 0; attempt < 5 && run.process == nullptr; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0,
+                       nullptr, dir.path().c_str(), &si, &pi)) {
+      CloseHandle(pi.hThread);
+      run.process = pi.hProcess;
+    }
   }
   CloseHandle(in);
   CloseHandle(out);

@@ -40,6 +40,9 @@ TEST(Check, FindsNothingInACleanFile) {
 // (check as a note, not a problem), and the next save of FILE removes the
 // ones whose process has ended.
 TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs fork and POSIX process IDs";
+#else
   TempDir dir;
   WriteImage(dir, "db", SmallDatabase());
   const pid_t child = fork();
@@ -69,6 +72,7 @@ TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
             dir.Entries());
   o = Chanbase(dir, {"info", "db"});
   EXPECT_FALSE(Contains(o.out, dead)) << o;
+#endif
 }
 #endif  // !_WIN32
 

@@ -53,6 +53,9 @@ TEST(Sample, WritesACleanDatabaseAndNeverOverwritesUnasked) {
 // The sample is saved as the library saves: nothing planted at a name
 // beside the target is opened, and runs at once do not collide.
 TEST(Sample, WritesThroughTheLibrarysAtomicSave) {
+#ifdef _WIN32
+  GTEST_SKIP() << "links need privileges on Windows";
+#else
   TempDir dir;
   ASSERT_EQ(0, Chanbase(dir, {"sample", "want"}).status);
   const std::vector<uint8_t> want = ReadFile(dir.File("want"));
@@ -77,6 +80,7 @@ TEST(Sample, WritesThroughTheLibrarysAtomicSave) {
   EXPECT_EQ((std::vector<std::string>{"both.db", "s.db", "s.db.tmp",
                                       "s.db.tmp-sample", "victim", "want"}),
             dir.Entries());
+#endif
 }
 #endif  // !_WIN32
 
