@@ -414,7 +414,8 @@ TEST(Check, TellsOfAPayloadThatLeavesRegionBytesUnchecked) {
   std::vector<uint8_t> bytes = SmallDatabase().Bytes();
   const uint32_t n = 781000;
   ChanbaseStoreLE32(bytes.data() + CHANBASE_PAYLOAD_LENGTH_OFFSET, n);
-  ChanbaseStoreLE16(bytes.data(), ChanbaseChecksum(bytes.data() + 6, n));
+  ChanbaseStoreLE16(bytes.data(),
+                    ChanbaseChecksum(bytes.data() + CHANBASE_HEADER_SIZE, n));
   ASSERT_TRUE(WriteFile(dir.File("f"), bytes));
   const Outcome o = Chanbase(dir, {"check", "f"});
   EXPECT_EQ(1, o.status) << o;
