@@ -205,6 +205,10 @@ TEST(Output, AFileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
     EXPECT_EQ(1, o.status) << command.back() << "\n" << o;
     EXPECT_TRUE(Contains(o.err, "chanbase: cannot ")) << o;
   }
+  const Outcome o = Chanbase(dir, commands[0], limited);
+  EXPECT_TRUE(Contains(o.err, "cannot save out: the write fell short (a full "
+                              "disk or a file-size limit?)"))
+      << o;
   EXPECT_EQ(before, ReadFile(dir.File("f")));
   EXPECT_EQ(Strings{"f"}, dir.Entries());
 #endif
