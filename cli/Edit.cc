@@ -167,13 +167,13 @@ int RunEdit(const EditTarget& target, const EditStep& edit) {
   std::string out;
   int rc = ChooseOutput(target, &out);
   if (rc != kExitOk) return rc;
-  // An in-place edit takes FILE's lock before the load and holds it until
-  // the tool exits, over the edit, the backup and the save: no other edit's
-  // save comes between this one's load and its save.
-  if (target.inPlace && !target.dryRun) {
-    static EditLock lock;
-    if ((rc = lock.Acquire(target.file)) != kExitOk) return rc;
-  }
+  // An in-place edit takes FILE's lock before the load and holds it over
+  // the edit, the backup and the save: no other edit's save comes between
+  // this one's load and its save.
+  EditLock lock;
+  if (target.inPlace && !target.dryRun &&
+      (rc = lock.Acquire(target.file)) != kExitOk)
+    return rc;
   FileFacts facts;
   Database db;
   if ((rc = OpenDatabase(target.file, &facts, &db)) != kExitOk) return rc;
