@@ -9,6 +9,10 @@
 
 #include "chanbase/ChanbaseFormat.h"
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 namespace chanbase {
 
 // Byte sums in the shape compilers turn into sum-of-absolute-differences
@@ -29,6 +33,30 @@ inline uint32_t BlockSum(const uint8_t* p) {  // 256 bytes
   return low + high;
 }
 
+#ifdef __wasm_simd128__
+// WebAssembly has no sum of absolute differences: the shape above becomes
+// widening subtractions there, six times as slow as this. Each 16-bit lane
+// takes two bytes per 16, at most 510, so 128 rows of 16 bytes fit in it
+// before it is widened into the 32-bit lanes.
+inline uint32_t ByteSum(const uint8_t* p, int32_t length) {
+  v128_t sums = wasm_i32x4_splat(0);
+  int32_t i = 0;
+  while (length - i >= 16) {
+    const int32_t rows = (length - i) / 16 < 128 ? (length - i) / 16 : 128;
+    v128_t pairs = wasm_i16x8_splat(0);
+    for (int32_t r = 0; r < rows; ++r, i += 16)
+      pairs = wasm_i16x8_add(
+          pairs, wasm_u16x8_extadd_pairwise_u8x16(wasm_v128_load(p + i)));
+    sums = wasm_i32x4_add(sums, wasm_u32x4_extadd_pairwise_u16x8(pairs));
+  }
+  uint32_t sum = static_cast<uint32_t>(wasm_i32x4_extract_lane(sums, 0)) +
+                 static_cast<uint32_t>(wasm_i32x4_extract_lane(sums, 1)) +
+                 static_cast<uint32_t>(wasm_i32x4_extract_lane(sums, 2)) +
+                 static_cast<uint32_t>(wasm_i32x4_extract_lane(sums, 3));
+  for (; i < length; ++i) sum += p[i];
+  return sum;
+}
+#else
 inline uint32_t ByteSum(const uint8_t* p, int32_t length) {
   uint32_t sum = 0;
   int32_t i = 0;
@@ -36,6 +64,7 @@ inline uint32_t ByteSum(const uint8_t* p, int32_t length) {
   for (; i < length; ++i) sum += p[i];
   return sum;
 }
+#endif
 
 // The checksum that a byte sum of the whole payload gives.
 inline uint16_t ChecksumOfSum(uint32_t byteSum) {

@@ -24,6 +24,25 @@ describe('load', () => {
     expect(lib.findings()).toEqual([]);
   });
 
+  // The module sums the payload with vector code of its own: payloads of
+  // the highest bytes fill its partial sums, odd lengths leave a tail.
+  const payloads: [string, (i: number) => number, number][] = [
+    ['every byte 0xFF', () => 0xff, 0],
+    ['every byte 0xFF, 7 bytes after the regions', () => 0xff, 7],
+    ['bytes of a pattern, 1 byte after the regions', (i) => (i * 151 + 7) & 0xff, 1],
+  ];
+  it.each(payloads)('checks the checksum of a payload of %s as the rule says', (_what, byte, extra) => {
+    const file = new Uint8Array(full.length + extra);
+    let sum = 0x55;
+    for (let i = 6; i < file.length; i++) sum += (file[i] = byte(i));
+    const view = new DataView(file.buffer);
+    view.setInt32(2, file.length - 6, true);
+    view.setUint16(0, sum & 0xffff, true);
+    expect(lib.load(file)).toEqual({ ok: true });
+    view.setUint16(0, (sum + 1) & 0xffff, true);
+    expect(lib.load(file)).toMatchObject({ ok: false, result: Result.BAD_CHECKSUM });
+  });
+
   const refusals: [string, (b: Uint8Array) => Uint8Array, number, RegExp][] = [
     ['a file too short for the regions', () => new Uint8Array(1000), Result.READ_FAILED, /shorter than the 781734 bytes/],
     ['a payload beyond the end', (b) => { const o = b.slice(); new DataView(o.buffer).setInt32(2, 900000, true); return o; }, Result.READ_FAILED, /beyond the file's end/],
