@@ -128,6 +128,17 @@ class Harness {
   bool LoadBytes(const MemoryApi& memory, const Bytes& file);
   bool SaveImage(const MemoryApi& memory, Bytes* saved);
 
+  // With memory set, three in four loads of the set's files go through its
+  // in-memory entry instead of the file system: a fuzz target makes many
+  // loads per input, and reading each file took a tenth of its time. The
+  // loads of paths that do not name a database, and the saves, still go
+  // through the files.
+  void UseMemory(const MemoryApi* memory) { memory_ = memory; }
+
+  // Back to the state of a new harness over a new manager: a new model,
+  // no calls made; the buffers stay.
+  void Reset();
+
   const std::string& failure() const { return failure_; }
   // The library's result of the last call.
   int32_t lastCode() const { return lastCode_; }
@@ -164,6 +175,7 @@ class Harness {
 
   Api api_;
   FileSet& files_;
+  const MemoryApi* memory_ = nullptr;
   Model model_;
   long calls_ = 0;
   int32_t lastCode_ = 0;
