@@ -131,9 +131,6 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                                     std::to_string(seen->second) +
                                     " has it already");
       lineOf[static_cast<int32_t>(id)] = row.line;
-      if (CheckAddressable(db, found[0]) != kExitOk)
-        return refuse(row.line, "program " + std::to_string(id) +
-                                    " cannot be edited alone");
       const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found[0])];
 
       const std::string fixed[] = {

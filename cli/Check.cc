@@ -120,10 +120,6 @@ std::vector<std::string> RecordProblems(const Database& db) {
                     std::to_string(CHANBASE_PROG_SLOT_COUNT - 1) +
                     " that lookups by node ID reach, until a save "
                     "renumbers it");
-    else if (!db.Addressable(index))
-      out.push_back(ProgLabel(db, index) +
-                    ": lookups by its node ID reach another record, until a "
-                    "save renumbers it");
   }
   return out;
 }

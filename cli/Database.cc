@@ -1,7 +1,5 @@
 #include "Database.h"
 
-#include <cstring>
-
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
@@ -54,17 +52,6 @@ std::vector<int> Database::ProgIndexes(int64_t id) const {
   for (std::size_t i = 0; i < progs_.size(); ++i)
     if (progs_[i].NodeID == id) out.push_back(static_cast<int>(i));
   return out;
-}
-
-bool Database::Addressable(int progIndex) const {
-  const ProgNodeParam& p = progs_[static_cast<std::size_t>(progIndex)];
-  if (ProgIndexes(p.NodeID).size() != 1) return false;
-  // IDs from the capacity up are in no ID table; the library finds them by
-  // a scan, which meets no free node (those count down from 3999).
-  if (p.NodeID >= CHANBASE_PROG_SLOT_COUNT) return true;
-  ProgNodeParam found;
-  return GetNodeParamByNodeID(LIST_PROG, &found, p.NodeID) == RESULT_OK &&
-         std::memcmp(&found, &p, sizeof found) == 0;
 }
 
 int Database::TPsOfSat(int32_t satId) const {

@@ -31,9 +31,6 @@ class Database {
   // Visible indexes of every used program with that node ID.
   std::vector<int> ProgIndexes(int64_t id) const;
 
-  // Whether the library's lookups by node ID reach this used program, and
-  // not a free one or another program that shares its ID.
-  bool Addressable(int progIndex) const;
 
   int TPsOfSat(int32_t satId) const;
   int ProgsOfSat(int32_t satId) const;

@@ -167,13 +167,13 @@ int RunEdit(const EditTarget& target, const EditStep& edit) {
   std::string out;
   int rc = ChooseOutput(target, &out);
   if (rc != kExitOk) return rc;
-  // An in-place edit takes FILE's lock before the load and holds it until
-  // the tool exits, over the edit, the backup and the save: no other edit's
-  // save comes between this one's load and its save.
-  if (target.inPlace && !target.dryRun) {
-    static EditLock lock;
-    if ((rc = lock.Acquire(target.file)) != kExitOk) return rc;
-  }
+  // An in-place edit takes FILE's lock before the load and holds it over
+  // the edit, the backup and the save: no other edit's save comes between
+  // this one's load and its save.
+  EditLock lock;
+  if (target.inPlace && !target.dryRun &&
+      (rc = lock.Acquire(target.file)) != kExitOk)
+    return rc;
   FileFacts facts;
   Database db;
   if ((rc = OpenDatabase(target.file, &facts, &db)) != kExitOk) return rc;
@@ -218,15 +218,6 @@ int ResolveTP(const Database& db, const std::string& text, int32_t* id) {
   return kExitOk;
 }
 
-int CheckAddressable(const Database& db, int index) {
-  if (db.Addressable(index)) return kExitOk;
-  const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(index)];
-  PrintError("program " + std::to_string(p.NodeID) + " " + Quoted(p) +
-             " shares its node ID with another program or a free slot, so "
-             "the library cannot address it alone (see: chanbase check FILE)");
-  return kExitFailed;
-}
-
 int ResolveProg(const Database& db, const std::string& text, int* index) {
   int64_t v;
   int rc = ParseOrFail(text, "program ID", &v);
@@ -238,7 +229,7 @@ int ResolveProg(const Database& db, const std::string& text, int* index) {
     return kExitFailed;
   }
   *index = found[0];
-  return CheckAddressable(db, found[0]);
+  return kExitOk;
 }
 
 int ResolveProgs(const Database& db, const std::vector<std::string>& texts,
@@ -273,10 +264,6 @@ int Refused(const std::string& what, int32_t result) {
 }
 
 int DeletePrograms(Database& db, const std::vector<int>& indexes) {
-  for (int index : indexes) {
-    const int rc = CheckAddressable(db, index);
-    if (rc != kExitOk) return rc;
-  }
   int rc = SelectProgs(db, indexes);
   if (rc != kExitOk) return rc;
   const int32_t result = DeleteSelectedNodes(LIST_PROG);
@@ -286,10 +273,6 @@ int DeletePrograms(Database& db, const std::vector<int>& indexes) {
 }
 
 int PutInFront(Database& db, const std::vector<int>& order) {
-  for (int index : order) {
-    const int rc = CheckAddressable(db, index);
-    if (rc != kExitOk) return rc;
-  }
   // Each program in turn goes to its place; those already there stay.
   std::vector<int32_t> now;
   for (const ProgNodeParam& p : db.progs()) now.push_back(p.NodeID);
@@ -427,8 +410,6 @@ EditStep SortStep(const EditArgs& a) {
                                  " has no programs to sort");
       return static_cast<int>(kExitFailed);
     }
-    for (int index : chosen)
-      if ((rc = CheckAddressable(db, index)) != kExitOk) return rc;
     if ((rc = SelectProgs(db, chosen)) != kExitOk) return rc;
     const int32_t result = SortSelected(LIST_PROG, kKeys.at(a.key));
     if (result != RESULT_OK) return Refused("cannot sort", result);

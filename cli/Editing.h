@@ -31,10 +31,8 @@ std::string Shown(const std::string& text);
 int ParseOrFail(const std::string& text, const char* what, int64_t* value);
 int ResolveSat(const Database& db, const std::string& text, int32_t* id);
 int ResolveTP(const Database& db, const std::string& text, int32_t* id);
-// The visible index of the program with that ID; refused when the library
-// cannot address it alone.
+// The visible index of the program with that ID.
 int ResolveProg(const Database& db, const std::string& text, int* index);
-int CheckAddressable(const Database& db, int index);
 int SelectProgs(const Database& db, const std::vector<int>& indexes);
 // Prints why the library refused an edit; kExitFailed.
 int Refused(const std::string& what, int32_t result);

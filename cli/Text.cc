@@ -130,7 +130,8 @@ std::string ExplainSave(int32_t result) {
           result);
     case RESULT_FAILED:
       return WithCode(
-          "the write fell short (is the disk full?), or no database is loaded",
+          "the write fell short (a full disk or a file-size limit?), or no "
+          "database is loaded",
           result);
     default:
       return WithCode("the library failed to save", result);

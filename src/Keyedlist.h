@@ -3,11 +3,19 @@
 // Used and NodeID live, which keys some operations accept, the node IDs a
 // load gives, and which records the region writer puts in which slot.
 //
+// Node IDs are unique within a list: a load numbers satellites and
+// transponders by slot and gives programs distinct IDs (ProgNumberIDs),
+// AddNode either keeps the ID of the unused node it fills or appends with
+// ID = node count (the IDs of a list that only AddNode filled are 0 ..
+// count - 1, and a loaded list is full), a save renumbers every node to
+// its position, and UpdateNodeParam writes the record back under the ID it
+// was found by. Lookups by node ID therefore find at most one node.
+//
 // On top of CNormallist the list keeps two tables, from node ID and from
 // visible index (rank among the used nodes) to position. Invariants, while
 // m_bTablesValid is 1:
-//  - m_IDTable[k], 0 <= k < capacity, is the position of the last node in
-//    list order whose NodeID is k, or -1 when no node bears k.
+//  - m_IDTable[k], 0 <= k < capacity, is the position of the node whose
+//    NodeID is k, or -1 when no node bears k.
 //  - m_VisibleTable[v] is the position of the v-th node that was used at the
 //    last BuildTables, or -1. Only UpdateNodeParam changes Used without a
 //    rebuild, so until the next one the table answers by the old flags.
@@ -20,34 +28,23 @@
 // m_bIDsArePositions) are what a BuildTables would make of the list as it
 // stands: m_bTablesExact is set by BuildTables together with the list's
 // Changes() count, and it lapses when the list changes through CNormallist
-// (that count moves on) or when a write of this class in place changes a
-// Used flag or a NodeID (it clears the flag). While they are exact a
-// rebuild is skipped, a scan that the tables already answer is not run,
-// and AddNode brings them up to date itself instead of rebuilding them.
+// (that count moves on) or when a write in place changes a Used flag or a
+// NodeID: every such write goes through WriteRecord, which sees the change
+// itself. While they are exact a rebuild is skipped, a scan that the tables
+// already answer is not run, and AddNode brings them up to date itself
+// instead of rebuilding them. The test build checks the tables against a
+// fresh rebuild at the end of every operation that changes the list
+// (TablesCheck).
 #ifndef CHANBASE_KEYEDLIST_H_
 #define CHANBASE_KEYEDLIST_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
-#include "Checksum.h"
 #include "Fileformat.h"
-#include "Memory.h"
 #include "Normallist.h"
 #include "chanbase/Chanbase.h"
-
-// Keeps a rarely taken path out of line, so that the path that callers
-// take nearly always saves no registers for it. Without the compiler's
-// attribute the function is merely a function.
-#if defined(__GNUC__) || defined(__clang__)
-#define CHANBASE_APART __attribute__((noinline))
-#elif defined(_MSC_VER)
-#define CHANBASE_APART __declspec(noinline)
-#else
-#define CHANBASE_APART
-#endif
 
 namespace chanbase {
 
@@ -64,6 +61,11 @@ namespace chanbase {
 //   bool WrittenInPass(rec, pass)   whether pass puts the record in the file
 //   void PatchSlot(slot, k)         last touch of the slot bytes written
 //                                   into slot k
+//
+// The operations are defined in Keyedlist.cc and instantiated there for the
+// three lists' traits (their headers declare the instantiations extern);
+// the region reader and writer, LoadFromImage and SaveToImage, are defined
+// beside the load and the save that use them, in Dbmanagement.cc.
 template <class Traits>
 class CKeyedList : public CNormallist {
  public:
@@ -155,15 +157,12 @@ class CKeyedList : public CNormallist {
 
   // What ConsolidateForSave does with a list: for visible index v = 0, 1,
   // ... as long as GetNodeParamByVisibleIndex yields a record, edit(record)
-  // on a copy of it, then UpdateNodeParam with the copy. edit gets the
-  // record's bytes; it must leave NodeID alone, must not use this list, and
-  // returns true when it may have changed Used.
+  // on a copy of it, then UpdateNodeParam with the copy. As the copy's ID
+  // names the node it came from, the record is edited in place. edit gets
+  // the record's bytes; it must leave NodeID alone and must not use this
+  // list.
   template <class Edit>
   void EditEachVisible(Edit&& edit);
-  // EditEachVisible's way for a record that UpdateNodeParam would write
-  // elsewhere; apart, so that the common way stays small.
-  template <class Edit>
-  void EditCopy(const uint8_t* r, Edit& edit);
 
  protected:
   static bool IsUsed(const uint8_t* r) { return r[Traits::kUsedOffset] != 0; }
@@ -197,8 +196,35 @@ class CKeyedList : public CNormallist {
   int32_t RemoveOwnedBy(int32_t fieldOffset, int32_t fieldWidth,
                         int32_t owner);
 
-  // For writes in place that may have changed a Used flag or a NodeID.
-  void RecordsChanged() { m_bTablesExact = 0; }
+  // Every write of a stored record in place goes through here: a change of
+  // its Used flag or its NodeID makes the tables inexact without the writer
+  // having to say so.
+  template <class Write>
+  void WriteRecord(uint8_t* r, Write&& write) {
+    const bool used = IsUsed(r);
+    const int32_t id = NodeIDOf(r);
+    write(r);
+    if (IsUsed(r) != used || NodeIDOf(r) != id) m_bTablesExact = 0;
+  }
+  // For the sort, which moves whole records between nodes, their IDs with
+  // them.
+  void RecordsMoved() { m_bTablesExact = 0; }
+
+  // Made at the start of each operation that changes the list: in the test
+  // build its end checks the tables against what a fresh BuildTables would
+  // make of the list; otherwise it is nothing.
+  class TablesCheck {
+   public:
+#ifdef CHANBASE_CHECK_TABLES
+    explicit TablesCheck(const CKeyedList& list) : m_list(list) {}
+    ~TablesCheck() { m_list.VerifyTables(); }
+
+   private:
+    const CKeyedList& m_list;
+#else
+    explicit TablesCheck(const CKeyedList&) {}
+#endif
+  };
 
  private:
   bool TablesExact() const {
@@ -226,6 +252,10 @@ class CKeyedList : public CNormallist {
     return p >= 0 ? RecordAt(p) : nullptr;
   }
   void ClearTables();
+#ifdef CHANBASE_CHECK_TABLES
+  void VerifyTables() const;
+  [[noreturn]] static void Drift(const char* what);
+#endif
   // The table's position for key when the tables are current, else -1.
   int32_t TablePos(const int32_t* table, int32_t key) const {
     if (!m_bTablesValid || key < 0 || key >= kCapacity) return -1;
@@ -234,15 +264,11 @@ class CKeyedList : public CNormallist {
   int32_t ScanForID(int32_t id) const;
   int32_t ScanForVisible(int32_t index) const;
   // The position of the node bearing id, or -1: the table's node when it
-  // has one (and, with matchID, that node bears id), else the first node a
-  // scan finds. Every position below the node count has a node.
-  int32_t PosOfID(int32_t id, bool matchID) const {
+  // has one, else the node a scan finds. Every position below the node
+  // count has a node.
+  int32_t PosOfID(int32_t id) const {
     const int32_t p = TablePos(m_IDTable, id);
-    // An exact table's node bears the ID; only a stale one needs the check.
-    if (p >= 0 && p < Count() &&
-        (!matchID || TablesExact() || NodeIDOf(RecordAt(p)) == id))
-      return p;
-    return UnlistedID(id);
+    return p >= 0 && p < Count() ? p : UnlistedID(id);
   }
   // The position of the used node of this visible index, or -1: the table's
   // node when it has one, else the one a scan counts to.
@@ -250,11 +276,6 @@ class CKeyedList : public CNormallist {
     const int32_t p = TablePos(m_VisibleTable, index);
     return p >= 0 && p < Count() ? p : UnlistedVisible(index);
   }
-  // The two reads for the host where the table has no answer at once:
-  // apart, and called last, so that the table paths need no registers
-  // kept across a call.
-  CHANBASE_APART int32_t CopyByID(void* dst, int32_t id) const;
-  CHANBASE_APART int32_t CopyVisible(void* dst, int32_t index) const;
   // The two lookups where the table has no answer.
   int32_t UnlistedID(int32_t id) const;
   int32_t UnlistedVisible(int32_t index) const;
@@ -275,506 +296,14 @@ class CKeyedList : public CNormallist {
 };
 
 template <class T>
-void CKeyedList<T>::ClearTables() {
-  for (int32_t i = 0; i <= kCapacity; ++i) {
-    m_IDTable[i] = -1;
-    m_VisibleTable[i] = -1;
-  }
-}
-
-template <class T>
-void CKeyedList<T>::BuildTables() {
-  if (TablesExact()) return;  // a rebuild would write what they hold
-  BuildIndex();
-  ClearTables();
-  int32_t used = 0;
-  int32_t firstUnused = -1;
-  int32_t outOfRange = 0;
-  bool idsArePositions = true;
-  const int32_t count = Count();
-  for (int32_t p = 0; p < count; ++p) {
-    const uint8_t* r = RecordAt(p);
-    if (IsUsed(r)) {
-      if (used < kCapacity) m_VisibleTable[used] = p;
-      ++used;
-    } else if (firstUnused < 0) {
-      firstUnused = p;
-    }
-    const int32_t id = NodeIDOf(r);
-    if (id >= 0 && id < kCapacity) m_IDTable[id] = p;
-    else ++outOfRange;
-    if (id != p) idsArePositions = false;
-  }
-  m_nUsed = used;
-  m_nFirstUnused = firstUnused < 0 ? count : firstUnused;
-  m_nOutOfRangeIDs = outOfRange;
-  m_bIDsArePositions = idsArePositions;
-  MarkTablesExact();
-}
-
-template <class T>
-void CKeyedList<T>::PackUnused() {
-  UnSelectAll();
-  BuildTables();
-  // Positions before the first unused node are all used, so the list is
-  // packed exactly when that node's position is the number of used nodes;
-  // then there is nothing to move. Otherwise the unused nodes are gathered,
-  // in their order, directly behind the last used one L, which is what
-  // selecting them and MoveSelectedTo(L, after) do: the used nodes, all at
-  // or before L, keep their order in front, and the selection that the
-  // move would leave is cleared here already.
-  if (m_nFirstUnused >= m_nUsed) return;
-  StablePartition([](const uint8_t* r) { return IsUsed(r); });
-  BuildTables();
-}
-
-template <class T>
-int32_t CKeyedList<T>::ScanForID(int32_t id) const {
-  for (int32_t p = 0;; ++p) {
-    const uint8_t* r = RecordAt(p);
-    if (r == nullptr) return -1;
-    if (NodeIDOf(r) == id) return p;
-  }
-}
-
-template <class T>
-int32_t CKeyedList<T>::ScanForVisible(int32_t index) const {
-  int32_t seen = 0;
-  for (int32_t p = 0;; ++p) {
-    const uint8_t* r = RecordAt(p);
-    if (r == nullptr) return -1;
-    if (IsUsed(r) && seen++ == index) return p;
-  }
-}
-
-template <class T>
-int32_t CKeyedList<T>::UnlistedID(int32_t id) const {
-  // Exact tables name the last bearer of every ID in the table's range and
-  // count the nodes with any other ID: a scan would find no bearer.
-  if (TablesExact() &&
-      ((id >= 0 && id < kCapacity) || m_nOutOfRangeIDs == 0))
-    return -1;
-  return ScanForID(id);
-}
-
-template <class T>
-int32_t CKeyedList<T>::UnlistedVisible(int32_t index) const {
-  // Exact tables know the used nodes, which are all a scan would count.
-  if (TablesExact() && (index < 0 || index >= m_nUsed)) return -1;
-  return ScanForVisible(index);
-}
-
-template <class T>
-int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
-  id = LookupKey(id);
-  if (id < 0 || id >= kCapacity) return -1;
-  // In a packed list with exact tables the used nodes are the positions
-  // below the used count, so the table alone tells.
-  if (TablesExact() && m_nFirstUnused >= m_nUsed) {
-    const int32_t p = m_IDTable[id];
-    return p < m_nUsed ? p : -1;
-  }
-  const int32_t p = PosOfID(id, true);
-  return p >= 0 && IsUsed(RecordAt(p)) ? p : -1;
-}
-
-template <class T>
-int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
-  id = LookupKey(id);
-  if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
-  // The table path of PosOfID, written out for the host's every read.
-  // An exact table's node bears the ID; only a stale one needs the check.
-  const uint8_t* r = m_bTablesValid ? IndexedRecord(m_IDTable[id]) : nullptr;
-  if (r == nullptr || (!TablesExact() && NodeIDOf(r) != id))
-    return CopyByID(dst, id);
-  std::memcpy(dst, r, kRecordSize);
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::CopyByID(void* dst, int32_t id) const {
-  const int32_t p = PosOfID(id, true);
-  if (p < 0) return RESULT_FAILED;
-  std::memcpy(dst, RecordAt(p), kRecordSize);
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::GetNodeParamByVisibleIndex(void* dst,
-                                                  int32_t index) const {
-  if (dst == nullptr) return RESULT_FAILED;
-  // The table path of VisibleRecord, written out for the host's every read.
-  const int32_t key = LookupKey(index);
-  const uint8_t* r = m_bTablesValid && key >= 0 && key < kCapacity
-                         ? IndexedRecord(m_VisibleTable[key])
-                         : nullptr;
-  if (r == nullptr) return CopyVisible(dst, index);
-  std::memcpy(dst, r, kRecordSize);
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::CopyVisible(void* dst, int32_t index) const {
-  const uint8_t* r = VisibleRecord(index);
-  if (r == nullptr) return RESULT_FAILED;
-  std::memcpy(dst, r, kRecordSize);
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::AddNode(void* record) {
-  if (record == nullptr) return RESULT_FAILED;
-  uint8_t* rec = static_cast<uint8_t*>(record);
-  const bool exact = TablesExact();
-  int32_t p = exact ? m_nFirstUnused : 0;
-  if (!exact) {
-    while (p < Count() && IsUsed(RecordAt(p))) ++p;
-  }
-  if (p < Count()) {
-    uint8_t* r = MutableRecordAt(p);
-    SetUsed(rec, 1);
-    SetNodeID(rec, NodeIDOf(r));
-    std::memmove(r, rec, kRecordSize);
-    if (!exact || m_nUsed >= kCapacity) {
-      RecordsChanged();
-      BuildTables();
-      return RESULT_OK;
-    }
-    // What BuildTables would make of it: the node keeps its position and
-    // its ID, and as every node before it is used it takes visible index
-    // p, the later used nodes one more each. The next unused node lies
-    // behind it, so a run of AddNode calls looks at each node once.
-    std::memmove(&m_VisibleTable[p + 1], &m_VisibleTable[p],
-                 sizeof(int32_t) * (m_nUsed - p));
-    m_VisibleTable[p] = p;
-    ++m_nUsed;
-    do {
-      ++p;
-    } while (p < Count() && IsUsed(RecordAt(p)));
-    m_nFirstUnused = p;
-    return RESULT_OK;
-  }
-  // Every node is used: append, unless the list is full. The host's record
-  // is written only once the node exists.
-  if (Count() >= kCapacity) return RESULT_FAILED;
-  uint8_t copy[kRecordSize];
-  std::memcpy(copy, rec, kRecordSize);
-  SetUsed(copy, 1);
-  SetNodeID(copy, Count());
-  if (!AddTailIndexed(copy, kRecordSize)) return RESULT_FAILED;
-  SetUsed(rec, 1);
-  SetNodeID(rec, NodeIDOf(copy));
-  if (!exact || !HasIndex()) {
-    BuildTables();
-    return RESULT_OK;
-  }
-  // What BuildTables would make of it: the new last node is used and the
-  // last to bear its ID, which is its position.
-  const int32_t pos = Count() - 1;
-  const int32_t id = NodeIDOf(copy);
-  if (id >= 0 && id < kCapacity) m_IDTable[id] = pos;
-  else ++m_nOutOfRangeIDs;
-  m_VisibleTable[m_nUsed++] = pos;
-  m_nFirstUnused = Count();
-  MarkTablesExact();
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::UpdateNodeParam(const void* record) {
-  if (record == nullptr) return RESULT_FAILED;
-  const uint8_t* rec = static_cast<const uint8_t*>(record);
-  const int32_t p = PosOfID(NodeIDOf(rec), false);
-  uint8_t* r = p >= 0 ? MutableRecordAt(p) : nullptr;
-  if (r == nullptr) return RESULT_FAILED;
-  if (IsUsed(r) != IsUsed(rec) || NodeIDOf(r) != NodeIDOf(rec))
-    RecordsChanged();
-  std::memmove(r, rec, kRecordSize);
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::SelectNode(int32_t id) {
-  if (!T::kSelectAnyID && (id < 0 || id >= kCapacity)) return RESULT_FAILED;
-  const int32_t p = PosOfID(id, false);
-  return p >= 0 && SelectAt(p) ? RESULT_OK : RESULT_FAILED;
-}
-
-template <class T>
-int32_t CKeyedList<T>::UnSelectAllNodes() {
-  BuildTables();
-  UnSelectAll();
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::DeleteSelectedNodes() {
-  for (int32_t p = 0; p < kCapacity && AnySelected(); ++p) {
-    if (!IsSelectedAt(p)) continue;
-    uint8_t* r = MutableRecordAt(p);
-    if (r == nullptr) continue;
-    if (IsUsed(r)) RecordsChanged();
-    SetUsed(r, 0);
-  }
-  UnSelectAllNodes();
-  PackUnused();
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::MoveSelectedNear(int32_t target, int32_t key) {
-  // A key that names no node is taken as a position.
-  MoveSelectedTo(target >= 0 ? target : key, 0);
-  UnSelectAllNodes();
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::MoveSelectedNodesToPositionByID(int32_t id) {
-  if (T::kMoveByIDRangeChecked && (id < 0 || id >= kCapacity))
-    return RESULT_FAILED;
-  return MoveSelectedNear(PosOfID(id, false), id);
-}
-
-template <class T>
-int32_t CKeyedList<T>::MoveSelectedNodesToPositionByVisibleIndex(
-    int32_t index) {
-  return MoveSelectedNear(PosOfVisible(index), index);
-}
-
-template <class T>
-int32_t CKeyedList<T>::ResetNodeIDs() {
-  // Every NodeID is its position already: the writes would change nothing,
-  // and the rebuild would make the tables that are there.
-  if (TablesExact() && m_bIDsArePositions) return RESULT_OK;
-  for (int32_t p = 0; p < Count(); ++p) {
-    uint8_t* r = MutableRecordAt(p);
-    const int32_t old = NodeIDOf(r);
-    SetNodeID(r, p);
-    if (NodeIDOf(r) != old) RecordsChanged();
-  }
-  BuildTables();
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::RemoveOwnedBy(int32_t fieldOffset, int32_t fieldWidth,
-                                     int32_t owner) {
-  for (int32_t p = 0; p < kCapacity; ++p) {
-    uint8_t* r = MutableRecordAt(p);
-    if (r == nullptr) break;  // no node at p, nor behind it
-    const int32_t value = fieldWidth == 1 ? r[fieldOffset]
-                                          : ChanbaseLoadLE16(r + fieldOffset);
-    if (value != owner) continue;
-    if (IsUsed(r)) RecordsChanged();
-    SetUsed(r, 0);
-  }
-  PackUnused();
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
-                                     uint32_t* slotSum) {
-  constexpr format::RegionLayout kRegion = T::kRegion;
-  constexpr int32_t kSlotSize = kRegion.slotSize;
-  static_assert(kRegion.slotCount == kCapacity, "one node per slot");
-  static_assert(kSlotSize < kRecordSize, "slot is the record's head");
-  RemoveAll();
-  // The node IDs' bookkeeping and the slots numbered after the pass take
-  // 20 KB for programs: heap, not a host's stack.
-  struct Scratch {
-    typename T::LoadIDRule ids;
-    uint16_t later[kCapacity];
-  };
-  void* scratchMemory = HasIndex() ? AllocBytes(sizeof(Scratch)) : nullptr;
-  unsigned char* nodes = scratchMemory != nullptr
-                             ? NewNodes(kRegion.slotCount, kRecordSize)
-                             : nullptr;
-  if (nodes == nullptr) {
-    FreeBytes(scratchMemory);
-    return RESULT_READ_FAILED;
-  }
-  Scratch* scratch = new (scratchMemory) Scratch;
-  typename T::LoadIDRule& ids = scratch->ids;
-  uint16_t* later = scratch->later;
-  // One pass over the slots places the nodes, copies each slot's bytes into
-  // its node's record, whose tail bytes that carry nothing are 0, and
-  // builds the tables as a BuildTables over the nodes in slot order would;
-  // the slot bytes are summed a batch at a time, just before they are
-  // copied. Slots whose ID rests on all the slots are numbered after it.
-  ClearTables();
-  constexpr int32_t kBatch = 64;
-  constexpr std::size_t kStride = NodeStride(kRecordSize);
-  static_assert(kCapacity <= 65535, "slot numbers fit 16 bits");
-  int32_t laterCount = 0;
-  int32_t used = 0;
-  int32_t firstUnused = -1;
-  int32_t outOfRange = 0;
-  bool idsArePositions = true;
-  uint32_t sum = 0;
-  const uint8_t* bitmap = region + kRegion.bitmapOffset;
-  const uint8_t* slot = region + kRegion.slotsOffset;
-  unsigned char* at = nodes;
-  ListNode* prev = nullptr;
-  for (int32_t i = 0; i < kRegion.slotCount;
-       ++i, slot += kSlotSize, at += kStride) {
-    if (i % kBatch == 0) {
-      const int32_t n = kRegion.slotCount - i < kBatch ? kRegion.slotCount - i
-                                                       : kBatch;
-      sum += ByteSum(slot, n * kSlotSize);
-    }
-    prev = PlaceNode(at, prev);
-    uint8_t* r = RecordOf(prev);
-    std::memcpy(r, slot, kSlotSize);
-    std::memset(r + kSlotSize, 0, kRecordSize - kSlotSize);
-    const uint8_t isUsed = (bitmap[i / 8] >> (i % 8)) & 1;
-    SetUsed(r, isUsed);
-    if (isUsed) m_VisibleTable[used++] = i;
-    else if (firstUnused < 0) firstUnused = i;
-    const int32_t id = ids.First(i, isUsed != 0, slot);
-    if (id == T::LoadIDRule::kLater) {
-      later[laterCount++] = static_cast<uint16_t>(i);
-      continue;
-    }
-    SetNodeID(r, id);
-    if (id >= 0 && id < kCapacity) m_IDTable[id] = i;
-    else ++outOfRange;
-    if (NodeIDOf(r) != i) idsArePositions = false;
-  }
-  for (int32_t k = 0; k < laterCount; ++k) {
-    const int32_t i = later[k];
-    uint8_t* r = RecordOf(reinterpret_cast<ListNode*>(nodes + kStride * i));
-    SetNodeID(r, ids.Later());
-    const int32_t id = NodeIDOf(r);
-    // The table names the last node in slot order that bears the ID.
-    if (id >= 0 && id < kCapacity) {
-      if (m_IDTable[id] < i) m_IDTable[id] = i;
-    } else {
-      ++outOfRange;
-    }
-    if (id != i) idsArePositions = false;
-  }
-  scratch->~Scratch();
-  FreeBytes(scratch);
-  AdoptNodes(nodes, kRegion.slotCount, kRecordSize);
-  m_nUsed = used;
-  m_nFirstUnused = firstUnused < 0 ? kRegion.slotCount : firstUnused;
-  m_nOutOfRangeIDs = outOfRange;
-  m_bIDsArePositions = idsArePositions;
-  MarkTablesExact();
-  PackUnused();
-  if (slotSum != nullptr) *slotSum = sum;
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::SaveToImage(uint8_t* region) const {
-  constexpr format::RegionLayout kRegion = T::kRegion;
-  static_assert(T::kWritePasses == 1 || T::kWritePasses == 2, "passes");
-  uint8_t* bitmap = region + kRegion.bitmapOffset;
-  uint8_t* slots = region + kRegion.slotsOffset;
-  // One walk over the visible records: the second pass's records are
-  // noted on the way and written after the first pass's, in the order in
-  // which a walk of their own would have met them.
-  // Visible indexes, not pointers, keep this small on a host's stack.
-  static_assert(kCapacity <= 65535, "visible indexes fit 16 bits");
-  uint16_t second[T::kWritePasses > 1 ? kCapacity : 1];
-  int32_t seconds = 0;
-  int32_t k = 0;
-  for (int32_t v = 0;; ++v) {
-    const uint8_t* r = VisibleRecord(v);
-    if (r == nullptr) break;
-    if (T::kWritePasses > 1 && T::WrittenInPass(r, 1))
-      second[seconds++] = static_cast<uint16_t>(v);
-    if (!T::WrittenInPass(r, 0) || k >= kRegion.slotCount) continue;
-    WriteSlot(slots, k++, r);
-  }
-  for (int32_t i = 0; i < seconds && k < kRegion.slotCount; ++i)
-    WriteSlot(slots, k++, VisibleRecord(second[i]));
-  // The slots are filled from 0 without gaps: the bits of slots 0 .. k - 1
-  // are set, every other bit is clear.
-  std::memset(bitmap, 0xFF, k / 8);
-  std::memset(bitmap + k / 8, 0, kRegion.bitmapBytes - k / 8);
-  if (k % 8 != 0) bitmap[k / 8] = static_cast<uint8_t>((1u << (k % 8)) - 1);
-  // The slots written are overwritten whole, so only the rest is cleared.
-  std::memset(slots + static_cast<std::size_t>(kRegion.slotSize) * k, 0,
-              static_cast<std::size_t>(kRegion.slotSize) *
-                  (kRegion.slotCount - k));
-  return RESULT_OK;
-}
-
-template <class T>
-void CKeyedList<T>::SwapList(CKeyedList& other) {
-  const bool exact = TablesExact();
-  const bool otherExact = other.TablesExact();
-  Swap(other);
-  using std::swap;
-  swap(m_bTablesValid, other.m_bTablesValid);
-  swap(m_IDTable, other.m_IDTable);
-  swap(m_VisibleTable, other.m_VisibleTable);
-  swap(m_nUsed, other.m_nUsed);
-  swap(m_nFirstUnused, other.m_nFirstUnused);
-  swap(m_nOutOfRangeIDs, other.m_nOutOfRangeIDs);
-  swap(m_bIDsArePositions, other.m_bIDsArePositions);
-  // The tables went with the content they describe.
-  m_bTablesExact = 0;
-  other.m_bTablesExact = 0;
-  if (otherExact) MarkTablesExact();
-  if (exact) other.MarkTablesExact();
-}
-
-template <class T>
 template <class Edit>
 void CKeyedList<T>::EditEachVisible(Edit&& edit) {
-  // UpdateNodeParam with the copy overwrites the node that PosOfID finds for
-  // the copy's NodeID. Where that is the node the copy came from, editing
-  // the record in place leaves the same bytes. For an ID in the table's
-  // range the lookup is one table entry; for any other it is the first
-  // node bearing the ID, which, with the IDs below 65536, one walk over
-  // the list tells for every node. When every ID is its node's position,
-  // the table names each node for its own ID. No NodeID changes and no
-  // node moves during the pass.
-  const bool self = TablesExact() && m_bIDsArePositions;
-  uint8_t firstBearer[(kCapacity + 8) / 8] = {};
-  const bool other = !self && !(TablesExact() && m_nOutOfRangeIDs == 0);
-  if (other) {
-    uint8_t seen[65536 / 8] = {};
-    for (int32_t p = 0; p < Count(); ++p) {
-      const int32_t id = NodeIDOf(RecordAt(p));
-      if (id < kCapacity || id >= 65536) continue;
-      if (seen[id / 8] & (1u << (id % 8))) continue;
-      seen[id / 8] |= static_cast<uint8_t>(1u << (id % 8));
-      firstBearer[p / 8] |= static_cast<uint8_t>(1u << (p % 8));
-    }
-  }
+  const TablesCheck check(*this);
   for (int32_t v = 0;; ++v) {
     const int32_t p = VisiblePos(v);
     if (p < 0) return;
-    uint8_t* r = MutableRecordAt(p);
-    int32_t target = p;
-    if (!self) {
-      const int32_t id = NodeIDOf(r);
-      if (!other || id < kCapacity || id >= 65536)
-        target = PosOfID(id, false);
-      else
-        target = (firstBearer[p / 8] >> (p % 8)) & 1 ? p : -1;
-    }
-    if (target == p) {
-      if (edit(r)) RecordsChanged();
-    } else {
-      EditCopy(r, edit);
-    }
+    WriteRecord(MutableRecordAt(p), edit);
   }
-}
-
-template <class T>
-template <class Edit>
-void CKeyedList<T>::EditCopy(const uint8_t* r, Edit& edit) {
-  uint8_t copy[kRecordSize];
-  std::memcpy(copy, r, kRecordSize);
-  edit(copy);
-  UpdateNodeParam(copy);
 }
 
 // The constants a list takes from its parameter record.

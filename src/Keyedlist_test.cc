@@ -261,33 +261,12 @@ TEST(SatList, LookupsSeeOnlyTheLowByteOfTheKey) {
 }
 
 // Program IDs come from the file, so a loaded list can hold IDs that
-// AddNode never gives: shared ones and ones of 4000 and more.
+// AddNode never gives: ones of 4000 and more.
 ProgNodeParam Prog(int32_t id, uint8_t seed) {
   ProgNodeParam r = Sample<CProgList>(seed);
   r.Used = 1;
   r.NodeID = id;
   return r;
-}
-
-TEST(ProgList, ASharedIDIsFoundFirstByTheScanAndLastByTheTable) {
-  CProgList list;
-  for (const ProgNodeParam& r : {Prog(7, 0), Prog(7, 1), Prog(9, 2)})
-    ASSERT_TRUE(list.AddTail(&r, sizeof r, 0));
-  ProgNodeParam got;
-  ASSERT_EQ(RESULT_OK, list.GetNodeParamByNodeID(&got, 7));  // no tables yet
-  EXPECT_EQ(0, SeedOf<CProgList>(got));
-  ASSERT_EQ(RESULT_OK, list.SelectNode(7));
-  EXPECT_EQ(Values{0}, SelectedPositions(list));
-
-  list.BuildTables();
-  list.UnSelectAll();
-  ASSERT_EQ(RESULT_OK, list.GetNodeParamByNodeID(&got, 7));
-  EXPECT_EQ(1, SeedOf<CProgList>(got));
-  ASSERT_EQ(RESULT_OK, list.SelectNode(7));
-  EXPECT_EQ(Values{1}, SelectedPositions(list));
-  ProgNodeParam edited = Prog(7, 50);
-  ASSERT_EQ(RESULT_OK, list.UpdateNodeParam(&edited));
-  EXPECT_EQ((Values{0, 50, 2}), SeedsByPosition(list));
 }
 
 TEST(ProgList, IDsOfTheCapacityAndMoreAreReachedByScanOnly) {
@@ -310,24 +289,6 @@ TEST(ProgList, IDsOfTheCapacityAndMoreAreReachedByScanOnly) {
   EXPECT_EQ((Values{1, 65535, 4000, 2}), IDsByPosition(list));
   EXPECT_EQ(Values{}, SelectedPositions(list));
   EXPECT_EQ(RESULT_FAILED, list.SelectNode(4001));
-}
-
-// The consolidation's pass writes each edited copy where UpdateNodeParam
-// puts it: for an ID of the capacity or more, into the first node that
-// bears the ID, which need not be the node the copy came from.
-TEST(ProgList, EditEachVisibleWritesWhereUpdateNodeParamWould) {
-  CProgList list;
-  for (const ProgNodeParam& r :
-       {Prog(5000, 0), Prog(5000, 1), Prog(7, 2), Prog(4001, 3)})
-    ASSERT_TRUE(list.AddTail(&r, sizeof r, 0));
-  list.BuildTables();
-  list.EditEachVisible([](uint8_t* r) {
-    r[0] = static_cast<uint8_t>(r[0] + 10);
-    return false;
-  });
-  // Position 0 got the copy of position 1, edited, after its own.
-  EXPECT_EQ((Values{11, 1, 12, 13}), SeedsByPosition(list));
-  EXPECT_EQ((Values{5000, 5000, 7, 4001}), IDsByPosition(list));
 }
 
 }  // namespace

@@ -197,7 +197,8 @@ bool CNormallist::SetAtForTesting(const void* src, int32_t pos,
   return true;
 }
 
-void CNormallist::SetAtDirect(int32_t pos, const void* src, int32_t size) {
+void CNormallist::SetAtDirectForTesting(int32_t pos, const void* src,
+                                        int32_t size) {
   if (m_pIndex == nullptr || pos < 0 || pos >= m_nIndexSize) return;
   ListNode* n = m_pIndex[pos];
   if (n != nullptr) std::memmove(n->pData, src, size);

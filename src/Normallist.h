@@ -83,9 +83,9 @@ class CNormallist {
   bool SetAtForTesting(const void* src, int32_t pos, int32_t size);
 
   // Overwrites the record of the node that the index holds for pos, without
-  // any fallback; does nothing where the entry is null. For the sort, which
-  // runs on a current index and relinks nothing.
-  void SetAtDirect(int32_t pos, const void* src, int32_t size);
+  // any fallback; does nothing where the entry is null. The sort writes
+  // through the index itself.
+  void SetAtDirectForTesting(int32_t pos, const void* src, int32_t size);
 
   // Unlinks node and relinks it right before (before != 0) or after other.
   // A step of MoveSelectedTo; leaves the index as it is.

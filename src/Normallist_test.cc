@@ -21,8 +21,8 @@ class IntList : public CNormallist {
   }
   using CNormallist::NodeAt;
 
-  // The records by position, through GetAtForTesting (and so through the index when
-  // it is current).
+  // The records by position, through GetAtForTesting (and so through the
+  // index when it is current).
   Values Order() const {
     Values out;
     int32_t v;
@@ -40,8 +40,8 @@ class IntList : public CNormallist {
     for (int32_t p : positions) EXPECT_TRUE(SelectAt(p));
   }
 
-  // Both link directions and the tail agree with the order GetAtForTesting sees: a
-  // node appended now must come out last.
+  // Both link directions and the tail agree with the order GetAtForTesting
+  // sees: a node appended now must come out last.
   ::testing::AssertionResult LinksHold() {
     const Values order = Order();
     const ListNode* prev = nullptr;
@@ -136,18 +136,19 @@ TEST(Normallist, MoveSelectedToGathersTheSelectionNextToTheAnchor) {
 }
 
 // With nothing selected the move leaves even a stale index stale: the entry
-// of the node appended last stays empty, so SetAtDirect cannot reach it.
+// of the node appended last stays empty, so SetAtDirectForTesting cannot
+// reach it.
 TEST(Normallist, MoveSelectedToWithNothingSelectedLeavesTheIndexAlone) {
   IntList list(3);
   list.BuildIndex();
   const int32_t three = 3, thirty = 30;
   ASSERT_TRUE(list.AddTail(&three, sizeof three, 0));
   EXPECT_TRUE(list.MoveSelectedTo(1, 0));
-  list.SetAtDirect(3, &thirty, sizeof thirty);
+  list.SetAtDirectForTesting(3, &thirty, sizeof thirty);
   EXPECT_EQ((Values{0, 1, 2, 3}), list.Order());
 
   list.BuildIndex();
-  list.SetAtDirect(3, &thirty, sizeof thirty);
+  list.SetAtDirectForTesting(3, &thirty, sizeof thirty);
   EXPECT_EQ((Values{0, 1, 2, 30}), list.Order());
 }
 

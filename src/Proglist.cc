@@ -5,8 +5,6 @@
 
 namespace chanbase {
 
-template class CKeyedList<ProgTraits>;
-
 int32_t ProgNumberIDs::Later() {
   // Each kept ID below the capacity belongs to one used slot that keeps it,
   // so the slots that take a free ID never outnumber the free IDs.
@@ -115,7 +113,8 @@ int32_t CProgList::SortSelected(int32_t sortKey) {
   if (sortKey < SORT_BY_NODEID || sortKey > SORT_BY_FLAG_BIT6)
     return RESULT_FAILED;
   if (!AnySelected()) return RESULT_FAILED;
-  // The records are reached through a current index, as SetAtDirect would.
+  const TablesCheck check(*this);
+  // The records are reached through a current index.
   BuildIndex();
   const int32_t end = Count() < kCapacity ? Count() : kCapacity;
   int32_t n = 0;
@@ -135,7 +134,7 @@ int32_t CProgList::SortSelected(int32_t sortKey) {
       break;
     default: SortRange<SORT_BY_FLAG_BIT6>(m_pSortRecords, 0, n - 1);
   }
-  RecordsChanged();
+  RecordsMoved();
   UnSelectAllNodes();
   return RESULT_OK;
 }

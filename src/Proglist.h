@@ -76,6 +76,8 @@ struct ProgTraits : RecordFields<ProgNodeParam> {
   }
 };
 
+extern template class CKeyedList<ProgTraits>;
+
 class CProgList : public CKeyedList<ProgTraits> {
  public:
   CProgList() : m_bTrailerFlag1(0), m_bTrailerFlag2(0) {}

@@ -15,6 +15,8 @@ struct SatTraits : RecordFields<SatNodeParam>, WriteEveryRecord {
   using LoadIDRule = SlotNumberIDs;
 };
 
+extern template class CKeyedList<SatTraits>;
+
 class CSatList : public CKeyedList<SatTraits> {};
 
 }  // namespace chanbase

@@ -2,8 +2,6 @@
 
 namespace chanbase {
 
-template class CKeyedList<TPTraits>;
-
 int32_t CTPList::DeleteNodesOfSat(uint8_t satNodeId) {
   return RemoveOwnedBy(offsetof(TPNodeParam, SatNodeID), 1, satNodeId);
 }

@@ -15,6 +15,8 @@ struct TPTraits : RecordFields<TPNodeParam>, WriteEveryRecord {
   using LoadIDRule = SlotNumberIDs;
 };
 
+extern template class CKeyedList<TPTraits>;
+
 class CTPList : public CKeyedList<TPTraits> {
  public:
   // Marks unused every transponder of the satellite, then packs. Always 0.

@@ -28,6 +28,10 @@ missing=()
 have emcc || missing+=(emscripten)
 have node || missing+=(nodejs)
 have npm || missing+=(npm)
+# The bundler wants Node 20.19 or newer (Debian 12's own is 18).
+if have node && ! node -e 'const [a,b]=process.versions.node.split(".").map(Number);process.exit(a>20||(a===20&&b>=19)?0:1)'; then
+  missing+=("nodejs 20.19 or newer (found $(node --version))")
+fi
 [ -n "$chromium" ] || [ "$step" = build ] || [ "$step" = serve ] || missing+=(chromium)
 if [ ${#missing[@]} -gt 0 ]; then
   msg="the web editor, for want of: ${missing[*]} (tools/deps.sh web installs them)"

@@ -205,6 +205,10 @@ TEST(Output, AFileSizeLimitFailsTheSaveAndLeavesNothingBehind) {
     EXPECT_EQ(1, o.status) << command.back() << "\n" << o;
     EXPECT_TRUE(Contains(o.err, "chanbase: cannot ")) << o;
   }
+  const Outcome o = Chanbase(dir, commands[0], limited);
+  EXPECT_TRUE(Contains(o.err, "cannot save out: the write fell short (a full "
+                              "disk or a file-size limit?)"))
+      << o;
   EXPECT_EQ(before, ReadFile(dir.File("f")));
   EXPECT_EQ(Strings{"f"}, dir.Entries());
 #endif
@@ -414,7 +418,8 @@ TEST(Check, TellsOfAPayloadThatLeavesRegionBytesUnchecked) {
   std::vector<uint8_t> bytes = SmallDatabase().Bytes();
   const uint32_t n = 781000;
   ChanbaseStoreLE32(bytes.data() + CHANBASE_PAYLOAD_LENGTH_OFFSET, n);
-  ChanbaseStoreLE16(bytes.data(), ChanbaseChecksum(bytes.data() + 6, n));
+  ChanbaseStoreLE16(bytes.data(),
+                    ChanbaseChecksum(bytes.data() + CHANBASE_HEADER_SIZE, n));
   ASSERT_TRUE(WriteFile(dir.File("f"), bytes));
   const Outcome o = Chanbase(dir, {"check", "f"});
   EXPECT_EQ(1, o.status) << o;

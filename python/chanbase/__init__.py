@@ -380,8 +380,11 @@ class Database:
         lib = self._lib()
         buf = _ctypes.create_string_buffer(record.raw, record.SIZE)
         self._changed()
-        self._call(f"add the {type(record).__name__.lower()} (is the list "
-                   "full?)", lib.AddNode(record.KIND, buf))
+        result = lib.AddNode(record.KIND, buf)
+        if result != RESULT_OK:
+            raise Error(f"cannot add the {type(record).__name__.lower()}: its "
+                        f"list is full, or memory ran out (library result "
+                        f"{result})", result)
         return type(record)(buf.raw)
 
     def save(self, path):

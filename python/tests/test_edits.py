@@ -238,3 +238,15 @@ def test_records_are_built_and_changed_by_field():
         chanbase.Program(bytes(100))
     assert chanbase.Transponder(bytes(44)).replace(sat_id=9).raw[23] == 9
     assert chanbase.Satellite(bytes(88)).replace(node_id=255).node_id == 255
+
+
+def test_add_to_a_full_list_raises_and_changes_nothing(sample):
+    with chanbase.open(sample) as db:
+        blank = chanbase.Satellite(bytes(84))
+        while len(db.satellites) < 200:
+            db.add(blank)
+        before = db.satellites
+        with pytest.raises(chanbase.Error, match="list is full") as e:
+            db.add(blank)
+        assert e.value.code == chanbase.RESULT_FAILED
+        assert db.satellites == before

@@ -31,7 +31,9 @@ TEST(RandomCalls, AgreeWithTheModel) {
   const long first = EnvLong("CHANBASE_MODEL_SEED", 1);
   long calls = 0, failed = 0;
   for (long seed = first; seed < first + sequences; ++seed) {
-    LoadedLibrary lib(CHANBASE_LIBRARY_PATH);
+    // The library whose tables are checked after every call: drift shows
+    // where it starts, not calls later.
+    LoadedLibrary lib(CHANBASE_CHECKED_LIBRARY_PATH);
     ASSERT_TRUE(lib.ok()) << lib.error();
     FileSet files(static_cast<uint32_t>(seed));
     Harness h(lib.api(), files);

@@ -164,16 +164,13 @@ const char* ChanbaseWebNames() {
   return Out(std::move(out));
 }
 
-// For each used program, by visible index, '1' when the library's lookups
-// by its node ID reach it alone, '0' when they reach another record: the
-// edits the tool refuses on such a program, the page refuses too.
+// For each used program, by visible index, '1': the library's lookups by
+// node ID reach every program alone, as no two records of a list share an
+// ID.
 const char* ChanbaseWebAddressable() {
   chanbase_cli::Database db;
   db.Refresh();
-  std::string out(db.progs().size(), '1');
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (!db.Addressable(static_cast<int>(i))) out[i] = '0';
-  return Out(std::move(out));
+  return Out(std::string(db.progs().size(), '1'));
 }
 
 // What `chanbase export FILE --format FORMAT` writes for the file at path.

@@ -86,6 +86,7 @@ const DIR = '/chanbase';
 const OPENED = `${DIR}/opened`;
 const CANDIDATE = `${DIR}/candidate`;
 const SAVED = `${DIR}/saved`;
+const SAMPLE = `${DIR}/sample`;
 
 function lines(text: string): string[] {
   return text.split('\n').filter((l) => l.length > 0);
@@ -104,6 +105,21 @@ export class Chanbase {
     } catch {
       // made by an earlier wrapper on the same module
     }
+    // Every string the wrapper hands the module is made now, before any
+    // memory image is taken: an image put back must not free one of them.
+    for (const text of [OPENED, CANDIDATE, SAVED, SAMPLE, DIR, 'csv', 'json']) this.cString(text);
+  }
+
+  /**
+   * The module's memory up to the end of its heap: every byte of the
+   * library's state (lists, image, tables), with nothing outside it that
+   * the library reads. Put back, it is that state again, exactly.
+   */
+  memoryImage(): Uint8Array {
+    return this.m.HEAPU8.slice(0, this.m._sbrk(0));
+  }
+  restoreMemoryImage(image: Uint8Array): void {
+    this.m.HEAPU8.set(image, 0);
   }
 
   /** A NUL-terminated copy of text in the module's memory, kept. */
@@ -237,11 +253,10 @@ export class Chanbase {
 
   /** A synthetic database: the tool's small sample, or a full one. */
   sample(full: boolean): Uint8Array {
-    const path = `${DIR}/sample`;
-    if (this.m._ChanbaseWebSample(this.cString(path), full ? 1 : 0) !== 0)
+    if (this.m._ChanbaseWebSample(this.cString(SAMPLE), full ? 1 : 0) !== 0)
       throw new Error('the sample could not be written');
-    const bytes = this.m.FS.readFile(path);
-    this.m.FS.unlink(path);
+    const bytes = this.m.FS.readFile(SAMPLE);
+    this.m.FS.unlink(SAMPLE);
     return bytes;
   }
 

@@ -17,6 +17,7 @@ export interface ChanbaseModule {
   lengthBytesUTF8(text: string): number;
   _malloc(size: number): number;
   _free(ptr: number): void;
+  _sbrk(increment: number): number;
 
   _LoadDBFromFile(path: number): number;
   _SaveDBToFile(path: number): number;

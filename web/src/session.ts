@@ -2,7 +2,10 @@
 // history, and its save consolidates the lists (node IDs become positions,
 // dangling records go), so a save-and-reload snapshot cannot give back an
 // earlier state. The opened bytes and the log of edits can: undo loads the
-// bytes again and replays every edit before the cursor.
+// bytes again and replays every edit before the cursor. So that an undo
+// deep in the log does not replay it all, every so many edits the session
+// keeps the module's memory as the replay left it (Chanbase.memoryImage),
+// and an undo starts from the last such image before the cursor.
 import { Chanbase, Kind, Result, NAME_SIZE, type LoadOutcome, type Prog, type Records, type SaveOutcome, type SortKeyValue } from './chanbase';
 
 export type Edit =
@@ -14,6 +17,9 @@ export type Edit =
   | { readonly kind: 'rename'; readonly id: number; readonly name: Uint8Array };
 
 const EMPTY: Records = { sats: [], tps: [], progs: [] };
+// Memory images kept at most, the newest: some 9 MB each. An undo behind
+// the oldest replays from the opened bytes.
+const MAX_IMAGES = 6;
 
 export class Session {
   private log: Edit[] = [];
@@ -22,8 +28,11 @@ export class Session {
   private current: Records = EMPTY;
   private addressableIds: Map<number, boolean> | null = null;
   private name = '';
+  // Memory images by the cursor they were taken at.
+  private images = new Map<number, Uint8Array>();
 
-  constructor(private readonly lib: Chanbase) {}
+  /** imageEvery: edits between two memory images; 0 keeps none. */
+  constructor(private readonly lib: Chanbase, private readonly imageEvery = 16) {}
 
   get records(): Records {
     return this.current;
@@ -58,6 +67,7 @@ export class Session {
     this.log = [];
     this.cursor = 0;
     this.savedAt = 0;
+    this.images.clear();
     this.name = fileName;
     this.addressableIds = null;
     this.refresh();
@@ -112,10 +122,12 @@ export class Session {
       return result;
     }
     this.log.length = this.cursor;
+    for (const at of this.images.keys()) if (at > this.cursor) this.images.delete(at);
     if (this.savedAt > this.cursor) this.savedAt = -1;
     this.log.push(edit);
     this.cursor++;
     this.refresh();
+    this.keepImage();
     return result;
   }
 
@@ -131,6 +143,7 @@ export class Session {
     this.run(this.log[this.cursor]!);
     this.cursor++;
     this.refresh();
+    this.keepImage();
     return true;
   }
 
@@ -152,9 +165,18 @@ export class Session {
 
   /** The state right after opening, with the edits before the cursor. */
   private restore(): void {
-    if (this.lib.reload() !== Result.OK) throw new Error('the opened file no longer loads');
-    for (let i = 0; i < this.cursor; i++) this.run(this.log[i]!);
+    let from = 0;
+    for (const at of this.images.keys()) if (at <= this.cursor && at > from) from = at;
+    if (from > 0) this.lib.restoreMemoryImage(this.images.get(from)!);
+    else if (this.lib.reload() !== Result.OK) throw new Error('the opened file no longer loads');
+    for (let i = from; i < this.cursor; i++) this.run(this.log[i]!);
     this.refresh();
+  }
+
+  private keepImage(): void {
+    if (this.imageEvery === 0 || this.cursor % this.imageEvery !== 0 || this.images.has(this.cursor)) return;
+    this.images.set(this.cursor, this.lib.memoryImage());
+    if (this.images.size > MAX_IMAGES) this.images.delete(Math.min(...this.images.keys()));
   }
 
   private refresh(): void {

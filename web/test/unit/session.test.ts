@@ -1,7 +1,7 @@
 // Edits, undo and redo by replaying the log over the opened bytes, and the
 // page's arithmetic for the library's move.
 import { describe, expect, it } from 'vitest';
-import { Result, SortKey, type Records } from '../../src/chanbase';
+import { Chanbase, Result, SortKey, type Records } from '../../src/chanbase';
 import { gapForPosition, moveTarget, parseName, Session, type Edit } from '../../src/session';
 import { full, lib, small } from './module';
 
@@ -25,8 +25,10 @@ const names = (s: Session): string[] => s.records.progs.map((p) => p.name);
 const enc = (t: string): Uint8Array => new TextEncoder().encode(t);
 
 describe('undo and redo', () => {
-  it('give back every state exactly, down to the bytes the next save writes', () => {
-    const s = new Session(lib);
+  // 0: every undo replays the log from the opened bytes; 2: from the
+  // memory image of every second edit.
+  it.each([0, 2])('give back every state exactly, down to the bytes the next save writes (images every %i)', (every) => {
+    const s = new Session(lib, every);
     expect(s.open(full, 'full.db').ok).toBe(true);
     const ids = s.records.progs.map((p) => p.id);
     const edits: Edit[] = [
@@ -60,8 +62,36 @@ describe('undo and redo', () => {
     expect(s.redo()).toBe(false);
   });
 
+  it('from memory images, the same states as replaying from the opened bytes, through undo, redo and new edits', async () => {
+    const { default: createChanbaseModule } = await import('chanbase-module');
+    const quiet = { print: () => {}, printErr: () => {} };
+    const replaying = new Session(new Chanbase(await createChanbaseModule(quiet)), 0);
+    const imaging = new Session(new Chanbase(await createChanbaseModule(quiet)), 3);
+    const both = [replaying, imaging];
+    for (const s of both) s.open(full, 'full.db');
+    const ids = replaying.records.progs.map((p) => p.id);
+    let seed = 7;
+    const next = (n: number): number => ((seed = (seed * 1103515245 + 12345) % 2147483648) >>> 8) % n;
+    for (let step = 0; step < 60; step++) {
+      const choice = next(10);
+      const start = next(3500);
+      const edit: Edit =
+        choice < 3 ? { kind: 'move', ids: ids.slice(start, start + 1 + next(400)), target: next(3000) }
+        : choice < 5 ? { kind: 'sort', ids: ids.slice(start, start + 2 + next(500)), key: next(5) as 0 | 1 | 2 | 3 | 4 }
+        : choice < 6 ? { kind: 'rename', id: ids[start]!, name: enc(`Step ${step}`) }
+        : { kind: 'move', ids: [ids[start]!], target: 0 };
+      for (const s of both) {
+        if (choice === 7 || choice === 8) s.undo();
+        else if (choice === 9) s.redo();
+        else s.apply(edit);
+      }
+      expect(imaging.steps).toBe(replaying.steps);
+      expect(same(saved(imaging), saved(replaying))).toBe(true);
+    }
+  });
+
   it('reach 100 steps back, and a new edit drops the steps undone', () => {
-    const s = new Session(lib);
+    const s = new Session(lib, 7);
     s.open(small, 'small.db');
     const first = digest(s.records);
     for (let i = 0; i < 120; i++) {

@@ -1,0 +1,372 @@
+// The keyed lists' operations, for the three lists' traits. The region
+// reader and writer are in Dbmanagement.cc, with the load and the save.
+#include "Keyedlist.h"
+
+#include <cstring>
+#include <utility>
+#ifdef CHANBASE_CHECK_TABLES
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#endif
+
+#include "Proglist.h"
+#include "Satlist.h"
+#include "Tplist.h"
+
+namespace chanbase {
+
+template <class T>
+void CKeyedList<T>::ClearTables() {
+  for (int32_t i = 0; i <= kCapacity; ++i) {
+    m_IDTable[i] = -1;
+    m_VisibleTable[i] = -1;
+  }
+}
+
+#ifdef CHANBASE_CHECK_TABLES
+template <class T>
+void CKeyedList<T>::VerifyTables() const {
+  if (!m_bTablesValid) return;
+  // Beside the library's own allocations, which tests count and fail.
+  int32_t* const ids =
+      static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t) * (kCapacity + 1)));
+  if (ids == nullptr) Drift("no memory to check the tables");
+  int32_t* const visible = ids + kCapacity + 1;
+  std::fill(ids, visible + kCapacity + 1, -1);
+  int32_t used = 0;
+  int32_t firstUnused = -1;
+  int32_t outOfRange = 0;
+  bool idsArePositions = true;
+  for (int32_t p = 0; p < Count(); ++p) {
+    const uint8_t* r = RecordAt(p);
+    if (IsUsed(r)) {
+      if (used < kCapacity) visible[used] = p;
+      ++used;
+    } else if (firstUnused < 0) {
+      firstUnused = p;
+    }
+    const int32_t id = NodeIDOf(r);
+    if (id >= 0 && id < kCapacity) {
+      if (ids[id] >= 0) Drift("two nodes bear one node ID");
+      ids[id] = p;
+    } else {
+      ++outOfRange;
+    }
+    if (id != p) idsArePositions = false;
+  }
+  // Only the visible table may fall behind, and only while the tables are
+  // not exact: UpdateNodeParam changes Used without a rebuild.
+  const bool idsMatch = std::equal(ids, ids + kCapacity + 1, m_IDTable);
+  const bool visibleMatches =
+      std::equal(visible, visible + kCapacity + 1, m_VisibleTable);
+  std::free(ids);
+  if (!idsMatch) Drift("the ID table differs from a rebuild");
+  if (!TablesExact()) return;
+  if (!visibleMatches) Drift("the exact visible table differs from a rebuild");
+  if (used != m_nUsed || (firstUnused < 0 ? Count() : firstUnused) !=
+                             m_nFirstUnused ||
+      outOfRange != m_nOutOfRangeIDs ||
+      idsArePositions != (m_bIDsArePositions != 0))
+    Drift("the facts kept beside exact tables differ from a rebuild");
+}
+
+template <class T>
+void CKeyedList<T>::Drift(const char* what) {
+  std::fprintf(stderr, "keyed list of %d: %s\n", kCapacity, what);
+  std::abort();
+}
+#endif
+
+template <class T>
+void CKeyedList<T>::BuildTables() {
+  if (TablesExact()) return;  // a rebuild would write what they hold
+  BuildIndex();
+  ClearTables();
+  int32_t used = 0;
+  int32_t firstUnused = -1;
+  int32_t outOfRange = 0;
+  bool idsArePositions = true;
+  const int32_t count = Count();
+  for (int32_t p = 0; p < count; ++p) {
+    const uint8_t* r = RecordAt(p);
+    if (IsUsed(r)) {
+      if (used < kCapacity) m_VisibleTable[used] = p;
+      ++used;
+    } else if (firstUnused < 0) {
+      firstUnused = p;
+    }
+    const int32_t id = NodeIDOf(r);
+    if (id >= 0 && id < kCapacity) m_IDTable[id] = p;
+    else ++outOfRange;
+    if (id != p) idsArePositions = false;
+  }
+  m_nUsed = used;
+  m_nFirstUnused = firstUnused < 0 ? count : firstUnused;
+  m_nOutOfRangeIDs = outOfRange;
+  m_bIDsArePositions = idsArePositions;
+  MarkTablesExact();
+}
+
+template <class T>
+void CKeyedList<T>::PackUnused() {
+  const TablesCheck check(*this);
+  UnSelectAll();
+  BuildTables();
+  // Positions before the first unused node are all used, so the list is
+  // packed exactly when that node's position is the number of used nodes;
+  // then there is nothing to move. Otherwise the unused nodes are gathered,
+  // in their order, directly behind the last used one L, which is what
+  // selecting them and MoveSelectedTo(L, after) do: the used nodes, all at
+  // or before L, keep their order in front, and the selection that the
+  // move would leave is cleared here already.
+  if (m_nFirstUnused >= m_nUsed) return;
+  StablePartition([](const uint8_t* r) { return IsUsed(r); });
+  BuildTables();
+}
+
+template <class T>
+int32_t CKeyedList<T>::ScanForID(int32_t id) const {
+  for (int32_t p = 0;; ++p) {
+    const uint8_t* r = RecordAt(p);
+    if (r == nullptr) return -1;
+    if (NodeIDOf(r) == id) return p;
+  }
+}
+
+template <class T>
+int32_t CKeyedList<T>::ScanForVisible(int32_t index) const {
+  int32_t seen = 0;
+  for (int32_t p = 0;; ++p) {
+    const uint8_t* r = RecordAt(p);
+    if (r == nullptr) return -1;
+    if (IsUsed(r) && seen++ == index) return p;
+  }
+}
+
+template <class T>
+int32_t CKeyedList<T>::UnlistedID(int32_t id) const {
+  // Exact tables name the bearer of every ID in the table's range and count
+  // the nodes with any other ID: a scan would find no bearer.
+  if (TablesExact() &&
+      ((id >= 0 && id < kCapacity) || m_nOutOfRangeIDs == 0))
+    return -1;
+  return ScanForID(id);
+}
+
+template <class T>
+int32_t CKeyedList<T>::UnlistedVisible(int32_t index) const {
+  // Exact tables know the used nodes, which are all a scan would count.
+  if (TablesExact() && (index < 0 || index >= m_nUsed)) return -1;
+  return ScanForVisible(index);
+}
+
+template <class T>
+int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
+  id = LookupKey(id);
+  if (id < 0 || id >= kCapacity) return -1;
+  // In a packed list with exact tables the used nodes are the positions
+  // below the used count, so the table alone tells.
+  if (TablesExact() && m_nFirstUnused >= m_nUsed) {
+    const int32_t p = m_IDTable[id];
+    return p < m_nUsed ? p : -1;
+  }
+  const int32_t p = PosOfID(id);
+  return p >= 0 && IsUsed(RecordAt(p)) ? p : -1;
+}
+
+template <class T>
+int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
+  id = LookupKey(id);
+  if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
+  const int32_t p = PosOfID(id);
+  if (p < 0) return RESULT_FAILED;
+  std::memcpy(dst, RecordAt(p), kRecordSize);
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::GetNodeParamByVisibleIndex(void* dst,
+                                                  int32_t index) const {
+  const uint8_t* r = dst != nullptr ? VisibleRecord(index) : nullptr;
+  if (r == nullptr) return RESULT_FAILED;
+  std::memcpy(dst, r, kRecordSize);
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::AddNode(void* record) {
+  if (record == nullptr) return RESULT_FAILED;
+  const TablesCheck check(*this);
+  uint8_t* rec = static_cast<uint8_t*>(record);
+  const bool exact = TablesExact();
+  int32_t p = exact ? m_nFirstUnused : 0;
+  if (!exact) {
+    while (p < Count() && IsUsed(RecordAt(p))) ++p;
+  }
+  if (p < Count()) {
+    uint8_t* r = MutableRecordAt(p);
+    SetUsed(rec, 1);
+    SetNodeID(rec, NodeIDOf(r));
+    WriteRecord(r, [rec](uint8_t* w) { std::memmove(w, rec, kRecordSize); });
+    if (!exact || m_nUsed >= kCapacity) {
+      BuildTables();
+      return RESULT_OK;
+    }
+    // What BuildTables would make of it: the node keeps its position and
+    // its ID, and as every node before it is used it takes visible index
+    // p, the later used nodes one more each. The next unused node lies
+    // behind it, so a run of AddNode calls looks at each node once.
+    std::memmove(&m_VisibleTable[p + 1], &m_VisibleTable[p],
+                 sizeof(int32_t) * (m_nUsed - p));
+    m_VisibleTable[p] = p;
+    ++m_nUsed;
+    do {
+      ++p;
+    } while (p < Count() && IsUsed(RecordAt(p)));
+    m_nFirstUnused = p;
+    MarkTablesExact();
+    return RESULT_OK;
+  }
+  // Every node is used: append, unless the list is full. The host's record
+  // is written only once the node exists.
+  if (Count() >= kCapacity) return RESULT_FAILED;
+  uint8_t copy[kRecordSize];
+  std::memcpy(copy, rec, kRecordSize);
+  SetUsed(copy, 1);
+  SetNodeID(copy, Count());
+  if (!AddTailIndexed(copy, kRecordSize)) return RESULT_FAILED;
+  SetUsed(rec, 1);
+  SetNodeID(rec, NodeIDOf(copy));
+  if (!exact || !HasIndex()) {
+    BuildTables();
+    return RESULT_OK;
+  }
+  // What BuildTables would make of it: the new last node is used and the
+  // last to bear its ID, which is its position.
+  const int32_t pos = Count() - 1;
+  const int32_t id = NodeIDOf(copy);
+  if (id >= 0 && id < kCapacity) m_IDTable[id] = pos;
+  else ++m_nOutOfRangeIDs;
+  m_VisibleTable[m_nUsed++] = pos;
+  m_nFirstUnused = Count();
+  MarkTablesExact();
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::UpdateNodeParam(const void* record) {
+  if (record == nullptr) return RESULT_FAILED;
+  const TablesCheck check(*this);
+  const uint8_t* rec = static_cast<const uint8_t*>(record);
+  const int32_t p = PosOfID(NodeIDOf(rec));
+  uint8_t* r = p >= 0 ? MutableRecordAt(p) : nullptr;
+  if (r == nullptr) return RESULT_FAILED;
+  WriteRecord(r, [rec](uint8_t* w) { std::memmove(w, rec, kRecordSize); });
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::SelectNode(int32_t id) {
+  if (!T::kSelectAnyID && (id < 0 || id >= kCapacity)) return RESULT_FAILED;
+  const int32_t p = PosOfID(id);
+  return p >= 0 && SelectAt(p) ? RESULT_OK : RESULT_FAILED;
+}
+
+template <class T>
+int32_t CKeyedList<T>::UnSelectAllNodes() {
+  const TablesCheck check(*this);
+  BuildTables();
+  UnSelectAll();
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::DeleteSelectedNodes() {
+  const TablesCheck check(*this);
+  for (int32_t p = 0; p < kCapacity && AnySelected(); ++p) {
+    if (!IsSelectedAt(p)) continue;
+    uint8_t* r = MutableRecordAt(p);
+    if (r != nullptr) WriteRecord(r, [](uint8_t* w) { SetUsed(w, 0); });
+  }
+  UnSelectAllNodes();
+  PackUnused();
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::MoveSelectedNear(int32_t target, int32_t key) {
+  const TablesCheck check(*this);
+  // A key that names no node is taken as a position.
+  MoveSelectedTo(target >= 0 ? target : key, 0);
+  UnSelectAllNodes();
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::MoveSelectedNodesToPositionByID(int32_t id) {
+  if (T::kMoveByIDRangeChecked && (id < 0 || id >= kCapacity))
+    return RESULT_FAILED;
+  return MoveSelectedNear(PosOfID(id), id);
+}
+
+template <class T>
+int32_t CKeyedList<T>::MoveSelectedNodesToPositionByVisibleIndex(
+    int32_t index) {
+  return MoveSelectedNear(PosOfVisible(index), index);
+}
+
+template <class T>
+int32_t CKeyedList<T>::ResetNodeIDs() {
+  // Every NodeID is its position already: the writes would change nothing,
+  // and the rebuild would make the tables that are there.
+  if (TablesExact() && m_bIDsArePositions) return RESULT_OK;
+  const TablesCheck check(*this);
+  for (int32_t p = 0; p < Count(); ++p)
+    WriteRecord(MutableRecordAt(p), [p](uint8_t* w) { SetNodeID(w, p); });
+  BuildTables();
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::RemoveOwnedBy(int32_t fieldOffset, int32_t fieldWidth,
+                                     int32_t owner) {
+  const TablesCheck check(*this);
+  for (int32_t p = 0; p < kCapacity; ++p) {
+    uint8_t* r = MutableRecordAt(p);
+    if (r == nullptr) break;  // no node at p, nor behind it
+    const int32_t value = fieldWidth == 1 ? r[fieldOffset]
+                                          : ChanbaseLoadLE16(r + fieldOffset);
+    if (value == owner) WriteRecord(r, [](uint8_t* w) { SetUsed(w, 0); });
+  }
+  PackUnused();
+  return RESULT_OK;
+}
+
+template <class T>
+void CKeyedList<T>::SwapList(CKeyedList& other) {
+  const TablesCheck check(*this);
+  const TablesCheck checkOther(other);
+  const bool exact = TablesExact();
+  const bool otherExact = other.TablesExact();
+  Swap(other);
+  using std::swap;
+  swap(m_bTablesValid, other.m_bTablesValid);
+  swap(m_IDTable, other.m_IDTable);
+  swap(m_VisibleTable, other.m_VisibleTable);
+  swap(m_nUsed, other.m_nUsed);
+  swap(m_nFirstUnused, other.m_nFirstUnused);
+  swap(m_nOutOfRangeIDs, other.m_nOutOfRangeIDs);
+  swap(m_bIDsArePositions, other.m_bIDsArePositions);
+  // The tables went with the content they describe.
+  m_bTablesExact = 0;
+  other.m_bTablesExact = 0;
+  if (otherExact) MarkTablesExact();
+  if (exact) other.MarkTablesExact();
+}
+
+template class CKeyedList<SatTraits>;
+template class CKeyedList<TPTraits>;
+template class CKeyedList<ProgTraits>;
+
+}  // namespace chanbase

@@ -1,7 +1,0 @@
-#include "Satlist.h"
-
-namespace chanbase {
-
-template class CKeyedList<SatTraits>;
-
-}  // namespace chanbase
