@@ -22,9 +22,10 @@
 // that the model says will fail, and not after every success. The round
 // trip through a save depends on the saved image alone, and is made once
 // per distinct image.
+#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <vector>
 
 #include "FuzzCommon.h"
 #include "Harness.h"
@@ -245,10 +246,39 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-// Whether both sides hold the small database as loaded, and the digests of
-// the saved images whose round trip passed.
+// Whether both sides hold the small database as loaded.
 bool g_holdsSmall = true;
-std::unordered_set<uint64_t> g_roundTripped;
+
+// The digests of the saved images whose round trip passed, in a table of a
+// fixed size, emptied when half full: an input that allocates more than it
+// frees makes libFuzzer run it a second time to look for a leak, and a set
+// that allocated per digest did that for every new image.
+class Digests {
+ public:
+  Digests() : slots_(kSlots, 0) {}
+  // False when digest was there already.
+  bool Insert(uint64_t digest) {
+    if (digest == 0) digest = 1;  // 0 marks a free slot
+    if (used_ >= kSlots / 2) {
+      std::fill(slots_.begin(), slots_.end(), 0);
+      used_ = 0;
+    }
+    for (size_t i = digest % kSlots;; i = (i + 1) % kSlots) {
+      if (slots_[i] == digest) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = digest;
+        ++used_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = size_t{1} << 20;
+  std::vector<uint64_t> slots_;
+  size_t used_ = 0;
+};
+Digests g_roundTripped;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Harness& h = *g_harness;
@@ -265,9 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_holdsSmall = false;
 
   Check(h.SaveImage(kMemory, &savedA));
-  if (g_roundTripped.size() > (1u << 20)) g_roundTripped.clear();
-  if (!g_roundTripped.insert(chanbase_model::RawDigest(savedA.data(), savedA.size()))
-           .second)
+  if (!g_roundTripped.Insert(chanbase_model::RawDigest(savedA.data(), savedA.size())))
     return 0;
   const auto sats = VisibleNow<SatNodeParam>();
   const auto tps = VisibleNow<TPNodeParam>();

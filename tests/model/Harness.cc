@@ -330,6 +330,16 @@ bool Harness::StepSave(Choices& c) {
   const uint32_t r = c.Below(12);
   if (r < 9) {
     const std::string name = FileSet::kSaveTargets[c.Below(FileSet::kSaveTargetCount)];
+    if (memory_ != nullptr && !c.OneIn(4)) {
+      // The image lands at the target as the save through the file would
+      // leave it, for the loads that follow.
+      if (!SaveImage(*memory_, &readBack_)) return false;
+      if (lastCode_ == RESULT_OK) {
+        files_.Store(name, readBack_);
+        files_.Record(name, readBack_);
+      }
+      return true;
+    }
     return SavePath(files_.Path(name).c_str(), SaveTarget::kWritable, name);
   }
   if (r == 9)

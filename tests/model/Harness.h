@@ -128,11 +128,12 @@ class Harness {
   bool LoadBytes(const MemoryApi& memory, const Bytes& file);
   bool SaveImage(const MemoryApi& memory, Bytes* saved);
 
-  // With memory set, three in four loads of the set's files go through its
-  // in-memory entry instead of the file system: a fuzz target makes many
-  // loads per input, and reading each file took a tenth of its time. The
-  // loads of paths that do not name a database, and the saves, still go
-  // through the files.
+  // With memory set, three in four loads of the set's files and of saves
+  // to writable targets go through its in-memory entries instead of the
+  // file system: a fuzz target makes many of them per input, and the file
+  // system's part took a third of its time. The rest, and every load and
+  // save of a path that cannot be read or written, still go through the
+  // files.
   void UseMemory(const MemoryApi* memory) { memory_ = memory; }
 
   // Back to the state of a new harness over a new manager: a new model,
