@@ -120,8 +120,10 @@ if(CHANBASE_MSVC_IMPLIB)
   install(FILES ${CHANBASE_MSVC_IMPLIB}
     DESTINATION ${CHANBASE_WIN_ARCH} COMPONENT sdk)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/include/chanbase/Chanbase.h
-  DESTINATION include/chanbase COMPONENT sdk)
+# Every public header: the format and temporary-name headers belong to a
+# host's kit as much as the exports' declarations do.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/chanbase
+  DESTINATION include COMPONENT sdk FILES_MATCHING PATTERN "*.h")
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/windows-sdk/README.md
   DESTINATION . COMPONENT sdk)
 add_custom_target(chanbase_sdk DEPENDS chanbase)

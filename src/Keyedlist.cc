@@ -24,6 +24,45 @@ void CKeyedList<T>::ClearTables() {
   }
 }
 
+template <class T>
+typename CKeyedList<T>::TableFacts CKeyedList<T>::TablesOf(
+    int32_t* ids, int32_t* visible) const {
+  TableFacts f{0, -1, 0, true, false};
+  const int32_t count = Count();
+  for (int32_t p = 0; p < count; ++p) {
+    const uint8_t* r = RecordAt(p);
+    if (IsUsed(r)) {
+      if (f.used < kCapacity) visible[f.used] = p;
+      ++f.used;
+    } else if (f.firstUnused < 0) {
+      f.firstUnused = p;
+    }
+    const int32_t id = NodeIDOf(r);
+    if (id >= 0 && id < kCapacity) {
+      if (ids[id] >= 0) f.sharedID = true;
+      ids[id] = p;
+    } else {
+      ++f.outOfRange;
+    }
+    if (id != p) f.idsArePositions = false;
+  }
+  if (f.firstUnused < 0) f.firstUnused = count;
+  return f;
+}
+
+template <class T>
+void CKeyedList<T>::BuildTables() {
+  if (TablesExact()) return;  // a rebuild would write what they hold
+  BuildIndex();
+  ClearTables();
+  const TableFacts f = TablesOf(m_IDTable, m_VisibleTable);
+  m_nUsed = f.used;
+  m_nFirstUnused = f.firstUnused;
+  m_nOutOfRangeIDs = f.outOfRange;
+  m_bIDsArePositions = f.idsArePositions;
+  MarkTablesExact();
+}
+
 #ifdef CHANBASE_CHECK_TABLES
 template <class T>
 void CKeyedList<T>::VerifyTables() const {
@@ -34,40 +73,20 @@ void CKeyedList<T>::VerifyTables() const {
   if (ids == nullptr) Drift("no memory to check the tables");
   int32_t* const visible = ids + kCapacity + 1;
   std::fill(ids, visible + kCapacity + 1, -1);
-  int32_t used = 0;
-  int32_t firstUnused = -1;
-  int32_t outOfRange = 0;
-  bool idsArePositions = true;
-  for (int32_t p = 0; p < Count(); ++p) {
-    const uint8_t* r = RecordAt(p);
-    if (IsUsed(r)) {
-      if (used < kCapacity) visible[used] = p;
-      ++used;
-    } else if (firstUnused < 0) {
-      firstUnused = p;
-    }
-    const int32_t id = NodeIDOf(r);
-    if (id >= 0 && id < kCapacity) {
-      if (ids[id] >= 0) Drift("two nodes bear one node ID");
-      ids[id] = p;
-    } else {
-      ++outOfRange;
-    }
-    if (id != p) idsArePositions = false;
-  }
-  // Only the visible table may fall behind, and only while the tables are
-  // not exact: UpdateNodeParam changes Used without a rebuild.
+  const TableFacts f = TablesOf(ids, visible);
   const bool idsMatch = std::equal(ids, ids + kCapacity + 1, m_IDTable);
   const bool visibleMatches =
       std::equal(visible, visible + kCapacity + 1, m_VisibleTable);
   std::free(ids);
+  if (f.sharedID) Drift("two nodes bear one node ID");
+  // Only the visible table may fall behind, and only while the tables are
+  // not exact: UpdateNodeParam changes Used without a rebuild.
   if (!idsMatch) Drift("the ID table differs from a rebuild");
   if (!TablesExact()) return;
   if (!visibleMatches) Drift("the exact visible table differs from a rebuild");
-  if (used != m_nUsed || (firstUnused < 0 ? Count() : firstUnused) !=
-                             m_nFirstUnused ||
-      outOfRange != m_nOutOfRangeIDs ||
-      idsArePositions != (m_bIDsArePositions != 0))
+  if (f.used != m_nUsed || f.firstUnused != m_nFirstUnused ||
+      f.outOfRange != m_nOutOfRangeIDs ||
+      f.idsArePositions != (m_bIDsArePositions != 0))
     Drift("the facts kept beside exact tables differ from a rebuild");
 }
 
@@ -77,36 +96,6 @@ void CKeyedList<T>::Drift(const char* what) {
   std::abort();
 }
 #endif
-
-template <class T>
-void CKeyedList<T>::BuildTables() {
-  if (TablesExact()) return;  // a rebuild would write what they hold
-  BuildIndex();
-  ClearTables();
-  int32_t used = 0;
-  int32_t firstUnused = -1;
-  int32_t outOfRange = 0;
-  bool idsArePositions = true;
-  const int32_t count = Count();
-  for (int32_t p = 0; p < count; ++p) {
-    const uint8_t* r = RecordAt(p);
-    if (IsUsed(r)) {
-      if (used < kCapacity) m_VisibleTable[used] = p;
-      ++used;
-    } else if (firstUnused < 0) {
-      firstUnused = p;
-    }
-    const int32_t id = NodeIDOf(r);
-    if (id >= 0 && id < kCapacity) m_IDTable[id] = p;
-    else ++outOfRange;
-    if (id != p) idsArePositions = false;
-  }
-  m_nUsed = used;
-  m_nFirstUnused = firstUnused < 0 ? count : firstUnused;
-  m_nOutOfRangeIDs = outOfRange;
-  m_bIDsArePositions = idsArePositions;
-  MarkTablesExact();
-}
 
 template <class T>
 void CKeyedList<T>::PackUnused() {

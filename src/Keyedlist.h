@@ -252,6 +252,17 @@ class CKeyedList : public CNormallist {
     return p >= 0 ? RecordAt(p) : nullptr;
   }
   void ClearTables();
+  // What a rebuild makes of the records as they stand: it fills ids and
+  // visible, which hold kCapacity + 1 entries of -1, and tells the facts
+  // kept beside them.
+  struct TableFacts {
+    int32_t used;
+    int32_t firstUnused;  // position, or Count()
+    int32_t outOfRange;
+    bool idsArePositions;
+    bool sharedID;  // two nodes bear one ID of the table's range
+  };
+  TableFacts TablesOf(int32_t* ids, int32_t* visible) const;
 #ifdef CHANBASE_CHECK_TABLES
   void VerifyTables() const;
   [[noreturn]] static void Drift(const char* what);

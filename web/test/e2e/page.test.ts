@@ -146,7 +146,9 @@ test('the keyboard alone: open the sample, select, delete with confirmation, und
   await expect(page.locator('#facts')).toContainText('4000 used of 4000');
 });
 
-test('the README\'s screenshot: a full database at 1280x720', async ({ editor: page }) => {
+// Every run takes the picture; only a run asked to refresh the README's copy
+// writes it into the tree, so a test run leaves the checkout as it was.
+test('the README\'s screenshot: a full database at 1280x720', async ({ editor: page }, testInfo) => {
   await page.getByRole('button', { name: 'Try a sample' }).click();
   await page.getByLabel('Satellites').selectOption('3');
   const rows = page.locator('#rows .row');
@@ -154,6 +156,9 @@ test('the README\'s screenshot: a full database at 1280x720', async ({ editor: p
   await rows.nth(3).click({ modifiers: ['Shift'] });
   await row(page, (await rows.nth(5).locator('.c-name').textContent())!).click({ modifiers: ['Control'] });
   await page.locator('#list').focus();
-  await page.screenshot({ path: fileURLToPath(new URL('../../editor.png', import.meta.url)) });
+  const path = process.env.CHANBASE_UPDATE_SCREENSHOT === '1'
+    ? fileURLToPath(new URL('../../editor.png', import.meta.url))
+    : testInfo.outputPath('editor.png');
+  await page.screenshot({ path });
 });
 
