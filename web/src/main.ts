@@ -506,6 +506,13 @@ function renameInput(p: Prog): HTMLInputElement {
   input.setAttribute('aria-label', `New name for program ${p.id}`);
   input.addEventListener('keydown', (e) => {
     e.stopPropagation();
+    // Ctrl+S saves with the name typed, not the browser's copy of the page.
+    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') {
+      e.preventDefault();
+      finishRename(p, input.value);
+      if (renaming === null) saveNow();
+      return;
+    }
     // Tab takes the name as Enter does, and keeps the keys in the list,
     // instead of dropping the typed name with the focus.
     if (e.key === 'Enter' || e.key === 'Tab') {
@@ -822,7 +829,9 @@ function bind(): void {
       alertText('Not moved: the position is a whole number from 1.');
       return false;
     }
-    return moveToPosition(n, `to position ${n}`);
+    // Beyond the end is the last place there is, and said so.
+    const last = session.records.progs.length - selected.size + 1;
+    return n > last ? moveToPosition(last, `to position ${last}, the last`) : moveToPosition(n, `to position ${n}`);
   };
   ui.moveTo.addEventListener('click', moveToTyped);
   ui.movePosition.addEventListener('keydown', (e) => {

@@ -1,7 +1,7 @@
 // Every edit made in the page, saved as a download, against what chanbase
 // writes for the same edit on the same file.
 import { readFileSync } from 'node:fs';
-import { expect, openFile, row, save, shownNames, test, tool, toolId, toolSample, workDir, write } from './fixtures';
+import { downloaded, expect, openFile, row, save, shownNames, test, tool, toolId, toolSample, workDir, write } from './fixtures';
 
 test.describe('on the tool\'s sample', () => {
   let dir: string;
@@ -133,7 +133,11 @@ test.describe('on the tool\'s sample', () => {
     await input.press('Tab');
     await expect(page.getByRole('listbox', { name: 'Programs' })).toBeFocused();
     await expect(page.getByRole('status')).toHaveText('Renamed program 7 "Bergblick" to "Bergblick HD".');
-    expect((await save(page)).bytes.equals(tool(dir, file, 'rename', '--prog', '7', 'Bergblick HD'))).toBe(true);
+    // Ctrl+S in the box: renamed, then saved.
+    await page.keyboard.press('F2');
+    await input.fill('Bergblick Nord');
+    const out = await downloaded(page, () => input.press('Control+s'));
+    expect(out.bytes.equals(tool(dir, file, 'rename', '--prog', '7', 'Bergblick Nord'))).toBe(true);
   });
 
   test('Ctrl+G, a position, Enter: moved, and the keys are back in the list', async ({ editor: page }) => {
@@ -146,6 +150,10 @@ test.describe('on the tool\'s sample', () => {
     await list.focus();
     await page.keyboard.press('End');
     // The position typed before is selected: the new one replaces it.
+    await page.keyboard.press('Control+g');
+    await page.keyboard.type('99');
+    await page.keyboard.press('Enter');
+    await expect(page.getByRole('status')).toHaveText('Moved 1 program to position 12, the last.');
     await page.keyboard.press('Control+g');
     await page.keyboard.type('3');
     await page.keyboard.press('Enter');
