@@ -805,17 +805,24 @@ function bind(): void {
   ui.save.addEventListener('click', saveNow);
   ui.exportCsv.addEventListener('click', () => exportNow('csv'));
   ui.exportJson.addEventListener('click', () => exportNow('json'));
-  ui.search.addEventListener('input', applyFilters);
-  ui.typeFilter.addEventListener('change', applyFilters);
+  // With other filters the row the keys work on stays in view: a search,
+  // a click on what it found, the search cleared, and that program is on
+  // screen in its place in the whole list.
+  const filtered = (): void => {
+    applyFilters();
+    scrollToActive();
+  };
+  ui.search.addEventListener('input', filtered);
+  ui.typeFilter.addEventListener('change', filtered);
   ui.satList.addEventListener('change', () => {
     satFilter = ui.satList.value === 'all' ? null : Number(ui.satList.value);
     tpFilter = null;
     renderTps();
-    applyFilters();
+    filtered();
   });
   ui.tpList.addEventListener('change', () => {
     tpFilter = ui.tpList.value === 'all' ? null : Number(ui.tpList.value);
-    applyFilters();
+    filtered();
   });
   ui.deleteSat.addEventListener('click', () => void deleteSat());
   ui.deleteTp.addEventListener('click', () => void deleteTp());
