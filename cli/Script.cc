@@ -128,7 +128,8 @@ int RunScript(const EditTarget& target, const std::string& script) {
     } catch (const CLI::ParseError& e) {
       return fail(Shown(e.what()) +
                   " (a line holds one of sort, delete, move and rename with "
-                  "its options, without FILE, -o and --in-place)");
+                  "its options, without FILE, -o, --in-place, --force, -n and "
+                  "--backup)");
     }
     lines.push_back({number, ParsedStep(verbs, args)});
   }

@@ -12,6 +12,7 @@
 #endif
 
 #include "DbImage.h"
+#include "chanbase/Chanbase.h"
 #include "Fixture.h"
 #include "Run.h"
 
@@ -354,6 +355,33 @@ TEST(Export, CsvKeepsNamesFromBeingRunAsFormulas) {
     const Outcome o = Chanbase(dir, {"export", "f", "--format", "csv"});
     EXPECT_TRUE(Contains(o.out, std::string(",") + c.cell + ",")) << o;
   }
+}
+
+TEST(AnyCommand, AWrongCommandLineSaysWhatIsWrongAndExits2) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{}, "chanbase: no command given (see: chanbase --help)\n"},
+      {{"lsit", "f"},
+       "chanbase: 'lsit' is no command of chanbase (see: chanbase --help)\n"},
+      {{"-x"}, "chanbase: unknown option -x (see: chanbase --help)\n"},
+      {{"sort", "f", "--by", "nme"},
+       "chanbase: --by: nme not in {id,name,tp,sat,flag}\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Chanbase(dir, c.args);
+    EXPECT_EQ(2, o.status) << o;
+    EXPECT_EQ(0u, o.err.find(c.said)) << o;
+    EXPECT_EQ("", o.out);
+  }
+  const Outcome v = Chanbase(dir, {"--version"});
+  EXPECT_EQ(0, v.status) << v;
+  EXPECT_EQ("chanbase " + std::to_string(CHANBASE_VERSION_MAJOR) + "." +
+                std::to_string(CHANBASE_VERSION_MINOR) + "." +
+                std::to_string(CHANBASE_VERSION_PATCH) + "\n",
+            v.out);
 }
 
 }  // namespace
