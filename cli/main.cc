@@ -153,14 +153,17 @@ int Run(int argc, char** argv) {
                            "." + std::to_string(CHANBASE_VERSION_MINOR) + "." +
                            std::to_string(CHANBASE_VERSION_PATCH),
                        "Print the version and exit");
-  app.footer(
-      "Run 'chanbase COMMAND --help' for each command.\n"
+  // Each command's help ends with this note too (commands take the
+  // footer that stands when they are made); the main help adds a pointer
+  // to them, after the last one is made.
+  const std::string commonNote =
       "Records are named by node ID, as 'chanbase list' shows it. Names from\n"
       "files show \\\\, \\\" and \\xNN for bytes outside printable ASCII.\n"
       "Exit status: 0 success; 1 the operation failed, check found problems,\n"
       "the file is no database the library loads, or the output could not\n"
       "be written; 2 the file cannot be read at all or the command line is\n"
-      "wrong.\n");
+      "wrong.\n";
+  app.footer(commonNote);
 
   std::string file, what, sat, tp, format;
   bool force = false;
@@ -353,6 +356,8 @@ int Run(int argc, char** argv) {
   dupes->add_option("FILE", file, "database file")->required()->type_name("");
   dupes->footer(
       "'chanbase delete FILE --duplicates' keeps the first of each group.\n");
+
+  app.footer("Run 'chanbase COMMAND --help' for each command.\n" + commonNote);
 
   try {
     app.parse(argc, argv);

@@ -384,5 +384,19 @@ TEST(AnyCommand, AWrongCommandLineSaysWhatIsWrongAndExits2) {
             v.out);
 }
 
+TEST(AnyCommand, HelpPointsToTheCommandsOnlyFromTheMainHelp) {
+  TempDir dir;
+  const std::string pointer = "Run 'chanbase COMMAND --help' for each command.";
+  const Outcome main = Chanbase(dir, {"--help"});
+  EXPECT_EQ(0, main.status) << main;
+  EXPECT_TRUE(Contains(main.out, pointer)) << main;
+  for (const char* command : {"info", "list", "sort"}) {
+    const Outcome o = Chanbase(dir, {command, "--help"});
+    EXPECT_EQ(0, o.status) << o;
+    EXPECT_FALSE(Contains(o.out, pointer)) << o;
+    EXPECT_TRUE(Contains(o.out, "Exit status: 0 success")) << o;
+  }
+}
+
 }  // namespace
 }  // namespace chanbase_cli_test
