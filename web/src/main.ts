@@ -354,7 +354,20 @@ function openBytes(bytes: Uint8Array, name: string, start: number): void {
   timed('open', start);
 }
 
+/** Whether the edits not saved may go: asked, when there are any. */
+async function mayReplace(name: string): Promise<boolean> {
+  if (!session.isOpen || !session.dirty) return true;
+  const back = document.activeElement;
+  const yes = await confirmDelete(
+    `${session.fileName} has edits that are not saved. Open ${name} and drop them? No undo brings them back.`,
+    'Open, drop the edits',
+  );
+  if (!yes && back instanceof HTMLElement) back.focus();
+  return yes;
+}
+
 async function openFile(file: File, start: number): Promise<void> {
+  if (!(await mayReplace(file.name))) return;
   let bytes: Uint8Array;
   try {
     bytes = new Uint8Array(await file.arrayBuffer());
@@ -450,8 +463,9 @@ function sortNow(): void {
   edit({ kind: 'sort', ids, key }, `Sorted ${what} by ${SORT_NAMES[key]}, each in its own place.`);
 }
 
-async function confirmDelete(text: string): Promise<boolean> {
+async function confirmDelete(text: string, ok = 'Delete'): Promise<boolean> {
   ui.confirmText.textContent = text;
+  el('confirm-ok').textContent = ok;
   ui.confirm.returnValue = '';
   ui.confirm.showModal();
   el('confirm-cancel').focus();
@@ -796,8 +810,10 @@ function bind(): void {
     ui.fileInput.value = '';
   });
   ui.sample.addEventListener('click', () => {
-    const start = performance.now();
-    openBytes(session.library.sample(true), 'sample.db', start);
+    void (async () => {
+      if (!(await mayReplace('sample.db'))) return;
+      openBytes(session.library.sample(true), 'sample.db', performance.now());
+    })();
   });
   ui.alertClose.addEventListener('click', () => alertText(null));
   ui.undo.addEventListener('click', () => undoRedo(false));
