@@ -667,6 +667,10 @@ ui.list.addEventListener('keydown', (e) => {
       renderRows();
       updateControls();
     }
+  } else if (e.key === 'Escape' && selected.size > 0) {
+    selected.clear();
+    markRows();
+    updateControls();
   } else if (ctrl && e.key.toLowerCase() === 'a') selectAll();
   else if (ctrl && e.key.toLowerCase() === 'g') {
     ui.movePosition.focus();

@@ -172,6 +172,10 @@ test('the keyboard alone: open the sample, select, delete with confirmation, und
   await expect(list).toBeFocused();
   await page.keyboard.press('Control+z');
   await expect(page.locator('#facts')).toContainText('4000 used of 4000');
+  await page.keyboard.press('Control+a');
+  await expect(page.locator('#selection-count')).toContainText('4000 programs selected');
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#selection-count')).toContainText('0 programs selected');
 });
 
 // Every run takes the picture; only a run asked to refresh the README's copy
