@@ -309,7 +309,18 @@ function updateControls(): void {
   ui.selectionCount.textContent = open
     ? `${plural(selected.size, 'program', 'programs')} selected · ${view.length} of ${session.records.progs.length} shown`
     : '';
-  ui.fileName.textContent = open ? `${session.fileName}${session.dirty ? ' (edited, not saved)' : ''}` : ui.fileName.textContent;
+  // Rebuilt only when it changes: it is a live region.
+  const shown = open ? `${session.fileName}${session.dirty ? ' (edited, not saved)' : ''}` : '';
+  if (open && ui.fileName.dataset['shown'] !== shown) {
+    ui.fileName.dataset['shown'] = shown;
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = name.title = session.fileName;
+    const state = document.createElement('span');
+    state.className = 'state';
+    state.textContent = session.dirty ? ' (edited, not saved)' : '';
+    ui.fileName.replaceChildren(name, state);
+  }
 }
 
 function renderAll(): void {
@@ -656,6 +667,10 @@ ui.list.addEventListener('keydown', (e) => {
       renderRows();
       updateControls();
     }
+  } else if (e.key === 'Escape' && selected.size > 0) {
+    selected.clear();
+    markRows();
+    updateControls();
   } else if (ctrl && e.key.toLowerCase() === 'a') selectAll();
   else if (ctrl && e.key.toLowerCase() === 'g') {
     ui.movePosition.focus();
