@@ -309,7 +309,18 @@ function updateControls(): void {
   ui.selectionCount.textContent = open
     ? `${plural(selected.size, 'program', 'programs')} selected · ${view.length} of ${session.records.progs.length} shown`
     : '';
-  ui.fileName.textContent = open ? `${session.fileName}${session.dirty ? ' (edited, not saved)' : ''}` : ui.fileName.textContent;
+  // Rebuilt only when it changes: it is a live region.
+  const shown = open ? `${session.fileName}${session.dirty ? ' (edited, not saved)' : ''}` : '';
+  if (open && ui.fileName.dataset['shown'] !== shown) {
+    ui.fileName.dataset['shown'] = shown;
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = name.title = session.fileName;
+    const state = document.createElement('span');
+    state.className = 'state';
+    state.textContent = session.dirty ? ' (edited, not saved)' : '';
+    ui.fileName.replaceChildren(name, state);
+  }
 }
 
 function renderAll(): void {
@@ -354,7 +365,20 @@ function openBytes(bytes: Uint8Array, name: string, start: number): void {
   timed('open', start);
 }
 
+/** Whether the edits not saved may go: asked, when there are any. */
+async function mayReplace(name: string): Promise<boolean> {
+  if (!session.isOpen || !session.dirty) return true;
+  const back = document.activeElement;
+  const yes = await confirmDelete(
+    `${session.fileName} has edits that are not saved. Open ${name} and drop them? No undo brings them back.`,
+    'Open, drop the edits',
+  );
+  if (!yes && back instanceof HTMLElement) back.focus();
+  return yes;
+}
+
 async function openFile(file: File, start: number): Promise<void> {
+  if (!(await mayReplace(file.name))) return;
   let bytes: Uint8Array;
   try {
     bytes = new Uint8Array(await file.arrayBuffer());
@@ -450,8 +474,9 @@ function sortNow(): void {
   edit({ kind: 'sort', ids, key }, `Sorted ${what} by ${SORT_NAMES[key]}, each in its own place.`);
 }
 
-async function confirmDelete(text: string): Promise<boolean> {
+async function confirmDelete(text: string, ok = 'Delete'): Promise<boolean> {
   ui.confirmText.textContent = text;
+  el('confirm-ok').textContent = ok;
   ui.confirm.returnValue = '';
   ui.confirm.showModal();
   el('confirm-cancel').focus();
@@ -642,6 +667,10 @@ ui.list.addEventListener('keydown', (e) => {
       renderRows();
       updateControls();
     }
+  } else if (e.key === 'Escape' && selected.size > 0) {
+    selected.clear();
+    markRows();
+    updateControls();
   } else if (ctrl && e.key.toLowerCase() === 'a') selectAll();
   else if (ctrl && e.key.toLowerCase() === 'g') {
     ui.movePosition.focus();
@@ -796,8 +825,10 @@ function bind(): void {
     ui.fileInput.value = '';
   });
   ui.sample.addEventListener('click', () => {
-    const start = performance.now();
-    openBytes(session.library.sample(true), 'sample.db', start);
+    void (async () => {
+      if (!(await mayReplace('sample.db'))) return;
+      openBytes(session.library.sample(true), 'sample.db', performance.now());
+    })();
   });
   ui.alertClose.addEventListener('click', () => alertText(null));
   ui.undo.addEventListener('click', () => undoRedo(false));
