@@ -69,6 +69,7 @@ let renaming: number | null = null;
 let satFilter: number | null = null;
 let tpFilter: number | null = null;
 let dragGap: number | null = null;
+let dragging = false; // the selection is being dragged: its rows dimmed
 
 // ---- Timing, read by the benchmark ---------------------------------------
 
@@ -125,6 +126,7 @@ function renderRows(): void {
     row.dataset['pos'] = String(item.index);
     row.draggable = renaming === null;
     if (p.id === active) row.classList.add('active');
+    if (dragging && selected.has(p.id)) row.classList.add('dragging');
     row.style.transform = `translateY(${item.start}px)`;
     const cells: [string, string][] = [
       ['c-index', String(p.index)],
@@ -180,6 +182,7 @@ function markRows(): void {
     if (p === undefined) continue;
     row.setAttribute('aria-selected', String(selected.has(p.id)));
     row.classList.toggle('active', p.id === active);
+    row.classList.toggle('dragging', dragging && selected.has(p.id));
   }
   markActive();
 }
@@ -613,6 +616,7 @@ ui.rows.addEventListener('mousedown', (e) => {
   if (row === null || renaming !== null) return;
   const p = view[Number(row.dataset['pos'])];
   if (p === undefined) return;
+  dragging = false;
   active = p.id;
   if (e.shiftKey) {
     selectRange(p.id);
@@ -716,6 +720,7 @@ ui.rows.addEventListener('dragstart', (e) => {
   e.dataTransfer.setData(DRAG_TYPE, String(selected.size));
   e.dataTransfer.setData('text/plain', `${selected.size} programs`);
   e.dataTransfer.effectAllowed = 'move';
+  dragging = true;
   markRows();
 });
 ui.list.addEventListener('dragover', (e) => {
@@ -733,13 +738,21 @@ ui.list.addEventListener('drop', (e) => {
   e.stopPropagation();
   const gap = dragGap ?? gapAt(e.clientY);
   showDropLine(null);
+  dragging = false;
   // A gap between filtered rows is the gap before the next row shown, or
   // behind the last one shown.
   const next = view[gap];
   const full = next !== undefined ? next.index : (view[view.length - 1]?.index ?? -1) + 1;
   moveToGap(full, selected.size === 1 ? 'where it was dropped' : 'where they were dropped');
 });
-ui.rows.addEventListener('dragend', () => showDropLine(null));
+// dragend fires on the row the drag started from, which scrolling may have
+// taken out of the page; then the next press on a row ends the dimming.
+window.addEventListener('dragend', () => {
+  showDropLine(null);
+  if (!dragging) return;
+  dragging = false;
+  markRows();
+});
 
 // A file dropped anywhere on the page opens.
 let dragDepth = 0;
