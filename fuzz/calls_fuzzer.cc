@@ -23,6 +23,9 @@ const Api kApi = chanbase_fuzz::ManagerApi();
 const chanbase_model::MemoryApi kMemory = chanbase_fuzz::ManagerMemoryApi();
 
 FileSet* g_files = nullptr;
+// One harness for the whole run, reset for each input: its model keeps its
+// buffers.
+std::unique_ptr<Harness> g_harness;
 
 std::vector<std::vector<uint8_t>> Seeds() {
   std::mt19937 rng(7);
@@ -40,6 +43,8 @@ std::vector<std::vector<uint8_t>> Seeds() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   chanbase_fuzz::WriteSeedsIfAsked(Seeds);
   g_files = &chanbase_fuzz::MakeFiles();
+  g_harness.reset(new Harness(kApi, *g_files));
+  g_harness->UseMemory(&kMemory);
   return 0;
 }
 
@@ -48,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // nothing loaded, three empty lists.
   std::unique_ptr<CDBManagement> db(new CDBManagement);
   chanbase_fuzz::Db() = db.get();
-  Harness h(kApi, *g_files);
+  Harness& h = *g_harness;
+  h.Reset();
   chanbase_fuzz::FuzzChoices c(data, size);
   // Most inputs work on a loaded database, read from memory; the others on
   // lists that only AddNode fills.

@@ -15,11 +15,21 @@
 // list is walked by visible index and by node ID, the database is saved,
 // the saved image is reloaded, and its visible records must be what the
 // save kept; saving the reloaded file again must give the same bytes.
+//
+// Each input starts from the small database as far as anything can tell:
+// a failed load must leave it there, while a load that succeeds replaces
+// everything. So the small database is loaded again only before a load
+// that the model says will fail, and not after every success. The round
+// trip through a save depends on the saved image alone, and is made once
+// per distinct image.
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "FuzzCommon.h"
 #include "Harness.h"
+#include "RawBytes.h"
 #include "Walk.h"
 
 namespace {
@@ -74,7 +84,9 @@ void Decode(const uint8_t* data, size_t size, Bytes& f) {
     CopyInto(f.data(), Bytes(head.begin(), head.begin() + std::min(head.size(), f.size())));
     return;
   }
-  f = *g_files->Contents(kBases[(mode / 4) % 4]);
+  const Bytes& base = *g_files->Contents(kBases[(mode / 4) % 4]);
+  f.resize(base.size());
+  chanbase_model::RawCopy(f.data(), base.data(), base.size());
   bool fixChecksum = true;
   uint8_t breakChecksum = 0;
   while (in.remaining_bytes() > 0) {
@@ -234,16 +246,57 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// Whether both sides hold the small database as loaded.
+bool g_holdsSmall = true;
+
+// The digests of the saved images whose round trip passed, in a table of a
+// fixed size, emptied when half full: an input that allocates more than it
+// frees makes libFuzzer run it a second time to look for a leak, and a set
+// that allocated per digest did that for every new image.
+class Digests {
+ public:
+  Digests() : slots_(kSlots, 0) {}
+  // False when digest was there already.
+  bool Insert(uint64_t digest) {
+    if (digest == 0) digest = 1;  // 0 marks a free slot
+    if (used_ >= kSlots / 2) {
+      std::fill(slots_.begin(), slots_.end(), 0);
+      used_ = 0;
+    }
+    for (size_t i = digest % kSlots;; i = (i + 1) % kSlots) {
+      if (slots_[i] == digest) return false;
+      if (slots_[i] == 0) {
+        slots_[i] = digest;
+        ++used_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = size_t{1} << 20;
+  std::vector<uint64_t> slots_;
+  size_t used_ = 0;
+};
+Digests g_roundTripped;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Harness& h = *g_harness;
   static Bytes input, savedA, savedB;
   Decode(data, size, input);
+  if (!g_holdsSmall && chanbase_model::Model::LoadResult(input) != RESULT_OK) {
+    Check(h.LoadBytes(kMemory, *g_files->Contents("small")));
+    g_holdsSmall = true;
+  }
   Check(h.LoadBytes(kMemory, input));
   // After a failure the small database of before must be all there.
   Check(h.CompareAll());
   if (h.lastCode() != RESULT_OK) return 0;
+  g_holdsSmall = false;
 
   Check(h.SaveImage(kMemory, &savedA));
+  if (!g_roundTripped.Insert(chanbase_model::RawDigest(savedA.data(), savedA.size())))
+    return 0;
   const auto sats = VisibleNow<SatNodeParam>();
   const auto tps = VisibleNow<TPNodeParam>();
   const auto progs = VisibleNow<ProgNodeParam>();
@@ -259,10 +312,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t length = 0;
   if (kMemory.SaveImage(&image, &length) != RESULT_OK)
     Finding("saving a saved file again failed");
-  savedB.assign(image, image + length);
-  if (savedA != savedB) Finding("saving a saved file again wrote other bytes");
-  // The next input starts from the small database again, so that every
-  // input finds the same state.
-  Check(h.LoadBytes(kMemory, *g_files->Contents("small")));
+  savedB.resize(static_cast<size_t>(length));
+  chanbase_model::RawCopy(savedB.data(), image, savedB.size());
+  if (!chanbase_model::SameContents(savedA, savedB))
+    Finding("saving a saved file again wrote other bytes");
   return 0;
 }

@@ -4,10 +4,27 @@
 #ifndef CHANBASE_CHECKSUM_H_
 #define CHANBASE_CHECKSUM_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "chanbase/ChanbaseFormat.h"
+
+// Under the address sanitizer, ByteSum checks its whole range at once and
+// BlockSum goes unchecked (its pointer arithmetic too, which stays inside
+// that range): the checks of every byte read kept the loops from being
+// vectorized and took a fifth of every load in the fuzz targets.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHANBASE_SUM_CHECKS_RANGE 1
+#endif
+#endif
+#if !defined(CHANBASE_SUM_CHECKS_RANGE) && defined(__SANITIZE_ADDRESS__)
+#define CHANBASE_SUM_CHECKS_RANGE 1
+#endif
+#ifdef CHANBASE_SUM_CHECKS_RANGE
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace chanbase {
 
@@ -19,6 +36,9 @@ namespace chanbase {
 // keeps them right modulo 65536.
 inline constexpr uint8_t kZeroBytes[128] = {};
 
+#ifdef CHANBASE_SUM_CHECKS_RANGE
+__attribute__((no_sanitize("address", "undefined")))
+#endif
 inline uint32_t BlockSum(const uint8_t* p) {  // 256 bytes
   uint32_t low = 0;
   uint32_t high = 0;
@@ -30,6 +50,15 @@ inline uint32_t BlockSum(const uint8_t* p) {  // 256 bytes
 }
 
 inline uint32_t ByteSum(const uint8_t* p, int32_t length) {
+#ifdef CHANBASE_SUM_CHECKS_RANGE
+  // A read of the first byte outside the memory the sum may read, which the
+  // sanitizer reports as it reports any other.
+  if (length > 0) {
+    const void* bad = __asan_region_is_poisoned(
+        const_cast<uint8_t*>(p), static_cast<std::size_t>(length));
+    if (bad != nullptr) (void)*static_cast<const volatile uint8_t*>(bad);
+  }
+#endif
   uint32_t sum = 0;
   int32_t i = 0;
   for (; length - i >= 256; i += 256) sum += BlockSum(p + i);

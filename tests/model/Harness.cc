@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Databases.h"
+#include "RawBytes.h"
 
 namespace chanbase_model {
 
@@ -109,6 +110,15 @@ std::string SavedDiffers(const char* what, const Bytes& got,
 Harness::Harness(const Api& api, FileSet& files)
     : api_(api), files_(files) {}
 
+void Harness::Reset() {
+  model_.Reset();
+  calls_ = 0;
+  lastCode_ = 0;
+  for (std::string& c : recent_) c.clear();
+  next_ = 0;
+  failure_.clear();
+}
+
 bool Harness::Fail(const std::string& what) {
   std::ostringstream s;
   s << what << "\n  after " << calls_ << " calls; the last ones:";
@@ -192,7 +202,7 @@ Bytes Harness::PickRecord(Choices& c, int32_t kind) {
   const List& list = model_.list(kind);
   const uint32_t how = c.Below(4);
   if (how < 2 && !list.nodes().empty()) {
-    r = list.nodes()[c.Below(static_cast<uint32_t>(list.nodes().size()))].record;
+    r = list.nodes()[c.Below(static_cast<uint32_t>(list.nodes().size()))].record.ToBytes();
   } else {
     for (uint8_t& b : r) b = static_cast<uint8_t>(how == 3 ? 0 : c.Raw32());
   }
@@ -297,14 +307,20 @@ bool Harness::SaveImage(const MemoryApi& memory, Bytes* saved) {
   const int32_t mod = model_.SaveDBToFile(SaveTarget::kWritable, &written_);
   if (!Expect("SaveDBToFile", lib, mod, kSaveCodes)) return false;
   if (lib != RESULT_OK) return true;
-  saved->assign(image, image + length);
-  return *saved == written_ || Fail(SavedDiffers("image", *saved, written_));
+  saved->resize(static_cast<size_t>(length));
+  if (length > 0) RawCopy(saved->data(), image, static_cast<size_t>(length));
+  return SameContents(*saved, written_) ||
+         Fail(SavedDiffers("image", *saved, written_));
 }
 
 bool Harness::StepLoad(Choices& c) {
   const uint32_t r = c.Below(16);
-  if (r < 10) return Load(files_.valid[c.Below(static_cast<uint32_t>(files_.valid.size()))]);
-  if (r < 13) return Load(files_.broken[c.Below(static_cast<uint32_t>(files_.broken.size()))]);
+  if (r < 13) {
+    const std::vector<std::string>& names = r < 10 ? files_.valid : files_.broken;
+    const std::string& name = names[c.Below(static_cast<uint32_t>(names.size()))];
+    if (memory_ != nullptr && !c.OneIn(4)) return LoadBytes(*memory_, *files_.Contents(name));
+    return Load(name);
+  }
   if (r == 13) return LoadPath(files_.Path("no-such-file").c_str(), nullptr);
   if (r == 14) return LoadPath(files_.dir().c_str(), nullptr);
   return LoadPath(nullptr, nullptr);
@@ -314,6 +330,16 @@ bool Harness::StepSave(Choices& c) {
   const uint32_t r = c.Below(12);
   if (r < 9) {
     const std::string name = FileSet::kSaveTargets[c.Below(FileSet::kSaveTargetCount)];
+    if (memory_ != nullptr && !c.OneIn(4)) {
+      // The image lands at the target as the save through the file would
+      // leave it, for the loads that follow.
+      if (!SaveImage(*memory_, &readBack_)) return false;
+      if (lastCode_ == RESULT_OK) {
+        files_.Store(name, readBack_);
+        files_.Record(name, readBack_);
+      }
+      return true;
+    }
     return SavePath(files_.Path(name).c_str(), SaveTarget::kWritable, name);
   }
   if (r == 9)
@@ -372,7 +398,7 @@ bool Harness::StepOwner(Choices& c, bool ofSat) {
   const int32_t named = ofSat ? (kind == LIST_TP ? LIST_TP : LIST_PROG) : LIST_PROG;
   const List& list = model_.list(named);
   if (!list.nodes().empty() && c.Below(3) != 0) {
-    const Bytes& r = list.nodes()[c.Below(static_cast<uint32_t>(list.nodes().size()))].record;
+    const Record& r = list.nodes()[c.Below(static_cast<uint32_t>(list.nodes().size()))].record;
     id = !ofSat ? static_cast<int32_t>(r[offsetof(ProgNodeParam, TPNodeID)] |
                                       (r[offsetof(ProgNodeParam, TPNodeID) + 1] << 8))
                 : r[named == LIST_TP ? offsetof(TPNodeParam, SatNodeID)
@@ -465,15 +491,17 @@ bool Harness::CompareAll() {
     // calls, and a message is composed only for a disagreement.
     Bytes lib = BufferFor(kind), mod = BufferFor(kind);
     auto same = [&](bool byID, int32_t key, int32_t* code) {
-      std::fill(lib.begin(), lib.end(), 0xCD);
-      std::fill(mod.begin(), mod.end(), 0xCD);
+      RawFill(lib.data(), 0xCD, lib.size());
+      RawFill(mod.data(), 0xCD, mod.size());
       const int32_t rl = byID ? api_.GetNodeParamByNodeID(kind, lib.data(), key)
                               : api_.GetNodeParamByVisibleIndex(kind, lib.data(), key);
       const int32_t rm = byID ? model_.GetNodeParamByNodeID(kind, mod.data(), key)
                               : model_.GetNodeParamByVisibleIndex(kind, mod.data(), key);
       *code = rl;
       ++calls_;
-      if (rl == rm && lib == mod && kZeroOrFive.count(rl) != 0) return true;
+      if (rl == rm && (rl == RESULT_OK || rl == RESULT_FAILED) &&
+          SameContents(lib, mod))
+        return true;
       const std::string what = std::string(byID ? "GetNodeParamByNodeID("
                                                 : "GetNodeParamByVisibleIndex(") +
                                std::to_string(kind) + ", buf, " + std::to_string(key) + ")";

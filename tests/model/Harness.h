@@ -128,6 +128,18 @@ class Harness {
   bool LoadBytes(const MemoryApi& memory, const Bytes& file);
   bool SaveImage(const MemoryApi& memory, Bytes* saved);
 
+  // With memory set, three in four loads of the set's files and of saves
+  // to writable targets go through its in-memory entries instead of the
+  // file system: a fuzz target makes many of them per input, and the file
+  // system's part took a third of its time. The rest, and every load and
+  // save of a path that cannot be read or written, still go through the
+  // files.
+  void UseMemory(const MemoryApi* memory) { memory_ = memory; }
+
+  // Back to the state of a new harness over a new manager: a new model,
+  // no calls made; the buffers stay.
+  void Reset();
+
   const std::string& failure() const { return failure_; }
   // The library's result of the last call.
   int32_t lastCode() const { return lastCode_; }
@@ -164,6 +176,7 @@ class Harness {
 
   Api api_;
   FileSet& files_;
+  const MemoryApi* memory_ = nullptr;
   Model model_;
   long calls_ = 0;
   int32_t lastCode_ = 0;

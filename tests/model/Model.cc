@@ -1,5 +1,9 @@
 #include "Model.h"
 
+#include "RawBytes.h"
+
+#include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -39,18 +43,29 @@ constexpr int32_t kTPSat = offsetof(TPNodeParam, SatNodeID);
 
 const Shape& ShapeOf(int32_t kind) { return kShapes[kind]; }
 
+// ---- Record ------------------------------------------------------------
+
+void Record::Copy(uint8_t* to, const uint8_t* from, size_t n) {
+  RawCopy(to, from, n);
+}
+
+Record::Record(const uint8_t* bytes, size_t size, size_t copied)
+    : size_(size) {
+  RawCopy(bytes_, bytes, copied);
+}
+
 // ---- List --------------------------------------------------------------
 
 List::List(int32_t kind) : shape_(&kShapes[kind]) {}
 
-int32_t List::IDOf(const Bytes& r) const {
+int32_t List::IDOf(const Record& r) const {
   if (shape_->oneByteID) return r[shape_->idOffset];
   int32_t id;
   std::memcpy(&id, &r[shape_->idOffset], 4);
   return id;
 }
 
-void List::SetID(Bytes& r, int32_t id) const {
+void List::SetID(Record& r, int32_t id) const {
   if (shape_->oneByteID) {
     r[shape_->idOffset] = static_cast<uint8_t>(id);
   } else {
@@ -120,7 +135,7 @@ int32_t List::GetByID(uint8_t* out, int32_t id) const {
   if (out == nullptr || id < 0 || id >= shape_->capacity) return RESULT_FAILED;
   const int32_t p = PositionOfID(id);
   if (p < 0) return RESULT_FAILED;
-  std::memcpy(out, nodes_[p].record.data(), shape_->recordSize);
+  RawCopy(out, nodes_[p].record.data(), shape_->recordSize);
   return RESULT_OK;
 }
 
@@ -129,7 +144,7 @@ int32_t List::GetByVisible(uint8_t* out, int32_t index) const {
     return RESULT_FAILED;
   const int32_t p = PositionOfVisible(index);
   if (p < 0) return RESULT_FAILED;
-  std::memcpy(out, nodes_[p].record.data(), shape_->recordSize);
+  RawCopy(out, nodes_[p].record.data(), shape_->recordSize);
   return RESULT_OK;
 }
 
@@ -160,7 +175,7 @@ int32_t List::DeleteSelected() {
 
 int32_t List::Update(const uint8_t* record) {
   if (record == nullptr) return RESULT_FAILED;
-  Bytes copy(record, record + shape_->recordSize);
+  const Record copy(record, static_cast<size_t>(shape_->recordSize));
   const int32_t p = PositionOfID(IDOf(copy));
   if (p < 0) return RESULT_FAILED;
   const int32_t before = NodeIDAt(p);
@@ -171,13 +186,13 @@ int32_t List::Update(const uint8_t* record) {
 
 int32_t List::Add(uint8_t* record) {
   if (record == nullptr) return RESULT_FAILED;
-  Bytes r(record, record + shape_->recordSize);
+  Record r(record, static_cast<size_t>(shape_->recordSize));
   r[shape_->usedOffset] = 1;
   for (Node& n : nodes_) {
     if (IsUsed(n.record)) continue;
     SetID(r, IDOf(n.record));
     n.record = r;
-    std::memcpy(record, r.data(), r.size());
+    RawCopy(record, r.data(), r.size());
     Rebuild();
     return RESULT_OK;
   }
@@ -185,13 +200,12 @@ int32_t List::Add(uint8_t* record) {
     return RESULT_FAILED;
   SetID(r, static_cast<int32_t>(nodes_.size()));
   nodes_.push_back(Node{r, false});
-  std::memcpy(record, r.data(), r.size());
+  RawCopy(record, r.data(), r.size());
   Rebuild();
   return RESULT_OK;
 }
 
 void List::MoveSelectedTo(int32_t target, bool after) {
-  std::vector<Node> run, rest;
   int32_t first = -1;
   for (size_t p = 0; p < nodes_.size(); ++p) {
     if (nodes_[p].selected && first < 0) first = static_cast<int32_t>(p);
@@ -207,10 +221,16 @@ void List::MoveSelectedTo(int32_t target, bool after) {
   const int32_t insertAt = nodes_[anchor].selected || before
                                ? restBeforeAnchor
                                : restBeforeAnchor + 1;
-  for (Node& node : nodes_) (node.selected ? run : rest).push_back(std::move(node));
-  rest.insert(rest.begin() + insertAt, std::make_move_iterator(run.begin()),
-              std::make_move_iterator(run.end()));
-  nodes_ = std::move(rest);
+  // The unselected nodes keep their order, the run goes in at insertAt.
+  scratch_.clear();
+  for (const Node& node : nodes_)
+    if (!node.selected) scratch_.push_back(node);
+  const size_t restCount = scratch_.size();
+  for (const Node& node : nodes_)
+    if (node.selected) scratch_.push_back(node);
+  std::rotate(scratch_.begin() + insertAt, scratch_.begin() + restCount,
+              scratch_.end());
+  nodes_.swap(scratch_);
 }
 
 int32_t List::MoveByID(int32_t id) {
@@ -241,12 +261,22 @@ int32_t List::RemoveOwnedBy(int32_t offset, int32_t width, int32_t owner) {
   return RESULT_OK;
 }
 
+void List::Reset() {
+  nodes_.clear();
+  idsKnown_ = false;
+  firstWithID_.clear();
+  lastWithID_.clear();
+  tablesBuilt_ = false;
+  visibleTable_.clear();
+}
+
 void List::Pack() {
-  std::vector<Node> used, unused;
-  for (Node& n : nodes_) (IsUsed(n.record) ? used : unused).push_back(std::move(n));
-  used.insert(used.end(), std::make_move_iterator(unused.begin()),
-              std::make_move_iterator(unused.end()));
-  nodes_ = std::move(used);
+  scratch_.clear();
+  for (const Node& n : nodes_)
+    if (IsUsed(n.record)) scratch_.push_back(n);
+  for (const Node& n : nodes_)
+    if (!IsUsed(n.record)) scratch_.push_back(n);
+  nodes_.swap(scratch_);
   UnSelectAll();
 }
 
@@ -270,10 +300,10 @@ void List::LoadRegion(const uint8_t* region) {
   // earlier used slot keeps the same one; every other slot takes the highest
   // ID below the capacity that no used slot keeps and no earlier slot took.
   // Satellites and transponders take their slot number.
-  std::vector<bool> keepsNumber(s.capacity, false);
-  std::vector<bool> idTaken(s.capacity, false);
+  std::bitset<4000> keepsNumber;
+  std::bitset<4000> idTaken;
   if (s.capacity == 4000) {
-    std::vector<bool> numberKept(65536, false);
+    std::bitset<65536> numberKept;
     for (int32_t i = 0; i < s.capacity; ++i) {
       if (!BitmapBit(bitmap, i)) continue;
       const uint32_t number = Get16(slots + i * s.slotSize + kProgNumber);
@@ -286,8 +316,11 @@ void List::LoadRegion(const uint8_t* region) {
   nodes_.clear();
   int32_t nextFree = s.capacity - 1;
   for (int32_t i = 0; i < s.capacity; ++i) {
-    Bytes r(s.recordSize, 0);
-    std::memcpy(r.data(), slots + i * s.slotSize, s.slotSize);
+    nodes_.push_back(Node{Record(slots + i * s.slotSize,
+                                 static_cast<size_t>(s.recordSize),
+                                 static_cast<size_t>(s.slotSize)),
+                          false});
+    Record& r = nodes_.back().record;
     const bool used = BitmapBit(bitmap, i);
     r[s.usedOffset] = used ? 1 : 0;
     int32_t id = i;
@@ -300,7 +333,6 @@ void List::LoadRegion(const uint8_t* region) {
       }
     }
     SetID(r, id);
-    nodes_.push_back(Node{std::move(r), false});
   }
   Rebuild();
   Pack();
@@ -310,8 +342,8 @@ void List::WriteRegion(uint8_t* region) const {
   const Shape& s = *shape_;
   uint8_t* bitmap = region + s.bitmapOffset;
   uint8_t* slots = region + s.slotsOffset;
-  std::memset(bitmap, 0, s.capacity / 8);
-  std::memset(slots, 0, static_cast<size_t>(s.capacity) * s.slotSize);
+  RawFill(bitmap, 0, s.capacity / 8);
+  RawFill(slots, 0, static_cast<size_t>(s.capacity) * s.slotSize);
   const std::vector<int32_t> walk = VisibleWalk();
   // Programs: service type 1 first, then 2, numbered by the slot they fill;
   // other service types stay out of the file.
@@ -319,10 +351,10 @@ void List::WriteRegion(uint8_t* region) const {
   int32_t k = 0;
   for (int32_t pass = 1; pass <= (programs ? 2 : 1); ++pass) {
     for (int32_t p : walk) {
-      const Bytes& r = nodes_[p].record;
+      const Record& r = nodes_[p].record;
       if (programs && r[kServiceType] != pass) continue;
       uint8_t* slot = slots + k * s.slotSize;
-      std::memcpy(slot, r.data(), s.slotSize);
+      RawCopy(slot, r.data(), s.slotSize);
       if (programs) Put16(slot + kProgNumber, static_cast<uint32_t>(k));
       bitmap[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
       ++k;
@@ -346,7 +378,7 @@ int32_t List::PrevSelected(int32_t p) const {
   return -1;
 }
 
-int32_t List::CompareByKey(const Bytes& a, const Bytes& b, int32_t key) {
+int32_t List::CompareByKey(const Record& a, const Record& b, int32_t key) {
   auto compareInts = [](int32_t x, int32_t y) {
     return x > y ? 1 : (x == y ? 0 : -1);
   };
@@ -376,9 +408,9 @@ int32_t List::CompareByKey(const Bytes& a, const Bytes& b, int32_t key) {
 }
 
 int32_t List::Partition(int32_t lo, int32_t hi, int32_t key) {
-  const Bytes pivot = nodes_[lo].record;
+  const Record pivot = nodes_[lo].record;
   while (lo != hi) {
-    Bytes t = nodes_[hi].record;
+    Record t = nodes_[hi].record;
     while (lo != hi && CompareByKey(t, pivot, key) >= 0) {
       hi = PrevSelected(hi);
       t = nodes_[hi].record;
@@ -416,11 +448,17 @@ int32_t List::Sort(int32_t key) {
 
 // ---- Model -----------------------------------------------------------------
 
-Model::Model() : lists_{List(0), List(1), List(2)} {}
+Model::Model()
+    : lists_{List(0), List(1), List(2)}, staged_{List(0), List(1), List(2)} {}
 
-int32_t Model::LoadDBFromFile(const Bytes* file) {
-  if (file == nullptr) return RESULT_OPEN_FAILED;
-  const Bytes& f = *file;
+void Model::Reset() {
+  for (List& list : lists_) list.Reset();
+  hasImage_ = false;
+  image_.clear();
+  payloadLength_ = 0;
+}
+
+int32_t Model::LoadResult(const Bytes& f) {
   if (f.size() < static_cast<size_t>(kMinFileLength)) return RESULT_READ_FAILED;
   int32_t n;
   std::memcpy(&n, &f[2], 4);
@@ -430,12 +468,23 @@ int32_t Model::LoadDBFromFile(const Bytes* file) {
   uint64_t sum = 0x55;
   for (int32_t i = 0; i < n; ++i) sum += f[kHeaderSize + i];
   if (sum % 65536 != Get16(&f[0])) return RESULT_BAD_CHECKSUM;
+  return RESULT_OK;
+}
 
-  List loaded[3] = {List(0), List(1), List(2)};
-  for (int32_t kind = 0; kind < 3; ++kind)
-    loaded[kind].LoadRegion(&f[kHeaderSize + ShapeOf(kind).regionOffset]);
-  for (int32_t kind = 0; kind < 3; ++kind) lists_[kind] = std::move(loaded[kind]);
-  image_ = f;
+int32_t Model::LoadDBFromFile(const Bytes* file) {
+  if (file == nullptr) return RESULT_OPEN_FAILED;
+  const Bytes& f = *file;
+  const int32_t result = LoadResult(f);
+  if (result != RESULT_OK) return result;
+  int32_t n;
+  std::memcpy(&n, &f[2], 4);
+
+  for (int32_t kind = 0; kind < 3; ++kind) {
+    staged_[kind].LoadRegion(&f[kHeaderSize + ShapeOf(kind).regionOffset]);
+    std::swap(lists_[kind], staged_[kind]);
+  }
+  image_.resize(f.size());
+  RawCopy(image_.data(), f.data(), f.size());
   hasImage_ = true;
   payloadLength_ = n;
   return RESULT_OK;
@@ -451,7 +500,7 @@ void Model::Consolidate() {
   // Transponders first, packed before the programs look them up: a program
   // whose transponder is dropped goes with it.
   for (int32_t p : tps.VisibleWalk()) {
-    Bytes r = tps.nodes()[p].record;
+    Record r = tps.nodes()[p].record;
     const int32_t s = sats.FindPosByID(r[kTPSat]);
     if (s < 0) {
       r[ShapeOf(LIST_TP).usedOffset] = 0;
@@ -462,7 +511,7 @@ void Model::Consolidate() {
   }
   tps.Pack();
   for (int32_t p : progs.VisibleWalk()) {
-    Bytes r = progs.nodes()[p].record;
+    Record r = progs.nodes()[p].record;
     const int32_t s = sats.FindPosByID(r[kProgSat]);
     const int32_t t = tps.FindPosByID(static_cast<int32_t>(Get16(&r[kProgTP])));
     if (s >= 0) r[kProgSat] = static_cast<uint8_t>(s);
@@ -489,7 +538,8 @@ int32_t Model::SaveDBToFile(SaveTarget target, Bytes* written) {
   for (int32_t i = 0; i < payloadLength_; ++i) sum += payload[i];
   Put16(&image_[0], static_cast<uint32_t>(sum % 65536));
   std::memcpy(&image_[2], &payloadLength_, 4);
-  *written = image_;
+  written->resize(image_.size());
+  RawCopy(written->data(), image_.data(), image_.size());
   return RESULT_OK;
 }
 

@@ -1,7 +1,10 @@
 // A reference model of the database behind the 14 exports, written for
-// clarity and not for speed: each list is a vector of nodes, each node a
+// clarity rather than speed: each list is a vector of nodes, each node a
 // record held as plain bytes and a selection flag, and every operation is
-// the most literal reading of the rules the library has to follow. It shares
+// the most literal reading of the rules the library has to follow. Records
+// are held inline and every buffer is kept from one load to the next: a
+// fuzz target loads thousands of records per input, and a heap block per
+// record took half of its time. It shares
 // no code with the library; only the public header's records and constants.
 //
 // The model keeps what the host cannot see but the rules depend on: the
@@ -11,6 +14,7 @@
 #ifndef CHANBASE_TESTS_MODEL_MODEL_H_
 #define CHANBASE_TESTS_MODEL_MODEL_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,8 +44,45 @@ const Shape& ShapeOf(int32_t kind);  // kind 0, 1 or 2
 constexpr int32_t kHeaderSize = 6;
 constexpr int32_t kMinFileLength = 781734;
 
+// The largest record of the three kinds.
+constexpr size_t kMaxRecordSize =
+    sizeof(ProgNodeParam) > sizeof(SatNodeParam)
+        ? (sizeof(ProgNodeParam) > sizeof(TPNodeParam) ? sizeof(ProgNodeParam)
+                                                       : sizeof(TPNodeParam))
+        : (sizeof(SatNodeParam) > sizeof(TPNodeParam) ? sizeof(SatNodeParam)
+                                                      : sizeof(TPNodeParam));
+
+// One record's bytes, of its kind's size.
+class Record {
+ public:
+  Record() = default;
+  // The first copied bytes from bytes, zeros behind them up to size.
+  Record(const uint8_t* bytes, size_t size, size_t copied);
+  Record(const uint8_t* bytes, size_t size) : Record(bytes, size, size) {}
+  Record(const Record& other) : size_(other.size_) {
+    Copy(bytes_, other.bytes_, size_);
+  }
+  Record& operator=(const Record& other) {
+    size_ = other.size_;
+    Copy(bytes_, other.bytes_, size_);
+    return *this;
+  }
+  uint8_t* data() { return bytes_; }
+  const uint8_t* data() const { return bytes_; }
+  size_t size() const { return size_; }
+  uint8_t& operator[](size_t i) { return bytes_[i]; }
+  const uint8_t& operator[](size_t i) const { return bytes_[i]; }
+  Bytes ToBytes() const { return Bytes(bytes_, bytes_ + size_); }
+
+ private:
+  static void Copy(uint8_t* to, const uint8_t* from, size_t n);
+
+  uint8_t bytes_[kMaxRecordSize] = {};
+  size_t size_ = 0;
+};
+
 struct Node {
-  Bytes record;
+  Record record;
   bool selected = false;
 };
 
@@ -83,6 +124,9 @@ class List {
   int32_t RemoveOwnedBy(int32_t offset, int32_t width, int32_t owner);
   int32_t Sort(int32_t key);
 
+  // Empty, as a new list is; its buffers stay.
+  void Reset();
+
   // What the load and the save do to a list.
   void LoadRegion(const uint8_t* region);
   void Pack();
@@ -91,9 +135,9 @@ class List {
   void WriteRegion(uint8_t* region) const;
 
  private:
-  bool IsUsed(const Bytes& r) const { return r[shape_->usedOffset] != 0; }
-  int32_t IDOf(const Bytes& r) const;
-  void SetID(Bytes& r, int32_t id) const;
+  bool IsUsed(const Record& r) const { return r[shape_->usedOffset] != 0; }
+  int32_t IDOf(const Record& r) const;
+  void SetID(Record& r, int32_t id) const;
   void Rebuild();
   // Gathers the selected nodes next to the node at target (the tail when no
   // node is there), as the moves and the packing do.
@@ -104,7 +148,7 @@ class List {
   int32_t PrevSelected(int32_t p) const;
   void SortRange(int32_t lo, int32_t hi, int32_t key);
   int32_t Partition(int32_t lo, int32_t hi, int32_t key);
-  static int32_t CompareByKey(const Bytes& a, const Bytes& b, int32_t key);
+  static int32_t CompareByKey(const Record& a, const Record& b, int32_t key);
 
   const Shape* shape_;
   std::vector<Node> nodes_;
@@ -115,6 +159,8 @@ class List {
   mutable std::vector<int32_t> firstWithID_, lastWithID_;
   bool tablesBuilt_ = false;
   std::vector<int32_t> visibleTable_;  // positions used at the last rebuild
+  // Room for the nodes while they are regrouped, kept between calls.
+  std::vector<Node> scratch_;
 };
 
 // Where a save is asked to write.
@@ -124,8 +170,14 @@ class Model {
  public:
   Model();
 
+  // Back to the state of a new model (nothing loaded, three empty lists),
+  // keeping the buffers.
+  void Reset();
+
   // file: the bytes at the path, or null when nothing can be opened there.
   int32_t LoadDBFromFile(const Bytes* file);
+  // What a load of the bytes f returns, without loading them.
+  static int32_t LoadResult(const Bytes& f);
   // On 0, written receives the file's bytes.
   int32_t SaveDBToFile(SaveTarget target, Bytes* written);
 
@@ -154,6 +206,9 @@ class Model {
   void Consolidate();
 
   List lists_[3];
+  // Where a load builds its lists, so that a failed load changes nothing;
+  // swapped with lists_ on success.
+  List staged_[3];
   bool hasImage_ = false;
   Bytes image_;
   int32_t payloadLength_ = 0;

@@ -149,20 +149,39 @@ function renderRows(): void {
     frag.append(row);
   }
   ui.rows.replaceChildren(frag);
+  markActive();
   if (view.length === 0) {
     const empty = document.createElement('div');
     empty.className = 'empty';
     empty.textContent = session?.isOpen ? 'No program matches the filters.' : 'Open a database to see its programs.';
     ui.rows.append(empty);
   }
-  if (active !== null && viewPos.has(active) && document.getElementById(`prog-${active}`))
-    ui.list.setAttribute('aria-activedescendant', `prog-${active}`);
-  else ui.list.removeAttribute('aria-activedescendant');
   const input = ui.rows.querySelector<HTMLInputElement>('input');
   if (input !== null && document.activeElement !== input) {
     input.focus();
     input.select();
   }
+}
+
+function markActive(): void {
+  if (active !== null && viewPos.has(active) && document.getElementById(`prog-${active}`))
+    ui.list.setAttribute('aria-activedescendant', `prog-${active}`);
+  else ui.list.removeAttribute('aria-activedescendant');
+}
+
+/**
+ * The selection and the active row marked on the rows in the page, which
+ * stay: a click that rebuilt them would lose its target between mousedown
+ * and mouseup, and with it the click and the double click.
+ */
+function markRows(): void {
+  for (const row of ui.rows.querySelectorAll<HTMLElement>('.row')) {
+    const p = view[Number(row.dataset['pos'])];
+    if (p === undefined) continue;
+    row.setAttribute('aria-selected', String(selected.has(p.id)));
+    row.classList.toggle('active', p.id === active);
+  }
+  markActive();
 }
 
 function applyFilters(): void {
@@ -311,9 +330,12 @@ function openBytes(bytes: Uint8Array, name: string, start: number): void {
         : outcome.result === Result.READ_FAILED
           ? 'is not a channel database'
           : 'cannot be read';
+    // That the open file stays comes before the reasons, which can run
+    // past what the alert shows without scrolling.
     alertText(
-      `${name} was not opened: it ${lead}.\n${outcome.reasons.join('\n')}` +
-        (session.isOpen ? `\n${session.fileName} stays open, unchanged.` : ''),
+      `${name} was not opened: it ${lead}.` +
+        (session.isOpen ? `\n${session.fileName} stays open, unchanged.` : '') +
+        `\n${outcome.reasons.join('\n')}`,
     );
     return;
   }
@@ -377,17 +399,22 @@ function selection(): { indexes: number[]; ids: number[] } {
 }
 
 /** Moves the selection into the gap before visible index gap (0 to count). */
-function moveToGap(gap: number, how: string): void {
+function moveToGap(gap: number, how: string): boolean {
   const { indexes, ids } = selection();
-  if (ids.length === 0) return;
+  if (ids.length === 0) {
+    alertText('Not moved: no programs are selected.');
+    return false;
+  }
   const count = session.records.progs.length;
-  if (edit({ kind: 'move', ids, target: moveTarget(indexes, gap, count) }, `Moved ${plural(ids.length, 'program', 'programs')} ${how}.`))
-    scrollToActive();
+  if (!edit({ kind: 'move', ids, target: moveTarget(indexes, gap, count) }, `Moved ${plural(ids.length, 'program', 'programs')} ${how}.`))
+    return false;
+  scrollToActive();
+  return true;
 }
 
-function moveToPosition(n: number, how: string): void {
+function moveToPosition(n: number, how: string): boolean {
   const { indexes } = selection();
-  moveToGap(gapForPosition(indexes, n, session.records.progs.length), how);
+  return moveToGap(gapForPosition(indexes, n, session.records.progs.length), how);
 }
 
 /** 1-based position in the list of the first selected program, once gathered. */
@@ -479,7 +506,16 @@ function renameInput(p: Prog): HTMLInputElement {
   input.setAttribute('aria-label', `New name for program ${p.id}`);
   input.addEventListener('keydown', (e) => {
     e.stopPropagation();
-    if (e.key === 'Enter') {
+    // Ctrl+S saves with the name typed, not the browser's copy of the page.
+    if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') {
+      e.preventDefault();
+      finishRename(p, input.value);
+      if (renaming === null) saveNow();
+      return;
+    }
+    // Tab takes the name as Enter does, and keeps the keys in the list,
+    // instead of dropping the typed name with the focus.
+    if (e.key === 'Enter' || e.key === 'Tab') {
       e.preventDefault();
       finishRename(p, input.value);
     } else if (e.key === 'Escape') {
@@ -505,8 +541,11 @@ function finishRename(p: Prog, text: string): void {
     return;
   }
   renaming = null;
-  if (text !== p.name) edit({ kind: 'rename', id: p.id, name }, `Renamed program ${p.id} "${p.name}" to "${text}".`);
-  else renderRows();
+  if (text !== p.name && edit({ kind: 'rename', id: p.id, name }, `Renamed program ${p.id}.`)) {
+    // Said as the list shows it, which is not always as it was typed.
+    const now = session.records.progs.find((q) => q.id === p.id)?.name ?? text;
+    say(`Renamed program ${p.id} "${p.name}" to "${now}".`);
+  } else renderRows();
   ui.list.focus();
 }
 
@@ -560,7 +599,7 @@ ui.rows.addEventListener('mousedown', (e) => {
   } else if (!selected.has(p.id)) {
     selectOnly(p.id);
   }
-  renderRows();
+  markRows();
   updateControls();
 });
 // A plain click on a row of a larger selection narrows it, unless it
@@ -571,7 +610,7 @@ ui.rows.addEventListener('click', (e) => {
   const p = view[Number(row.dataset['pos'])];
   if (p === undefined || selected.size <= 1) return;
   selectOnly(p.id);
-  renderRows();
+  markRows();
   updateControls();
 });
 ui.rows.addEventListener('dblclick', (e) => {
@@ -604,7 +643,10 @@ ui.list.addEventListener('keydown', (e) => {
       updateControls();
     }
   } else if (ctrl && e.key.toLowerCase() === 'a') selectAll();
-  else if (ctrl && e.key.toLowerCase() === 'g') ui.movePosition.focus();
+  else if (ctrl && e.key.toLowerCase() === 'g') {
+    ui.movePosition.focus();
+    ui.movePosition.select();
+  }
   else if (e.key === 'F2') startRename();
   else if (e.key === 'Delete') void deleteSelected();
   else handled = false;
@@ -645,7 +687,7 @@ ui.rows.addEventListener('dragstart', (e) => {
   e.dataTransfer.setData(DRAG_TYPE, String(selected.size));
   e.dataTransfer.setData('text/plain', `${selected.size} programs`);
   e.dataTransfer.effectAllowed = 'move';
-  renderRows();
+  markRows();
 });
 ui.list.addEventListener('dragover', (e) => {
   if (!e.dataTransfer?.types.includes(DRAG_TYPE)) return;
@@ -666,7 +708,7 @@ ui.list.addEventListener('drop', (e) => {
   // behind the last one shown.
   const next = view[gap];
   const full = next !== undefined ? next.index : (view[view.length - 1]?.index ?? -1) + 1;
-  moveToGap(full, 'where they were dropped');
+  moveToGap(full, selected.size === 1 ? 'where it was dropped' : 'where they were dropped');
 });
 ui.rows.addEventListener('dragend', () => showDropLine(null));
 
@@ -763,17 +805,24 @@ function bind(): void {
   ui.save.addEventListener('click', saveNow);
   ui.exportCsv.addEventListener('click', () => exportNow('csv'));
   ui.exportJson.addEventListener('click', () => exportNow('json'));
-  ui.search.addEventListener('input', applyFilters);
-  ui.typeFilter.addEventListener('change', applyFilters);
+  // With other filters the row the keys work on stays in view: a search,
+  // a click on what it found, the search cleared, and that program is on
+  // screen in its place in the whole list.
+  const filtered = (): void => {
+    applyFilters();
+    scrollToActive();
+  };
+  ui.search.addEventListener('input', filtered);
+  ui.typeFilter.addEventListener('change', filtered);
   ui.satList.addEventListener('change', () => {
     satFilter = ui.satList.value === 'all' ? null : Number(ui.satList.value);
     tpFilter = null;
     renderTps();
-    applyFilters();
+    filtered();
   });
   ui.tpList.addEventListener('change', () => {
     tpFilter = ui.tpList.value === 'all' ? null : Number(ui.tpList.value);
-    applyFilters();
+    filtered();
   });
   ui.deleteSat.addEventListener('click', () => void deleteSat());
   ui.deleteTp.addEventListener('click', () => void deleteTp());
@@ -781,19 +830,22 @@ function bind(): void {
   ui.sort.addEventListener('click', sortNow);
   ui.moveTop.addEventListener('click', () => moveToGap(0, 'to the top'));
   ui.moveBottom.addEventListener('click', () => moveToGap(session.records.progs.length, 'to the bottom'));
-  const moveToTyped = (): void => {
+  const moveToTyped = (): boolean => {
     const n = Number(ui.movePosition.value);
-    if (!Number.isInteger(n) || n < 1) {
+    if (ui.movePosition.value.trim() === '' || !Number.isInteger(n) || n < 1) {
       alertText('Not moved: the position is a whole number from 1.');
-      return;
+      return false;
     }
-    moveToPosition(n, `to position ${n}`);
+    // Beyond the end is the last place there is, and said so.
+    const last = session.records.progs.length - selected.size + 1;
+    return n > last ? moveToPosition(last, `to position ${last}, the last`) : moveToPosition(n, `to position ${n}`);
   };
   ui.moveTo.addEventListener('click', moveToTyped);
   ui.movePosition.addEventListener('keydown', (e) => {
     if (e.key === 'Enter') {
       e.preventDefault();
-      moveToTyped();
+      // Ctrl+G, the number, Enter: back in the list, where the keys go on.
+      if (moveToTyped()) ui.list.focus();
     }
   });
   ui.rename.addEventListener('click', startRename);

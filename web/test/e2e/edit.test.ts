@@ -1,7 +1,7 @@
 // Every edit made in the page, saved as a download, against what chanbase
 // writes for the same edit on the same file.
 import { readFileSync } from 'node:fs';
-import { expect, openFile, row, save, shownNames, test, tool, toolId, toolSample, workDir, write } from './fixtures';
+import { downloaded, expect, openFile, row, save, shownNames, test, tool, toolId, toolSample, workDir, write } from './fixtures';
 
 test.describe('on the tool\'s sample', () => {
   let dir: string;
@@ -118,6 +118,49 @@ test.describe('on the tool\'s sample', () => {
     await input.press('Enter');
     await expect(row(page, 'Bergblick HD')).toBeVisible();
     expect((await save(page)).bytes.equals(tool(dir, file, 'rename', '--prog', '7', 'Bergblick HD'))).toBe(true);
+  });
+
+  test('by mouse: a plain click narrows a selection, a double click on a name renames, Tab takes it', async ({ editor: page }) => {
+    await row(page, 'Alpenblick HD').click();
+    await row(page, 'Kaleidoskop').click({ modifiers: ['Shift'] });
+    await expect(page.locator('#selection-count')).toContainText('4 programs selected');
+    await row(page, 'Meridian 24').click();
+    await expect(page.locator('#selection-count')).toContainText('1 program selected');
+    await row(page, 'Bergblick').locator('.c-name').dblclick();
+    const input = page.getByLabel('New name for program 7');
+    await expect(input).toBeFocused();
+    await input.fill('Bergblick HD');
+    await input.press('Tab');
+    await expect(page.getByRole('listbox', { name: 'Programs' })).toBeFocused();
+    await expect(page.getByRole('status')).toHaveText('Renamed program 7 "Bergblick" to "Bergblick HD".');
+    // Ctrl+S in the box: renamed, then saved.
+    await page.keyboard.press('F2');
+    await input.fill('Bergblick Nord');
+    const out = await downloaded(page, () => input.press('Control+s'));
+    expect(out.bytes.equals(tool(dir, file, 'rename', '--prog', '7', 'Bergblick Nord'))).toBe(true);
+  });
+
+  test('Ctrl+G, a position, Enter: moved, and the keys are back in the list', async ({ editor: page }) => {
+    const list = page.getByRole('listbox', { name: 'Programs' });
+    await list.focus();
+    await page.keyboard.press('Control+g');
+    await page.keyboard.type('3');
+    await page.keyboard.press('Enter');
+    await expect(page.getByRole('alert')).toHaveText('Not moved: no programs are selected.');
+    await list.focus();
+    await page.keyboard.press('End');
+    // The position typed before is selected: the new one replaces it.
+    await page.keyboard.press('Control+g');
+    await page.keyboard.type('99');
+    await page.keyboard.press('Enter');
+    await expect(page.getByRole('status')).toHaveText('Moved 1 program to position 12, the last.');
+    await page.keyboard.press('Control+g');
+    await page.keyboard.type('3');
+    await page.keyboard.press('Enter');
+    await expect(list).toBeFocused();
+    await page.keyboard.press('Alt+ArrowUp');
+    expect((await shownNames(page)).slice(0, 3)).toEqual(['Nordlicht TV', 'Jazz Lounge Radio', 'Alpenblick HD']);
+    expect((await save(page)).bytes.equals(tool(dir, file, 'move', '--prog', '11', '--to-index', '1'))).toBe(true);
   });
 
   test('leaving the page with unsaved edits asks first', async ({ editor: page }) => {

@@ -78,6 +78,19 @@ test('browse: linked panes, the service type, a search while typing; select all 
   expect([names[1], names[2], names[9]]).toEqual(['Alpenblick HD', 'Meridian 24', 'Welle Nord']);
 });
 
+test('on a full database, a program found by a search stays on screen when the search is cleared', async ({ editor: page }) => {
+  await page.getByRole('button', { name: 'Try a sample' }).click();
+  const search = page.getByLabel('Search programs by name');
+  await search.pressSequentially('alpen radio 16');
+  await expect(page.locator('#selection-count')).toContainText('1 of 4000 shown');
+  const found = page.locator('#rows .row').first();
+  const id = await found.getAttribute('id');
+  await found.click();
+  await search.fill('');
+  await expect(page.locator('#selection-count')).toContainText('1 program selected · 4000 of 4000 shown');
+  await expect(page.locator(`#${id}`)).toBeInViewport();
+});
+
 test('a file dropped on the page opens', async ({ editor: page }) => {
   const bytes = readFileSync(toolSample(workDir()));
   const transfer = await page.evaluateHandle((b64) => {
