@@ -3,6 +3,7 @@
 # as $FAKE_WINE_CASE describes it. The runner hands its report path over in
 # GTEST_OUTPUT, as xml:Z:/unix/path.
 case $1 in wineboot.exe|cmd.exe) exit 0 ;; esac
+ulimit -c 0 2>/dev/null  # its crashes are staged: no core files
 report=${GTEST_OUTPUT#xml:Z:}
 write_report() {  # tests failures [complete]
   [ -n "$report" ] || return 0
