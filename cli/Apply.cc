@@ -2,6 +2,7 @@
 // FILE. The rows give the order, a changed name renames, a row left out
 // deletes its program (or with --keep-missing puts it behind the others).
 // Every row is checked against FILE before the first change.
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -25,7 +26,7 @@ constexpr std::size_t kMaxTable = 64u << 20;
 int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    PrintError("cannot read " + Shown(path) + ": it cannot be opened");
+    PrintError("cannot read " + Shown(path) + ": " + std::strerror(errno));
     return kExitUnreadable;
   }
   std::string text;

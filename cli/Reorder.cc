@@ -222,9 +222,10 @@ int RunReorder(const EditTarget& target, const std::string& like,
       text += ": " + std::to_string(front.size() - byName) +
               " by name, transponder and satellite, " +
               std::to_string(byName) + " by name alone";
-    text += "; " +
-            Plural(db.progs().size() - front.size(), "program", "programs") +
-            " of " + Shown(target.file) + " follow in their own order";
+    const std::size_t rest = db.progs().size() - front.size();
+    text += "; " + Plural(rest, "program", "programs") + " of " +
+            Shown(target.file) +
+            (rest == 1 ? " follows behind them" : " follow in their own order");
     if (!lacking.empty())
       text += "\n" + ref.source + " has, " + Shown(target.file) + " lacks:" + lacking;
     if (!nameOnly.empty()) text += "\nmatched by name alone:" + nameOnly;

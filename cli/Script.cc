@@ -2,6 +2,8 @@
 // line is parsed before FILE is loaded; the first line that fails stops
 // the script with its line number, and nothing is written.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -79,7 +81,7 @@ int RunScript(const EditTarget& target, const std::string& script) {
   } else {
     std::ifstream in(script, std::ios::binary);
     if (!in) {
-      PrintError("cannot read " + Shown(script) + ": it cannot be opened");
+      PrintError("cannot read " + Shown(script) + ": " + std::strerror(errno));
       return kExitUnreadable;
     }
     text.assign(std::istreambuf_iterator<char>(in),
@@ -111,6 +113,12 @@ int RunScript(const EditTarget& target, const std::string& script) {
     EditArgs args;
     const EditVerbs verbs = AddEditVerbs(&app, &args);
     const std::string verb = words[0];
+    if (app.get_subcommands([&](CLI::App* sub) {
+             return sub->check_name(verb);
+           }).empty())
+      return fail("'" + Shown(verb) +
+                  "' is no edit: a line starts with sort, delete, move or "
+                  "rename");
     std::reverse(words.begin(), words.end());  // CLI11 takes them last first
     try {
       app.parse(words);
@@ -120,7 +128,8 @@ int RunScript(const EditTarget& target, const std::string& script) {
     } catch (const CLI::ParseError& e) {
       return fail(Shown(e.what()) +
                   " (a line holds one of sort, delete, move and rename with "
-                  "its options, without FILE, -o and --in-place)");
+                  "its options, without FILE, -o, --in-place, --force, -n and "
+                  "--backup)");
     }
     lines.push_back({number, ParsedStep(verbs, args)});
   }

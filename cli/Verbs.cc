@@ -54,7 +54,7 @@ EditVerbs AddEditVerbs(CLI::App* app, EditArgs* a,
       "those characters themselves. --type and --name together pick programs\n"
       "that match both.\n");
 
-  v.move = start(app->add_subcommand("move", "Move programs next to another program."));
+  v.move = start(app->add_subcommand("move", "Move programs to where another program or a visible index stands."));
   v.move->add_option("--prog", a->progs, "program IDs to move")
       ->required()
       ->type_name("ID")

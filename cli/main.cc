@@ -16,6 +16,7 @@
 #endif
 
 #include "Commands.h"
+#include "chanbase/Chanbase.h"
 #include "Text.h"
 #include "Verbs.h"
 
@@ -63,12 +64,27 @@ CLI::Option* AddSaveOptions(CLI::App* cmd, EditTarget* t) {
 
 // The parser's messages quote the arguments, file names among them: each
 // line goes out escaped, as the tool shows every path.
+// A mistyped command would otherwise read "A subcommand is required".
 int ParseFailed(const CLI::App& app, const CLI::ParseError& e) {
+  const std::vector<std::string> left = app.remaining();
+  if (app.get_subcommands().empty() &&
+      dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
+    if (left.empty())
+      PrintError("no command given (see: chanbase --help)");
+    else if (left.front()[0] == '-')
+      PrintError("unknown option " + Shown(left.front()) +
+                 " (see: chanbase --help)");
+    else
+      PrintError("'" + Shown(left.front()) +
+                 "' is no command of chanbase (see: chanbase --help)");
+    return kExitUnreadable;
+  }
   std::ostringstream err;
   const int rc = app.exit(e, std::cout, err);
   std::istringstream lines(err.str());
-  for (std::string line; std::getline(lines, line);)
-    std::cerr << Shown(line) << '\n';
+  bool first = true;
+  for (std::string line; std::getline(lines, line); first = false)
+    std::cerr << (first ? "chanbase: " : "") << Shown(line) << '\n';
   return rc == 0 ? kExitOk : kExitUnreadable;
 }
 
@@ -132,14 +148,22 @@ int Run(int argc, char** argv) {
   app.name("chanbase");
   app.formatter(std::make_shared<HelpFormatter>());
   app.require_subcommand(1);
-  app.footer(
-      "Run 'chanbase COMMAND --help' for each command.\n"
+  app.set_version_flag("--version",
+                       "chanbase " + std::to_string(CHANBASE_VERSION_MAJOR) +
+                           "." + std::to_string(CHANBASE_VERSION_MINOR) + "." +
+                           std::to_string(CHANBASE_VERSION_PATCH),
+                       "Print the version and exit");
+  // Each command's help ends with this note too (commands take the
+  // footer that stands when they are made); the main help adds a pointer
+  // to them, after the last one is made.
+  const std::string commonNote =
       "Records are named by node ID, as 'chanbase list' shows it. Names from\n"
       "files show \\\\, \\\" and \\xNN for bytes outside printable ASCII.\n"
       "Exit status: 0 success; 1 the operation failed, check found problems,\n"
       "the file is no database the library loads, or the output could not\n"
       "be written; 2 the file cannot be read at all or the command line is\n"
-      "wrong.\n");
+      "wrong.\n";
+  app.footer(commonNote);
 
   std::string file, what, sat, tp, format;
   bool force = false;
@@ -297,10 +321,10 @@ int Run(int argc, char** argv) {
   editCmd->footer(
       std::string(
           "Each line holds one of sort, delete, move and rename with its\n"
-          "options, as on the command line without FILE, -o, --in-place and\n"
-          "the options of this note; words split as a shell splits them, with\n"
-          "'...' and \"...\" for names with blanks; # starts a comment. For\n"
-          "example:\n"
+          "options, as on the command line without FILE, -o, --in-place,\n"
+          "--force, -n and --backup (those go to edit itself); words split\n"
+          "as a shell splits them, with '...' and \"...\" for names with\n"
+          "blanks; # starts a comment. For example:\n"
           "  delete --type 2 --sat 1      # no radio on satellite 1\n"
           "  rename --prog 7 \"Bergblick HD\"\n"
           "  move --prog 7 --to-index 0\n"
@@ -332,6 +356,8 @@ int Run(int argc, char** argv) {
   dupes->add_option("FILE", file, "database file")->required()->type_name("");
   dupes->footer(
       "'chanbase delete FILE --duplicates' keeps the first of each group.\n");
+
+  app.footer("Run 'chanbase COMMAND --help' for each command.\n" + commonNote);
 
   try {
     app.parse(argc, argv);

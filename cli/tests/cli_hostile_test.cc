@@ -262,6 +262,7 @@ TEST(Messages, ShowPathsEscapedAsNames) {
       {{"delete", "f", "--prog", "0", "-o", "new" + evil}, "wrote new"},
       {{"delete", "f", "--prog", "0", "-o", "no/" + evil}, "cannot save no/"},
       {{"info", "f", evil}, "not expected: "},
+      {{evil}, "chanbase: '"},
       {{"list", "f", evil}, "WHAT: "},
       {{"list", "f", "progs", "--sat", evil}, "bad satellite ID '"},
       {{"apply", "f", "missing" + evil, "-o", "out"}, "cannot read missing"},

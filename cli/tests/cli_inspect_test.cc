@@ -12,6 +12,7 @@
 #endif
 
 #include "DbImage.h"
+#include "chanbase/Chanbase.h"
 #include "Fixture.h"
 #include "Run.h"
 
@@ -353,6 +354,47 @@ TEST(Export, CsvKeepsNamesFromBeingRunAsFormulas) {
     WriteImage(dir, "f", db);
     const Outcome o = Chanbase(dir, {"export", "f", "--format", "csv"});
     EXPECT_TRUE(Contains(o.out, std::string(",") + c.cell + ",")) << o;
+  }
+}
+
+TEST(AnyCommand, AWrongCommandLineSaysWhatIsWrongAndExits2) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{}, "chanbase: no command given (see: chanbase --help)\n"},
+      {{"lsit", "f"},
+       "chanbase: 'lsit' is no command of chanbase (see: chanbase --help)\n"},
+      {{"-x"}, "chanbase: unknown option -x (see: chanbase --help)\n"},
+      {{"sort", "f", "--by", "nme"},
+       "chanbase: --by: nme not in {id,name,tp,sat,flag}\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Chanbase(dir, c.args);
+    EXPECT_EQ(2, o.status) << o;
+    EXPECT_EQ(0u, o.err.find(c.said)) << o;
+    EXPECT_EQ("", o.out);
+  }
+  const Outcome v = Chanbase(dir, {"--version"});
+  EXPECT_EQ(0, v.status) << v;
+  EXPECT_EQ("chanbase " + std::to_string(CHANBASE_VERSION_MAJOR) + "." +
+                std::to_string(CHANBASE_VERSION_MINOR) + "." +
+                std::to_string(CHANBASE_VERSION_PATCH) + "\n",
+            v.out);
+}
+
+TEST(AnyCommand, HelpPointsToTheCommandsOnlyFromTheMainHelp) {
+  TempDir dir;
+  const std::string pointer = "Run 'chanbase COMMAND --help' for each command.";
+  const Outcome main = Chanbase(dir, {"--help"});
+  EXPECT_EQ(0, main.status) << main;
+  EXPECT_TRUE(Contains(main.out, pointer)) << main;
+  for (const char* command : {"info", "list", "sort"}) {
+    const Outcome o = Chanbase(dir, {command, "--help"});
+    EXPECT_EQ(0, o.status) << o;
+    EXPECT_FALSE(Contains(o.out, pointer)) << o;
+    EXPECT_TRUE(Contains(o.out, "Exit status: 0 success")) << o;
   }
 }
 

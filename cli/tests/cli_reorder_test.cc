@@ -116,6 +116,10 @@ TEST(Reorder, TakesTheOrderOfATable) {
        {"H", "A", "Y", "News", "E", "X", "G", "News", "D", "C"},
        "matched 2 of 3 programs of t.csv; 8 programs of f follow in their "
        "own order\nt.csv has, f lacks:\n  \"Z\" (entry 3 of t.csv)\n"},
+      {"all names but one", "A\nC\nNews\nD\nNews\nE\nG\nH\nY\n",
+       {"A", "C", "News", "D", "News", "E", "G", "H", "Y", "X"},
+       "matched 9 of 9 programs of t.csv; 1 program of f follows behind "
+       "them\n"},
       {"one column with its header", "name\r\nH\r\n\"A\"\r\n",
        {"H", "A", "Y", "News", "E", "X", "G", "News", "D", "C"},
        "matched 2 of 2 programs of t.csv"},

@@ -213,7 +213,10 @@ TEST(Script, StopsAtTheFirstFailingLineAndWritesNothing) {
        "s.txt: line 2: no program has ID 42"},
       {"delete --prog 1\ndelete --prog 1\n", 1,
        "s.txt: line 2: no program has ID 1"},
-      {"delete --prog 1\n\nfrobnicate --now\n", 2, "s.txt: line 3: "},
+      {"delete --prog 1\n\nfrobnicate --now\n", 2,
+       "s.txt: line 3: 'frobnicate' is no edit: a line starts with sort, "
+       "delete, move or rename"},
+      {"edit --script s.txt\n", 2, "s.txt: line 1: 'edit' is no edit"},
       {"rename --prog 3 'unclosed\n", 2,
        "s.txt: line 1: a single quote is not closed"},
       {"delete --prog 1 -o x\n", 2, "s.txt: line 1: "},

@@ -69,6 +69,7 @@ let renaming: number | null = null;
 let satFilter: number | null = null;
 let tpFilter: number | null = null;
 let dragGap: number | null = null;
+let dragging = false; // the selection is being dragged: its rows dimmed
 
 // ---- Timing, read by the benchmark ---------------------------------------
 
@@ -125,6 +126,7 @@ function renderRows(): void {
     row.dataset['pos'] = String(item.index);
     row.draggable = renaming === null;
     if (p.id === active) row.classList.add('active');
+    if (dragging && selected.has(p.id)) row.classList.add('dragging');
     row.style.transform = `translateY(${item.start}px)`;
     const cells: [string, string][] = [
       ['c-index', String(p.index)],
@@ -180,6 +182,7 @@ function markRows(): void {
     if (p === undefined) continue;
     row.setAttribute('aria-selected', String(selected.has(p.id)));
     row.classList.toggle('active', p.id === active);
+    row.classList.toggle('dragging', dragging && selected.has(p.id));
   }
   markActive();
 }
@@ -309,7 +312,18 @@ function updateControls(): void {
   ui.selectionCount.textContent = open
     ? `${plural(selected.size, 'program', 'programs')} selected · ${view.length} of ${session.records.progs.length} shown`
     : '';
-  ui.fileName.textContent = open ? `${session.fileName}${session.dirty ? ' (edited, not saved)' : ''}` : ui.fileName.textContent;
+  // Rebuilt only when it changes: it is a live region.
+  const shown = open ? `${session.fileName}${session.dirty ? ' (edited, not saved)' : ''}` : '';
+  if (open && ui.fileName.dataset['shown'] !== shown) {
+    ui.fileName.dataset['shown'] = shown;
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = name.title = session.fileName;
+    const state = document.createElement('span');
+    state.className = 'state';
+    state.textContent = session.dirty ? ' (edited, not saved)' : '';
+    ui.fileName.replaceChildren(name, state);
+  }
 }
 
 function renderAll(): void {
@@ -354,7 +368,20 @@ function openBytes(bytes: Uint8Array, name: string, start: number): void {
   timed('open', start);
 }
 
+/** Whether the edits not saved may go: asked, when there are any. */
+async function mayReplace(name: string): Promise<boolean> {
+  if (!session.isOpen || !session.dirty) return true;
+  const back = document.activeElement;
+  const yes = await confirmDelete(
+    `${session.fileName} has edits that are not saved. Open ${name} and drop them? No undo brings them back.`,
+    'Open, drop the edits',
+  );
+  if (!yes && back instanceof HTMLElement) back.focus();
+  return yes;
+}
+
 async function openFile(file: File, start: number): Promise<void> {
+  if (!(await mayReplace(file.name))) return;
   let bytes: Uint8Array;
   try {
     bytes = new Uint8Array(await file.arrayBuffer());
@@ -450,8 +477,9 @@ function sortNow(): void {
   edit({ kind: 'sort', ids, key }, `Sorted ${what} by ${SORT_NAMES[key]}, each in its own place.`);
 }
 
-async function confirmDelete(text: string): Promise<boolean> {
+async function confirmDelete(text: string, ok = 'Delete'): Promise<boolean> {
   ui.confirmText.textContent = text;
+  el('confirm-ok').textContent = ok;
   ui.confirm.returnValue = '';
   ui.confirm.showModal();
   el('confirm-cancel').focus();
@@ -588,6 +616,7 @@ ui.rows.addEventListener('mousedown', (e) => {
   if (row === null || renaming !== null) return;
   const p = view[Number(row.dataset['pos'])];
   if (p === undefined) return;
+  dragging = false;
   active = p.id;
   if (e.shiftKey) {
     selectRange(p.id);
@@ -642,6 +671,10 @@ ui.list.addEventListener('keydown', (e) => {
       renderRows();
       updateControls();
     }
+  } else if (e.key === 'Escape' && selected.size > 0) {
+    selected.clear();
+    markRows();
+    updateControls();
   } else if (ctrl && e.key.toLowerCase() === 'a') selectAll();
   else if (ctrl && e.key.toLowerCase() === 'g') {
     ui.movePosition.focus();
@@ -687,6 +720,7 @@ ui.rows.addEventListener('dragstart', (e) => {
   e.dataTransfer.setData(DRAG_TYPE, String(selected.size));
   e.dataTransfer.setData('text/plain', `${selected.size} programs`);
   e.dataTransfer.effectAllowed = 'move';
+  dragging = true;
   markRows();
 });
 ui.list.addEventListener('dragover', (e) => {
@@ -704,13 +738,21 @@ ui.list.addEventListener('drop', (e) => {
   e.stopPropagation();
   const gap = dragGap ?? gapAt(e.clientY);
   showDropLine(null);
+  dragging = false;
   // A gap between filtered rows is the gap before the next row shown, or
   // behind the last one shown.
   const next = view[gap];
   const full = next !== undefined ? next.index : (view[view.length - 1]?.index ?? -1) + 1;
   moveToGap(full, selected.size === 1 ? 'where it was dropped' : 'where they were dropped');
 });
-ui.rows.addEventListener('dragend', () => showDropLine(null));
+// dragend fires on the row the drag started from, which scrolling may have
+// taken out of the page; then the next press on a row ends the dimming.
+window.addEventListener('dragend', () => {
+  showDropLine(null);
+  if (!dragging) return;
+  dragging = false;
+  markRows();
+});
 
 // A file dropped anywhere on the page opens.
 let dragDepth = 0;
@@ -796,8 +838,10 @@ function bind(): void {
     ui.fileInput.value = '';
   });
   ui.sample.addEventListener('click', () => {
-    const start = performance.now();
-    openBytes(session.library.sample(true), 'sample.db', start);
+    void (async () => {
+      if (!(await mayReplace('sample.db'))) return;
+      openBytes(session.library.sample(true), 'sample.db', performance.now());
+    })();
   });
   ui.alertClose.addEventListener('click', () => alertText(null));
   ui.undo.addEventListener('click', () => undoRedo(false));

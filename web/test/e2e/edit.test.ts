@@ -28,6 +28,8 @@ test.describe('on the tool\'s sample', () => {
     // Onto the upper edge of "Alpenblick HD": the gap above it.
     await row(page, 'Welle Nord').dragTo(row(page, 'Alpenblick HD'), { targetPosition: { x: 200, y: 3 } });
     expect((await shownNames(page)).slice(0, 5)).toEqual(['Nordlicht TV', 'Bergblick', 'Welle Nord', 'Alpenblick HD', 'Meridian 24']);
+    // The rows dimmed while they were dragged are plain again.
+    await expect(page.locator('#rows .row.dragging')).toHaveCount(0);
     const out = await save(page);
     expect(out.bytes.equals(tool(dir, file, 'move', '--prog', '7', '9', '--to', '1'))).toBe(true);
   });

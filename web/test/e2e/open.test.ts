@@ -1,6 +1,6 @@
 // Opening: the picker, the sample, refusals that keep the open database.
 import { readFileSync } from 'node:fs';
-import { expect, openBytes, openFile, shownNames, test, toolSample, workDir } from './fixtures';
+import { expect, openBytes, openFile, save, shownNames, test, toolSample, workDir } from './fixtures';
 
 test('a file from the picker shows its counts, checksum, layout and first programs in list order', async ({ editor: page }) => {
   await openFile(page, toolSample(workDir()));
@@ -48,3 +48,25 @@ for (const [what, spoil, sentence] of refusals) {
     expect(await shownNames(page)).toEqual(before);
   });
 }
+
+test('opening another file over edits not saved asks first; after a save it does not', async ({ editor: page }) => {
+  const path = toolSample(workDir());
+  await openFile(page, path);
+  await page.locator('#rows .row').nth(3).click();
+  await page.keyboard.press('Alt+Home');
+  const dialog = page.getByRole('dialog');
+  await page.getByRole('button', { name: 'Try a sample' }).click();
+  await expect(dialog).toContainText('channels.db has edits that are not saved. Open sample.db and drop them?');
+  await dialog.getByRole('button', { name: 'Cancel' }).click();
+  await expect(page.locator('#file-name')).toHaveText('channels.db (edited, not saved)');
+  await expect(page.locator('#rows .row .c-name').first()).toHaveText('Sternstunde');
+  await openFile(page, path);
+  await expect(dialog).toContainText('Open channels.db and drop them?');
+  await dialog.getByRole('button', { name: 'Open, drop the edits' }).click();
+  await expect(page.locator('#file-name')).toHaveText('channels.db');
+  await expect(page.locator('#rows .row .c-name').first()).toHaveText('Nordlicht TV');
+  await page.keyboard.press('Alt+End');
+  await save(page);
+  await page.getByRole('button', { name: 'Try a sample' }).click();
+  await expect(page.locator('#facts')).toContainText('4000 used of 4000');
+});

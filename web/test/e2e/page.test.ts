@@ -129,6 +129,21 @@ test('at 1280x720 everything fits, and every control has an accessible name', as
   expect(tree).not.toMatch(/- (button|textbox|combobox|listbox|searchbox|spinbutton)(:|$)/m);
 });
 
+test('at 1280x720 a long file name gives way: the bar stays on one line, "(edited, not saved)" in sight', async ({ editor: page }) => {
+  const dir = workDir();
+  const long = 'receiver-backup-2026-12-20-living-room-before-the-rescan-final-v2.db';
+  await openFile(page, write(dir, long, readFileSync(toolSample(dir))));
+  await page.locator('#rows .row').nth(3).click();
+  await page.keyboard.press('Alt+Home');
+  await expect(page.locator('#file-name')).toHaveText(`${long} (edited, not saved)`);
+  const bar = await page.locator('header.bar').boundingBox();
+  expect(bar!.height).toBeLessThan(50);
+  await expect(page.locator('#file-name .state')).toBeInViewport({ ratio: 1 });
+  const state = (await page.locator('#file-name .state').boundingBox())!;
+  const undo = (await page.getByRole('button', { name: 'Undo' }).boundingBox())!;
+  expect(state.x + state.width).toBeLessThanOrEqual(undo.x);
+});
+
 test('the keyboard alone: open the sample, select, delete with confirmation, undo', async ({ editor: page }) => {
   const focusBy = async (check: () => Promise<boolean>, what: string): Promise<void> => {
     for (let i = 0; i < 40; i++) {
@@ -157,6 +172,10 @@ test('the keyboard alone: open the sample, select, delete with confirmation, und
   await expect(list).toBeFocused();
   await page.keyboard.press('Control+z');
   await expect(page.locator('#facts')).toContainText('4000 used of 4000');
+  await page.keyboard.press('Control+a');
+  await expect(page.locator('#selection-count')).toContainText('4000 programs selected');
+  await page.keyboard.press('Escape');
+  await expect(page.locator('#selection-count')).toContainText('0 programs selected');
 });
 
 // Every run takes the picture; only a run asked to refresh the README's copy
