@@ -139,7 +139,14 @@ int DryRun(const Database& loaded, const std::string& done) {
   for (std::size_t nl; (nl = done.find('\n', from)) != std::string::npos;
        from = nl + 1)
     PrintError("dry run: " + done.substr(from, nl - from));
-  PrintError("dry run: " + done.substr(from) + "; nothing was written");
+  // A list ends the report: "nothing was written" goes on a line of its
+  // own, not behind its last entry.
+  if (done.compare(from, 2, "  ") == 0) {
+    PrintError("dry run: " + done.substr(from));
+    PrintError("dry run: nothing was written");
+  } else {
+    PrintError("dry run: " + done.substr(from) + "; nothing was written");
+  }
   return kExitOk;
 }
 

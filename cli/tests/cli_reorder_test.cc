@@ -181,5 +181,18 @@ TEST(Reorder, RefusesWhatItCannotUse) {
   }
 }
 
+TEST(Reorder, ADryRunEndsItsListOfLackingProgramsOnALineOfItsOwn) {
+  TempDir dir;
+  WriteImage(dir, "f", Lineup(true, kRescan));
+  WriteFile(dir.File("t.csv"), {'H', '\n', 'Z', '\n'});
+  const Outcome o = Chanbase(dir, {"reorder", "f", "--order", "t.csv", "-n"});
+  ASSERT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.err,
+                       "chanbase: dry run: t.csv has, f lacks:\n"
+                       "chanbase: dry run:   \"Z\" (entry 2 of t.csv)\n"
+                       "chanbase: dry run: nothing was written\n"))
+      << o;
+}
+
 }  // namespace
 }  // namespace chanbase_cli_test
