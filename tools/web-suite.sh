@@ -49,12 +49,8 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # Vector instructions for the sums and copies, which every browser of the
 # last years runs.
 wasm_features="-msimd128 -mbulk-memory -flto"
-# -O2, as the native build: at -O3 the compiler unrolls the loops that call
-# the library (the benchmark's batches among them) into copies that the
-# browser compiles to code twice as slow as the loop.
 mkdir -p "$build"
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" \
   -DCHANBASE_BUILD_TESTS=OFF -DCHANBASE_BUILD_CLI=OFF \
   -DCHANBASE_BUILD_BENCH=OFF -Wno-dev \
   "-DCMAKE_CXX_FLAGS=$wasm_features" "-DCMAKE_EXE_LINKER_FLAGS=$wasm_features" \

@@ -29,6 +29,11 @@ double Best(F f, int reps) {
 
 int32_t g_sink = 0;
 
+// Tells the compiler that the record read is looked at: where the timer and
+// the library are one program (WebAssembly, linked with LTO) it would
+// otherwise drop the copies of records that nothing reads.
+void Seen(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
+
 }  // namespace
 
 std::vector<OpTime> TimeOps(const std::string& file, const std::string& out) {
@@ -65,12 +70,16 @@ std::vector<OpTime> TimeOps(const std::string& file, const std::string& out) {
   load();
   ProgNodeParam rec;
   times.push_back({"browse 4000 by visible index", Best([&] {
-                     for (int32_t v = 0; v < 4000; ++v)
+                     for (int32_t v = 0; v < 4000; ++v) {
                        g_sink += GetNodeParamByVisibleIndex(LIST_PROG, &rec, v);
+                       Seen(&rec);
+                     }
                    }, 20)});
   times.push_back({"browse 4000 by node ID", Best([&] {
-                     for (int32_t id = 0; id < 4000; ++id)
+                     for (int32_t id = 0; id < 4000; ++id) {
                        g_sink += GetNodeParamByNodeID(LIST_PROG, &rec, id);
+                       Seen(&rec);
+                     }
                    }, 20)});
   times.push_back({"select all 4000, unselect", Best([&] {
                      for (int32_t id = 0; id < 4000; ++id)
