@@ -145,9 +145,6 @@ include(CPack)
 # the program that loads it, which a plain host does not bring.
 if(CHANBASE_BUILD_TESTS AND TARGET chanbase_cli AND NOT CHANBASE_SANITIZE
    AND NOT CMAKE_CROSSCOMPILING)
-  # Debian's interpreter, where python3-pytest is.
-  find_program(CHANBASE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
-  find_program(CHANBASE_PYTHON python3)
   if(NOT CHANBASE_PYTHON)
     message(FATAL_ERROR "python3 not found: run tools/deps.sh pkg")
   endif()
