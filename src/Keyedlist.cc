@@ -231,12 +231,10 @@ int32_t CKeyedList<T>::AddNode(void* record) {
     BuildTables();
     return RESULT_OK;
   }
-  // What BuildTables would make of it: the new last node is used and the
-  // last to bear its ID, which is its position.
+  // What BuildTables would make of it: the new last node is used and bears
+  // its position as ID, which the full-list test above keeps in the table.
   const int32_t pos = Count() - 1;
-  const int32_t id = NodeIDOf(copy);
-  if (id >= 0 && id < kCapacity) m_IDTable[id] = pos;
-  else ++m_nOutOfRangeIDs;
+  m_IDTable[pos] = pos;
   m_VisibleTable[m_nUsed++] = pos;
   m_nFirstUnused = Count();
   MarkTablesExact();
