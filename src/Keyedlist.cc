@@ -152,16 +152,7 @@ int32_t CKeyedList<T>::UnlistedVisible(int32_t index) const {
 
 template <class T>
 int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
-  id = LookupKey(id);
-  if (id < 0 || id >= kCapacity) return -1;
-  // In a packed list with exact tables the used nodes are the positions
-  // below the used count, so the table alone tells.
-  if (TablesExact() && m_nFirstUnused >= m_nUsed) {
-    const int32_t p = m_IDTable[id];
-    return p < m_nUsed ? p : -1;
-  }
-  const int32_t p = PosOfID(id);
-  return p >= 0 && IsUsed(RecordAt(p)) ? p : -1;
+  return PosFinder(*this)(id);
 }
 
 template <class T>

@@ -108,11 +108,16 @@ class CKeyedList : public CNormallist {
                    list.m_nFirstUnused >= list.m_nUsed),
           m_used(list.m_nUsed) {}
     int32_t operator()(int32_t id) const {
-      if (!m_packed) return m_list.FindPosByID(id);
       id = LookupKey(id);
       if (id < 0 || id >= kCapacity) return -1;
-      const int32_t p = m_list.m_IDTable[id];
-      return p < m_used ? p : -1;
+      // In a packed list with exact tables the used nodes are the positions
+      // below the used count, so the table alone tells.
+      if (m_packed) {
+        const int32_t p = m_list.m_IDTable[id];
+        return p < m_used ? p : -1;
+      }
+      const int32_t p = m_list.PosOfID(id);
+      return p >= 0 && IsUsed(m_list.RecordAt(p)) ? p : -1;
     }
 
    private:
