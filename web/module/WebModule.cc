@@ -164,15 +164,6 @@ const char* ChanbaseWebNames() {
   return Out(std::move(out));
 }
 
-// For each used program, by visible index, '1': the library's lookups by
-// node ID reach every program alone, as no two records of a list share an
-// ID.
-const char* ChanbaseWebAddressable() {
-  chanbase_cli::Database db;
-  db.Refresh();
-  return Out(std::string(db.progs().size(), '1'));
-}
-
 // What `chanbase export FILE --format FORMAT` writes for the file at path.
 // It loads that file, replacing the database the library held. Empty when
 // the file does not load.

@@ -209,14 +209,6 @@ export class Chanbase {
     return { sats, tps, progs };
   }
 
-  /**
-   * For each used program by visible index: whether the library's lookups
-   * by its node ID reach it alone. The tool edits no program that fails.
-   */
-  addressable(): boolean[] {
-    return Array.from(this.text(this.m._ChanbaseWebAddressable()), (c) => c === '1');
-  }
-
   /** What `chanbase check` finds in the records held now. */
   findings(): string[] {
     return lines(this.text(this.m._ChanbaseWebFindings()));

@@ -38,7 +38,6 @@ export interface ChanbaseModule {
   _ChanbaseWebFindings(): number;
   _ChanbaseWebRefusal(path: number, result: number): number;
   _ChanbaseWebNames(): number;
-  _ChanbaseWebAddressable(): number;
   _ChanbaseWebFacts(path: number): number;
   _ChanbaseWebSaveEffects(): number;
   _ChanbaseWebExplainSave(result: number): number;

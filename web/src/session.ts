@@ -6,7 +6,7 @@
 // deep in the log does not replay it all, every so many edits the session
 // keeps the module's memory as the replay left it (Chanbase.memoryImage),
 // and an undo starts from the last such image before the cursor.
-import { Chanbase, Kind, Result, NAME_SIZE, type LoadOutcome, type Prog, type Records, type SaveOutcome, type SortKeyValue } from './chanbase';
+import { Chanbase, Kind, Result, NAME_SIZE, type LoadOutcome, type Records, type SaveOutcome, type SortKeyValue } from './chanbase';
 
 export type Edit =
   | { readonly kind: 'move'; readonly ids: readonly number[]; readonly target: number }
@@ -26,7 +26,6 @@ export class Session {
   private cursor = 0;
   private savedAt = 0;
   private current: Records = EMPTY;
-  private addressableIds: Map<number, boolean> | null = null;
   private name = '';
   // Memory images by the cursor they were taken at.
   private images = new Map<number, Uint8Array>();
@@ -69,30 +68,11 @@ export class Session {
     this.savedAt = 0;
     this.images.clear();
     this.name = fileName;
-    this.addressableIds = null;
     this.refresh();
     return outcome;
   }
 
-  /**
-   * Whether the library's lookups by node ID reach the program with that ID
-   * alone. No edit changes a node ID, so the answer of the opened file
-   * holds until the next open.
-   */
-  addressable(id: number): boolean {
-    if (this.addressableIds === null) {
-      const flags = this.lib.addressable();
-      this.addressableIds = new Map();
-      for (const p of this.current.progs)
-        this.addressableIds.set(p.id, (this.addressableIds.get(p.id) ?? true) && flags[p.index] === true);
-    }
-    return this.addressableIds.get(id) === true;
-  }
-
-  /**
-   * Why the edit cannot be made, in words, or null. The tool's rule: no
-   * edit names a program that shares its node ID with another record.
-   */
+  /** Why the edit cannot be made, in words, or null. */
   refusal(edit: Edit): string | null {
     const ids = edit.kind === 'rename' ? [edit.id] : 'ids' in edit ? edit.ids : [];
     if ((edit.kind === 'move' || edit.kind === 'sort' || edit.kind === 'delete') && ids.length === 0)
@@ -102,14 +82,8 @@ export class Session {
     if (edit.kind === 'deleteTP' && !this.current.tps.some((t) => t.id === edit.id))
       return `no transponder has ID ${edit.id}`;
     if (ids.length === 0) return null;
-    const byId = new Map<number, Prog>();
-    for (const p of this.current.progs) byId.set(p.id, p);
-    for (const id of ids) {
-      const p = byId.get(id);
-      if (p === undefined) return `no program has ID ${id}`;
-      if (!this.addressable(id))
-        return `program ${id} "${p.name}" shares its node ID with another program or a free slot, so the library cannot address it alone`;
-    }
+    const known = new Set(this.current.progs.map((p) => p.id));
+    for (const id of ids) if (!known.has(id)) return `no program has ID ${id}`;
     return null;
   }
 
