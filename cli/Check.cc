@@ -10,12 +10,6 @@ namespace chanbase_cli {
 
 namespace {
 
-std::string Hex16(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);
-  return buf;
-}
-
 std::string ProgLabel(const Database& db, int index) {
   const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(index)];
   return "program " + std::to_string(p.NodeID) + " \"" + ProgName(p) +

@@ -162,10 +162,6 @@ std::string Moved(std::size_t ia, int64_t ida, std::size_t ib, int64_t idb) {
          " (id " + std::to_string(ida) + " -> " + std::to_string(idb) + ")";
 }
 
-std::string Quoted(const ProgNodeParam& p) {
-  return "\"" + ProgName(p) + "\"";
-}
-
 // Pairs what is left unmatched at the same visible index in both: the same
 // record with other bytes, as far as anything can tell.
 void PairByIndex(std::vector<int>* aToB, std::vector<int>* bToA,

@@ -20,8 +20,6 @@
 
 namespace chanbase_cli {
 
-std::string Quoted(const ProgNodeParam& p) { return "\"" + ProgName(p) + "\""; }
-
 std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }

@@ -25,7 +25,6 @@ using EditStep = std::function<int(Database& db, std::string* done)>;
 int RunEdit(const EditTarget& target, const EditStep& edit);
 
 std::string Plural(std::size_t n, const char* one, const char* many);
-std::string Quoted(const ProgNodeParam& p);
 std::string Shown(const std::string& text);
 
 int ParseOrFail(const std::string& text, const char* what, int64_t* value);

@@ -38,12 +38,6 @@ void PrintError(const std::string& message) {
 
 namespace {
 
-std::string Hex16(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);
-  return buf;
-}
-
 int ReadFactsOrFail(const std::string& path, FileFacts* facts) {
   std::string error;
   if (ReadFileFacts(path, facts, &error)) return kExitOk;

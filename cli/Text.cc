@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace chanbase_cli {
@@ -79,6 +80,10 @@ std::string ProgName(const ProgNodeParam& prog, bool* terminated) {
   return Escape(reinterpret_cast<const uint8_t*>(prog.Name), length);
 }
 
+std::string Quoted(const ProgNodeParam& prog) {
+  return "\"" + ProgName(prog) + "\"";
+}
+
 std::string Hex(const uint8_t* bytes, std::size_t length) {
   static const char kDigits[] = "0123456789abcdef";
   std::string out;
@@ -88,6 +93,12 @@ std::string Hex(const uint8_t* bytes, std::size_t length) {
     out += kDigits[bytes[i] & 15];
   }
   return out;
+}
+
+std::string Hex16(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);
+  return buf;
 }
 
 namespace {

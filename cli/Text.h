@@ -33,9 +33,13 @@ std::string Shown(const std::string& text);
 // A program's name up to its NUL, escaped. A name that fills the whole
 // field without a NUL is shown in full and *terminated is false.
 std::string ProgName(const ProgNodeParam& prog, bool* terminated = nullptr);
+// ProgName in double quotes.
+std::string Quoted(const ProgNodeParam& prog);
 
 // Lowercase hex digits of the bytes, without separators.
 std::string Hex(const uint8_t* bytes, std::size_t length);
+// A 16-bit value as 0x and four uppercase hex digits.
+std::string Hex16(unsigned v);
 
 // What the library's result code means for a load or a save, in words.
 std::string ExplainLoad(int32_t result);
