@@ -34,8 +34,8 @@ export type SaveOutcome =
   | { readonly kind: 'download' }
   /** The user closed the picker. */
   | { readonly kind: 'cancelled' }
-  /** Nothing was saved; the file on disk, if any, is as it was. */
-  | { readonly kind: 'failed'; readonly reason: string };
+  /** Not saved. untouched: the file on disk, if any, is as it was. */
+  | { readonly kind: 'failed'; readonly reason: string; readonly untouched: boolean };
 
 export interface Picked {
   readonly file: File;
@@ -74,16 +74,16 @@ export async function writeHandle(handle: FileSystemFileHandle, bytes: Uint8Arra
     // permission; the Save click is the gesture the request needs.
     if (asked.queryPermission !== undefined && (await asked.queryPermission({ mode: 'readwrite' })) !== 'granted') {
       const answer = (await asked.requestPermission?.({ mode: 'readwrite' })) ?? 'denied';
-      if (answer !== 'granted') return { kind: 'failed', reason: 'permission to write the file was not given' };
+      if (answer !== 'granted') return { kind: 'failed', reason: 'permission to write the file was not given', untouched: true };
     }
   } catch (e) {
-    return { kind: 'failed', reason: why(e) };
+    return { kind: 'failed', reason: why(e), untouched: true };
   }
   let stream: FileSystemWritableFileStream;
   try {
     stream = await handle.createWritable({ keepExistingData: false });
   } catch (e) {
-    return { kind: 'failed', reason: why(e) };
+    return { kind: 'failed', reason: why(e), untouched: true };
   }
   try {
     await stream.write(bytes as Uint8Array<ArrayBuffer>);
@@ -91,13 +91,13 @@ export async function writeHandle(handle: FileSystemFileHandle, bytes: Uint8Arra
   } catch (e) {
     // The copy is dropped; the file keeps its old bytes.
     await stream.abort().catch(() => undefined);
-    return { kind: 'failed', reason: why(e) };
+    return { kind: 'failed', reason: why(e), untouched: true };
   }
   try {
     const back = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-    if (!sameBytes(back, bytes)) return { kind: 'failed', reason: 'the file does not read back as written' };
+    if (!sameBytes(back, bytes)) return { kind: 'failed', reason: 'the file does not read back as written', untouched: false };
   } catch (e) {
-    return { kind: 'failed', reason: `the file cannot be read back (${why(e)})` };
+    return { kind: 'failed', reason: `the file cannot be read back (${why(e)})`, untouched: false };
   }
   return { kind: 'written', name: handle.name };
 }
@@ -165,7 +165,7 @@ export class DiskFile {
     try {
       handle = await show({ id: PICKER_ID, suggestedName: name });
     } catch (e) {
-      return cancelled(e) ? { kind: 'cancelled' } : { kind: 'failed', reason: why(e) };
+      return cancelled(e) ? { kind: 'cancelled' } : { kind: 'failed', reason: why(e), untouched: true };
     }
     const outcome = await writeHandle(handle, bytes);
     // Later saves go where this one went, once it got there.

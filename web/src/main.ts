@@ -821,7 +821,10 @@ async function saveNow(asNew = false): Promise<void> {
   }
   const done = await disk.save(out.bytes, session.fileName, asNew);
   if (done.kind === 'failed') {
-    alertText(`Not saved: ${done.reason}. The file on disk is as it was.`);
+    alertText(
+      `Not saved: ${done.reason}. ` +
+        (done.untouched ? 'The file on disk is as it was.' : 'What the file on disk holds now is not known: save again, or choose another file with Save as…'),
+    );
   } else if (done.kind === 'cancelled') {
     say('Not saved: no file was chosen.');
   } else if (done.kind === 'written') {
