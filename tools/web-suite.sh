@@ -91,6 +91,7 @@ case $step in
   bench)
     CHROMIUM="$chromium" CHANBASE_WEB_PORT=$(port) \
       CHANBASE_NATIVE_BENCH="$root/${BUILD:-build}/bench/chanbase_bench" \
+      CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" \
       node bench/web-bench.mjs ;;
   *) echo "$0: unknown step $step" >&2; exit 2 ;;
 esac
