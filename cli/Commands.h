@@ -22,6 +22,9 @@ void PrintError(const std::string& message);
 // Put in front of every error until cleared with "": where in a script the
 // tool stands.
 void SetErrorContext(const std::string& context);
+// While set, errors are appended to *sink, one line each, instead of going
+// to stderr: the tool's C API hands them to its caller.
+void SetErrorSink(std::string* sink);
 
 // A new directory that only this user may enter, in the system's place
 // for temporary files, for a copy nobody else may see or replace; empty,
@@ -48,6 +51,10 @@ struct EditTarget {
   bool dryRun = false;
   bool backup = false;
   std::string backupSuffix;  // ".bak" unless --backup=SUFFIX
+  // The database the library holds already, edited where it is: no load,
+  // no save, and the line that tells what the edit did goes to *report.
+  // file names it in messages.
+  std::string* held = nullptr;
 };
 
 // diff exits 0 when A and B hold the same records in the same order, 1
@@ -61,6 +68,12 @@ int RunReorder(const EditTarget& target, const std::string& like,
                const std::string& order);
 int RunCopy(const EditTarget& target, const std::string& from,
             const std::vector<std::string>& progs);
+// The same from records copied out of the library before; from names them.
+int RunCopyFrom(const EditTarget& target, const Database& other,
+                const std::string& from, const std::vector<std::string>& progs);
+// reorder --like with the reference's records copied out before.
+int RunReorderLike(const EditTarget& target, const Database& ref,
+                   const std::string& source);
 int RunScript(const EditTarget& target, const std::string& script);
 
 }  // namespace chanbase_cli

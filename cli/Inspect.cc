@@ -16,7 +16,10 @@ namespace chanbase_cli {
 
 namespace {
 std::string errorContext;
+std::string* errorSink = nullptr;
 }  // namespace
+
+void SetErrorSink(std::string* sink) { errorSink = sink; }
 
 void SetErrorContext(const std::string& context) { errorContext = context; }
 
@@ -33,7 +36,10 @@ void PrintError(const std::string& message) {
     else
       safe += Escape(&b, 1);
   }
-  std::cerr << "chanbase: " << safe << '\n';
+  if (errorSink != nullptr)
+    *errorSink += safe + '\n';
+  else
+    std::cerr << "chanbase: " << safe << '\n';
 }
 
 namespace {
