@@ -155,6 +155,19 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedName(const char* typed,
   return rc;
 }
 
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheckName(const char* name,
+                                                       size_t length,
+                                                       char** text) {
+  return Run(text, [&](std::string*) {
+    if (name == nullptr && length > 0) return BadRecords();
+    const std::string problem =
+        NameProblem(std::string(name ? name : "", length), "the new name");
+    if (problem.empty()) return static_cast<int>(kExitOk);
+    PrintError(problem);
+    return static_cast<int>(kExitFailed);
+  });
+}
+
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolExplain(int32_t operation,
                                                      int32_t result,
                                                      char** text) {

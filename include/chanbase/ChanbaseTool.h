@@ -108,6 +108,11 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolTypedName(const char* typed, int32_t encoding, char** text,
                       size_t* length);
 
+/* Whether the bytes can be a program's name as they are (1 to 63 bytes, no
+ * control character): OK with empty text, or FAILED with the reason. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolCheckName(const char* name, size_t length, char** text);
+
 /* What a result code of the library means, in the tool's words. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolExplain(int32_t operation, int32_t result, char** text);
