@@ -4,7 +4,7 @@
 // host without exceptions, end the host: every allocation must go through
 // AllocBytes, which reports failure. And whenever the power goes, the disk
 // must hold the old file or the new one.
-#include "Fileio.h"
+#include "Fileio_fault.h"
 
 #include <gtest/gtest.h>
 
