@@ -9,6 +9,7 @@
 
 #include "Database.h"
 #include "FileFacts.h"
+#include "Names.h"
 
 namespace chanbase_cli {
 
@@ -37,10 +38,12 @@ int OpenDatabase(const std::string& path, FileFacts* facts, Database* db);
 
 int RunInfo(const std::string& path);
 int RunList(const std::string& path, const std::string& what,
-            const std::string& sat, const std::string& tp);
+            const std::string& sat, const std::string& tp,
+            NameEncoding encoding = NameEncoding::kBytes);
 int RunTree(const std::string& path);
 int RunCheck(const std::string& path);
-int RunExport(const std::string& path, const std::string& format);
+int RunExport(const std::string& path, const std::string& format,
+              NameEncoding encoding = NameEncoding::kBytes);
 int RunSample(const std::string& out, bool force);
 
 struct EditTarget {
@@ -51,6 +54,8 @@ struct EditTarget {
   bool dryRun = false;
   bool backup = false;
   std::string backupSuffix;  // ".bak" unless --backup=SUFFIX
+  // How names typed in arguments, tables and scripts are read (Names.h).
+  NameEncoding encoding = NameEncoding::kBytes;
   // The database the library holds already, edited where it is: no load,
   // no save, and the line that tells what the edit did goes to *report.
   // file names it in messages.

@@ -15,6 +15,7 @@
 #include "Editing.h"
 #include "Export.h"
 #include "FileFacts.h"
+#include "Names.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -24,6 +25,21 @@ namespace {
 // What the label of the held database reads like in the tool's messages,
 // where the tool would name FILE.
 const char kHeld[] = "the database";
+
+bool EncodingOf(int32_t code, NameEncoding* encoding) {
+  switch (code) {
+    case CHANBASE_TOOL_ENCODING_BYTES: *encoding = NameEncoding::kBytes; break;
+    case CHANBASE_TOOL_ENCODING_AUTO: *encoding = NameEncoding::kAuto; break;
+    case CHANBASE_TOOL_ENCODING_UTF8: *encoding = NameEncoding::kUtf8; break;
+    case CHANBASE_TOOL_ENCODING_LATIN1:
+      *encoding = NameEncoding::kLatin1;
+      break;
+    default:
+      PrintError("no such encoding: " + std::to_string(code));
+      return false;
+  }
+  return true;
+}
 
 // Copies text into memory the caller frees with ChanbaseToolFree. The
 // length is given, as a name's bytes are no C string.
@@ -131,27 +147,38 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolShowName(const char* name,
                                                       size_t length,
                                                       int32_t encoding,
                                                       char** text) {
-  (void)encoding;
-  return ChanbaseToolEscapeName(name, length, text);
-}
-
-ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedName(const char* typed,
-                                                       int32_t encoding,
-                                                       char** text,
-                                                       size_t* length) {
-  (void)encoding;
-  std::string bytes;
-  const ChanbaseToolResult rc = Run(text, [&](std::string* answer) {
-    if (typed == nullptr) return BadRecords();
-    const std::string problem = NameProblem(typed, "the new name");
-    if (!problem.empty()) {
-      PrintError(problem);
-      return static_cast<int>(kExitFailed);
-    }
-    *answer = bytes = typed;
+  return Run(text, [&](std::string* answer) {
+    NameEncoding e;
+    if (name == nullptr && length > 0) return BadRecords();
+    if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    const void* end = length ? std::memchr(name, '\0', length) : nullptr;
+    if (end != nullptr)
+      length = static_cast<size_t>(static_cast<const char*>(end) - name);
+    *answer = ShowName(reinterpret_cast<const uint8_t*>(name), length, e);
     return static_cast<int>(kExitOk);
   });
-  if (length != nullptr) *length = rc == CHANBASE_TOOL_OK ? bytes.size() : 0;
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedName(
+    const char* typed, int32_t encoding, const char* like, size_t likeLength,
+    char** text, size_t* length) {
+  std::size_t size = 0;
+  const ChanbaseToolResult rc = Run(text, [&](std::string* answer) {
+    NameEncoding e;
+    if (typed == nullptr || (like == nullptr && likeLength > 0))
+      return BadRecords();
+    if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    const TypedName name = ParseTypedName(
+        typed, e, like != nullptr ? std::string(like, likeLength) : "");
+    if (!name.ok()) {
+      PrintError(name.problem);
+      return static_cast<int>(kExitFailed);
+    }
+    *answer = name.bytes;
+    size = name.bytes.size();
+    return static_cast<int>(kExitOk);
+  });
+  if (length != nullptr) *length = rc == CHANBASE_TOOL_OK ? size : 0;
   return rc;
 }
 
@@ -161,7 +188,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheckName(const char* name,
   return Run(text, [&](std::string*) {
     if (name == nullptr && length > 0) return BadRecords();
     const std::string problem =
-        NameProblem(std::string(name ? name : "", length), "the new name");
+        NewNameProblem(std::string(name ? name : "", length));
     if (problem.empty()) return static_cast<int>(kExitOk);
     PrintError(problem);
     return static_cast<int>(kExitFailed);

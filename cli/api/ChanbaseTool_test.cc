@@ -122,23 +122,26 @@ TEST_F(ToolApi, TypedNames) {
   const struct {
     const char* typed;
     ChanbaseToolResult rc;
+    const char* bytes;
   } cases[] = {
-      {"News", CHANBASE_TOOL_OK},
-      {"", CHANBASE_TOOL_FAILED},
-      {"tab\there", CHANBASE_TOOL_FAILED},
+      {"News", CHANBASE_TOOL_OK, "News"},
+      {"a\\x41\\\\", CHANBASE_TOOL_OK, "aA\\"},
+      {"", CHANBASE_TOOL_FAILED, ""},
+      {"tab\there", CHANBASE_TOOL_FAILED, ""},
+      {"lone \\ backslash", CHANBASE_TOOL_FAILED, ""},
       {"0123456789012345678901234567890123456789012345678901234567890123",
-       CHANBASE_TOOL_FAILED},
+       CHANBASE_TOOL_FAILED, ""},
   };
   for (const auto& c : cases) {
     char* text = nullptr;
     size_t length = 99;
     EXPECT_EQ(ChanbaseToolTypedName(c.typed, CHANBASE_TOOL_ENCODING_UTF8,
-                                    &text, &length),
+                                    nullptr, 0, &text, &length),
               c.rc)
         << c.typed;
     ASSERT_NE(text, nullptr);
     if (c.rc == CHANBASE_TOOL_OK) {
-      EXPECT_EQ(std::string(text, length), c.typed);
+      EXPECT_EQ(std::string(text, length), c.bytes);
     } else {
       EXPECT_EQ(length, 0u);
     }

@@ -50,12 +50,16 @@ enum {
                                   malformed */
 };
 
-/* Text encodings of program names. Auto: a leading selector byte picks the
- * table, valid UTF-8 reads as UTF-8, other bytes as the default table. */
+/* Text encodings of program names, the tool's --encoding. Bytes: printable
+ * ASCII as itself, every other byte escaped (the tool's default, and the
+ * form in which every name types back). Auto: DVB's rules, a leading
+ * selector byte picks the table, valid UTF-8 reads as UTF-8, other bytes by
+ * the default table. */
 enum {
-  CHANBASE_TOOL_ENCODING_AUTO = 0,
-  CHANBASE_TOOL_ENCODING_UTF8 = 1,
-  CHANBASE_TOOL_ENCODING_LATIN1 = 2
+  CHANBASE_TOOL_ENCODING_BYTES = 0,
+  CHANBASE_TOOL_ENCODING_AUTO = 1,
+  CHANBASE_TOOL_ENCODING_UTF8 = 2,
+  CHANBASE_TOOL_ENCODING_LATIN1 = 3
 };
 
 /* Formats of ChanbaseToolExport. */
@@ -100,13 +104,15 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolShowName(const char* name, size_t length, int32_t encoding,
                      char** text);
 
-/* A name as a person types it (UTF-8, with the escapes the tool prints),
+/* A name as a person types it (UTF-8, with the escapes \\, \" and \xNN),
  * encoded by the encoding into the bytes a rename writes: on
  * CHANBASE_TOOL_OK *text holds *length bytes (1 to 63, no NUL among them,
- * a NUL behind them); otherwise *text is why the name is refused. */
+ * a NUL behind them); otherwise *text is why the name is refused. like
+ * (likeLength bytes, NULL for none) is the name it replaces, whose table
+ * Auto keeps for text without a selector. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
-ChanbaseToolTypedName(const char* typed, int32_t encoding, char** text,
-                      size_t* length);
+ChanbaseToolTypedName(const char* typed, int32_t encoding, const char* like,
+                      size_t likeLength, char** text, size_t* length);
 
 /* Whether the bytes can be a program's name as they are (1 to 63 bytes, no
  * control character): OK with empty text, or FAILED with the reason. */

@@ -25,13 +25,16 @@ NAME_SIZE = 64
 
 
 class Encoding(enum.IntEnum):
-    """Text encodings of program names, as the tool's --encoding: AUTO
-    follows the selector byte DVB puts in front of a name, takes valid UTF-8
-    as UTF-8 and other bytes by DVB's default table."""
+    """Text encodings of program names, the tool's --encoding. BYTES (the
+    default): printable ASCII as itself, other bytes escaped, typed text
+    taken byte for byte. AUTO: DVB's rules, a leading selector byte picks
+    the table, valid UTF-8 reads as UTF-8, other names by DVB's default
+    table. UTF8 and LATIN1: that encoding alone."""
 
-    AUTO = 0
-    UTF8 = 1
-    LATIN1 = 2
+    BYTES = 0
+    AUTO = 1
+    UTF8 = 2
+    LATIN1 = 3
 
 
 class ServiceType(enum.IntEnum):
@@ -42,7 +45,7 @@ class ServiceType(enum.IntEnum):
     RADIO = 2
 
 
-_encoding = Encoding.AUTO
+_encoding = Encoding.BYTES
 
 
 def set_encoding(encoding: Encoding) -> None:
@@ -53,16 +56,17 @@ def set_encoding(encoding: Encoding) -> None:
 
 
 def get_encoding() -> Encoding:
-    """The encoding chosen with ``set_encoding``; AUTO at first."""
+    """The encoding chosen with ``set_encoding``; BYTES at first."""
     return _encoding
 
 
-def name_bytes(name: Union[str, bytes, bytearray]) -> bytes:
-    """The bytes a new name takes: a str as typed, encoded by the chosen
-    encoding, bytes as they are. ValueError with the tool's reason when the
-    name does not fit."""
+def name_bytes(name: Union[str, bytes, bytearray], like: bytes = b"") -> bytes:
+    """The bytes a new name takes: a str as typed (the tool's grammar: \\\\,
+    \\" and \\xNN escapes), encoded by the chosen encoding; bytes as they
+    are. ``like`` is the name it replaces, whose table AUTO keeps.
+    ValueError with the tool's reason when the name does not fit."""
     if isinstance(name, str):
-        return _tool.typed_name(name, _encoding)
+        return _tool.typed_name(name, _encoding, like)
     if isinstance(name, (bytes, bytearray)):
         return _tool.check_name(bytes(name))
     raise TypeError(f"a name is str or bytes, not {type(name).__name__}")
@@ -120,7 +124,7 @@ class _Record:
         raw = bytearray(self._raw)
         for field, value in fields.items():
             if field == "name" and isinstance(self, Program):
-                data = name_bytes(value)
+                data = name_bytes(value, self.name)  # type: ignore
                 raw[:len(data) + 1] = data + b"\0"
                 continue
             if field not in self._FIELDS:

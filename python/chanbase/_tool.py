@@ -98,12 +98,13 @@ def show(name: bytes, encoding: int) -> str:
     return answer("ChanbaseToolShowName", name, len(name), encoding)
 
 
-def typed_name(text: str, encoding: int) -> bytes:
+def typed_name(text: str, encoding: int, like: bytes = b"") -> bytes:
     """The bytes a typed name stands for; ValueError with the reason."""
     with LOCK:
         t = tool()
         out, length = ctypes.c_void_p(), ctypes.c_size_t()
-        rc = t.ChanbaseToolTypedName(text.encode("utf-8"), encoding,
+        rc = t.ChanbaseToolTypedName(text.encode("utf-8", "surrogateescape"),
+                                     encoding, like, len(like),
                                      ctypes.byref(out), ctypes.byref(length))
         data = _take(t, out, length.value if rc == TOOL_OK else None)
     if rc != TOOL_OK:

@@ -254,3 +254,30 @@ def test_two_threads_opening_at_once(sample, tmp_path):
         print("ok")
         """, sample, other)
     assert (done.returncode, done.stdout, done.stderr) == (0, "ok\n", "")
+
+
+ENCODINGS = {chanbase.Encoding.BYTES: "bytes", chanbase.Encoding.AUTO: "auto",
+             chanbase.Encoding.UTF8: "utf-8",
+             chanbase.Encoding.LATIN1: "latin-1"}
+
+
+@pytest.mark.parametrize("encoding", list(ENCODINGS), ids=ENCODINGS.values())
+def test_names_shown_and_typed_by_an_encoding_as_the_tool_does(
+        sample, tmp_path, encoding):
+    chanbase.set_encoding(encoding)
+    try:
+        with chanbase.open(sample) as db:
+            shown = [p.text for p in db.programs]
+            db.rename_many([(10, "Ça\\x21 é"), (2, 'Q"\\\\')])
+            db.save(tmp_path / "python.db")
+    finally:
+        chanbase.set_encoding(chanbase.Encoding.BYTES)
+    listed = run_tool("list", sample, "progs", "--encoding",
+                      ENCODINGS[encoding]).stdout.splitlines()[1:]
+    assert [line.split(None, 7)[7] for line in listed] == shown
+    run_tool("rename", sample, "--prog", "10", "Ça\\x21 é", "--encoding",
+             ENCODINGS[encoding], "-o", tmp_path / "t1.db")
+    run_tool("rename", tmp_path / "t1.db", "--prog", "2", 'Q"\\\\',
+             "--encoding", ENCODINGS[encoding], "-o", tmp_path / "tool.db")
+    assert (tmp_path / "python.db").read_bytes() == \
+        (tmp_path / "tool.db").read_bytes()
