@@ -9,15 +9,18 @@
 #include "Console.h"
 #include "Database.h"
 #include "EditSession.h"
+#include "Names.h"
 
 namespace chanbase_cli {
 
 int RunInfo(const std::string& path);
 int RunList(const std::string& path, const std::string& what,
-            const std::string& sat, const std::string& tp);
+            const std::string& sat, const std::string& tp,
+            NameEncoding encoding = NameEncoding::kBytes);
 int RunTree(const std::string& path);
 int RunCheck(const std::string& path);
-int RunExport(const std::string& path, const std::string& format);
+int RunExport(const std::string& path, const std::string& format,
+              NameEncoding encoding = NameEncoding::kBytes);
 int RunSample(const std::string& out, bool force);
 
 // diff exits 0 when A and B hold the same records in the same order, 1

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Database.h"
+#include "Names.h"
 
 namespace chanbase_cli {
 
@@ -22,6 +23,8 @@ struct EditTarget {
   bool dryRun = false;
   bool backup = false;
   std::string backupSuffix;  // ".bak" unless --backup=SUFFIX
+  // How names typed in arguments, tables and scripts are read (Names.h).
+  NameEncoding encoding = NameEncoding::kBytes;
 };
 
 // One edit of the loaded database: kExitOk with *done set to the line that
