@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "Charsets.h"
 #include "Console.h"
 #include "DeleteCascade.h"
 #include "Text.h"
@@ -100,10 +101,39 @@ int ParseType(const std::string& text, int* type) {
   return kExitOk;
 }
 
-// Shell-style: * any run of bytes, ? one byte, [abc], [a-z] and [!abc] one
-// of a set. A backslash is a byte like any other, as names show it (\\,
-// \xNN); [*] and [?] match those two themselves.
-bool GlobMatch(const char* g, const char* s) {
+// Shell-style: * any run of characters, ? one character, [abc], [a-z] and
+// [!abc] one of a set, over the text's UTF-8 characters. A backslash is a
+// character like any other, as names show it (\\, \xNN); [*] and [?]
+// match those two themselves.
+bool GlobMatch(const uint32_t* g, const uint32_t* s);
+
+// The characters of UTF-8 text, 0-terminated; a byte that starts none
+// stands for itself, apart from every character.
+std::vector<uint32_t> Chars(const std::string& text) {
+  Charset utf8;
+  utf8.kind = Charset::kUtf8;
+  std::vector<uint32_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t cp;
+    std::size_t n = DecodeChar(
+        utf8, reinterpret_cast<const uint8_t*>(text.data()) + i,
+        text.size() - i, &cp);
+    if (n == 0 || cp == 0) {
+      cp = 0x110000u + static_cast<uint8_t>(text[i]);
+      n = 1;
+    }
+    out.push_back(cp);
+    i += n;
+  }
+  out.push_back(0);
+  return out;
+}
+
+bool GlobMatch(const std::string& glob, const std::string& text) {
+  return GlobMatch(Chars(glob).data(), Chars(text).data());
+}
+
+bool GlobMatch(const uint32_t* g, const uint32_t* s) {
   for (;;) {
     if (*g == '\0') return *s == '\0';
     if (*g == '*') {
@@ -115,17 +145,14 @@ bool GlobMatch(const char* g, const char* s) {
     }
     if (*s == '\0') return false;
     if (*g == '[') {
-      const char* p = g + 1;
+      const uint32_t* p = g + 1;
       const bool negate = *p == '!' || *p == '^';
       if (negate) ++p;
       bool hit = false;
       bool first = true;
       while (*p != '\0' && (*p != ']' || first)) {
         if (p[1] == '-' && p[2] != ']' && p[2] != '\0') {
-          hit |= static_cast<unsigned char>(*s) >=
-                     static_cast<unsigned char>(p[0]) &&
-                 static_cast<unsigned char>(*s) <=
-                     static_cast<unsigned char>(p[2]);
+          hit |= *s >= p[0] && *s <= p[2];
           p += 3;
         } else {
           hit |= *p == *s;
@@ -238,8 +265,7 @@ EditStep DeleteStep(const EditArgs& a) {
           const ProgNodeParam& p = db.progs()[i];
           if (inScope(p) && (type < 0 || p.ServiceType == type) &&
               (a.glob.empty() ||
-               GlobMatch(a.glob.c_str(),
-                         ProgName(p, nullptr, a.encoding).c_str())))
+               GlobMatch(a.glob, ProgName(p, nullptr, a.encoding))))
             gone.push_back(static_cast<int>(i));
         }
       }

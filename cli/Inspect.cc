@@ -102,8 +102,9 @@ int RunInfo(const std::string& path) {
   int rc = ReadFactsOrFail(path, &facts);
   if (rc != kExitOk) return rc;
   PrintFacts(path, facts);
-  for (const std::string& l : DescribeLeftovers(path, LeftoversOf(path)))
-    std::cout << "leftover      " << l << '\n';
+  for (const Leftover& l : LeftoversOf(path))
+    std::cout << (l.removable() ? "leftover      " : "temporary     ")
+              << DescribeLeftover(path, l) << '\n';
   std::cout.flush();
   rc = LoadOrFail(path, facts, &db);
   if (rc != kExitOk) return rc;
@@ -262,8 +263,10 @@ int RunCheck(const std::string& path) {
   }
   for (const std::string& p : problems) std::cout << p << '\n';
   // Not a problem of the file: a note, which the next save takes care of.
-  for (const std::string& l : DescribeLeftovers(path, LeftoversOf(path)))
-    std::cout << "note: leftover temporary file " << l << '\n';
+  for (const Leftover& l : LeftoversOf(path))
+    std::cout << (l.removable() ? "note: leftover temporary file "
+                                : "note: temporary file ")
+              << DescribeLeftover(path, l) << '\n';
   if (result != RESULT_OK)
     std::cout << "records not checked: the library does not load the file\n";
   if (problems.empty()) {

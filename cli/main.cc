@@ -49,8 +49,7 @@ void AddEncodingOption(CLI::App* cmd, NameEncoding* encoding) {
            ParseNameEncoding(text, encoding);
          },
          std::string("how names read as text: ") + kNameEncodings +
-             " (bytes, the default, shows every byte outside printable "
-             "ASCII as \\xNN)")
+             "; bytes, the default, shows \\xNN outside printable ASCII")
       ->type_name("ENC")
       ->check([](const std::string& text) {
         NameEncoding e;
