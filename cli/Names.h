@@ -96,6 +96,10 @@ std::string FoldForSearch(const std::string& text);
 // kBytes (so \xff and \" find what they stand for). An empty query holds.
 bool NameMatchesSearch(const std::string& bytes, const std::string& query,
                        NameEncoding encoding);
+// Whether the name's shown text (without quote escapes) starts with the
+// typed text, case folded: a list's type-to-find.
+bool NameStartsWith(const std::string& bytes, const std::string& typed,
+                    NameEncoding encoding);
 
 }  // namespace chanbase_cli
 

@@ -7,15 +7,12 @@
 #include <map>
 
 #include "Commands.h"
-#include "Csv.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Export.h"
+#include "Table.h"
 #include "Text.h"
 
 namespace chanbase_cli {
-
-int ReadTable(const std::string& path, std::vector<CsvRow>* rows);
-int ColumnOf(const CsvRow& header, const char* name);
 
 namespace {
 
@@ -43,6 +40,9 @@ struct Reference {
   std::string source;                // what the order comes from
   std::vector<std::string> names;    // name bytes, in order
   std::vector<std::string> keys;     // empty for a table: names only
+  // A table's names match FILE's as this setting shows them: under auto
+  // the same text may stand for bytes of either table.
+  NameEncoding encoding = NameEncoding::kBytes;
 };
 
 // Pairs the reference's entries with FILE's programs (visible indexes).
@@ -93,9 +93,10 @@ Matching Match(const Reference& ref, const Database& db) {
   // that name.
   std::map<std::string, std::deque<int>> waiting;
   for (std::size_t i = 0; i < db.progs().size(); ++i)
-    waiting[NameBytes(db.progs()[i])].push_back(static_cast<int>(i));
+    waiting[ShowName(NameBytes(db.progs()[i]), ref.encoding)].push_back(
+        static_cast<int>(i));
   for (std::size_t r = 0; r < ref.names.size(); ++r) {
-    auto it = waiting.find(ref.names[r]);
+    auto it = waiting.find(ShowName(ref.names[r], ref.encoding));
     if (it == waiting.end() || it->second.empty()) continue;
     m.toFile[r] = it->second.front();
     m.byNameOnly[r] = true;
@@ -110,6 +111,7 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
   int rc = ReadTable(path, &table);
   if (rc != kExitOk) return rc;
   ref->source = Shown(path);
+  ref->encoding = encoding;
   if (table.empty()) return kExitOk;
   const CsvRow& header = table[0];
   const int cRecord = ColumnOf(header, "record"),
@@ -135,11 +137,7 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
       ref->names.push_back(name.bytes);
       continue;
     }
-    auto cell = [&](int c) {
-      return c >= 0 && static_cast<std::size_t>(c) < row.cells.size()
-                 ? row.cells[static_cast<std::size_t>(c)]
-                 : std::string();
-    };
+    auto cell = [&](int c) { return Cell(row, c); };
     if (cRecord >= 0 && cell(cRecord) != "prog") continue;
     std::string name;
     if (cBytes >= 0 && !cell(cBytes).empty()) {

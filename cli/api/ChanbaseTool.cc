@@ -12,9 +12,12 @@
 #include "Check.h"
 #include "Commands.h"
 #include "Diff.h"
-#include "Editing.h"
+#include "Console.h"
+#include "EditSession.h"
+#include "EditSteps.h"
 #include "Export.h"
 #include "FileFacts.h"
+#include "SaveEffects.h"
 #include "Names.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
@@ -262,7 +265,10 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolSaveEffects(char** text) {
                         why);
     }
     for (const ProgNodeParam& p : db.progs()) {
-      const std::string why = WhyDropped(db, p);
+      std::string why = WhyDropped(db, p);
+      if (why.empty() && !SaveWritesType(p.ServiceType))
+        why = "left out: service type " + std::to_string(p.ServiceType) +
+              " is not saved";
       if (!why.empty())
         lines.push_back("program " + std::to_string(p.NodeID) + " " +
                         Quoted(p) + ": " + why);

@@ -189,6 +189,9 @@ TEST(Names, SearchFindsWhatIsTyped) {
   for (const auto& c : kCases)
     EXPECT_EQ(NameMatchesSearch(c.bytes, c.query, c.encoding), c.found)
         << c.query;
+  EXPECT_TRUE(NameStartsWith("\"Quoted\"", "\"q", E::kAuto));
+  EXPECT_TRUE(NameStartsWith("\xc8Ubung", "üb", E::kAuto));
+  EXPECT_FALSE(NameStartsWith("Die \xc8Ubung", "üb", E::kAuto));
 }
 
 }  // namespace

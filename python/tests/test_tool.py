@@ -281,3 +281,17 @@ def test_names_shown_and_typed_by_an_encoding_as_the_tool_does(
              "--encoding", ENCODINGS[encoding], "-o", tmp_path / "tool.db")
     assert (tmp_path / "python.db").read_bytes() == \
         (tmp_path / "tool.db").read_bytes()
+
+
+def test_what_a_save_does_is_told_before_it(sample, tmp_path):
+    with chanbase.open(sample) as db:
+        assert db.save_effects() == []
+        data = db.add(db.programs[0].replace(service_type=3, name="Data"))
+        lost = db.add(db.programs[0].replace(tp_id=4000, name="Lost"))
+        effects = db.save_effects()
+        db.save(tmp_path / "saved.db")
+    assert [e.split(" ", 2)[1] for e in effects] == \
+        [str(data.node_id), str(lost.node_id)]
+    assert "left out" in effects[0] and "transponder 4000" in effects[1]
+    names = {p.name for p in chanbase.read(tmp_path / "saved.db").programs}
+    assert not names & {b"Data", b"Lost"}
