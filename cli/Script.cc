@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "Commands.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Text.h"
 #include "Verbs.h"
 
