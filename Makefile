@@ -85,7 +85,7 @@ demo: deps
 	@cmake --build $(BUILD) -j $(JOBS) --target chanbase_cli > /dev/null
 	@tools/demo.sh $(BUILD)
 
-windows-sdk: deps windows-deps
+windows-sdk: deps windows-deps web-build
 	rm -rf $(SDK_DIR) out/$(SDK_NAME).zip
 	CHANBASE_REQUIRE_WINDOWS=1 tools/windows-suite.sh win32 configure sdk
 	CHANBASE_REQUIRE_WINDOWS=1 tools/windows-suite.sh win64 configure sdk
