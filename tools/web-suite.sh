@@ -84,7 +84,7 @@ case $step in
     exec npx vite preview --host 127.0.0.1 --port "$p" --strictPort --logLevel warn ;;
   test)
     echo "== the editor's wrapper under Node"
-    npx vitest run
+    CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" npx vitest run
     echo "== the editor in headless Chromium ($chromium)"
     CHROMIUM="$chromium" CHANBASE_WEB_PORT=$(port) \
       CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" npx playwright test ;;

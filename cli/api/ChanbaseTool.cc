@@ -3,9 +3,11 @@
 // instead of printing them. Nothing here decides anything the tool does not.
 #include "chanbase/ChanbaseTool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -349,6 +351,46 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteTransponder(int32_t tpNodeId,
   EditArgs args;
   args.tp = std::to_string(tpNodeId);
   return Edit(text, DeleteStep(args));
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
+    const int32_t* keepIds, int32_t count, char** text) {
+  if (count < 0 || (count > 0 && keepIds == nullptr))
+    return Run(text, [](std::string*) { return BadRecords(); });
+  EditArgs args;
+  args.duplicates = true;
+  if (count == 0) return Edit(text, DeleteStep(args));
+  const std::set<int32_t> keep(keepIds, keepIds + count);
+  return Edit(text, [keep](Database& db, std::string* done) -> int {
+    std::vector<int> gone;
+    for (const std::vector<int>& group : DuplicateGroups(db)) {
+      std::size_t kept = 0, marked = 0;
+      for (std::size_t k = 0; k < group.size(); ++k)
+        if (keep.count(db.progs()[static_cast<std::size_t>(group[k])].NodeID)) {
+          kept = k;
+          ++marked;
+        }
+      if (marked > 1) {
+        PrintError(
+            std::to_string(marked) + " of the duplicates of program " +
+            std::to_string(db.progs()[static_cast<std::size_t>(group[0])].NodeID) +
+            " are to be kept; keep one of each group");
+        return static_cast<int>(kExitUnreadable);
+      }
+      for (std::size_t k = 0; k < group.size(); ++k)
+        if (k != kept) gone.push_back(group[k]);
+    }
+    if (gone.empty()) {
+      PrintError("no duplicates to delete");
+      return static_cast<int>(kExitFailed);
+    }
+    std::sort(gone.begin(), gone.end());
+    const int rc = DeletePrograms(db, gone);
+    if (rc != kExitOk) return rc;
+    *done = "deleted " + Plural(gone.size(), "program", "programs") +
+            ", each the repeat of another one kept";
+    return static_cast<int>(kExitOk);
+  });
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(

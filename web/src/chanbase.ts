@@ -97,6 +97,11 @@ export class Chanbase {
   private readonly record: number;
   private readonly paths = new Map<string, number>();
 
+  /** The module itself, for the tool's workflows (workflows/tool.ts). */
+  get module(): ChanbaseModule {
+    return this.m;
+  }
+
   constructor(module: ChanbaseModule) {
     this.m = module;
     this.record = module._malloc(PROG_SIZE);
