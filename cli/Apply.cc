@@ -5,14 +5,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Commands.h"
 #include "Csv.h"
 #include "Editing.h"
 #include "Export.h"
 #include "Text.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
@@ -44,10 +45,15 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
     PrintError("cannot read " + Shown(path) + ": a read failed");
     return kExitUnreadable;
   }
+  // The export of a full list, with room for columns a spreadsheet adds.
+  CsvLimits limits;
+  limits.maxRows = 1 + CHANBASE_SAT_SLOT_COUNT + CHANBASE_TP_SLOT_COUNT +
+                   CHANBASE_PROG_SLOT_COUNT;
+  limits.maxCells = 256;
   std::string error;
-  if (!ParseCsv(text, rows, &error)) {
+  if (!ParseCsv(text, limits, rows, &error)) {
     PrintError(Shown(path) + ": " + error);
-    return kExitUnreadable;
+    return kExitFailed;
   }
   return kExitOk;
 }
@@ -66,6 +72,15 @@ struct Row {
   bool rename;
   std::string name;
 };
+
+// The visible index of the first program with each node ID, as
+// Database::ProgIndexes gives it, for every ID at once.
+std::unordered_map<int64_t, int> FirstIndexes(const Database& db) {
+  std::unordered_map<int64_t, int> out;
+  for (std::size_t i = 0; i < db.progs().size(); ++i)
+    out.emplace(db.progs()[i].NodeID, static_cast<int>(i));
+  return out;
+}
 
 std::string Cell(const CsvRow& row, int column) {
   return column >= 0 && static_cast<std::size_t>(column) < row.cells.size()
@@ -97,6 +112,9 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
   // Columns that only export writes: apply changes names and the order.
   const char* const kFixed[] = {"sat", "tp", "number", "service_type",
                                 "flag_bit6"};
+  int fixedColumn[5];
+  for (std::size_t k = 0; k < 5; ++k)
+    fixedColumn[k] = ColumnOf(header, kFixed[k]);
 
   return RunEdit(target, [&](Database& db, std::string* done) -> int {
     auto refuse = [&](int line, const std::string& why) {
@@ -105,7 +123,8 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       return static_cast<int>(kExitFailed);
     };
     std::vector<Row> rows;
-    std::map<int32_t, int> lineOf;
+    std::unordered_map<int32_t, int> lineOf;
+    const std::unordered_map<int64_t, int> indexOf = FirstIndexes(db);
     for (std::size_t r = 1; r < table.size(); ++r) {
       const CsvRow& row = table[r];
       const std::string record = Cell(row, cRecord);
@@ -118,8 +137,8 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       const std::string idText = Cell(row, cId);
       if (!ParseNumber(idText, &id))
         return refuse(row.line, "bad program ID '" + Shown(idText) + "'");
-      const std::vector<int> found = db.ProgIndexes(id);
-      if (found.empty())
+      const auto found = indexOf.find(id);
+      if (found == indexOf.end())
         return refuse(row.line,
                       "no program of " + target.file + " has ID " +
                           std::to_string(id) +
@@ -132,14 +151,14 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                                     std::to_string(seen->second) +
                                     " has it already");
       lineOf[static_cast<int32_t>(id)] = row.line;
-      const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found[0])];
+      const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found->second)];
 
       const std::string fixed[] = {
           std::to_string(p.SatNodeID), std::to_string(p.TPNodeID),
           std::to_string(p.ProgNumber), std::to_string(p.ServiceType),
           std::to_string((p.ProgFlags >> 6) & 1)};
       for (std::size_t k = 0; k < 5; ++k) {
-        const int c = ColumnOf(header, kFixed[k]);
+        const int c = fixedColumn[k];
         if (c < 0 || Cell(row, c) == fixed[k]) continue;
         return refuse(row.line,
                       "program " + std::to_string(id) + ": " + kFixed[k] +
@@ -171,7 +190,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           return refuse(row.line,
                         "program " + std::to_string(id) + ": " + problem);
       }
-      rows.push_back({row.line, found[0], name != now, name});
+      rows.push_back({row.line, found->second, name != now, name});
     }
     if (rows.empty() && !keepMissing)
       return refuse(header.line,
@@ -180,7 +199,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
 
     // Every row checked: now the changes, by node ID, which they keep.
     std::size_t renamed = 0;
-    std::set<int32_t> listed;
+    std::unordered_set<int32_t> listed;
     std::vector<int32_t> order;
     for (const Row& r : rows) {
       ProgNodeParam rec = db.progs()[static_cast<std::size_t>(r.index)];
@@ -203,7 +222,8 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
         (step = DeletePrograms(db, missing)) != kExitOk)
       return step;
     std::vector<int> indexes;
-    for (int32_t id : order) indexes.push_back(db.ProgIndexes(id)[0]);
+    const std::unordered_map<int64_t, int> nowAt = FirstIndexes(db);
+    for (int32_t id : order) indexes.push_back(nowAt.at(id));
     if ((step = PutInFront(db, indexes)) != kExitOk) return step;
     *done = "applied " + tablePath + ": " +
             Plural(rows.size(), "program", "programs") +

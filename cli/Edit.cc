@@ -16,6 +16,7 @@
 #include "Diff.h"
 #include "EditLock.h"
 #include "Editing.h"
+#include "Glob.h"
 #include "Text.h"
 
 namespace chanbase_cli {
@@ -277,29 +278,6 @@ int DeletePrograms(Database& db, const std::vector<int>& indexes) {
   return kExitOk;
 }
 
-int PutInFront(Database& db, const std::vector<int>& order) {
-  // Each program in turn goes to its place; those already there stay.
-  std::vector<int32_t> now;
-  for (const ProgNodeParam& p : db.progs()) now.push_back(p.NodeID);
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const int32_t id = db.progs()[static_cast<std::size_t>(order[k])].NodeID;
-    if (now[k] == id) continue;
-    int32_t result = SelectNode(LIST_PROG, id);
-    if (result == RESULT_OK)
-      result = MoveSelectedNodesToPositionByVisibleIndex(
-          LIST_PROG, static_cast<int32_t>(k));
-    if (result != RESULT_OK) {
-      UnSelectAllNodes(LIST_PROG);
-      return Refused("cannot move program " + std::to_string(id), result);
-    }
-    now.erase(std::find(now.begin() + static_cast<std::ptrdiff_t>(k),
-                        now.end(), id));
-    now.insert(now.begin() + static_cast<std::ptrdiff_t>(k), id);
-  }
-  db.Refresh();
-  return kExitOk;
-}
-
 std::string NameProblem(const std::string& name, const char* what) {
   constexpr std::size_t kMax = CHANBASE_PROG_NAME_SIZE - 1;
   const std::string the = what;
@@ -325,54 +303,6 @@ int ParseType(const std::string& text, int* type) {
   }
   *type = static_cast<int>(v);
   return kExitOk;
-}
-
-// Shell-style: * any run of bytes, ? one byte, [abc], [a-z] and [!abc] one
-// of a set. A backslash is a byte like any other, as names show it (\\,
-// \xNN); [*] and [?] match those two themselves.
-bool GlobMatch(const char* g, const char* s) {
-  for (;;) {
-    if (*g == '\0') return *s == '\0';
-    if (*g == '*') {
-      while (*g == '*') ++g;
-      if (*g == '\0') return true;
-      for (; *s != '\0'; ++s)
-        if (GlobMatch(g, s)) return true;
-      return false;
-    }
-    if (*s == '\0') return false;
-    if (*g == '[') {
-      const char* p = g + 1;
-      const bool negate = *p == '!' || *p == '^';
-      if (negate) ++p;
-      bool hit = false;
-      bool first = true;
-      while (*p != '\0' && (*p != ']' || first)) {
-        if (p[1] == '-' && p[2] != ']' && p[2] != '\0') {
-          hit |= static_cast<unsigned char>(*s) >=
-                     static_cast<unsigned char>(p[0]) &&
-                 static_cast<unsigned char>(*s) <=
-                     static_cast<unsigned char>(p[2]);
-          p += 3;
-        } else {
-          hit |= *p == *s;
-          ++p;
-        }
-        first = false;
-      }
-      if (*p == ']') {
-        if (hit == negate) return false;
-        g = p + 1;
-        ++s;
-        continue;
-      }
-      // No closing bracket: the [ is a byte of its own.
-    } else if (*g != '?' && *g != *s) {
-      return false;
-    }
-    ++g;
-    ++s;
-  }
 }
 
 }  // namespace
@@ -465,7 +395,7 @@ EditStep DeleteStep(const EditArgs& a) {
           const ProgNodeParam& p = db.progs()[i];
           if (inScope(p) && (type < 0 || p.ServiceType == type) &&
               (a.glob.empty() ||
-               GlobMatch(a.glob.c_str(), ProgName(p).c_str())))
+               GlobMatch(a.glob, ProgName(p))))
             gone.push_back(static_cast<int>(i));
         }
       }

@@ -171,10 +171,14 @@ TEST(Apply, RefusesABadRowWithItsLineBeforeAnythingChanges) {
        "t.csv: line 9: the record column says 'program', none of sat"},
       {"no id column", 1, "record,index,ID,name", 1,
        "t.csv: line 1 names no id column or no name column"},
-      {"an open quote", 14, "prog,5,5,2,3,5,1,0,\"Six,53 69 78", 2,
+      // Bad CSV is a bad table like any other, told by the line where the
+      // quote opened.
+      {"an open quote", 14, "prog,5,5,2,3,5,1,0,\"Six,53 69 78", 1,
        "t.csv: line 14: a quoted field is never closed"},
-      {"text behind a quote", 12, "prog,3,3,1,2,3,1,0,\"Four\"x,46", 2,
+      {"text behind a quote", 12, "prog,3,3,1,2,3,1,0,\"Fo\nur\"x,46", 1,
        "t.csv: line 12: text behind the closing quote of a field"},
+      {"a row of commas", 12, std::string(100000, ','), 1,
+       "t.csv: line 12: more than 256 cells in one row"},
   };
   for (const auto& c : cases) {
     TempDir dir;
