@@ -82,6 +82,8 @@ std::unordered_map<int64_t, int> FirstIndexes(const Database& db) {
   return out;
 }
 
+constexpr char kTakeAnyway[] = ", or add --force to take the table as it is";
+
 std::string Cell(const CsvRow& row, int column) {
   return column >= 0 && static_cast<std::size_t>(column) < row.cells.size()
              ? row.cells[static_cast<std::size_t>(column)]
@@ -140,7 +142,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       const auto found = indexOf.find(id);
       if (found == indexOf.end())
         return refuse(row.line,
-                      "no program of " + target.file + " has ID " +
+                      "no program of " + Shown(target.file) + " has ID " +
                           std::to_string(id) +
                           " (apply takes the table exported from the same "
                           "file, before any other save)");
@@ -157,14 +159,16 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           std::to_string(p.SatNodeID), std::to_string(p.TPNodeID),
           std::to_string(p.ProgNumber), std::to_string(p.ServiceType),
           std::to_string((p.ProgFlags >> 6) & 1)};
-      for (std::size_t k = 0; k < 5; ++k) {
+      for (std::size_t k = 0; k < 5 && !target.force; ++k) {
         const int c = fixedColumn[k];
         if (c < 0 || Cell(row, c) == fixed[k]) continue;
         return refuse(row.line,
                       "program " + std::to_string(id) + ": " + kFixed[k] +
-                          " is " + fixed[k] + " in " + target.file +
+                          " is " + fixed[k] + " in " + Shown(target.file) +
                           ", the table says '" + Shown(Cell(row, c)) +
-                          "'; apply changes only names and the order");
+                          "'; apply changes only names and the order, and "
+                          "takes the table of FILE as it is now" +
+                          kTakeAnyway);
       }
 
       // A cell counts as changed when it differs from what export wrote;
@@ -178,6 +182,20 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                                     "' is not pairs of hex digits");
       if (cName >= 0 && Cell(row, cName) != CsvNameCell(now))
         fromName = NameFromCsvCell(Cell(row, cName));
+      // A rename changes one of the two cells; both saying the same other
+      // name is the row of another program, from a table exported before a
+      // save gave the node IDs to other programs.
+      if (cName >= 0 && cBytes >= 0 && !Cell(row, cBytes).empty() &&
+          fromBytes != now && fromName == fromBytes && !target.force)
+        return refuse(row.line,
+                      "program " + std::to_string(id) + " is " +
+                          "\"" + Shown(now) + "\"" + " in " + Shown(target.file) +
+                          ", and name and name_bytes both say " +
+                          "\"" + Shown(fromName) + "\"" +
+                          ": the table was written from another state of " +
+                          Shown(target.file) +
+                          " (a rename changes one of the two); export it "
+                          "again" + kTakeAnyway);
       if (fromBytes != now && fromName != now && fromBytes != fromName)
         return refuse(row.line,
                       "name \"" + Shown(fromName) + "\" and name_bytes \"" +
@@ -225,7 +243,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
     const std::unordered_map<int64_t, int> nowAt = FirstIndexes(db);
     for (int32_t id : order) indexes.push_back(nowAt.at(id));
     if ((step = PutInFront(db, indexes)) != kExitOk) return step;
-    *done = "applied " + tablePath + ": " +
+    *done = "applied " + Shown(tablePath) + ": " +
             Plural(rows.size(), "program", "programs") +
             " in the table's order, " + std::to_string(renamed) +
             " renamed, " + std::to_string(missing.size()) +

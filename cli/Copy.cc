@@ -82,7 +82,7 @@ int RunCopy(const EditTarget& target, const std::string& from,
       if (s < 0 || t < 0 ||
           other.tps()[static_cast<std::size_t>(t)].SatNodeID != p.SatNodeID) {
         PrintError("program " + std::to_string(p.NodeID) + " " + Quoted(p) +
-                   " of " + from +
+                   " of " + Shown(from) +
                    " is on no transponder of its satellite there, so it has "
                    "none to bring along");
         return kExitFailed;
@@ -172,7 +172,7 @@ int RunCopy(const EditTarget& target, const std::string& from,
     }
     db.Refresh();
     *done = "copied " + Plural(src.progs.size(), "program", "programs") +
-            " from " + from + ": added " +
+            " from " + Shown(from) + ": added " +
             Plural(newSats.size(), "satellite", "satellites") + " and " +
             Plural(newTPs.size(), "transponder", "transponders") + ", used " +
             Plural(src.sats.size() - newSats.size(), "satellite",
@@ -180,7 +180,7 @@ int RunCopy(const EditTarget& target, const std::string& from,
             " and " +
             Plural(src.tps.size() - newTPs.size(), "transponder",
                    "transponders") +
-            " of " + target.file + " with the same bytes";
+            " of " + Shown(target.file) + " with the same bytes";
     return kExitOk;
   });
 }

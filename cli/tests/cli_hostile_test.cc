@@ -269,7 +269,13 @@ TEST(Messages, ShowPathsEscapedAsNames) {
       {{"apply", "f", "missing" + evil, "-o", "out"}, "cannot read missing"},
       {{"reorder", "f", "--order", evil, "-o", "out"}, "chanbase: "},
       {{"reorder", "f", "--like", evil, "-o", "out"}, "programs of "},
+      {{"apply", "f", evil + ".csv", "-o", "out", "--force"}, "applied "},
+      {{"copy", "f", "--from", evil, "--prog", "0", "-o", "out", "--force"},
+       "copied 1 program from "},
   };
+  const Outcome e = Chanbase(dir, {"export", "f", "--format", "csv"});
+  ASSERT_TRUE(WriteFile(dir.File(evil + ".csv"),
+                        std::vector<uint8_t>(e.out.begin(), e.out.end())));
   for (const auto& c : cases) {
     const Outcome o = Chanbase(dir, c.args);
     const std::string all = o.out + o.err;
