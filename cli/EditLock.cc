@@ -157,6 +157,49 @@ void EditLock::Release() {
 
 #else
 
+namespace {
+
+// A new lock file at lockPath, already locked: a descriptor, or -1 with
+// errno (EEXIST when the name is taken). Where the system can, the file is
+// made without a name, locked, and only then given one, so that no other
+// edit can open it in between and hold a lock file it did not make, which
+// it would then leave behind.
+int CreateLocked(const std::string& lockPath) {
+#ifdef O_TMPFILE
+  const std::size_t slash = lockPath.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : lockPath.substr(0, slash + 1);
+  const int unnamed = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (unnamed >= 0) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", unnamed);
+    if (flock(unnamed, LOCK_EX | LOCK_NB) == 0 &&
+        linkat(AT_FDCWD, self, AT_FDCWD, lockPath.c_str(),
+               AT_SYMLINK_FOLLOW) == 0)
+      return unnamed;
+    const int error = errno;
+    close(unnamed);
+    if (error == EEXIST) {
+      errno = EEXIST;
+      return -1;
+    }
+    // No /proc, or a file system that cannot link such a file: by name.
+  }
+#endif
+  const int fd = open(lockPath.c_str(),
+                      O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0666);
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
 int EditLock::Acquire(const std::string& path) {
   Release();
   if (NotAFile(path)) return kExitUnreadable;
@@ -166,13 +209,14 @@ int EditLock::Acquire(const std::string& path) {
   // and opens the name again. Only a lock file this edit made is removed:
   // one that was there before may be anything of anyone's.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    // Without blocking: opening a FIFO would wait for a writer forever.
-    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     bool created = true;
-    int fd = open(lockPath.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+    int fd = CreateLocked(lockPath);
+    if (fd < 0 && errno == EWOULDBLOCK) return Busy(path, lockPath);
     if (fd < 0 && errno == EEXIST) {
       created = false;
-      fd = open(lockPath.c_str(), kFlags);
+      // Without blocking: opening a FIFO would wait for a writer forever.
+      fd = open(lockPath.c_str(),
+                O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
       if (fd < 0 && errno == ENOENT) continue;  // removed in between
     }
     if (fd < 0) return CannotLock(path, lockPath, std::strerror(errno));
@@ -181,7 +225,7 @@ int EditLock::Acquire(const std::string& path) {
       close(fd);
       return CannotLock(path, lockPath, "not a regular file");
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!created && flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       close(fd);
       if (error == EWOULDBLOCK) return Busy(path, lockPath);
