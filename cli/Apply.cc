@@ -180,19 +180,25 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           !NameFromBytesCell(Cell(row, cBytes), &fromBytes))
         return refuse(row.line, "name_bytes '" + Shown(Cell(row, cBytes)) +
                                     "' is not pairs of hex digits");
-      if (cName >= 0 && Cell(row, cName) != CsvNameCell(now))
-        fromName = NameFromCsvCell(Cell(row, cName));
+      if (cName >= 0 && Cell(row, cName) != CsvNameCell(now, target.encoding)) {
+        const TypedName typed =
+            NameFromCsvCell(Cell(row, cName), target.encoding, now);
+        if (!typed.ok())
+          return refuse(row.line,
+                        "program " + std::to_string(id) + ": " + typed.problem);
+        fromName = typed.bytes;
+      }
       // A rename changes one of the two cells; both saying the same other
       // name is the row of another program, from a table exported before a
       // save gave the node IDs to other programs.
       if (cName >= 0 && cBytes >= 0 && !Cell(row, cBytes).empty() &&
           fromBytes != now && fromName == fromBytes && !target.force)
         return refuse(row.line,
-                      "program " + std::to_string(id) + " is " +
-                          "\"" + Shown(now) + "\"" + " in " + Shown(target.file) +
-                          ", and name and name_bytes both say " +
-                          "\"" + Shown(fromName) + "\"" +
-                          ": the table was written from another state of " +
+                      "program " + std::to_string(id) + " is \"" +
+                          Shown(now) + "\" in " + Shown(target.file) +
+                          ", and name and name_bytes both say \"" +
+                          Shown(fromName) +
+                          "\": the table was written from another state of " +
                           Shown(target.file) +
                           " (a rename changes one of the two); export it "
                           "again" + kTakeAnyway);
@@ -203,7 +209,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                           "\" disagree; change one of them only");
       const std::string name = fromBytes != now ? fromBytes : fromName;
       if (name != now) {
-        const std::string problem = NameProblem(name, "the new name");
+        const std::string problem = NewNameProblem(name);
         if (!problem.empty())
           return refuse(row.line,
                         "program " + std::to_string(id) + ": " + problem);

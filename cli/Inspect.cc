@@ -158,8 +158,9 @@ int RunInfo(const std::string& path) {
   int rc = ReadFactsOrFail(path, &facts);
   if (rc != kExitOk) return rc;
   PrintFacts(path, facts);
-  for (const std::string& l : DescribeLeftovers(path, LeftoversOf(path)))
-    std::cout << "leftover      " << l << '\n';
+  for (const Leftover& l : LeftoversOf(path))
+    std::cout << (l.removable() ? "leftover      " : "temporary     ")
+              << DescribeLeftover(path, l) << '\n';
   std::cout.flush();
   rc = LoadOrFail(path, facts, &db);
   if (rc != kExitOk) return rc;
@@ -181,7 +182,8 @@ int RunInfo(const std::string& path) {
 }
 
 int RunList(const std::string& path, const std::string& what,
-            const std::string& sat, const std::string& tp) {
+            const std::string& sat, const std::string& tp,
+            NameEncoding encoding) {
   FileFacts facts;
   Database db;
   int rc = OpenDatabase(path, &facts, &db);
@@ -223,7 +225,7 @@ int RunList(const std::string& path, const std::string& what,
       if (tpId >= 0 && r.TPNodeID != tpId) continue;
       rows.push_back({s(i), s(r.NodeID), s(r.ProgNumber), s(r.SatNodeID),
                       s(r.TPNodeID), s(r.ServiceType),
-                      s((r.ProgFlags >> 6) & 1), ProgName(r)});
+                      s((r.ProgFlags >> 6) & 1), ProgName(r, nullptr, encoding)});
     }
     PrintTable({"index", "id", "number", "sat", "tp", "type", "bit6", "name"},
                rows, true);
@@ -321,8 +323,10 @@ int RunCheck(const std::string& path) {
   }
   for (const std::string& p : problems) std::cout << p << '\n';
   // Not a problem of the file: a note, which the next save takes care of.
-  for (const std::string& l : DescribeLeftovers(path, LeftoversOf(path)))
-    std::cout << "note: leftover temporary file " << l << '\n';
+  for (const Leftover& l : LeftoversOf(path))
+    std::cout << (l.removable() ? "note: leftover temporary file "
+                                : "note: temporary file ")
+              << DescribeLeftover(path, l) << '\n';
   if (result != RESULT_OK)
     std::cout << "records not checked: the library does not load the file\n";
   if (problems.empty()) {
@@ -334,12 +338,14 @@ int RunCheck(const std::string& path) {
   return kExitFailed;
 }
 
-int RunExport(const std::string& path, const std::string& format) {
+int RunExport(const std::string& path, const std::string& format,
+              NameEncoding encoding) {
   FileFacts facts;
   Database db;
   const int rc = OpenDatabase(path, &facts, &db);
   if (rc != kExitOk) return rc;
-  std::cout << (format == "csv" ? ExportCsv(db) : ExportJson(facts, db));
+  std::cout << (format == "csv" ? ExportCsv(db, encoding)
+                               : ExportJson(facts, db, encoding));
   return kExitOk;
 }
 
