@@ -2,67 +2,17 @@
 // FILE. The rows give the order, a changed name renames, a row left out
 // deletes its program (or with --keep-missing puts it behind the others).
 // Every row is checked against FILE before the first change.
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "Commands.h"
-#include "Csv.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Export.h"
+#include "Table.h"
 #include "Text.h"
-#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
-
-namespace {
-
-// Far above the table of a full database, far below trouble.
-constexpr std::size_t kMaxTable = 64u << 20;
-
-}  // namespace
-
-int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    PrintError("cannot read " + Shown(path) + ": " + std::strerror(errno));
-    return kExitUnreadable;
-  }
-  std::string text;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxTable) {
-      PrintError("cannot read " + Shown(path) + ": larger than " +
-                 std::to_string(kMaxTable >> 20) + " MiB, no table of a "
-                 "channel list");
-      return kExitUnreadable;
-    }
-  }
-  if (in.bad()) {
-    PrintError("cannot read " + Shown(path) + ": a read failed");
-    return kExitUnreadable;
-  }
-  // The export of a full list, with room for columns a spreadsheet adds.
-  CsvLimits limits;
-  limits.maxRows = 1 + CHANBASE_SAT_SLOT_COUNT + CHANBASE_TP_SLOT_COUNT +
-                   CHANBASE_PROG_SLOT_COUNT;
-  limits.maxCells = 256;
-  std::string error;
-  if (!ParseCsv(text, limits, rows, &error)) {
-    PrintError(Shown(path) + ": " + error);
-    return kExitFailed;
-  }
-  return kExitOk;
-}
-
-int ColumnOf(const CsvRow& header, const char* name) {
-  for (std::size_t c = 0; c < header.cells.size(); ++c)
-    if (header.cells[c] == name) return static_cast<int>(c);
-  return -1;
-}
 
 namespace {
 
@@ -74,7 +24,7 @@ struct Row {
 };
 
 // The visible index of the first program with each node ID, as
-// Database::ProgIndexes gives it, for every ID at once.
+// Database::ProgIndex gives it, for every ID at once.
 std::unordered_map<int64_t, int> FirstIndexes(const Database& db) {
   std::unordered_map<int64_t, int> out;
   for (std::size_t i = 0; i < db.progs().size(); ++i)
@@ -83,12 +33,6 @@ std::unordered_map<int64_t, int> FirstIndexes(const Database& db) {
 }
 
 constexpr char kTakeAnyway[] = ", or add --force to take the table as it is";
-
-std::string Cell(const CsvRow& row, int column) {
-  return column >= 0 && static_cast<std::size_t>(column) < row.cells.size()
-             ? row.cells[static_cast<std::size_t>(column)]
-             : std::string();
-}
 
 }  // namespace
 
@@ -114,8 +58,9 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
   // Columns that only export writes: apply changes names and the order.
   const char* const kFixed[] = {"sat", "tp", "number", "service_type",
                                 "flag_bit6"};
-  int fixedColumn[5];
-  for (std::size_t k = 0; k < 5; ++k)
+  constexpr std::size_t kFixedCount = sizeof kFixed / sizeof kFixed[0];
+  int fixedColumn[kFixedCount];
+  for (std::size_t k = 0; k < kFixedCount; ++k)
     fixedColumn[k] = ColumnOf(header, kFixed[k]);
 
   return RunEdit(target, [&](Database& db, std::string* done) -> int {
@@ -139,8 +84,8 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       const std::string idText = Cell(row, cId);
       if (!ParseNumber(idText, &id))
         return refuse(row.line, "bad program ID '" + Shown(idText) + "'");
-      const auto found = indexOf.find(id);
-      if (found == indexOf.end())
+      const auto at = indexOf.find(id);
+      if (at == indexOf.end())
         return refuse(row.line,
                       "no program of " + Shown(target.file) + " has ID " +
                           std::to_string(id) +
@@ -153,13 +98,15 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                                     std::to_string(seen->second) +
                                     " has it already");
       lineOf[static_cast<int32_t>(id)] = row.line;
-      const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found->second)];
+      const int found = at->second;
+      const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found)];
 
       const std::string fixed[] = {
           std::to_string(p.SatNodeID), std::to_string(p.TPNodeID),
           std::to_string(p.ProgNumber), std::to_string(p.ServiceType),
           std::to_string((p.ProgFlags >> 6) & 1)};
-      for (std::size_t k = 0; k < 5 && !target.force; ++k) {
+      static_assert(sizeof fixed / sizeof fixed[0] == kFixedCount);
+      for (std::size_t k = 0; k < kFixedCount && !target.force; ++k) {
         const int c = fixedColumn[k];
         if (c < 0 || Cell(row, c) == fixed[k]) continue;
         return refuse(row.line,
@@ -214,7 +161,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           return refuse(row.line,
                         "program " + std::to_string(id) + ": " + problem);
       }
-      rows.push_back({row.line, found->second, name != now, name});
+      rows.push_back({row.line, found, name != now, name});
     }
     if (rows.empty() && !keepMissing)
       return refuse(header.line,
@@ -230,10 +177,8 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       order.push_back(rec.NodeID);
       listed.insert(rec.NodeID);
       if (!r.rename) continue;
-      std::memcpy(rec.Name, r.name.data(), r.name.size());
-      rec.Name[r.name.size()] = '\0';
-      const int32_t result = UpdateNodeParam(LIST_PROG, &rec);
-      if (result != RESULT_OK) return Refused("cannot rename", result);
+      const int named = SetName(&rec, r.name);
+      if (named != kExitOk) return named;
       ++renamed;
     }
     db.Refresh();

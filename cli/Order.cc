@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "Editing.h"
+#include "EditSteps.h"
+
+#include "Console.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {

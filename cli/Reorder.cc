@@ -7,15 +7,12 @@
 #include <map>
 
 #include "Commands.h"
-#include "Csv.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Export.h"
+#include "Table.h"
 #include "Text.h"
 
 namespace chanbase_cli {
-
-int ReadTable(const std::string& path, std::vector<CsvRow>* rows);
-int ColumnOf(const CsvRow& header, const char* name);
 
 namespace {
 
@@ -139,11 +136,7 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
       ref->names.push_back(name.bytes);
       continue;
     }
-    auto cell = [&](int c) {
-      return c >= 0 && static_cast<std::size_t>(c) < row.cells.size()
-                 ? row.cells[static_cast<std::size_t>(c)]
-                 : std::string();
-    };
+    auto cell = [&](int c) { return Cell(row, c); };
     if (cRecord >= 0 && cell(cRecord) != "prog") continue;
     std::string name;
     if (cBytes >= 0 && !cell(cBytes).empty()) {

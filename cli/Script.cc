@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Text.h"
 #include "Verbs.h"
 

@@ -49,8 +49,7 @@ void AddEncodingOption(CLI::App* cmd, NameEncoding* encoding) {
            ParseNameEncoding(text, encoding);
          },
          std::string("how names read as text: ") + kNameEncodings +
-             " (bytes, the default, shows every byte outside printable "
-             "ASCII as \\xNN)")
+             "; bytes, the default, shows \\xNN outside printable ASCII")
       ->type_name("ENC")
       ->check([](const std::string& text) {
         NameEncoding e;
@@ -106,21 +105,6 @@ int ParseFailed(const CLI::App& app, const CLI::ParseError& e) {
   for (std::string line; std::getline(lines, line); first = false)
     std::cerr << (first ? "chanbase: " : "") << Shown(line) << '\n';
   return rc == 0 ? kExitOk : kExitUnreadable;
-}
-
-// As cat and sort do: output that did not reach its file is a failure, also
-// when the command itself went well (a full disk behind a redirection would
-// otherwise leave an empty backup and exit 0).
-int CheckOutput(int rc) {
-  errno = 0;
-  std::cout.flush();
-  const bool failed =
-      !std::cout.good() || std::fflush(stdout) != 0 || std::ferror(stdout);
-  if (!failed) return rc;
-  const int err = errno;
-  PrintError(std::string("cannot write the output: ") +
-             (err != 0 ? std::strerror(err) : "write error"));
-  return rc == kExitOk ? kExitFailed : rc;
 }
 
 // The parser writes a flag's value for its plain form into the flag's
