@@ -136,6 +136,10 @@ int EditLock::Acquire(const std::string& path) {
     }
     const DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) return Busy(path, lockPath);
+    const DWORD attributes = GetFileAttributesA(lockPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      return CannotLock(path, lockPath, "not a regular file");
     // A lock file that its holder has just closed is refused for the moment
     // it takes to delete it, and one that is gone by now is made anew.
     if ((error == ERROR_ACCESS_DENIED || error == ERROR_FILE_NOT_FOUND) &&

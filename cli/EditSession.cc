@@ -4,6 +4,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "Backup.h"
 #include "Console.h"
 #include "Diff.h"
 #include "EditLock.h"
@@ -30,9 +31,9 @@ int ChooseOutput(const EditTarget& t, std::string* out) {
                "FILE stays as it is");
     return kExitUnreadable;
   }
-  if (t.backup && t.backupSuffix.empty()) {
-    PrintError("--backup= needs a suffix, such as --backup=.orig");
-    return kExitUnreadable;
+  if (t.backup) {
+    const int rc = CheckBackup(t.file, t.backupSuffix);
+    if (rc != kExitOk) return rc;
   }
   if (t.inPlace) {
     *out = t.file;
@@ -134,24 +135,6 @@ int DryRun(const Database& loaded, const std::string& done) {
   return kExitOk;
 }
 
-// FILE as it was, beside it, once: a backup that a later edit replaced
-// would keep no original at all.
-int KeepBackup(const EditTarget& t) {
-  const std::string backup = t.file + t.backupSuffix;
-  std::error_code ec;
-  if (std::filesystem::exists(backup, ec)) {
-    PrintError("note: " + Shown(backup) + " exists and is kept as it is");
-    return kExitOk;
-  }
-  if (!std::filesystem::copy_file(t.file, backup, ec)) {
-    PrintError("cannot keep the original as " + Shown(backup) + ": " +
-               ec.message() + "; nothing was written");
-    return kExitFailed;
-  }
-  PrintError("kept the original as " + Shown(backup));
-  return kExitOk;
-}
-
 }  // namespace
 
 int RunEdit(const EditTarget& target, const EditStep& edit) {
@@ -172,7 +155,9 @@ int RunEdit(const EditTarget& target, const EditStep& edit) {
   std::string done;
   if ((rc = edit(db, &done)) != kExitOk) return rc;
   if (target.dryRun) return DryRun(loaded, done);
-  if (target.backup && (rc = KeepBackup(target)) != kExitOk) return rc;
+  if (target.backup &&
+      (rc = KeepBackup(target.file, target.backupSuffix)) != kExitOk)
+    return rc;
   return SaveAndReport(db, out, done);
 }
 

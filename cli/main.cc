@@ -380,6 +380,10 @@ int Run(int argc, char** argv) {
     if (*exp) return RunExport(file, format, encoding);
     if (*sample) return RunSample(file, force);
     for (const CLI::Option* b : backups) edit.backup |= b->count() > 0;
+    // The parser gives --backup= the plain form's .bak; an empty suffix
+    // names no backup, and is refused.
+    for (int i = 1; i < argc; ++i)
+      if (std::strcmp(argv[i], "--backup=") == 0) edit.backupSuffix.clear();
     if (*reorder) return RunReorder(edit, like, order);
     if (*apply) return RunApply(edit, table, keepMissing);
     if (*copy) return RunCopy(edit, from, copyProgs);
