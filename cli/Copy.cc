@@ -165,13 +165,18 @@ int RunCopy(const EditTarget& target, const std::string& from,
         return Refused("cannot add a transponder", result);
       tpOf[was] = t.NodeID;
     }
+    std::vector<int32_t> added;
     for (ProgNodeParam p : src.progs) {
       p.SatNodeID = static_cast<uint8_t>(satOf.at(p.SatNodeID));
       p.TPNodeID = static_cast<uint16_t>(tpOf.at(p.TPNodeID));
       const int32_t result = AddNode(LIST_PROG, &p);
       if (result != RESULT_OK) return Refused("cannot add a program", result);
+      added.push_back(p.NodeID);
     }
     db.Refresh();
+    std::vector<int> addedAt;
+    for (int32_t id : added) addedAt.push_back(db.ProgIndex(id));
+    NoteSavedPlaces(db, addedAt);
     *done = "copied " + Plural(src.progs.size(), "program", "programs") +
             " from " + Shown(from) + ": added " +
             Plural(newSats.size(), "satellite", "satellites") + " and " +

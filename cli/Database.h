@@ -10,6 +10,7 @@
 
 #include "FileFacts.h"
 #include "chanbase/Chanbase.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
@@ -41,6 +42,9 @@ class Database {
   std::vector<SatNodeParam> sats_;
   std::vector<TPNodeParam> tps_;
   std::vector<ProgNodeParam> progs_;
+  // SatIndex and TPIndex by node ID, made at each Refresh.
+  std::vector<int> satAt_ = std::vector<int>(CHANBASE_SAT_SLOT_COUNT, -1);
+  std::vector<int> tpAt_ = std::vector<int>(CHANBASE_TP_SLOT_COUNT, -1);
 };
 
 // Opening FILE as every command does, each step printing why it failed:

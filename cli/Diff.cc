@@ -28,31 +28,13 @@ std::string SatKey(const SatNodeParam& s) {
 // record without its owner gets a token of its own.
 struct Owners {
   std::vector<int> satToken, tpToken;  // by visible index of this side
-  // Database::SatIndex and TPIndex for every ID, looked up for each key.
-  std::vector<int> satAt, tpAt;
 };
-
-template <class Rec>
-std::vector<int> FirstIndexes(const std::vector<Rec>& recs, int capacity) {
-  std::vector<int> at(static_cast<std::size_t>(capacity), kNone);
-  for (std::size_t i = recs.size(); i-- > 0;)
-    if (recs[i].NodeID >= 0 && recs[i].NodeID < capacity)
-      at[static_cast<std::size_t>(recs[i].NodeID)] = static_cast<int>(i);
-  return at;
-}
-
-void IndexOwners(const Database& db, Owners* o) {
-  o->satAt = FirstIndexes(db.sats(), CHANBASE_SAT_SLOT_COUNT);
-  o->tpAt = FirstIndexes(db.tps(), CHANBASE_TP_SLOT_COUNT);
-}
 
 // Appended to a key in a fixed width: a tag (the kind of owner, and
 // whether it is there at all) and the token or the missing owner's ID.
-void AppendToken(const Owners& o, bool sat, int32_t id, std::string* key) {
-  const std::vector<int>& at = sat ? o.satAt : o.tpAt;
-  const int i = id >= 0 && static_cast<std::size_t>(id) < at.size()
-                    ? at[static_cast<std::size_t>(id)]
-                    : kNone;
+void AppendToken(const Database& db, const Owners& o, bool sat, int32_t id,
+                 std::string* key) {
+  const int i = sat ? db.SatIndex(id) : db.TPIndex(id);
   const int32_t value =
       i < 0 ? id : (sat ? o.satToken : o.tpToken)[static_cast<std::size_t>(i)];
   *key += static_cast<char>((sat ? 's' : 't') + (i < 0 ? 1 : 0));
@@ -61,11 +43,11 @@ void AppendToken(const Owners& o, bool sat, int32_t id, std::string* key) {
 
 // A transponder's bytes without its satellite reference, then which
 // satellite it belongs to: what stays the same when a save renumbers.
-std::string TPKey(const Owners& o, const TPNodeParam& t) {
+std::string TPKey(const Database& db, const Owners& o, const TPNodeParam& t) {
   TPNodeParam copy = t;
   copy.SatNodeID = 0;
   std::string key = Bytes(&copy, CHANBASE_TP_SLOT_SIZE);
-  AppendToken(o, true, t.SatNodeID, &key);
+  AppendToken(db, o, true, t.SatNodeID, &key);
   return key;
 }
 
@@ -80,10 +62,10 @@ std::string ProgCore(const ProgNodeParam& p) {
                CHANBASE_PROG_SLOT_SIZE - from);
 }
 
-void AppendProgOwners(const Owners& o, const ProgNodeParam& p,
-                      std::string* key) {
-  AppendToken(o, true, p.SatNodeID, key);
-  AppendToken(o, false, p.TPNodeID, key);
+void AppendProgOwners(const Database& db, const Owners& o,
+                      const ProgNodeParam& p, std::string* key) {
+  AppendToken(db, o, true, p.SatNodeID, key);
+  AppendToken(db, o, false, p.TPNodeID, key);
 }
 
 // Tokens for one side from its matching: A's own indexes, or for B the
@@ -256,8 +238,6 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
   auto none = [](const auto&) { return std::string(); };
 
   Owners oa, ob;
-  IndexOwners(a, &oa);
-  IndexOwners(b, &ob);
   {
     std::vector<std::string> ka, kb;
     for (const SatNodeParam& s : a.sats()) ka.push_back(SatKey(s));
@@ -273,8 +253,8 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
   }
   {
     std::vector<std::string> ka, kb;
-    for (const TPNodeParam& t : a.tps()) ka.push_back(TPKey(oa, t));
-    for (const TPNodeParam& t : b.tps()) kb.push_back(TPKey(ob, t));
+    for (const TPNodeParam& t : a.tps()) ka.push_back(TPKey(a, oa, t));
+    for (const TPNodeParam& t : b.tps()) kb.push_back(TPKey(b, ob, t));
     std::vector<int> aToB(ka.size(), kNone), bToA(kb.size(), kNone);
     std::vector<bool> changed(ka.size(), false);
     MatchBy(ka, kb, &aToB, &bToA);
@@ -301,7 +281,7 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
         key = ProgCore(p);
       else
         key = NameBytes(p) + '\0';
-      AppendProgOwners(o, p, &key);
+      AppendProgOwners(db, o, p, &key);
       k.push_back(std::move(key));
     }
     return k;

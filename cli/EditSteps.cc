@@ -8,6 +8,7 @@
 #include "Console.h"
 #include "DeleteCascade.h"
 #include "Glob.h"
+#include "SaveEffects.h"
 #include "Text.h"
 
 namespace chanbase_cli {
@@ -64,6 +65,35 @@ int SetName(ProgNodeParam* rec, const std::string& name) {
   rec->Name[name.size()] = '\0';
   const int32_t result = UpdateNodeParam(LIST_PROG, rec);
   return result == RESULT_OK ? kExitOk : Refused("cannot rename", result);
+}
+
+void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes) {
+  constexpr std::size_t kMaxNotes = 10;
+  const std::vector<int> saved = SavedIndexes(db);
+  std::size_t notes = 0;
+  for (int i : indexes) {
+    const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(i)];
+    const int at = saved[static_cast<std::size_t>(i)];
+    if (at == i) continue;
+    if (++notes > kMaxNotes) continue;
+    // By name: a copy's node ID is the free node it took, which the save
+    // renumbers.
+    const std::string program = Quoted(p);
+    if (at < 0)
+      PrintError("note: the save leaves " + program + " out of the file: " +
+                 (WhyDropped(db, p).empty()
+                      ? "it holds the programs of service types 1 and 2 only"
+                      : WhyDropped(db, p)));
+    else
+      PrintError("note: the save puts " + program + " at index " +
+                 std::to_string(at) + ", not " + std::to_string(i) +
+                 ": it writes the programs of service type 1 first, then "
+                 "those of type 2");
+  }
+  if (notes > kMaxNotes)
+    PrintError("note: and " +
+               Plural(notes - kMaxNotes, "program", "programs") +
+               " more that the save puts elsewhere or leaves out");
 }
 
 namespace {
@@ -242,6 +272,8 @@ EditStep MoveStep(const EditArgs& a) {
         return kExitFailed;
       }
     }
+    std::vector<ProgNodeParam> moved;
+    for (int i : indexes) moved.push_back(db.progs()[static_cast<std::size_t>(i)]);
     if ((rc = SelectProgs(db, indexes)) != kExitOk) return rc;
     const int32_t result =
         a.toId.empty() ? MoveSelectedNodesToPositionByVisibleIndex(
@@ -250,6 +282,9 @@ EditStep MoveStep(const EditArgs& a) {
     if (result != RESULT_OK)
       return Refused("cannot move the programs", result);
     db.Refresh();
+    std::vector<int> movedTo;
+    for (const ProgNodeParam& p : moved) movedTo.push_back(db.ProgIndex(p.NodeID));
+    NoteSavedPlaces(db, movedTo);
     *done = "moved " + Plural(indexes.size(), "program", "programs") +
             " to " +
             (a.toId.empty() ? "index " + a.toIndex : "program " + a.toId);
