@@ -20,6 +20,9 @@ class Database {
   int32_t Load(const std::string& path);
   // Reads the used records again, after an edit.
   void Refresh();
+  // Records copied out of the library before, in visible order.
+  void Assign(std::vector<SatNodeParam> sats, std::vector<TPNodeParam> tps,
+              std::vector<ProgNodeParam> progs);
 
   const std::vector<SatNodeParam>& sats() const { return sats_; }
   const std::vector<TPNodeParam>& tps() const { return tps_; }
@@ -42,7 +45,9 @@ class Database {
   std::vector<SatNodeParam> sats_;
   std::vector<TPNodeParam> tps_;
   std::vector<ProgNodeParam> progs_;
-  // SatIndex and TPIndex by node ID, made at each Refresh.
+  void IndexOwners();
+
+  // SatIndex and TPIndex by node ID, made anew with the records.
   std::vector<int> satAt_ = std::vector<int>(CHANBASE_SAT_SLOT_COUNT, -1);
   std::vector<int> tpAt_ = std::vector<int>(CHANBASE_TP_SLOT_COUNT, -1);
 };

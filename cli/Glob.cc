@@ -12,8 +12,7 @@ namespace {
 // The characters of UTF-8 text; a byte that starts none stands for itself,
 // apart from every character.
 std::vector<uint32_t> Chars(const std::string& text) {
-  Charset utf8;
-  utf8.kind = Charset::kUtf8;
+  const Charset utf8{Charset::kUtf8, 0};
   std::vector<uint32_t> out;
   for (std::size_t i = 0; i < text.size();) {
     uint32_t cp;
