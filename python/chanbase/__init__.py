@@ -31,7 +31,7 @@ import functools as _functools
 import os as _os
 import weakref as _weakref
 from typing import (Any, Callable, Dict, Iterable, List, Optional, Sequence,
-                    Tuple, Type, TypeVar, Union, cast)
+                    Tuple, Type, TypeVar, Union)
 
 from . import _tool
 from ._errors import (Error, RESULT_OK, RESULT_OPEN_FAILED, RESULT_READ_FAILED,
