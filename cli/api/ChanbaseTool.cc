@@ -364,7 +364,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteTransponder(int32_t tpNodeId,
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
     const int32_t* keepIds, int32_t count, char** text) {
   if (count < 0 || (count > 0 && keepIds == nullptr))
-    return Run(text, [](std::string*) { return BadRecords(); });
+    return Run(text, [](std::string*) { return BadArguments(); });
   EditArgs args;
   args.duplicates = true;
   if (count == 0) return Edit(text, DeleteStep(args));

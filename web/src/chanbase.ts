@@ -164,6 +164,11 @@ export class Chanbase {
     return { ok: true };
   }
 
+  /** The bytes of the last file that load took, as they were opened. */
+  openedBytes(): Uint8Array {
+    return this.m.FS.readFile(OPENED);
+  }
+
   /** Loads the last file that load took again: the state right after it. */
   reload(): number {
     return this.m._LoadDBFromFile(this.cString(OPENED));

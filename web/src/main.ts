@@ -7,6 +7,7 @@ import { DiskFile, droppedHandle } from './filehandle';
 import { loadChanbase } from './load';
 import { Session, gapForPosition, moveTarget, parseName, type Edit } from './session';
 import { afterPaint, timed } from './timing';
+import { wireWorkflows } from './workflows/wire';
 
 function el<T extends HTMLElement = HTMLElement>(id: string): T {
   const e = document.getElementById(id);
@@ -298,8 +299,11 @@ function renderTps(): void {
   ui.tpList.replaceChildren(...options);
 }
 
+let workflows: ReturnType<typeof wireWorkflows> | null = null;
+
 function updateControls(): void {
   const open = session?.isOpen ?? false;
+  workflows?.update();
   ui.undo.disabled = !open || !session.canUndo;
   ui.redo.disabled = !open || !session.canRedo;
   for (const b of [ui.save, ui.saveAs, ui.exportCsv, ui.exportJson, ui.selectAll, ui.sort]) b.disabled = !open;
@@ -860,6 +864,50 @@ function undoRedo(redo: boolean): void {
   timed(redo ? 'redo' : 'undo', start);
 }
 
+// The workflows (a second list beside, copy, order like, duplicates,
+// changes, tables): their own units; the page shows their edits.
+function bindWorkflows(): ReturnType<typeof wireWorkflows> {
+  return wireWorkflows(
+    {
+      get session() {
+        return session;
+      },
+      edited: (done) => {
+        renderAll();
+        if (done !== '') {
+          alertText(null);
+          say(done);
+        }
+      },
+      alert: (text) => alertText(text),
+      revealSaved: (index) => {
+        // A save writes the TV programs first, then the radio programs.
+        const progs = session.records.progs;
+        const saved = [...progs.filter((p) => p.serviceType === 1), ...progs.filter((p) => p.serviceType === 2)];
+        const p = saved[index];
+        if (p === undefined) return;
+        ui.search.value = '';
+        ui.typeFilter.value = 'all';
+        satFilter = tpFilter = null;
+        applyFilters();
+        selectOnly(p.id);
+        active = p.id;
+        renderAll();
+        scrollToActive();
+        ui.list.focus();
+      },
+      dropGap: (e) => {
+        const gap = gapAt(e.clientY);
+        const next = view[gap];
+        return next !== undefined ? next.index : (view[view.length - 1]?.index ?? -1) + 1;
+      },
+      dropLine: (gap, e) => showDropLine(gap === null || e === null ? null : gapAt(e.clientY)),
+      opened: () => session.library.openedBytes(),
+    },
+    { after: document.querySelector('header.bar')!, layout: document.querySelector('main.layout')!, list: ui.list, isOpen: () => session?.isOpen ?? false },
+  );
+}
+
 function bind(): void {
   ui.fileInput.addEventListener('change', (e) => {
     const file = ui.fileInput.files?.[0];
@@ -969,6 +1017,7 @@ async function start(): Promise<void> {
   // For the benchmark, which times the library in this page.
   (window as unknown as { chanbaseSession: Session }).chanbaseSession = session;
   bind();
+  workflows = bindWorkflows();
   applyFilters();
   document.body.dataset['ready'] = 'true';
 }
