@@ -442,6 +442,25 @@ TEST(InPlace, OnlyARegularFileIsLockedAndNoOtherLockIsRemoved) {
   }
 }
 
+// A table's memory is in proportion to its size: a row of commas is a
+// cell each, and a table of nothing else no table of a channel list.
+TEST(Input, ATableOfCommasIsRefusedInLittleMemory) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  ASSERT_TRUE(WriteFile(dir.File("t.csv"),
+                        std::vector<uint8_t>(63u << 20, ',')));
+  for (const Strings& command :
+       {Strings{"apply", "f", "t.csv", "-o", "out"},
+        Strings{"reorder", "f", "--order", "t.csv", "-o", "out"}}) {
+    const Outcome o = Chanbase(dir, command, MemoryLimit());
+    EXPECT_EQ(1, o.status) << command[0] << "\n" << o;
+    EXPECT_TRUE(Contains(o.err, "t.csv: line 1: more than 256 cells in one "
+                                "row"))
+        << o;
+  }
+  EXPECT_EQ((Strings{"f", "t.csv"}), dir.Entries());
+}
+
 // An edit script is read to a bound, as the tables are, and each line is
 // parsed as it comes: an endless one cannot take the machine's memory.
 TEST(Script, AnEndlessScriptStopsAtTheBound) {
