@@ -34,6 +34,7 @@ export interface ChanbaseModule {
   _MoveSelectedNodesToPositionByVisibleIndex(kind: number, index: number): number;
   _SortSelected(kind: number, key: number): number;
 
+  _ChanbaseWebLayout(): number;
   _ChanbaseWebRecords(): number;
   _ChanbaseWebFindings(): number;
   _ChanbaseWebRefusal(path: number, result: number): number;

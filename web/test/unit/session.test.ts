@@ -2,7 +2,9 @@
 // page's arithmetic for the library's move.
 import { describe, expect, it } from 'vitest';
 import { Chanbase, Result, SortKey, type Records } from '../../src/chanbase';
-import { gapForPosition, moveTarget, parseName, Session, type Edit } from '../../src/session';
+import { Encoding } from '../../src/chanbase';
+import { gapForPosition, moveTarget } from '../../src/lists';
+import { Session, type Edit } from '../../src/session';
 import { full, lib, small } from './module';
 
 function saved(s: Session): Uint8Array {
@@ -202,7 +204,8 @@ describe('moves', () => {
   });
 });
 
-describe('parseName', () => {
+describe('typed names', () => {
+  const parseName = (t: string) => { const r = lib.parseName(t, Encoding.AUTO); return 'bytes' in r ? r.bytes : r.refused; };
   const ok: [string, number[]][] = [
     ['Bergblick HD', [...enc('Bergblick HD')]],
     ['Caf\\xe9 Musik', [...enc('Caf'), 0xe9, ...enc(' Musik')]],
