@@ -157,8 +157,14 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           !NameFromBytesCell(Cell(row, cBytes), &fromBytes))
         return refuse(row.line, "name_bytes '" + Shown(Cell(row, cBytes)) +
                                     "' is not pairs of hex digits");
-      if (cName >= 0 && Cell(row, cName) != CsvNameCell(now))
-        fromName = NameFromCsvCell(Cell(row, cName));
+      if (cName >= 0 && Cell(row, cName) != CsvNameCell(now, target.encoding)) {
+        const TypedName typed =
+            NameFromCsvCell(Cell(row, cName), target.encoding, now);
+        if (!typed.ok())
+          return refuse(row.line,
+                        "program " + std::to_string(id) + ": " + typed.problem);
+        fromName = typed.bytes;
+      }
       if (fromBytes != now && fromName != now && fromBytes != fromName)
         return refuse(row.line,
                       "name \"" + Shown(fromName) + "\" and name_bytes \"" +
@@ -166,7 +172,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                           "\" disagree; change one of them only");
       const std::string name = fromBytes != now ? fromBytes : fromName;
       if (name != now) {
-        const std::string problem = NameProblem(name, "the new name");
+        const std::string problem = NewNameProblem(name);
         if (!problem.empty())
           return refuse(row.line,
                         "program " + std::to_string(id) + ": " + problem);

@@ -9,6 +9,7 @@
 
 #include "Database.h"
 #include "FileFacts.h"
+#include "Names.h"
 
 namespace chanbase_cli {
 
@@ -34,10 +35,12 @@ int OpenDatabase(const std::string& path, FileFacts* facts, Database* db);
 
 int RunInfo(const std::string& path);
 int RunList(const std::string& path, const std::string& what,
-            const std::string& sat, const std::string& tp);
+            const std::string& sat, const std::string& tp,
+            NameEncoding encoding = NameEncoding::kBytes);
 int RunTree(const std::string& path);
 int RunCheck(const std::string& path);
-int RunExport(const std::string& path, const std::string& format);
+int RunExport(const std::string& path, const std::string& format,
+              NameEncoding encoding = NameEncoding::kBytes);
 int RunSample(const std::string& out, bool force);
 
 struct EditTarget {
@@ -48,6 +51,8 @@ struct EditTarget {
   bool dryRun = false;
   bool backup = false;
   std::string backupSuffix;  // ".bak" unless --backup=SUFFIX
+  // How names typed in arguments, tables and scripts are read (Names.h).
+  NameEncoding encoding = NameEncoding::kBytes;
 };
 
 // diff exits 0 when A and B hold the same records in the same order, 1

@@ -300,20 +300,6 @@ int PutInFront(Database& db, const std::vector<int>& order) {
   return kExitOk;
 }
 
-std::string NameProblem(const std::string& name, const char* what) {
-  constexpr std::size_t kMax = CHANBASE_PROG_NAME_SIZE - 1;
-  const std::string the = what;
-  if (name.empty()) return the + " is empty";
-  if (name.size() > kMax)
-    return the + " is " +
-           std::to_string(name.size()) + " bytes long; the field holds " +
-           std::to_string(kMax) + " bytes and its NUL";
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F)
-      return the + " \"" + Shown(name) + "\" holds a control character";
-  return "";
-}
-
 namespace {
 
 int ParseType(const std::string& text, int* type) {
@@ -465,7 +451,8 @@ EditStep DeleteStep(const EditArgs& a) {
           const ProgNodeParam& p = db.progs()[i];
           if (inScope(p) && (type < 0 || p.ServiceType == type) &&
               (a.glob.empty() ||
-               GlobMatch(a.glob.c_str(), ProgName(p).c_str())))
+               GlobMatch(a.glob.c_str(),
+                         ProgName(p, nullptr, a.encoding).c_str())))
             gone.push_back(static_cast<int>(i));
         }
       }
@@ -563,23 +550,27 @@ EditStep MoveStep(const EditArgs& a) {
 
 EditStep RenameStep(const EditArgs& a) {
   return [a](Database& db, std::string* done) -> int {
-    const std::string problem = NameProblem(a.name, "the new name");
-    if (!problem.empty()) {
-      PrintError(problem);
+    // The grammar first: a name refused says so before the program is
+    // looked up.
+    TypedName name = ParseTypedName(a.name, a.encoding);
+    if (!name.ok()) {
+      PrintError(name.problem);
       return kExitUnreadable;
     }
     int index, rc;
     if ((rc = ResolveProg(db, a.prog, &index)) != kExitOk) return rc;
     ProgNodeParam rec = db.progs()[static_cast<std::size_t>(index)];
-    const std::string old = Quoted(rec);
+    if (a.encoding == NameEncoding::kAuto)
+      name = ParseTypedName(a.name, a.encoding, NameBytes(rec));
+    const std::string old = Quoted(rec, a.encoding);
     // Only the name and its NUL: the bytes behind it are the receiver's.
-    std::memcpy(rec.Name, a.name.data(), a.name.size());
-    rec.Name[a.name.size()] = '\0';
+    std::memcpy(rec.Name, name.bytes.data(), name.bytes.size());
+    rec.Name[name.bytes.size()] = '\0';
     const int32_t result = UpdateNodeParam(LIST_PROG, &rec);
     if (result != RESULT_OK) return Refused("cannot rename", result);
     db.Refresh();
     *done = "renamed program " + std::to_string(rec.NodeID) + " " + old +
-            " to " + Quoted(rec);
+            " to " + Quoted(rec, a.encoding);
     return kExitOk;
   };
 }

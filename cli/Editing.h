@@ -49,6 +49,8 @@ struct EditArgs {
   std::string key, sat, tp, toId, toIndex, name, prog, type, glob;
   std::vector<std::string> progs;
   bool duplicates = false;
+  // How NAME and the --name glob read names (Names.h); the edit's setting.
+  NameEncoding encoding = NameEncoding::kBytes;
 };
 
 EditStep SortStep(const EditArgs& a);
@@ -59,10 +61,6 @@ EditStep RenameStep(const EditArgs& a);
 // The groups of programs with the same name on the same transponder, each
 // by visible index in list order, the groups in the order of their first.
 std::vector<std::vector<int>> DuplicateGroups(const Database& db);
-
-// A name typed or read from a table: 1 to 63 bytes without control
-// characters. Empty, or the reason it does not fit, starting with what.
-std::string NameProblem(const std::string& name, const char* what);
 
 }  // namespace chanbase_cli
 

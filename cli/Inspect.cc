@@ -181,7 +181,8 @@ int RunInfo(const std::string& path) {
 }
 
 int RunList(const std::string& path, const std::string& what,
-            const std::string& sat, const std::string& tp) {
+            const std::string& sat, const std::string& tp,
+            NameEncoding encoding) {
   FileFacts facts;
   Database db;
   int rc = OpenDatabase(path, &facts, &db);
@@ -223,7 +224,7 @@ int RunList(const std::string& path, const std::string& what,
       if (tpId >= 0 && r.TPNodeID != tpId) continue;
       rows.push_back({s(i), s(r.NodeID), s(r.ProgNumber), s(r.SatNodeID),
                       s(r.TPNodeID), s(r.ServiceType),
-                      s((r.ProgFlags >> 6) & 1), ProgName(r)});
+                      s((r.ProgFlags >> 6) & 1), ProgName(r, nullptr, encoding)});
     }
     PrintTable({"index", "id", "number", "sat", "tp", "type", "bit6", "name"},
                rows, true);
@@ -334,12 +335,14 @@ int RunCheck(const std::string& path) {
   return kExitFailed;
 }
 
-int RunExport(const std::string& path, const std::string& format) {
+int RunExport(const std::string& path, const std::string& format,
+              NameEncoding encoding) {
   FileFacts facts;
   Database db;
   const int rc = OpenDatabase(path, &facts, &db);
   if (rc != kExitOk) return rc;
-  std::cout << (format == "csv" ? ExportCsv(db) : ExportJson(facts, db));
+  std::cout << (format == "csv" ? ExportCsv(db, encoding)
+                               : ExportJson(facts, db, encoding));
   return kExitOk;
 }
 

@@ -104,7 +104,8 @@ Matching Match(const Reference& ref, const Database& db) {
   return m;
 }
 
-int ReadOrderTable(const std::string& path, Reference* ref) {
+int ReadOrderTable(const std::string& path, NameEncoding encoding,
+                   Reference* ref) {
   std::vector<CsvRow> table;
   int rc = ReadTable(path, &table);
   if (rc != kExitOk) return rc;
@@ -125,7 +126,13 @@ int ReadOrderTable(const std::string& path, Reference* ref) {
                    "column of names");
         return kExitFailed;
       }
-      ref->names.push_back(NameFromCsvCell(row.cells[0]));
+      const TypedName name = NameFromCsvCell(row.cells[0], encoding);
+      if (!name.ok()) {
+        PrintError(Shown(path) + ": line " + std::to_string(row.line) + ": " +
+                   name.problem);
+        return kExitFailed;
+      }
+      ref->names.push_back(name.bytes);
       continue;
     }
     auto cell = [&](int c) {
@@ -142,7 +149,13 @@ int ReadOrderTable(const std::string& path, Reference* ref) {
         return kExitFailed;
       }
     } else {
-      name = NameFromCsvCell(cell(cName));
+      const TypedName typed = NameFromCsvCell(cell(cName), encoding);
+      if (!typed.ok()) {
+        PrintError(Shown(path) + ": line " + std::to_string(row.line) + ": " +
+                   typed.problem);
+        return kExitFailed;
+      }
+      name = typed.bytes;
     }
     ref->names.push_back(name);
   }
@@ -177,7 +190,7 @@ int RunReorder(const EditTarget& target, const std::string& like,
       ref.keys.push_back(Key(db, p));
     }
   } else {
-    const int rc = ReadOrderTable(order, &ref);
+    const int rc = ReadOrderTable(order, target.encoding, &ref);
     if (rc != kExitOk) return rc;
   }
   if (ref.names.empty()) {

@@ -111,6 +111,7 @@ int RunScript(const EditTarget& target, const std::string& script) {
     CLI::App app;
     app.require_subcommand(1);
     EditArgs args;
+    args.encoding = target.encoding;
     const EditVerbs verbs = AddEditVerbs(&app, &args);
     const std::string verb = words[0];
     if (app.get_subcommands([&](CLI::App* sub) {
