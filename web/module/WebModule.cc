@@ -26,6 +26,7 @@
 #include "Export.h"
 #include "FileFacts.h"
 #include "FullSample.h"
+#include "Names.h"
 #include "OpsTimer.h"
 #include "Text.h"
 #include "chanbase/Chanbase.h"
@@ -159,6 +160,18 @@ std::string Verdict(const char* path, const chanbase_cli::FileFacts& f) {
   return "it cannot be read";
 }
 
+// The page's setting: 0 Auto (DVB's rules), 1 UTF-8, 2 Latin-1.
+chanbase_cli::NameEncoding EncodingOf(int32_t setting) {
+  switch (setting) {
+    case 1:
+      return chanbase_cli::NameEncoding::kUtf8;
+    case 2:
+      return chanbase_cli::NameEncoding::kLatin1;
+    default:
+      return chanbase_cli::NameEncoding::kAuto;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -271,10 +284,49 @@ const int32_t* ChanbaseWebRecords() {
 }
 
 // The names of the programs ChanbaseWebRecords read, by visible index, as
-// the tool shows them.
-const char* ChanbaseWebNames() {
+// the tool shows them under the encoding setting. A list's cell is no
+// quoted string: a double quote stays itself, as the grammar types it.
+const char* ChanbaseWebNames(int32_t encoding) {
   Json out = Json::array();
-  for (const ProgNodeParam& p : g_db.progs()) out.push_back(chanbase_cli::ProgName(p));
+  for (const ProgNodeParam& p : g_db.progs())
+    out.push_back(chanbase_cli::ShowName(chanbase_cli::NameBytes(p),
+                                         EncodingOf(encoding), false));
+  return Out(out);
+}
+
+// A new name typed for the program of that visible index (of the records
+// read last), by the one grammar of typed names: {"bytes": [...]} or
+// {"refused": why}.
+const char* ChanbaseWebParseName(const char* text, int32_t encoding,
+                                 int32_t index) {
+  const std::string like =
+      index >= 0 && static_cast<std::size_t>(index) < g_db.progs().size()
+          ? chanbase_cli::NameBytes(g_db.progs()[static_cast<std::size_t>(index)])
+          : std::string();
+  const chanbase_cli::TypedName name =
+      chanbase_cli::ParseTypedName(text, EncodingOf(encoding), like);
+  if (!name.ok()) return Out(Json{{"refused", name.problem}});
+  Json bytes = Json::array();
+  for (unsigned char c : name.bytes) bytes.push_back(c);
+  return Out(Json{{"bytes", bytes}});
+}
+
+// The visible indexes (of the records read last) of the programs whose
+// names hold the query as the tool's search folds them, or, with prefix,
+// whose shown names start with it (the list's type-ahead).
+const char* ChanbaseWebSearch(const char* query, int32_t encoding,
+                              int32_t prefix) {
+  const chanbase_cli::NameEncoding e = EncodingOf(encoding);
+  const std::string folded = chanbase_cli::FoldForSearch(query);
+  Json out = Json::array();
+  for (std::size_t i = 0; i < g_db.progs().size(); ++i) {
+    const std::string bytes = chanbase_cli::NameBytes(g_db.progs()[i]);
+    const bool hit =
+        prefix ? chanbase_cli::FoldForSearch(chanbase_cli::ShowName(bytes, e, false))
+                         .rfind(folded, 0) == 0
+               : chanbase_cli::NameMatchesSearch(bytes, query, e);
+    if (hit) out.push_back(i);
+  }
   return Out(out);
 }
 

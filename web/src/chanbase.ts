@@ -274,7 +274,7 @@ export class Chanbase {
       const o = v * tp.size;
       tps.push({ index: v, id: tpView.getInt32(o + at.tpId, true), satId: tpBytes[o + at.tpSat]!, bytes: tpBytes.subarray(o, o + tp.size) });
     }
-    const names = this.json<string[]>(this.m._ChanbaseWebNames());
+    const names = this.json<string[]>(this.m._ChanbaseWebNames(this.encoding));
     const progView = new DataView(progBytes.buffer);
     const progs: Prog[] = [];
     for (let v = 0; v < nProgs; v++) {
@@ -385,49 +385,26 @@ export class Chanbase {
     return this.m._UpdateNodeParam(Kind.PROG, this.record);
   }
   /**
-   * A name typed by the user, as the bytes the record takes, or why it is
-   * refused.
+   * A new name typed for the program at that visible index (of the records
+   * read last), as the bytes the record takes, or why it is refused: the
+   * tool's one grammar, encoded by the setting.
    */
-  parseName(text: string, _encoding: EncodingValue): { bytes: Uint8Array } | { refused: string } {
-    const out: number[] = [];
-    const utf8 = new TextEncoder();
-    for (let i = 0; i < text.length; i++) {
-      const c = text[i]!;
-      if (c === '\\') {
-        const next = text[i + 1];
-        if (next === '\\' || next === '"') {
-          out.push(next.charCodeAt(0));
-          i++;
-          continue;
-        }
-        const hex = text.slice(i + 2, i + 4);
-        if (next === 'x' && /^[0-9a-fA-F]{2}$/.test(hex)) {
-          out.push(parseInt(hex, 16));
-          i += 3;
-          continue;
-        }
-        return { refused: 'a backslash starts \\\\, \\" or \\xNN' };
-      }
-      const code = c.codePointAt(0)!;
-      if (code > 0xffff) i++;
-      out.push(...utf8.encode(String.fromCodePoint(code)));
-    }
-    const max = this.layout.nameSize - 1;
-    if (out.length === 0) return { refused: 'the name is empty' };
-    if (out.length > max) return { refused: `the name is ${out.length} bytes long; the field holds ${max} bytes and its NUL` };
-    if (out.some((b) => b < 0x20 || b === 0x7f)) return { refused: 'the name holds a control character' };
-    return { bytes: Uint8Array.from(out) };
+  parseName(text: string, index: number): { bytes: Uint8Array } | { refused: string } {
+    const at = this.typed(text);
+    if (at === null) return { refused: 'the new name is far too long' };
+    const r = this.json<{ bytes: number[] } | { refused: string }>(this.m._ChanbaseWebParseName(at, this.encoding, index));
+    return 'bytes' in r ? { bytes: Uint8Array.from(r.bytes) } : r;
   }
 
-  /** Visible indexes of the programs whose names match what the user typed. */
-  search(query: string, _encoding: EncodingValue): Set<number> {
-    const q = query.toLowerCase();
-    const found = new Set<number>();
-    if (this.typed(query) === null) return found;
-    this.records().progs.forEach((p) => {
-      if (p.name.toLowerCase().includes(q)) found.add(p.index);
-    });
-    return found;
+  /**
+   * Visible indexes (of the records read last) of the programs whose names
+   * match what the user typed, folded as the tool's search folds; prefix:
+   * whose names start with it.
+   */
+  search(query: string, prefix = false): Set<number> {
+    const at = this.typed(query);
+    if (at === null) return new Set();
+    return new Set(this.json<number[]>(this.m._ChanbaseWebSearch(at, this.encoding, prefix ? 1 : 0)));
   }
 
   /** Where a program's service type lies in its record. */

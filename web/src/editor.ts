@@ -2,7 +2,7 @@
 // (which list, the filters, the search), turns the user's moves in a list
 // into edits of the library's one mixed list, and says what happened. Every
 // edit goes through the session to the library's exports.
-import { Encoding, Result, type EncodingValue, type Prog, type SortKeyValue } from './chanbase';
+import { Result, type EncodingValue, type Prog, type SortKeyValue } from './chanbase';
 import { ask, confirmed, showRecord } from './dialogs';
 import { RADIO, TV, gapForPosition, mixedGap, moveTarget, receiverLists, runStart, type ListName, type ReceiverLists } from './lists';
 import { ListView, type Column } from './listview';
@@ -53,7 +53,6 @@ export class Editor {
   private listPos = new Map<number, number>(); // node ID -> place in its list
   private matches = new Set<number>(); // visible indexes
   private details = false;
-  private encoding: EncodingValue = Encoding.AUTO;
   private readonly view: ListView;
   private readonly panes = new Panes();
   private readonly ui = {
@@ -91,7 +90,7 @@ export class Editor {
       renamed: (p, text) => this.rename(p, text),
       saveAfterRename: () => void this.saveNow(),
       emptyText: () => this.emptyText(),
-      startsWith: (p, text) => p.name.toLowerCase().startsWith(text.toLowerCase()),
+      prefixed: (text) => this.session.library.search(text, true),
     });
     this.setColumns();
     this.bind();
@@ -268,7 +267,7 @@ export class Editor {
   /** The programs matching the search again; jump: go to the first from the active row. */
   private search(jump: boolean): void {
     const q = this.ui.search.value;
-    this.matches = q === '' ? new Set() : this.session.library.search(q, this.encoding);
+    this.matches = q === '' ? new Set() : this.session.library.search(q);
     this.renderView();
     if (jump && q !== '') this.findNext(0);
   }
@@ -491,7 +490,7 @@ export class Editor {
 
   private rename(p: Prog, text: string): string | null {
     if (text === p.name) return null;
-    const parsed = this.session.library.parseName(text, this.encoding);
+    const parsed = this.session.library.parseName(text, p.index);
     if ('refused' in parsed) return parsed.refused;
     if (!this.edit({ kind: 'rename', id: p.id, name: parsed.bytes }, 'Renamed.', `Renamed "${shownName(p)}"`)) return 'the library refused it';
     const now = this.session.records.progs.find((q) => q.id === p.id);
@@ -654,8 +653,7 @@ export class Editor {
       this.view.render();
     });
     ui.encoding.addEventListener('change', () => {
-      this.encoding = Number(ui.encoding.value) as EncodingValue;
-      this.session.library.encoding = this.encoding;
+      this.session.library.encoding = Number(ui.encoding.value) as EncodingValue;
       this.session.reread();
       this.refresh();
       this.say(`Names are read as ${ui.encoding.selectedOptions[0]?.textContent ?? ''}.`);

@@ -28,8 +28,8 @@ export interface ListViewHost {
   saveAfterRename(): void;
   /** Says what the list is when it has no rows. */
   emptyText(): string;
-  /** Names that start with text, folded as the search folds. */
-  startsWith(p: Prog, text: string): boolean;
+  /** Visible indexes of the names that start with text, folded as the search folds. */
+  prefixed(text: string): ReadonlySet<number>;
 }
 
 type Mods = { shiftKey: boolean; ctrlKey: boolean; metaKey: boolean };
@@ -398,9 +398,10 @@ export class ListView {
     const repeat = this.typeahead.length > 1 && [...this.typeahead].every((c) => c === ch);
     const text = repeat ? ch : this.typeahead;
     const start = fresh || repeat ? at + 1 : at;
+    const hits = this.host.prefixed(text);
     for (let k = 0; k < this.rows.length; k++) {
       const p = this.rows[(start + k) % this.rows.length]!;
-      if (this.host.startsWith(p, text)) {
+      if (hits.has(p.index)) {
         this.goTo(p.id);
         return;
       }

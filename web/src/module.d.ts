@@ -38,7 +38,9 @@ export interface ChanbaseModule {
   _ChanbaseWebRecords(): number;
   _ChanbaseWebFindings(): number;
   _ChanbaseWebRefusal(path: number, result: number): number;
-  _ChanbaseWebNames(): number;
+  _ChanbaseWebNames(encoding: number): number;
+  _ChanbaseWebParseName(text: number, encoding: number, index: number): number;
+  _ChanbaseWebSearch(query: number, encoding: number, prefix: number): number;
   _ChanbaseWebFacts(path: number): number;
   _ChanbaseWebSaveEffects(): number;
   _ChanbaseWebExplainSave(result: number): number;

@@ -11,7 +11,7 @@ describe('load', () => {
     expect([sats.length, tps.length, progs.length]).toEqual([3, 5, 12]);
     expect(tps.map((t) => t.satId)).toEqual([0, 0, 1, 1, 2]);
     const cafe = progs[10]!;
-    expect(cafe).toMatchObject({ index: 10, id: 10, name: 'Caf\\xe9 Musik', number: 10, satId: 1, tpId: 3, serviceType: 2, bit6: false });
+    expect(cafe).toMatchObject({ index: 10, id: 10, name: 'CafØ Musik', number: 10, satId: 1, tpId: 3, serviceType: 2, bit6: false });
     expect(progs[3]).toMatchObject({ name: 'Sternstunde', bit6: true, serviceType: 1 });
     expect(cafe.bytes.length).toBe(lib.layout.prog.size);
     expect(lib.facts()).toMatchObject({ length: 781736, checksumMatches: true, trailer: '0100', longLayout: true });
