@@ -107,6 +107,10 @@ export class Editor {
   get activeId(): number | null {
     return this.view.active;
   }
+  /** The names of a list in its order, all of it (the tests read it beside the rows). */
+  namesOf(list: ListName): string[] {
+    return this.lists[list].map((p) => p.name);
+  }
   get hasQuery(): boolean {
     return this.ui.search.value !== '';
   }
@@ -460,7 +464,12 @@ export class Editor {
     const key = Number(this.ui.sortKey.value) as SortKeyValue;
     const sel = this.ui.sortScope.value === 'selection';
     const progs = sel ? this.view.selection() : this.view.rows;
-    const what = sel ? plural(progs.length, 'selected program', 'selected programs') : `${plural(progs.length, 'program', 'programs')} of ${LIST_TITLES[this.listName]}${this.satFilter !== null ? ` on ${this.places.satellite(this.satFilter).toLowerCase()}` : ''}`;
+    const on = this.satFilter !== null ? ` on ${this.places.satellite(this.satFilter).toLowerCase()}` : '';
+    const what = sel
+      ? plural(progs.length, 'selected program', 'selected programs')
+      : this.listName === 'all'
+        ? `all ${plural(progs.length, 'program', 'programs')}${on}`
+        : `the ${plural(progs.length, `${LIST_TITLES[this.listName]} program`, `${LIST_TITLES[this.listName]} programs`)}${on}`;
     this.edit({ kind: 'sort', ids: progs.map((p) => p.id), key }, `Sorted ${what} by ${SORT_NAMES[key]}, each in the places they held.`, `Sorted ${what} by ${SORT_NAMES[key]}`);
   }
 
@@ -480,8 +489,13 @@ export class Editor {
     const { ids } = this.selection();
     const to = type === TV ? 'TV' : 'Radio';
     const what = plural(ids.length, 'program', 'programs');
-    if (this.edit({ kind: 'setType', ids, type }, `Made ${what} ${to}: the save now writes ${ids.length === 1 ? 'it' : 'them'} at the end of the ${to} list.`, `Made ${what} ${to}`))
-      this.ui.list.focus();
+    if (!this.edit({ kind: 'setType', ids, type }, `Made ${what} ${to}.`)) return;
+    // They keep their places in the library's order, which puts them
+    // between the programs of their new list.
+    const list = this.lists[type === TV ? 'tv' : 'radio'];
+    const numbers = list.flatMap((p, i) => (ids.includes(p.id) ? [i + 1] : []));
+    this.say(`Made ${what} ${to}: ${ids.length === 1 ? 'number' : 'numbers'} ${numbers.slice(0, 5).join(', ')}${numbers.length > 5 ? ', …' : ''} of the ${to} list.`);
+    this.ui.list.focus();
   }
 
   startRename(): void {
