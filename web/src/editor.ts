@@ -279,7 +279,7 @@ export class Editor {
   /** The next (dir 1), previous (-1) or first from here (0) program shown that matches. */
   findNext(dir: -1 | 0 | 1): void {
     const rows = this.view.rows;
-    if (rows.length === 0 || !this.hasQuery) return;
+    if (!this.hasQuery) return;
     const at = this.view.active === null ? -1 : rows.findIndex((p) => p.id === this.view.active);
     const step = dir === -1 ? -1 : 1;
     const first = dir === 0 ? Math.max(0, at) : at + step;
@@ -685,10 +685,16 @@ export class Editor {
         this.showList(next.dataset['list'] as ListName);
       });
     }
-    ui.sideToggle.addEventListener('click', () => {
-      const open = ui.side.classList.toggle('open');
+    const side = (open: boolean): void => {
+      ui.side.classList.toggle('open', open);
       ui.sideToggle.setAttribute('aria-expanded', String(open));
       if (open) this.panes.satList.focus();
+      else ui.sideToggle.focus();
+    };
+    ui.sideToggle.addEventListener('click', () => side(!ui.side.classList.contains('open')));
+    el('side-close').addEventListener('click', () => side(false));
+    ui.side.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape' && ui.side.classList.contains('open')) side(false);
     });
     const advanced = el<HTMLInputElement>('advanced-switch');
     advanced.addEventListener('change', () => this.setAdvanced(advanced.checked));
