@@ -235,7 +235,7 @@ export class Editor {
     const open = this.isOpen;
     const list = this.lists[this.listName];
     this.ui.selectionCount.textContent = open
-      ? `${plural(this.view.selected.size, 'program', 'programs')} selected · ${this.view.rows.length.toLocaleString('en')} of ${list.length.toLocaleString('en')} shown`
+      ? `${plural(this.view.selected.size, 'program', 'programs')} selected · ${this.view.rows.length.toLocaleString('en')} of ${list.length.toLocaleString('en')} shown${this.filterWords()}`
       : '';
     for (const id of ['makeTv', 'makeRadio']) {
       const b = document.querySelector<HTMLElement>(`[data-action=${id}]`);
@@ -254,6 +254,13 @@ export class Editor {
       this.ui.fileName.replaceChildren(name, state);
     }
     this.onChange();
+  }
+
+  /** Which satellite or transponder narrows the list, when one does. */
+  private filterWords(): string {
+    if (this.tpFilter !== null) return ` · ${this.places.transponder(this.tpFilter)}`;
+    if (this.satFilter !== null) return ` · ${this.places.satellite(this.satFilter)}`;
+    return '';
   }
 
   showList(name: ListName): void {
