@@ -2,13 +2,16 @@
 // transponders and satellites. FILE's own satellite or transponder is used
 // where it has one with the same bytes; what FILE lacks is added. Whether
 // every list has room is known before the first record goes in.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "Commands.h"
-#include "Editing.h"
+#include "EditSteps.h"
+#include "Options.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -55,18 +58,25 @@ std::string Room(const char* list, std::size_t capacity, std::size_t has,
 
 int RunCopy(const EditTarget& target, const std::string& from,
             const std::vector<std::string>& ids) {
+  // One database in the library at a time: what the copy needs from
+  // OTHER is copied out before FILE is loaded.
+  FileFacts facts;
+  Database other;
+  const int rc = OpenDatabase(from, &facts, &other);
+  if (rc != kExitOk) return rc;
+  return RunCopyFrom(target, other, from, ids);
+}
+
+int RunCopyFrom(const EditTarget& target, const Database& other,
+                const std::string& from, const std::vector<std::string>& ids) {
   Source src;
   {
-    // One database in the library at a time: what the copy needs from
-    // OTHER is copied out before FILE is loaded.
-    FileFacts facts;
-    Database other;
-    int rc = OpenDatabase(from, &facts, &other);
-    if (rc != kExitOk) return rc;
+    int rc;
     std::set<int32_t> seen, sats, tps;
     for (const std::string& text : ids) {
+      int32_t id;
       int index;
-      if ((rc = ResolveProg(other, text, &index)) != kExitOk) {
+      if ((rc = ResolveId(other, LIST_PROG, text, &id, &index)) != kExitOk) {
         PrintError("  (the programs to copy are named by their IDs in " +
                    Shown(from) + ")");
         return rc;
@@ -183,6 +193,36 @@ int RunCopy(const EditTarget& target, const std::string& from,
             " of " + target.file + " with the same bytes";
     return kExitOk;
   });
+}
+
+CommandRun DefineCopy(CLI::App* cmd) {
+  cmd->description(
+      "Copy programs of another file, with their transponders and "
+      "satellites.");
+  struct Args {
+    SaveOptions save;
+    std::string from;
+    std::vector<std::string> progs;
+  };
+  const auto a = std::make_shared<Args>();
+  a->save.Add(cmd);
+  cmd->add_option("--from", a->from, "the file to copy from")
+      ->required()
+      ->type_name("OTHER");
+  cmd->add_option("--prog", a->progs, "program IDs in OTHER")
+      ->required()
+      ->expected(1, -1)
+      ->type_name("ID");
+  cmd->footer(std::string(
+          "The programs are added behind FILE's, in the order given, through\n"
+          "the library's AddNode. Each brings its transponder and satellite:\n"
+          "where FILE has a satellite with the same bytes, or a transponder\n"
+          "with the same bytes on that satellite, that one is used, otherwise\n"
+          "the record is added too. When a list of FILE has no room for all\n"
+          "that the copy adds (200 satellites, 3000 transponders, 4000\n"
+          "programs), nothing is changed. IDs are those of 'chanbase list\n"
+          "OTHER progs'.\n") + kSaveHelp);
+  return [a] { return RunCopy(a->save.Parsed(), a->from, a->progs); };
 }
 
 }  // namespace chanbase_cli

@@ -3,8 +3,10 @@
  * and the format header's number and checksum helpers give the file's bytes.
  * The exit code names the first check that failed (0: none). */
 #include "chanbase/Chanbase.h"
+#include "chanbase/ChanbaseFile.h"
 #include "chanbase/ChanbaseFormat.h"
 #include "chanbase/ChanbaseTemporary.h"
+#include "chanbase/ChanbaseTool.h"
 
 /* Two checks on one line, as a macro's expansion puts them. */
 CHANBASE_STATIC_ASSERT(1, "one"); CHANBASE_STATIC_ASSERT(1, "two");

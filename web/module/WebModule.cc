@@ -28,6 +28,7 @@
 #include "FullSample.h"
 #include "Names.h"
 #include "OpsTimer.h"
+#include "SaveEffects.h"
 #include "Text.h"
 #include "chanbase/Chanbase.h"
 #include "chanbase/ChanbaseFormat.h"
@@ -222,24 +223,19 @@ const char* ChanbaseWebFacts(const char* path) {
 // reason.
 const char* ChanbaseWebSaveEffects() {
   const chanbase_cli::Database& db = g_db;
-  int tps = 0, progs = 0, leftOut = 0;
-  for (const TPNodeParam& t : db.tps())
-    tps += !chanbase_cli::WhyDropped(db, t).empty();
+  const chanbase_cli::SaveEffects e = chanbase_cli::EffectsOfSave(db);
   Json notSaved = Json::array();
   for (std::size_t i = 0; i < db.progs().size(); ++i) {
     const ProgNodeParam& p = db.progs()[i];
     const std::string why = chanbase_cli::WhyDropped(db, p);
-    if (!why.empty()) {
-      ++progs;
+    if (!why.empty())
       notSaved.push_back({{"index", i}, {"dropped", why}});
-    } else if (p.ServiceType != 1 && p.ServiceType != 2) {
-      ++leftOut;
+    else if (!chanbase_cli::SaveWritesType(p.ServiceType))
       notSaved.push_back({{"index", i}, {"type", p.ServiceType}});
-    }
   }
-  return Out(Json{{"tpsDropped", tps},
-                  {"progsDropped", progs},
-                  {"progsLeftOut", leftOut},
+  return Out(Json{{"tpsDropped", e.tpsDropped},
+                  {"progsDropped", e.progsDropped},
+                  {"progsLeftOut", e.progsLeftOut},
                   {"notSaved", notSaved}});
 }
 

@@ -3,6 +3,7 @@
 // keys are wired from it, and the keys line under the list is written
 // from it, so a key and its button never disagree.
 import type { Editor } from './editor';
+import { DiskFile } from './filehandle';
 
 export interface Action {
   readonly id: string;
@@ -30,6 +31,7 @@ export function actionTable(ed: Editor): Action[] {
     { id: 'undo', keys: ['Ctrl+Z'], scope: 'page', hint: 'undo', enabled: () => open() && ed.session.canUndo, run: () => ed.undoRedo(false) },
     { id: 'redo', keys: ['Ctrl+Shift+Z', 'Ctrl+Y'], scope: 'page', hint: 'redo', enabled: () => open() && ed.session.canRedo, run: () => ed.undoRedo(true) },
     { id: 'save', keys: ['Ctrl+S'], scope: 'page', whileTyping: true, hint: 'save', enabled: open, run: () => void ed.saveNow() },
+    { id: 'saveAs', keys: DiskFile.canSaveAs ? ['Ctrl+Shift+S'] : [], scope: 'page', whileTyping: true, enabled: () => open() && DiskFile.canSaveAs, run: () => void ed.saveNow(true) },
     { id: 'exportCsv', keys: [], scope: 'page', enabled: open, run: () => ed.exportNow('csv') },
     { id: 'exportJson', keys: [], scope: 'page', enabled: open, run: () => ed.exportNow('json') },
     { id: 'findNext', keys: ['F3'], scope: 'page', whileTyping: true, hint: 'find next', enabled: () => open() && ed.hasQuery, run: () => ed.findNext(1) },

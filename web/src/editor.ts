@@ -4,10 +4,12 @@
 // edit goes through the session to the library's exports.
 import { Result, type EncodingValue, type Prog, type SortKeyValue } from './chanbase';
 import { ask, confirmed, showRecord } from './dialogs';
+import { DiskFile, droppedHandle } from './filehandle';
 import { RADIO, TV, gapForPosition, mixedGap, moveTarget, receiverLists, runStart, type ListName, type ReceiverLists } from './lists';
 import { ListView, type Column } from './listview';
 import { Panes } from './panes';
 import { Session, type Edit } from './session';
+import { afterPaint, timed } from './timing';
 import { LIST_TITLES, Places, SORT_NAMES, plural, shownName, whyNotSaved } from './words';
 
 function el<T extends HTMLElement = HTMLElement>(id: string): T {
@@ -15,19 +17,6 @@ function el<T extends HTMLElement = HTMLElement>(id: string): T {
   if (e === null) throw new Error(`#${id} is missing`);
   return e as T;
 }
-
-interface Timing { action: string; ms: number }
-
-/**
- * Writes the bytes of a save where they go and says where: a download by
- * default. Saving in place puts its own writer here.
- */
-export type SaveWriter = (bytes: Uint8Array, name: string) => Promise<string | null>;
-
-export const downloadWriter: SaveWriter = async (bytes, name) => {
-  download(bytes, name, 'application/octet-stream');
-  return 'as a download';
-};
 
 function download(bytes: Uint8Array | string, name: string, type: string): void {
   const blob = new Blob([bytes as BlobPart], { type });
@@ -46,8 +35,8 @@ export class Editor {
   satFilter: number | null = null;
   tpFilter: number | null = null;
   advanced = false;
-  /** Writes a save's bytes; a download unless replaced. */
-  writer: SaveWriter = downloadWriter;
+  /** The file on disk Save writes again, where the browser hands the page one. */
+  readonly disk = new DiskFile();
   private lists: ReceiverLists = receiverLists([], []);
   private places: Places = new Places({ sats: [], tps: [], progs: [] });
   private listPos = new Map<number, number>(); // node ID -> place in its list
@@ -79,7 +68,6 @@ export class Editor {
   private readonly tabs = [...document.querySelectorAll<HTMLButtonElement>('[role=tab]')];
   /** Called after every change of what the buttons may do. */
   onChange: () => void = () => {};
-  readonly timings: Timing[] = [];
 
   constructor(readonly session: Session) {
     this.view = new ListView(el('list'), el('rows'), el('list-head'), el('drop-line'), {
@@ -133,7 +121,7 @@ export class Editor {
     }));
   }
   private timed(action: string, start: number): void {
-    requestAnimationFrame(() => this.timings.push({ action, ms: performance.now() - start }));
+    timed(action, start);
   }
 
   // ---- Showing --------------------------------------------------------------
@@ -188,12 +176,14 @@ export class Editor {
   }
 
   // Findings take longer than the rows; they follow once the rows are on screen.
-  private findingsTimer = 0;
+  private findingsDue = false;
   private renderFindingsSoon(): void {
-    clearTimeout(this.findingsTimer);
-    this.findingsTimer = window.setTimeout(() => {
+    if (this.findingsDue) return;
+    this.findingsDue = true;
+    afterPaint(() => {
+      this.findingsDue = false;
       if (this.isOpen) this.panes.renderFindings(this.session.library.findings());
-    }, 0);
+    });
   }
 
   /** The rows of the list shown through the filters. */
@@ -314,10 +304,11 @@ export class Editor {
 
   async openSample(): Promise<void> {
     const start = performance.now();
-    await this.openBytes(this.session.library.sample(true), 'sample.db', start);
+    if (await this.openBytes(this.session.library.sample(true), 'sample.db', start)) this.disk.adopt(null);
   }
 
-  async openFile(file: File, start: number): Promise<void> {
+  /** Opens file; Save writes it again through handle, when there is one. */
+  async openFile(file: File, start: number, handle: Promise<FileSystemFileHandle | null> | null = null): Promise<void> {
     let bytes: Uint8Array;
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
@@ -325,7 +316,26 @@ export class Editor {
       this.alert(`${file.name} was not opened: it cannot be read.${this.isOpen ? ` ${this.session.fileName} stays open, unchanged.` : ''}`);
       return;
     }
-    await this.openBytes(bytes, file.name, start);
+    const kept = await handle;
+    if (await this.openBytes(bytes, file.name, start)) this.disk.adopt(kept);
+  }
+
+  /** A file dropped on the page, with its handle where the browser gives one. */
+  openDropped(e: DragEvent): void {
+    const file = e.dataTransfer?.files[0];
+    if (file !== undefined) void this.openFile(file, e.timeStamp, droppedHandle(e.dataTransfer));
+  }
+
+  /** "Open file…" through the browser's picker, which lets Save write the file again. */
+  private async pickAndOpen(): Promise<void> {
+    let picked;
+    try {
+      picked = await this.disk.pick();
+    } catch {
+      this.alert('No file was opened: the browser could not read the file chosen.');
+      return;
+    }
+    if (picked !== null) await this.openFile(picked.file, performance.now(), Promise.resolve(picked.handle));
   }
 
   /**
@@ -581,7 +591,7 @@ export class Editor {
    * Saves. When the save leaves programs out, it first says how many and
    * why; "Show them" opens the Not saved list instead.
    */
-  async saveNow(): Promise<void> {
+  async saveNow(asNew = false): Promise<void> {
     if (!this.isOpen) return;
     const e = this.session.saveEffects;
     const out = e.progsLeftOut + e.progsDropped;
@@ -603,15 +613,30 @@ export class Editor {
       }
       if (answer !== 'save') return;
     }
-    const saved = this.session.save();
+    const { outcome: saved, mark } = this.session.saveUnmarked();
     if (!saved.ok) {
       this.alert(`Not saved: ${saved.reason}.`);
       return;
     }
-    const how = await this.writer(saved.bytes, this.session.fileName);
-    if (how === null) return;
-    this.alert(null);
-    this.say(`Saved ${this.session.fileName} ${how}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}, ${plural(saved.bytes.length, 'byte', 'bytes')}.`);
+    const holds = `${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}, ${plural(saved.bytes.length, 'byte', 'bytes')}`;
+    const done = await this.disk.save(saved.bytes, this.session.fileName, asNew);
+    if (done.kind === 'failed') {
+      this.alert(
+        `Not saved: ${done.reason}. ` +
+          (done.untouched ? 'The file on disk is as it was.' : 'What the file on disk holds now is not known: save again, or choose another file with Save as…'),
+      );
+    } else if (done.kind === 'cancelled') {
+      this.say('Not saved: no file was chosen.');
+    } else if (done.kind === 'written') {
+      this.session.markSaved(mark, done.name);
+      this.alert(null);
+      this.say(`Saved ${done.name}: ${holds}.`);
+    } else {
+      download(saved.bytes, this.session.fileName, 'application/octet-stream');
+      this.session.markSaved(mark);
+      this.alert(null);
+      this.say(`Saved ${this.session.fileName} as a download: ${holds}.`);
+    }
     this.controls();
   }
 
@@ -631,11 +656,17 @@ export class Editor {
 
   private bind(): void {
     const ui = this.ui;
-    ui.fileInput.addEventListener('change', () => {
-      const start = performance.now();
+    ui.fileInput.addEventListener('change', (e) => {
       const file = ui.fileInput.files?.[0];
-      if (file !== undefined) void this.openFile(file, start);
+      if (file !== undefined) void this.openFile(file, e.timeStamp);
       ui.fileInput.value = '';
+    });
+    // The label, the keys and Ctrl+O all click the input: where the browser
+    // has its own picker, that opens instead, and keeps the file for Save.
+    ui.fileInput.addEventListener('click', (e) => {
+      if (!DiskFile.canPick) return;
+      e.preventDefault();
+      void this.pickAndOpen();
     });
     el('alert-close').addEventListener('click', () => this.alert(null));
     ui.search.addEventListener('input', () => this.search(true));

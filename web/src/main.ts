@@ -2,6 +2,7 @@
 // to the buttons and keys, and a file dropped anywhere on the page opened.
 import { Actions, actionTable } from './actions';
 import { Editor } from './editor';
+import { DiskFile } from './filehandle';
 import { loadChanbase } from './load';
 import { Session } from './session';
 
@@ -27,8 +28,7 @@ function dropToOpen(ed: Editor): void {
     e.preventDefault();
     depth = 0;
     hint.hidden = true;
-    const file = e.dataTransfer?.files[0];
-    if (file !== undefined) void ed.openFile(file, performance.now());
+    ed.openDropped(e);
   });
 }
 
@@ -39,6 +39,7 @@ async function start(): Promise<void> {
   editor.onChange = () => actions.update();
   document.getElementById('keys')!.textContent = actions.keysLine('arrows, Shift/Ctrl+arrows and Space select; letters jump to a name');
   actions.update();
+  document.querySelector<HTMLElement>('[data-action=saveAs]')!.hidden = !DiskFile.canSaveAs;
   dropToOpen(editor);
   window.addEventListener('beforeunload', (e) => {
     if (session.isOpen && session.dirty) {
@@ -47,7 +48,7 @@ async function start(): Promise<void> {
     }
   });
   // For the benchmark and the tests, which time and measure this page.
-  Object.assign(window, { chanbaseSession: session, chanbaseEditor: editor, chanbaseTimings: editor.timings });
+  Object.assign(window, { chanbaseSession: session, chanbaseEditor: editor });
   document.body.dataset['ready'] = 'true';
 }
 

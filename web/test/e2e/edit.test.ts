@@ -1,15 +1,7 @@
 // Every edit made in the page, saved as a download, against what chanbase
 // writes for the same edit on the same file.
 import { readFileSync } from 'node:fs';
-import { downloaded, expect, listed, openFile, row, save, shownNames, tab, test, tool, toolId, toolSample, workDir, write, type Page } from './fixtures';
-
-/** The library's own mixed order, as a fourth list. */
-async function showAll(page: Page): Promise<void> {
-  await page.getByText('More', { exact: true }).click();
-  await page.getByLabel("All programs as stored (the library's mixed order)").check();
-  await page.getByText('More', { exact: true }).click();
-  await tab(page, /^All, as stored/).click();
-}
+import { downloaded, expect, listed, openFile, row, save, shownNames, tab, test, tool, toolId, toolSample, workDir, write, showAll } from './fixtures';
 
 test.describe('on the tool\'s sample', () => {
   let dir: string;

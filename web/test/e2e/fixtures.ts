@@ -132,3 +132,19 @@ export function toolId(file: string, name: string): string {
   }
   throw new Error(`no program "${name}" in ${file}`);
 }
+
+/** The library's own mixed order, switched on and shown as a fourth list. */
+export async function showAll(page: Page): Promise<void> {
+  await page.locator('#more-menu > summary').click();
+  await page.getByLabel("All programs as stored (the library's mixed order)").check();
+  await page.locator('#more-menu > summary').click();
+  await tab(page, /^All, as stored/).click();
+}
+
+/** Sorts every program by name, as chanbase sort --by name does. */
+export async function sortAllByName(page: Page): Promise<void> {
+  await showAll(page);
+  await page.getByLabel('What to sort').selectOption('list');
+  await page.getByLabel('Sort key').selectOption({ label: 'by name' });
+  await page.getByRole('button', { name: 'Sort', exact: true }).click();
+}

@@ -1,247 +1,25 @@
-// The subcommands that edit, and the one path every edit takes: load FILE,
-// change it in memory through the exports, then save to -o OUT or, with
-// --in-place, over FILE (after keeping a backup when asked), or with
-// --dry-run report what the save would change and write nothing. Every
-// argument is checked before the first change, so a refused edit writes
-// nothing.
+#include "EditSteps.h"
+
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <iostream>
 #include <map>
-#include <system_error>
 
-#include "Check.h"
-#include "Commands.h"
-#include "Diff.h"
-#include "EditLock.h"
-#include "Editing.h"
+#include "Charsets.h"
+#include "Console.h"
+#include "DeleteCascade.h"
 #include "Text.h"
 
 namespace chanbase_cli {
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 namespace {
 
-int ChooseOutput(const EditTarget& t, std::string* out) {
-  if (t.inPlace && !t.out.empty()) {
-    PrintError("give either -o OUT or --in-place, not both");
-    return kExitUnreadable;
-  }
-  if (!t.inPlace && t.out.empty()) {
-    if (t.dryRun) return kExitOk;  // nothing is written anyway
-    PrintError("give either -o OUT or --in-place");
-    return kExitUnreadable;
-  }
-  if (t.backup && !t.inPlace) {
-    PrintError("--backup keeps FILE before an in-place save; with -o OUT "
-               "FILE stays as it is");
-    return kExitUnreadable;
-  }
-  if (t.backup && t.backupSuffix.empty()) {
-    PrintError("--backup= needs a suffix, such as --backup=.orig");
-    return kExitUnreadable;
-  }
-  if (t.inPlace) {
-    *out = t.file;
-    return kExitOk;
-  }
-  // A link counts as a file even when it leads nowhere: the save would
-  // replace it as surely as a file.
-  std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(t.out, ec))) {
-    if (std::filesystem::equivalent(t.file, t.out, ec)) {
-      PrintError(Shown(t.out) +
-                 " is the input file; use --in-place to replace it");
-      return kExitUnreadable;
-    }
-    if (!t.force) {
-      PrintError(Shown(t.out) + " exists; add --force to replace it");
-      return kExitFailed;
-    }
-  }
-  *out = t.out;
-  return kExitOk;
-}
-
-// Saves, then tells what the file holds and what the save dropped: a save
-// consolidates the lists, and the tool never lets records vanish unsaid.
-int SaveAndReport(Database& db, const std::string& out,
-                  const std::string& done) {
-  const std::size_t tpsBefore = db.tps().size();
-  const std::size_t progsBefore = db.progs().size();
-  const int32_t result = SaveDBToFile(out.c_str());
-  db.Refresh();
-  if (result != RESULT_OK) {
-    PrintError("cannot save " + Shown(out) + ": " + ExplainSave(result));
-    return kExitFailed;
-  }
-  std::size_t written = 0;
-  for (const ProgNodeParam& p : db.progs())
-    written += p.ServiceType == 1 || p.ServiceType == 2;
-  std::cout << done << '\n'
-            << "wrote " << Shown(out) << ": "
-            << Plural(db.sats().size(), "satellite", "satellites") << ", "
-            << Plural(db.tps().size(), "transponder", "transponders") << ", "
-            << Plural(written, "program", "programs")
-            << "; node IDs now count 0, 1, 2, ... in list order\n";
-  if (tpsBefore > db.tps().size())
-    PrintError(
-        "note: the save dropped " +
-        Plural(tpsBefore - db.tps().size(), "transponder", "transponders") +
-        " whose satellite is gone");
-  if (progsBefore > db.progs().size())
-    PrintError("note: the save dropped " +
-               Plural(progsBefore - db.progs().size(), "program", "programs") +
-               " whose satellite or transponder is gone");
-  if (db.progs().size() > written) {
-    const std::size_t n = db.progs().size() - written;
-    PrintError("note: " + Plural(n, "program", "programs") +
-               " of service types other than 1 and 2 " +
-               (n == 1 ? "stays" : "stay") + " out of the file");
-  }
-  return kExitOk;
-}
-
-// What the edit would write: saved into a directory of its own, read back
-// and compared with FILE as loaded, the way 'chanbase diff' compares.
-int DryRun(const Database& loaded, const std::string& done) {
-  std::string reason;
-  const std::filesystem::path dir = PrivateDirectory(&reason);
-  if (dir.empty()) {
-    PrintError("dry run: nowhere to save to: " + reason);
-    return kExitFailed;
-  }
-  const std::string path = (dir / "saved").string();
-  const int32_t saved = SaveDBToFile(path.c_str());
-  Database after;
-  const int32_t loaded_again = saved == RESULT_OK ? after.Load(path) : saved;
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  if (saved != RESULT_OK) {
-    PrintError("dry run: cannot save: " + ExplainSave(saved));
-    return kExitFailed;
-  }
-  if (loaded_again != RESULT_OK) {
-    PrintError("dry run: cannot read back what the save wrote: " +
-               ExplainLoad(loaded_again));
-    return kExitFailed;
-  }
-  for (const std::string& line : DiffRecords(loaded, after))
-    std::cout << line << '\n';
-  // What the edit did, a line each, as a real run prints it on stdout.
-  std::size_t from = 0;
-  for (std::size_t nl; (nl = done.find('\n', from)) != std::string::npos;
-       from = nl + 1)
-    PrintError("dry run: " + done.substr(from, nl - from));
-  // A list ends the report: "nothing was written" goes on a line of its
-  // own, not behind its last entry.
-  if (done.compare(from, 2, "  ") == 0) {
-    PrintError("dry run: " + done.substr(from));
-    PrintError("dry run: nothing was written");
-  } else {
-    PrintError("dry run: " + done.substr(from) + "; nothing was written");
-  }
-  return kExitOk;
-}
-
-// FILE as it was, beside it, once: a backup that a later edit replaced
-// would keep no original at all.
-int KeepBackup(const EditTarget& t) {
-  const std::string backup = t.file + t.backupSuffix;
-  std::error_code ec;
-  if (std::filesystem::exists(backup, ec)) {
-    PrintError("note: " + Shown(backup) + " exists and is kept as it is");
-    return kExitOk;
-  }
-  if (!std::filesystem::copy_file(t.file, backup, ec)) {
-    PrintError("cannot keep the original as " + Shown(backup) + ": " +
-               ec.message() + "; nothing was written");
-    return kExitFailed;
-  }
-  PrintError("kept the original as " + Shown(backup));
-  return kExitOk;
-}
-
-}  // namespace
-
-int RunEdit(const EditTarget& target, const EditStep& edit) {
-  std::string out;
-  int rc = ChooseOutput(target, &out);
-  if (rc != kExitOk) return rc;
-  // An in-place edit takes FILE's lock before the load and holds it over
-  // the edit, the backup and the save: no other edit's save comes between
-  // this one's load and its save.
-  EditLock lock;
-  if (target.inPlace && !target.dryRun &&
-      (rc = lock.Acquire(target.file)) != kExitOk)
-    return rc;
-  FileFacts facts;
-  Database db;
-  if ((rc = OpenDatabase(target.file, &facts, &db)) != kExitOk) return rc;
-  const Database loaded = db;
-  std::string done;
-  if ((rc = edit(db, &done)) != kExitOk) return rc;
-  if (target.dryRun) return DryRun(loaded, done);
-  if (target.backup && (rc = KeepBackup(target)) != kExitOk) return rc;
-  return SaveAndReport(db, out, done);
-}
-
-int ParseOrFail(const std::string& text, const char* what, int64_t* value) {
-  if (ParseNumber(text, value)) return kExitOk;
-  PrintError(std::string("bad ") + what + " '" + Shown(text) +
-             "': not a number of up to 9 digits");
-  return kExitUnreadable;
-}
-
-int ResolveSat(const Database& db, const std::string& text, int32_t* id) {
-  int64_t v;
-  int rc = ParseOrFail(text, "satellite ID", &v);
-  if (rc != kExitOk) return rc;
-  if (db.SatIndex(v) < 0) {
-    PrintError("no satellite has ID " + std::to_string(v) +
-               " (see: chanbase list FILE sats)");
-    return kExitFailed;
-  }
-  *id = static_cast<int32_t>(v);
-  return kExitOk;
-}
-
-int ResolveTP(const Database& db, const std::string& text, int32_t* id) {
-  int64_t v;
-  int rc = ParseOrFail(text, "transponder ID", &v);
-  if (rc != kExitOk) return rc;
-  if (db.TPIndex(v) < 0) {
-    PrintError("no transponder has ID " + std::to_string(v) +
-               " (see: chanbase list FILE tps)");
-    return kExitFailed;
-  }
-  *id = static_cast<int32_t>(v);
-  return kExitOk;
-}
-
-int ResolveProg(const Database& db, const std::string& text, int* index) {
-  int64_t v;
-  int rc = ParseOrFail(text, "program ID", &v);
-  if (rc != kExitOk) return rc;
-  const std::vector<int> found = db.ProgIndexes(v);
-  if (found.empty()) {
-    PrintError("no program has ID " + std::to_string(v) +
-               " (see: chanbase list FILE progs)");
-    return kExitFailed;
-  }
-  *index = found[0];
-  return kExitOk;
-}
-
+// The programs named by these IDs, each once, in the order first named.
 int ResolveProgs(const Database& db, const std::vector<std::string>& texts,
                  std::vector<int>* indexes) {
   for (const std::string& t : texts) {
+    int32_t id;
     int index;
-    const int rc = ResolveProg(db, t, &index);
+    const int rc = ResolveId(db, LIST_PROG, t, &id, &index);
     if (rc != kExitOk) return rc;
     // An ID given twice names one program, and is counted once.
     if (std::find(indexes->begin(), indexes->end(), index) == indexes->end())
@@ -249,6 +27,8 @@ int ResolveProgs(const Database& db, const std::vector<std::string>& texts,
   }
   return kExitOk;
 }
+
+}  // namespace
 
 int SelectProgs(const Database& db, const std::vector<int>& indexes) {
   for (int index : indexes) {
@@ -300,6 +80,14 @@ int PutInFront(Database& db, const std::vector<int>& order) {
   return kExitOk;
 }
 
+int SetName(ProgNodeParam* rec, const std::string& name) {
+  // Only the name and its NUL: the bytes behind it are the receiver's.
+  std::memcpy(rec->Name, name.data(), name.size());
+  rec->Name[name.size()] = '\0';
+  const int32_t result = UpdateNodeParam(LIST_PROG, rec);
+  return result == RESULT_OK ? kExitOk : Refused("cannot rename", result);
+}
+
 namespace {
 
 int ParseType(const std::string& text, int* type) {
@@ -313,10 +101,38 @@ int ParseType(const std::string& text, int* type) {
   return kExitOk;
 }
 
-// Shell-style: * any run of bytes, ? one byte, [abc], [a-z] and [!abc] one
-// of a set. A backslash is a byte like any other, as names show it (\\,
-// \xNN); [*] and [?] match those two themselves.
-bool GlobMatch(const char* g, const char* s) {
+// Shell-style: * any run of characters, ? one character, [abc], [a-z] and
+// [!abc] one of a set, over the text's UTF-8 characters. A backslash is a
+// character like any other, as names show it (\\, \xNN); [*] and [?]
+// match those two themselves.
+bool GlobMatch(const uint32_t* g, const uint32_t* s);
+
+// The characters of UTF-8 text, 0-terminated; a byte that starts none
+// stands for itself, apart from every character.
+std::vector<uint32_t> Chars(const std::string& text) {
+  const Charset utf8{Charset::kUtf8, 0};
+  std::vector<uint32_t> out;
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t cp;
+    std::size_t n = DecodeChar(
+        utf8, reinterpret_cast<const uint8_t*>(text.data()) + i,
+        text.size() - i, &cp);
+    if (n == 0 || cp == 0) {
+      cp = 0x110000u + static_cast<uint8_t>(text[i]);
+      n = 1;
+    }
+    out.push_back(cp);
+    i += n;
+  }
+  out.push_back(0);
+  return out;
+}
+
+bool GlobMatch(const std::string& glob, const std::string& text) {
+  return GlobMatch(Chars(glob).data(), Chars(text).data());
+}
+
+bool GlobMatch(const uint32_t* g, const uint32_t* s) {
   for (;;) {
     if (*g == '\0') return *s == '\0';
     if (*g == '*') {
@@ -328,17 +144,14 @@ bool GlobMatch(const char* g, const char* s) {
     }
     if (*s == '\0') return false;
     if (*g == '[') {
-      const char* p = g + 1;
+      const uint32_t* p = g + 1;
       const bool negate = *p == '!' || *p == '^';
       if (negate) ++p;
       bool hit = false;
       bool first = true;
       while (*p != '\0' && (*p != ']' || first)) {
         if (p[1] == '-' && p[2] != ']' && p[2] != '\0') {
-          hit |= static_cast<unsigned char>(*s) >=
-                     static_cast<unsigned char>(p[0]) &&
-                 static_cast<unsigned char>(*s) <=
-                     static_cast<unsigned char>(p[2]);
+          hit |= *s >= p[0] && *s <= p[2];
           p += 3;
         } else {
           hit |= *p == *s;
@@ -389,7 +202,7 @@ EditStep SortStep(const EditArgs& a) {
         {"flag", SORT_BY_FLAG_BIT6}};
     int rc;
     int32_t satId = -1;
-    if (!a.sat.empty() && (rc = ResolveSat(db, a.sat, &satId)) != kExitOk)
+    if (!a.sat.empty() && (rc = ResolveId(db, LIST_SAT, a.sat, &satId)) != kExitOk)
       return rc;
     std::vector<int> chosen;
     for (std::size_t i = 0; i < db.progs().size(); ++i)
@@ -431,9 +244,9 @@ EditStep DeleteStep(const EditArgs& a) {
       int32_t satId = -1, tpId = -1;
       if (!a.type.empty() && (rc = ParseType(a.type, &type)) != kExitOk)
         return rc;
-      if (!a.sat.empty() && (rc = ResolveSat(db, a.sat, &satId)) != kExitOk)
+      if (!a.sat.empty() && (rc = ResolveId(db, LIST_SAT, a.sat, &satId)) != kExitOk)
         return rc;
-      if (!a.tp.empty() && (rc = ResolveTP(db, a.tp, &tpId)) != kExitOk)
+      if (!a.tp.empty() && (rc = ResolveId(db, LIST_TP, a.tp, &tpId)) != kExitOk)
         return rc;
       auto inScope = [&](const ProgNodeParam& p) {
         return (satId < 0 || p.SatNodeID == satId) &&
@@ -451,8 +264,7 @@ EditStep DeleteStep(const EditArgs& a) {
           const ProgNodeParam& p = db.progs()[i];
           if (inScope(p) && (type < 0 || p.ServiceType == type) &&
               (a.glob.empty() ||
-               GlobMatch(a.glob.c_str(),
-                         ProgName(p, nullptr, a.encoding).c_str())))
+               GlobMatch(a.glob, ProgName(p, nullptr, a.encoding))))
             gone.push_back(static_cast<int>(i));
         }
       }
@@ -468,14 +280,9 @@ EditStep DeleteStep(const EditArgs& a) {
     }
     if (!a.sat.empty()) {
       int32_t id;
-      if ((rc = ResolveSat(db, a.sat, &id)) != kExitOk) return rc;
+      if ((rc = ResolveId(db, LIST_SAT, a.sat, &id)) != kExitOk) return rc;
       const std::size_t tps = db.TPsOfSat(id), ps = db.ProgsOfSat(id);
-      // Programs first, then transponders, then the satellite: no record is
-      // ever left naming an owner that is already gone.
-      int32_t result = DeleteNodesOfSat(LIST_PROG, id);
-      if (result == RESULT_OK) result = DeleteNodesOfSat(LIST_TP, id);
-      if (result == RESULT_OK) result = SelectNode(LIST_SAT, id);
-      if (result == RESULT_OK) result = DeleteSelectedNodes(LIST_SAT);
+      const int32_t result = DeleteSatellite(id);
       if (result != RESULT_OK)
         return Refused("cannot delete the satellite", result);
       db.Refresh();
@@ -486,11 +293,9 @@ EditStep DeleteStep(const EditArgs& a) {
     }
     if (!a.tp.empty()) {
       int32_t id;
-      if ((rc = ResolveTP(db, a.tp, &id)) != kExitOk) return rc;
+      if ((rc = ResolveId(db, LIST_TP, a.tp, &id)) != kExitOk) return rc;
       const std::size_t ps = db.ProgsOfTP(id);
-      int32_t result = DeleteNodesOfTP(LIST_PROG, id);
-      if (result == RESULT_OK) result = SelectNode(LIST_TP, id);
-      if (result == RESULT_OK) result = DeleteSelectedNodes(LIST_TP);
+      const int32_t result = DeleteTransponder(id);
       if (result != RESULT_OK)
         return Refused("cannot delete the transponder", result);
       db.Refresh();
@@ -520,9 +325,8 @@ EditStep MoveStep(const EditArgs& a) {
     int32_t targetId = 0;
     int64_t targetIndex = -1;
     if (!a.toId.empty()) {
-      int index;
-      if ((rc = ResolveProg(db, a.toId, &index)) != kExitOk) return rc;
-      targetId = db.progs()[static_cast<std::size_t>(index)].NodeID;
+      if ((rc = ResolveId(db, LIST_PROG, a.toId, &targetId)) != kExitOk)
+        return rc;
     } else {
       if ((rc = ParseOrFail(a.toIndex, "index", &targetIndex)) != kExitOk)
         return rc;
@@ -557,17 +361,15 @@ EditStep RenameStep(const EditArgs& a) {
       PrintError(name.problem);
       return kExitUnreadable;
     }
+    int32_t id;
     int index, rc;
-    if ((rc = ResolveProg(db, a.prog, &index)) != kExitOk) return rc;
+    if ((rc = ResolveId(db, LIST_PROG, a.prog, &id, &index)) != kExitOk)
+      return rc;
     ProgNodeParam rec = db.progs()[static_cast<std::size_t>(index)];
+    const std::string old = Quoted(rec, a.encoding);
     if (a.encoding == NameEncoding::kAuto)
       name = ParseTypedName(a.name, a.encoding, NameBytes(rec));
-    const std::string old = Quoted(rec, a.encoding);
-    // Only the name and its NUL: the bytes behind it are the receiver's.
-    std::memcpy(rec.Name, name.bytes.data(), name.bytes.size());
-    rec.Name[name.bytes.size()] = '\0';
-    const int32_t result = UpdateNodeParam(LIST_PROG, &rec);
-    if (result != RESULT_OK) return Refused("cannot rename", result);
+    if ((rc = SetName(&rec, name.bytes)) != kExitOk) return rc;
     db.Refresh();
     *done = "renamed program " + std::to_string(rec.NodeID) + " " + old +
             " to " + Quoted(rec, a.encoding);
