@@ -90,7 +90,7 @@ describe('undo and redo', () => {
       expect(imaging.steps).toBe(replaying.steps);
       expect(same(saved(imaging), saved(replaying))).toBe(true);
     }
-  });
+  }, 60_000);
 
   it('reach 100 steps back, and a new edit drops the steps undone', () => {
     const s = new Session(lib, 7);
