@@ -177,10 +177,6 @@ export class Chanbase {
   restoreMemoryImage(image: Uint8Array, at = 0): void {
     this.m.HEAPU8.set(image, at);
   }
-  /** Bytes of WebAssembly memory the module holds. */
-  get memoryBytes(): number {
-    return this.m.HEAPU8.byteLength;
-  }
 
   /** A NUL-terminated copy of text in the module's memory, kept. */
   private cString(text: string): number {
