@@ -5,9 +5,10 @@
  * same C++ runs in the tool, in the browser editor's module and here, so a
  * script and the tool never disagree.
  *
- * Every function works on the one database that the library (Chanbase.h)
- * holds in this process, as the exports leave it: load it with
- * LoadDBFromFile, edit it through either header, save it with SaveDBToFile.
+ * The functions for names and words need no database; every other one
+ * works on the one database that the library (Chanbase.h) holds in this
+ * process, as the exports leave it: load it with LoadDBFromFile, edit it
+ * through either header, save it with SaveDBToFile.
  * Another database takes part only as records copied out of the library
  * before (ChanbaseToolRecords), since the library holds one at a time.
  *
@@ -132,10 +133,11 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolVisibleNodeIDs(int32_t kind, int32_t* ids, int32_t capacity,
                            int32_t* count);
 
-/* The problems of the records, one per line, as 'chanbase check' finds
- * them; empty text when there are none. */
+/* The problems 'chanbase check' finds, one per line: those of the file at
+ * path (its checksum, the format's limits; NULL: none looked at), then those
+ * of the held records. Empty text when there are none. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
-ChanbaseToolCheck(char** text);
+ChanbaseToolCheck(const char* path, char** text);
 
 /* What the next save drops or leaves out, one line per record. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
