@@ -21,6 +21,7 @@
 
 #include "Check.h"
 #include "Commands.h"
+#include "DeleteCascade.h"
 #include "Database.h"
 #include "DbImage.h"
 #include "Export.h"
@@ -219,8 +220,8 @@ const char* ChanbaseWebFacts(const char* path) {
 }
 
 // What the next save does to the records ChanbaseWebRecords read last: the
-// counts, and each program it does not write (by visible index) with the
-// reason.
+// counts, where each program (by visible index) stands in the file written
+// (-1: not written), and each program it does not write with the reason.
 const char* ChanbaseWebSaveEffects() {
   const chanbase_cli::Database& db = g_db;
   const chanbase_cli::SaveEffects e = chanbase_cli::EffectsOfSave(db);
@@ -236,7 +237,15 @@ const char* ChanbaseWebSaveEffects() {
   return Out(Json{{"tpsDropped", e.tpsDropped},
                   {"progsDropped", e.progsDropped},
                   {"progsLeftOut", e.progsLeftOut},
+                  {"saved", chanbase_cli::SavedIndexes(db)},
                   {"notSaved", notSaved}});
+}
+
+// Deletes the satellite (kind 0) or transponder (kind 1) with that node ID
+// and everything on it, by the tool's one cascade. The library's result.
+int32_t ChanbaseWebDelete(int32_t kind, int32_t id) {
+  return kind == LIST_SAT ? chanbase_cli::DeleteSatellite(id)
+                          : chanbase_cli::DeleteTransponder(id);
 }
 
 // A failed save's result code in words.

@@ -78,6 +78,8 @@ export interface SaveEffects {
   readonly tpsDropped: number;
   readonly progsDropped: number;
   readonly progsLeftOut: number;
+  /** Where each program (by visible index) stands in the saved file; -1: not in it. */
+  readonly saved: readonly number[];
   readonly notSaved: readonly NotSaved[];
 }
 
@@ -369,6 +371,10 @@ export class Chanbase {
   }
   deleteOfTP(tpId: number): number {
     return this.m._DeleteNodesOfTP(Kind.PROG, tpId);
+  }
+  /** A satellite or transponder with everything on it, by the tool's one cascade. */
+  deleteWithOwned(kind: typeof Kind.SAT | typeof Kind.TP, id: number): number {
+    return this.m._ChanbaseWebDelete(kind, id);
   }
   moveSelectedToIndex(kind: number, index: number): number {
     return this.m._MoveSelectedNodesToPositionByVisibleIndex(kind, index);

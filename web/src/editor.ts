@@ -37,7 +37,7 @@ export class Editor {
   advanced = false;
   /** The file on disk Save writes again, where the browser hands the page one. */
   readonly disk = new DiskFile();
-  private lists: ReceiverLists = receiverLists([], []);
+  private lists: ReceiverLists = receiverLists([], { saved: [], notSaved: [] });
   private places: Places = new Places({ sats: [], tps: [], progs: [] });
   private listPos = new Map<number, number>(); // node ID -> place in its list
   private matches = new Set<number>(); // visible indexes
@@ -163,7 +163,7 @@ export class Editor {
   /** The records again after the session changed, and everything shown from them. */
   private refresh(): void {
     const r = this.session.records;
-    this.lists = receiverLists(r.progs, this.session.saveEffects.notSaved);
+    this.lists = receiverLists(r.progs, this.session.saveEffects);
     this.places = new Places(r);
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;

@@ -1,11 +1,11 @@
 // The receiver's lists. A save writes the programs of service type 1 (DVB's
 // digital television service) first and those of type 2 (digital radio)
-// behind them, each in the library's order, and leaves out every other
-// program: so the page shows a TV list and a Radio list numbered as the
-// saved file will hold them, and the rest as "Not saved". The library
+// behind them, and leaves out every other program (the tool's SavedIndexes
+// says where each one goes): so the page shows a TV list and a Radio list
+// numbered as the saved file will hold them, and the rest as "Not saved". The library
 // itself keeps one mixed list; every edit made in a receiver's list is
 // turned here into the visible indexes of that mixed list.
-import type { NotSaved, Prog } from './chanbase';
+import type { NotSaved, Prog, SaveEffects } from './chanbase';
 
 export const TV = 1;
 export const RADIO = 2;
@@ -23,22 +23,31 @@ export interface ReceiverLists {
   readonly why: ReadonlyMap<number, NotSaved>;
 }
 
-export function receiverLists(progs: readonly Prog[], notSaved: readonly NotSaved[]): ReceiverLists {
-  const byIndex = new Map(notSaved.map((n) => [n.index, n]));
-  const tv: Prog[] = [];
-  const radio: Prog[] = [];
-  const other: Prog[] = [];
+/**
+ * The lists as the next save writes them: saved, where each program (by
+ * visible index) stands in the file (-1: not in it), as the module tells.
+ */
+export function receiverLists(progs: readonly Prog[], effects: Pick<SaveEffects, 'saved' | 'notSaved'>): ReceiverLists {
   const why = new Map<number, NotSaved>();
-  for (const p of progs) {
-    const n = byIndex.get(p.index);
-    if (n !== undefined) {
-      other.push(p);
-      why.set(p.id, n);
-    } else if (p.serviceType === TV) tv.push(p);
-    else if (p.serviceType === RADIO) radio.push(p);
-    else other.push(p); // not expected: the module names every program a save leaves out
+  for (const n of effects.notSaved) {
+    const p = progs[n.index];
+    if (p !== undefined) why.set(p.id, n);
   }
-  return { tv, radio, other, all: progs, why };
+  const inFile: Prog[] = [];
+  const other: Prog[] = [];
+  for (const p of progs) {
+    const at = effects.saved[p.index] ?? -1;
+    if (at < 0) other.push(p);
+    else inFile[at] = p;
+  }
+  const written = inFile.filter((p) => p !== undefined);
+  return {
+    tv: written.filter((p) => p.serviceType === TV),
+    radio: written.filter((p) => p.serviceType === RADIO),
+    other,
+    all: progs,
+    why,
+  };
 }
 
 /**

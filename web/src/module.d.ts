@@ -43,6 +43,7 @@ export interface ChanbaseModule {
   _ChanbaseWebSearch(query: number, encoding: number, prefix: number): number;
   _ChanbaseWebFacts(path: number): number;
   _ChanbaseWebSaveEffects(): number;
+  _ChanbaseWebDelete(kind: number, id: number): number;
   _ChanbaseWebExplainSave(result: number): number;
   _ChanbaseWebExport(path: number, format: number): number;
   _ChanbaseWebSample(path: number, full: number): number;

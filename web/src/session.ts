@@ -31,7 +31,7 @@ export interface SaveMark {
 }
 
 const EMPTY: Records = { sats: [], tps: [], progs: [] };
-const NO_EFFECTS: SaveEffects = { tpsDropped: 0, progsDropped: 0, progsLeftOut: 0, notSaved: [] };
+const NO_EFFECTS: SaveEffects = { tpsDropped: 0, progsDropped: 0, progsLeftOut: 0, saved: [], notSaved: [] };
 // Memory is compared and kept in pieces of this many bytes.
 const PIECE = 4096;
 // Images near the end of the log are kept every imageEvery edits; behind
@@ -308,15 +308,9 @@ export class Session {
         r = lib.select(Kind.PROG, e.ids);
         return r !== Result.OK ? r : lib.deleteSelected(Kind.PROG);
       case 'deleteTP':
-        // Programs first: no record is left naming an owner already gone.
-        r = lib.deleteOfTP(e.id);
-        if (r === Result.OK) r = lib.select(Kind.TP, [e.id]);
-        return r !== Result.OK ? r : lib.deleteSelected(Kind.TP);
+        return lib.deleteWithOwned(Kind.TP, e.id);
       case 'deleteSat':
-        r = lib.deleteOfSat(Kind.PROG, e.id);
-        if (r === Result.OK) r = lib.deleteOfSat(Kind.TP, e.id);
-        if (r === Result.OK) r = lib.select(Kind.SAT, [e.id]);
-        return r !== Result.OK ? r : lib.deleteSelected(Kind.SAT);
+        return lib.deleteWithOwned(Kind.SAT, e.id);
       case 'rename': {
         const rec = lib.progById(e.id);
         if (rec === null) return Result.FAILED;
