@@ -21,15 +21,19 @@
 #                     CHANBASE_REQUIRE_WEB=1)
 #   make bench-web    the editor's speed in headless Chromium, and the
 #                     library's in WebAssembly against the native build
-#   make deb          out/chanbase_VERSION_ARCH.deb (library, headers, tool,
-#                     man page, Python package), then a test of it unpacked
-#                     with dpkg -x
+#   make deb          the Debian packages in out/: libchanbase1, libchanbase-dev,
+#                     chanbase (tool, man page, documents, editor page) and
+#                     python3-chanbase; then their test, lintian included
 BUILD ?= build
 BUILD_WIN32 ?= build-win32
 BUILD_WIN64 ?= build-win64
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
 DEB_BUILD ?= build-deb
+DEB_EDITOR ?=
+# Debian's python3 first, as the build's tests choose it: its packages
+# (pytest, setuptools, wheel) are the ones tools/deps.sh installs.
+DEBIAN_PYTHON := $(firstword $(wildcard /usr/bin/python3) python3)
 SDK_NAME := chanbase-windows-sdk
 SDK_DIR := out/$(SDK_NAME)
 
@@ -119,21 +123,14 @@ reliability:
 	rm -rf $(STATS_DIR)
 	tools/reliability.sh "$(MAKE)" $(STATS_DIR)
 
-# A build of its own, configured for /usr, with neither tests nor benchmarks;
-# the flags of the tested build (CPack strips the debug information).
+# The four Debian packages in out/, from a build of their own configured for
+# /usr with Debian's hardening flags (tools/deb.sh), then their test:
+# fields, contents, lintian, and each used from a scratch root (dpkg -x).
 deb: deps
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	      -DCMAKE_INSTALL_PREFIX=/usr -DCHANBASE_WERROR=ON \
-	      -DCHANBASE_BUILD_TESTS=OFF -DCHANBASE_BUILD_BENCH=OFF
-	cmake --build $(DEB_BUILD) -j $(JOBS)
-	rm -rf $(DEB_BUILD)/package
-	cd $(DEB_BUILD) && cpack -G DEB
-	mkdir -p out
-	rm -f out/chanbase_*.deb
-	cp $(DEB_BUILD)/package/chanbase_*.deb out/
-	tests/install/deb.sh out/chanbase_*.deb \
+	JOBS=$(JOBS) tools/deb.sh $(DEB_BUILD) out $(DEB_EDITOR)
+	tests/install/deb.sh out \
 	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(DEB_BUILD)/CMakeCache.txt) \
-	  cc python3
+	  cc $(DEBIAN_PYTHON) $(DEB_EDITOR)
 
 bench: all
 	$(BUILD)/bench/chanbase_bench
@@ -157,5 +154,5 @@ bench-web: all web-deps
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SAN_BUILD) $(FUZZ_BUILD) \
-	       $(DEB_BUILD) $(SDK_DIR) out/$(SDK_NAME).zip out/chanbase_*.deb \
+	       $(DEB_BUILD) $(SDK_DIR) out/$(SDK_NAME).zip out/*.deb \
 	       build-web out/web

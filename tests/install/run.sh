@@ -40,6 +40,11 @@ step "exactly the package's files"
   (cd "$top" && find include/chanbase -name '*.h')
   (cd "$top/python" && find chanbase -name '*.py' | sed "s|^|$pydir/|")
   echo "$pydir/chanbase/libchanbase.so.$major"
+  echo share/doc/chanbase/README.md
+  if [ -d "$top/docs" ]; then
+    (cd "$top" && find docs \( -name '*.md' -o -name '*.png' \) |
+       sed 's|^docs/|share/doc/chanbase/|')
+  fi
   printf '%s\n' "$libdir/libchanbase.so" "$libdir/libchanbase.so.$major" \
     "$libdir/libchanbase.so.$version" "$libdir/pkgconfig/chanbase.pc" \
     "$libdir/cmake/chanbase/chanbaseConfig.cmake" \
