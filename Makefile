@@ -1,8 +1,11 @@
 # The whole set-up and test run in one command each:
-#   make check        install missing build packages, build, run every test
-#                     natively, then under Wine for 32- and 64-bit Windows
-#                     when MinGW-w64 and Wine are there (a plain SKIPPED line
-#                     when not; CHANBASE_REQUIRE_WINDOWS=1 makes that fail)
+#   make check        install missing build packages, build, run every suite:
+#                     native, Python, install, 32- and 64-bit Windows under
+#                     Wine, the editor's unit and browser tests; each one's
+#                     log in $(BUILD)/check/, then a table of what each did
+#                     and a verdict. A suite whose tools are missing is
+#                     skipped (CHANBASE_REQUIRE_WINDOWS=1 or
+#                     CHANBASE_REQUIRE_WEB=1 makes that fail)
 #   make demo         install missing build packages, build the chanbase tool
 #                     and show it at work on a synthetic sample database
 #   make windows-sdk  the host-developer kit in out/ (folder and zip)
@@ -56,7 +59,7 @@ endif
 
 export BUILD_WIN32 BUILD_WIN64 JOBS CMAKE_FLAGS SDK_DIR
 
-.PHONY: all check check-native check-win32 check-win64 deps windows-deps \
+.PHONY: all check check-native python-wheel check-win32 check-win64 deps windows-deps \
         demo windows-sdk bench clean deps-fuzz check-sanitize \
         fuzz-build fuzz model-long reliability deb web-deps web-build web \
         check-web bench-web
@@ -71,7 +74,10 @@ deps:
 windows-deps:
 	@tools/deps.sh windows
 
-check: check-native check-win32 check-win64 check-web
+# Each suite's output goes to a log of its own under $(BUILD)/check/; the
+# end is a table of the suites and a verdict (tools/check.sh).
+check: deps
+	@BUILD=$(BUILD) tools/check.sh
 
 check-native: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -131,6 +137,13 @@ deb: deps
 	tests/install/deb.sh out \
 	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(DEB_BUILD)/CMakeCache.txt) \
 	  cc $(DEBIAN_PYTHON) $(DEB_EDITOR)
+
+# The Python package as a wheel in out/, by Debian's python3 (the one the
+# build's tests use), whichever python3 comes first on PATH.
+python-wheel: deps
+	$(DEBIAN_PYTHON) -m pip wheel --no-build-isolation --no-index --no-deps \
+	  --wheel-dir out python/
+	@ls out/chanbase-*.whl
 
 bench: all
 	$(BUILD)/bench/chanbase_bench

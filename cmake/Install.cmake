@@ -200,7 +200,8 @@ if(CHANBASE_BUILD_TESTS AND TARGET chanbase_cli AND NOT CHANBASE_SANITIZE
   add_test(NAME chanbase_python
     COMMAND ${PROJECT_SOURCE_DIR}/python/run-tests.sh ${CHANBASE_PYTHON}
             -q -p no:cacheprovider
-            --basetemp=${CMAKE_BINARY_DIR}/python-tests)
+            --basetemp=${CMAKE_BINARY_DIR}/python-tests
+            --junitxml=${CMAKE_BINARY_DIR}/python-tests.xml)
   set_tests_properties(chanbase_python PROPERTIES ENVIRONMENT
     "CHANBASE_LIBRARY=$<TARGET_FILE:chanbase>;CHANBASE_TOOL=$<TARGET_FILE:chanbase_cli>;PYTHONDONTWRITEBYTECODE=1")
 endif()

@@ -92,8 +92,8 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, VersionResource, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           return info.param.type == 2 ? "Dll" : "Tool";
+                         [](const testing::TestParamInfo<Case>& param) {
+                           return param.param.type == 2 ? "Dll" : "Tool";
                          });
 
 }  // namespace
