@@ -2,61 +2,17 @@
 // FILE. The rows give the order, a changed name renames, a row left out
 // deletes its program (or with --keep-missing puts it behind the others).
 // Every row is checked against FILE before the first change.
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 
 #include "Commands.h"
-#include "Csv.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Export.h"
+#include "Table.h"
 #include "Text.h"
 
 namespace chanbase_cli {
-
-namespace {
-
-// Far above the table of a full database, far below trouble.
-constexpr std::size_t kMaxTable = 64u << 20;
-
-}  // namespace
-
-int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    PrintError("cannot read " + Shown(path) + ": " + std::strerror(errno));
-    return kExitUnreadable;
-  }
-  std::string text;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxTable) {
-      PrintError("cannot read " + Shown(path) + ": larger than " +
-                 std::to_string(kMaxTable >> 20) + " MiB, no table of a "
-                 "channel list");
-      return kExitUnreadable;
-    }
-  }
-  if (in.bad()) {
-    PrintError("cannot read " + Shown(path) + ": a read failed");
-    return kExitUnreadable;
-  }
-  std::string error;
-  if (!ParseCsv(text, rows, &error)) {
-    PrintError(Shown(path) + ": " + error);
-    return kExitUnreadable;
-  }
-  return kExitOk;
-}
-
-int ColumnOf(const CsvRow& header, const char* name) {
-  for (std::size_t c = 0; c < header.cells.size(); ++c)
-    if (header.cells[c] == name) return static_cast<int>(c);
-  return -1;
-}
 
 namespace {
 
@@ -66,12 +22,6 @@ struct Row {
   bool rename;
   std::string name;
 };
-
-std::string Cell(const CsvRow& row, int column) {
-  return column >= 0 && static_cast<std::size_t>(column) < row.cells.size()
-             ? row.cells[static_cast<std::size_t>(column)]
-             : std::string();
-}
 
 }  // namespace
 
@@ -118,8 +68,8 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       const std::string idText = Cell(row, cId);
       if (!ParseNumber(idText, &id))
         return refuse(row.line, "bad program ID '" + Shown(idText) + "'");
-      const std::vector<int> found = db.ProgIndexes(id);
-      if (found.empty())
+      const int found = db.ProgIndex(id);
+      if (found < 0)
         return refuse(row.line,
                       "no program of " + target.file + " has ID " +
                           std::to_string(id) +
@@ -132,13 +82,15 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                                     std::to_string(seen->second) +
                                     " has it already");
       lineOf[static_cast<int32_t>(id)] = row.line;
-      const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found[0])];
+      const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found)];
 
       const std::string fixed[] = {
           std::to_string(p.SatNodeID), std::to_string(p.TPNodeID),
           std::to_string(p.ProgNumber), std::to_string(p.ServiceType),
           std::to_string((p.ProgFlags >> 6) & 1)};
-      for (std::size_t k = 0; k < 5; ++k) {
+      static_assert(sizeof fixed / sizeof fixed[0] ==
+                    sizeof kFixed / sizeof kFixed[0]);
+      for (std::size_t k = 0; k < sizeof fixed / sizeof fixed[0]; ++k) {
         const int c = ColumnOf(header, kFixed[k]);
         if (c < 0 || Cell(row, c) == fixed[k]) continue;
         return refuse(row.line,
@@ -157,8 +109,14 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           !NameFromBytesCell(Cell(row, cBytes), &fromBytes))
         return refuse(row.line, "name_bytes '" + Shown(Cell(row, cBytes)) +
                                     "' is not pairs of hex digits");
-      if (cName >= 0 && Cell(row, cName) != CsvNameCell(now))
-        fromName = NameFromCsvCell(Cell(row, cName));
+      if (cName >= 0 && Cell(row, cName) != CsvNameCell(now, target.encoding)) {
+        const TypedName typed =
+            NameFromCsvCell(Cell(row, cName), target.encoding, now);
+        if (!typed.ok())
+          return refuse(row.line,
+                        "program " + std::to_string(id) + ": " + typed.problem);
+        fromName = typed.bytes;
+      }
       if (fromBytes != now && fromName != now && fromBytes != fromName)
         return refuse(row.line,
                       "name \"" + Shown(fromName) + "\" and name_bytes \"" +
@@ -166,12 +124,12 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                           "\" disagree; change one of them only");
       const std::string name = fromBytes != now ? fromBytes : fromName;
       if (name != now) {
-        const std::string problem = NameProblem(name, "the new name");
+        const std::string problem = NewNameProblem(name);
         if (!problem.empty())
           return refuse(row.line,
                         "program " + std::to_string(id) + ": " + problem);
       }
-      rows.push_back({row.line, found[0], name != now, name});
+      rows.push_back({row.line, found, name != now, name});
     }
     if (rows.empty() && !keepMissing)
       return refuse(header.line,
@@ -187,10 +145,8 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       order.push_back(rec.NodeID);
       listed.insert(rec.NodeID);
       if (!r.rename) continue;
-      std::memcpy(rec.Name, r.name.data(), r.name.size());
-      rec.Name[r.name.size()] = '\0';
-      const int32_t result = UpdateNodeParam(LIST_PROG, &rec);
-      if (result != RESULT_OK) return Refused("cannot rename", result);
+      const int named = SetName(&rec, r.name);
+      if (named != kExitOk) return named;
       ++renamed;
     }
     db.Refresh();
@@ -203,7 +159,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
         (step = DeletePrograms(db, missing)) != kExitOk)
       return step;
     std::vector<int> indexes;
-    for (int32_t id : order) indexes.push_back(db.ProgIndexes(id)[0]);
+    for (int32_t id : order) indexes.push_back(db.ProgIndex(id));
     if ((step = PutInFront(db, indexes)) != kExitOk) return step;
     *done = "applied " + tablePath + ": " +
             Plural(rows.size(), "program", "programs") +

@@ -3,7 +3,7 @@
 
 #include "Commands.h"
 #include "Diff.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Text.h"
 
 namespace chanbase_cli {

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "Commands.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -65,8 +65,9 @@ int RunCopy(const EditTarget& target, const std::string& from,
     if (rc != kExitOk) return rc;
     std::set<int32_t> seen, sats, tps;
     for (const std::string& text : ids) {
+      int32_t id;
       int index;
-      if ((rc = ResolveProg(other, text, &index)) != kExitOk) {
+      if ((rc = ResolveId(other, LIST_PROG, text, &id, &index)) != kExitOk) {
         PrintError("  (the programs to copy are named by their IDs in " +
                    Shown(from) + ")");
         return rc;

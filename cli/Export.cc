@@ -10,10 +10,8 @@ namespace chanbase_cli {
 const char kCsvHeader[] =
     "record,index,id,sat,tp,number,service_type,flag_bit6,name,name_bytes";
 
-std::string CsvNameCell(const std::string& nameBytes) {
-  return GuardFormula(
-      Escape(reinterpret_cast<const uint8_t*>(nameBytes.data()),
-             nameBytes.size(), false));
+std::string CsvNameCell(const std::string& nameBytes, NameEncoding encoding) {
+  return GuardFormula(ShowName(nameBytes, encoding, false));
 }
 
 std::string CsvBytesCell(const std::string& nameBytes) {
@@ -25,8 +23,9 @@ std::string CsvBytesCell(const std::string& nameBytes) {
   return out;
 }
 
-std::string NameFromCsvCell(const std::string& cell) {
-  return Unescape(UnguardFormula(cell));
+TypedName NameFromCsvCell(const std::string& cell, NameEncoding encoding,
+                          const std::string& like) {
+  return ReadTypedText(UnguardFormula(cell), encoding, like);
 }
 
 bool NameFromBytesCell(const std::string& cell, std::string* bytes) {
@@ -44,7 +43,7 @@ bool NameFromBytesCell(const std::string& cell, std::string* bytes) {
   return true;
 }
 
-std::string ExportCsv(const Database& db) {
+std::string ExportCsv(const Database& db, NameEncoding encoding) {
   std::string out = std::string(kCsvHeader) + '\n';
   auto n = [](int64_t v) { return std::to_string(v); };
   for (std::size_t i = 0; i < db.sats().size(); ++i)
@@ -58,13 +57,14 @@ std::string ExportCsv(const Database& db) {
     out += "prog," + n(i) + ',' + n(p.NodeID) + ',' + n(p.SatNodeID) + ',' +
            n(p.TPNodeID) + ',' + n(p.ProgNumber) + ',' + n(p.ServiceType) +
            ',' + n((p.ProgFlags >> 6) & 1) + ',' +
-           CsvField(CsvNameCell(name), true) + ',' + CsvBytesCell(name) +
+           CsvField(CsvNameCell(name, encoding), true) + ',' + CsvBytesCell(name) +
            '\n';
   }
   return out;
 }
 
-std::string ExportJson(const FileFacts& facts, const Database& db) {
+std::string ExportJson(const FileFacts& facts, const Database& db,
+                       NameEncoding encoding) {
   using nlohmann::ordered_json;
   ordered_json doc;
   doc["file"] = {{"length", facts.fileLength},
@@ -98,7 +98,7 @@ std::string ExportJson(const FileFacts& facts, const Database& db) {
     const ProgNodeParam& r = db.progs()[i];
     progs.push_back({{"index", i},
                      {"id", r.NodeID},
-                     {"name", ProgName(r)},
+                     {"name", ProgName(r, nullptr, encoding)},
                      {"number", r.ProgNumber},
                      {"sat", r.SatNodeID},
                      {"tp", r.TPNodeID},

@@ -15,47 +15,6 @@
 namespace chanbase_cli {
 
 namespace {
-std::string errorContext;
-}  // namespace
-
-void SetErrorContext(const std::string& context) { errorContext = context; }
-
-void PrintError(const std::string& message) {
-  // Paths and names are escaped where they go into a message; this is the
-  // net under them, so that no byte that drives a terminal goes out raw.
-  const std::string text =
-      (errorContext.empty() ? "" : errorContext + ": ") + message;
-  std::string safe;
-  for (const char c : text) {
-    const uint8_t b = static_cast<uint8_t>(c);
-    if (c == '\n' || (b >= 0x20 && b < 0x7F))
-      safe += c;
-    else
-      safe += Escape(&b, 1);
-  }
-  std::cerr << "chanbase: " << safe << '\n';
-}
-
-namespace {
-
-int ReadFactsOrFail(const std::string& path, FileFacts* facts) {
-  std::string error;
-  if (ReadFileFacts(path, facts, &error)) return kExitOk;
-  PrintError("cannot read " + Shown(path) + ": " + error);
-  return kExitUnreadable;
-}
-
-int LoadOrFail(const std::string& path, const FileFacts& facts, Database* db) {
-  const int32_t result = db->Load(path);
-  if (result == RESULT_OK) return kExitOk;
-  PrintError("cannot load " + Shown(path) + ": " + ExplainLoad(result));
-  if (result == RESULT_READ_FAILED)
-    for (const std::string& p : facts.LimitProblems()) PrintError("  " + p);
-  if (result == RESULT_BAD_CHECKSUM && facts.payloadInside)
-    PrintError("  the header stores " + Hex16(facts.storedChecksum) +
-               ", the payload sums to " + Hex16(facts.computedChecksum));
-  return result == RESULT_OPEN_FAILED ? kExitUnreadable : kExitFailed;
-}
 
 // Numbers right-aligned; a last column of free text left-aligned.
 void PrintTable(const std::vector<std::string>& header,
@@ -124,33 +83,18 @@ void PrintFacts(const std::string& path, const FileFacts& f) {
               << " more bytes, carried through untouched\n";
 }
 
-int FilterId(const Database& db, const std::string& text, bool sat,
+// An empty --sat or --tp filters nothing: -1.
+int FilterId(const Database& db, const std::string& text, int32_t list,
              int64_t* id) {
-  if (text.empty()) {
-    *id = -1;
-    return kExitOk;
-  }
-  const char* what = sat ? "satellite" : "transponder";
-  if (!ParseNumber(text, id)) {
-    PrintError(
-        std::string("bad ") + what + " ID '" + Shown(text) +
-        "': not a number of up to 9 digits");
-    return kExitUnreadable;
-  }
-  if ((sat ? db.SatIndex(*id) : db.TPIndex(*id)) < 0) {
-    PrintError(std::string("no ") + what + " has ID " + std::to_string(*id) +
-               " (see: chanbase list FILE " + (sat ? "sats" : "tps") + ")");
-    return kExitFailed;
-  }
-  return kExitOk;
+  *id = -1;
+  int32_t found;
+  if (text.empty()) return kExitOk;
+  const int rc = ResolveId(db, list, text, &found);
+  if (rc == kExitOk) *id = found;
+  return rc;
 }
 
 }  // namespace
-
-int OpenDatabase(const std::string& path, FileFacts* facts, Database* db) {
-  const int rc = ReadFactsOrFail(path, facts);
-  return rc != kExitOk ? rc : LoadOrFail(path, *facts, db);
-}
 
 int RunInfo(const std::string& path) {
   FileFacts facts;
@@ -158,8 +102,9 @@ int RunInfo(const std::string& path) {
   int rc = ReadFactsOrFail(path, &facts);
   if (rc != kExitOk) return rc;
   PrintFacts(path, facts);
-  for (const std::string& l : DescribeLeftovers(path, LeftoversOf(path)))
-    std::cout << "leftover      " << l << '\n';
+  for (const Leftover& l : LeftoversOf(path))
+    std::cout << (l.removable() ? "leftover      " : "temporary     ")
+              << DescribeLeftover(path, l) << '\n';
   std::cout.flush();
   rc = LoadOrFail(path, facts, &db);
   if (rc != kExitOk) return rc;
@@ -181,7 +126,8 @@ int RunInfo(const std::string& path) {
 }
 
 int RunList(const std::string& path, const std::string& what,
-            const std::string& sat, const std::string& tp) {
+            const std::string& sat, const std::string& tp,
+            NameEncoding encoding) {
   FileFacts facts;
   Database db;
   int rc = OpenDatabase(path, &facts, &db);
@@ -195,8 +141,8 @@ int RunList(const std::string& path, const std::string& what,
     return kExitUnreadable;
   }
   int64_t satId, tpId;
-  if ((rc = FilterId(db, sat, true, &satId)) != kExitOk) return rc;
-  if ((rc = FilterId(db, tp, false, &tpId)) != kExitOk) return rc;
+  if ((rc = FilterId(db, sat, LIST_SAT, &satId)) != kExitOk) return rc;
+  if ((rc = FilterId(db, tp, LIST_TP, &tpId)) != kExitOk) return rc;
 
   std::vector<std::vector<std::string>> rows;
   auto s = [](int64_t v) { return std::to_string(v); };
@@ -223,7 +169,7 @@ int RunList(const std::string& path, const std::string& what,
       if (tpId >= 0 && r.TPNodeID != tpId) continue;
       rows.push_back({s(i), s(r.NodeID), s(r.ProgNumber), s(r.SatNodeID),
                       s(r.TPNodeID), s(r.ServiceType),
-                      s((r.ProgFlags >> 6) & 1), ProgName(r)});
+                      s((r.ProgFlags >> 6) & 1), ProgName(r, nullptr, encoding)});
     }
     PrintTable({"index", "id", "number", "sat", "tp", "type", "bit6", "name"},
                rows, true);
@@ -239,10 +185,6 @@ std::string ProgLine(const ProgNodeParam& p) {
          ((p.ProgFlags & 0x40) ? "  bit6" : "");
 }
 
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
 
 int RunTree(const std::string& path) {
@@ -253,8 +195,8 @@ int RunTree(const std::string& path) {
 
   for (const SatNodeParam& sat : db.sats()) {
     std::cout << "satellite " << int{sat.NodeID} << ": "
-              << Count(db.TPsOfSat(sat.NodeID), "transponder", "transponders")
-              << ", " << Count(db.ProgsOfSat(sat.NodeID), "program", "programs")
+              << Plural(db.TPsOfSat(sat.NodeID), "transponder", "transponders")
+              << ", " << Plural(db.ProgsOfSat(sat.NodeID), "program", "programs")
               << '\n';
     for (const TPNodeParam& tp : db.tps()) {
       if (tp.SatNodeID != sat.NodeID) continue;
@@ -263,7 +205,7 @@ int RunTree(const std::string& path) {
         if (p.TPNodeID == tp.NodeID && p.SatNodeID == sat.NodeID)
           mine.push_back(&p);
       std::cout << "  transponder " << tp.NodeID << ": "
-                << Count(mine.size(), "program", "programs") << '\n';
+                << Plural(mine.size(), "program", "programs") << '\n';
       for (const ProgNodeParam* p : mine)
         std::cout << "    " << ProgLine(*p) << '\n';
     }
@@ -321,25 +263,29 @@ int RunCheck(const std::string& path) {
   }
   for (const std::string& p : problems) std::cout << p << '\n';
   // Not a problem of the file: a note, which the next save takes care of.
-  for (const std::string& l : DescribeLeftovers(path, LeftoversOf(path)))
-    std::cout << "note: leftover temporary file " << l << '\n';
+  for (const Leftover& l : LeftoversOf(path))
+    std::cout << (l.removable() ? "note: leftover temporary file "
+                                : "note: temporary file ")
+              << DescribeLeftover(path, l) << '\n';
   if (result != RESULT_OK)
     std::cout << "records not checked: the library does not load the file\n";
   if (problems.empty()) {
     std::cout << Shown(path) << ": no problems found\n";
     return kExitOk;
   }
-  std::cout << Shown(path) << ": " << Count(problems.size(), "problem", "problems")
+  std::cout << Shown(path) << ": " << Plural(problems.size(), "problem", "problems")
             << " found\n";
   return kExitFailed;
 }
 
-int RunExport(const std::string& path, const std::string& format) {
+int RunExport(const std::string& path, const std::string& format,
+              NameEncoding encoding) {
   FileFacts facts;
   Database db;
   const int rc = OpenDatabase(path, &facts, &db);
   if (rc != kExitOk) return rc;
-  std::cout << (format == "csv" ? ExportCsv(db) : ExportJson(facts, db));
+  std::cout << (format == "csv" ? ExportCsv(db, encoding)
+                               : ExportJson(facts, db, encoding));
   return kExitOk;
 }
 

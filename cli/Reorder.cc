@@ -7,15 +7,12 @@
 #include <map>
 
 #include "Commands.h"
-#include "Csv.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Export.h"
+#include "Table.h"
 #include "Text.h"
 
 namespace chanbase_cli {
-
-int ReadTable(const std::string& path, std::vector<CsvRow>* rows);
-int ColumnOf(const CsvRow& header, const char* name);
 
 namespace {
 
@@ -104,7 +101,8 @@ Matching Match(const Reference& ref, const Database& db) {
   return m;
 }
 
-int ReadOrderTable(const std::string& path, Reference* ref) {
+int ReadOrderTable(const std::string& path, NameEncoding encoding,
+                   Reference* ref) {
   std::vector<CsvRow> table;
   int rc = ReadTable(path, &table);
   if (rc != kExitOk) return rc;
@@ -125,14 +123,16 @@ int ReadOrderTable(const std::string& path, Reference* ref) {
                    "column of names");
         return kExitFailed;
       }
-      ref->names.push_back(NameFromCsvCell(row.cells[0]));
+      const TypedName name = NameFromCsvCell(row.cells[0], encoding);
+      if (!name.ok()) {
+        PrintError(Shown(path) + ": line " + std::to_string(row.line) + ": " +
+                   name.problem);
+        return kExitFailed;
+      }
+      ref->names.push_back(name.bytes);
       continue;
     }
-    auto cell = [&](int c) {
-      return c >= 0 && static_cast<std::size_t>(c) < row.cells.size()
-                 ? row.cells[static_cast<std::size_t>(c)]
-                 : std::string();
-    };
+    auto cell = [&](int c) { return Cell(row, c); };
     if (cRecord >= 0 && cell(cRecord) != "prog") continue;
     std::string name;
     if (cBytes >= 0 && !cell(cBytes).empty()) {
@@ -142,7 +142,13 @@ int ReadOrderTable(const std::string& path, Reference* ref) {
         return kExitFailed;
       }
     } else {
-      name = NameFromCsvCell(cell(cName));
+      const TypedName typed = NameFromCsvCell(cell(cName), encoding);
+      if (!typed.ok()) {
+        PrintError(Shown(path) + ": line " + std::to_string(row.line) + ": " +
+                   typed.problem);
+        return kExitFailed;
+      }
+      name = typed.bytes;
     }
     ref->names.push_back(name);
   }
@@ -177,7 +183,7 @@ int RunReorder(const EditTarget& target, const std::string& like,
       ref.keys.push_back(Key(db, p));
     }
   } else {
-    const int rc = ReadOrderTable(order, &ref);
+    const int rc = ReadOrderTable(order, target.encoding, &ref);
     if (rc != kExitOk) return rc;
   }
   if (ref.names.empty()) {

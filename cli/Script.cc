@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "Commands.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Text.h"
 #include "Verbs.h"
 
@@ -111,6 +111,7 @@ int RunScript(const EditTarget& target, const std::string& script) {
     CLI::App app;
     app.require_subcommand(1);
     EditArgs args;
+    args.encoding = target.encoding;
     const EditVerbs verbs = AddEditVerbs(&app, &args);
     const std::string verb = words[0];
     if (app.get_subcommands([&](CLI::App* sub) {

@@ -5,62 +5,8 @@
 
 namespace chanbase_cli {
 
-std::string Escape(const uint8_t* bytes, std::size_t length, bool quote) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    const uint8_t b = bytes[i];
-    if (b == '\\' || (b == '"' && quote)) {
-      out += '\\';
-      out += static_cast<char>(b);
-    } else if (b >= 0x20 && b < 0x7F) {
-      out += static_cast<char>(b);
-    } else {
-      out += "\\x";
-      out += kDigits[b >> 4];
-      out += kDigits[b & 15];
-    }
-  }
-  return out;
-}
-
 std::string Shown(const std::string& text) {
   return Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
-
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      const char next = text[i + 1];
-      if (next == '\\' || next == '"') {
-        out += next;
-        ++i;
-        continue;
-      }
-      if (next == 'x' && i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 &&
-          HexDigit(text[i + 3]) >= 0) {
-        out += static_cast<char>(HexDigit(text[i + 2]) * 16 +
-                                 HexDigit(text[i + 3]));
-        i += 3;
-        continue;
-      }
-    }
-    out += text[i];
-  }
-  return out;
 }
 
 std::string NameBytes(const ProgNodeParam& prog) {
@@ -71,17 +17,19 @@ std::string NameBytes(const ProgNodeParam& prog) {
                                     : sizeof prog.Name);
 }
 
-std::string ProgName(const ProgNodeParam& prog, bool* terminated) {
+std::string ProgName(const ProgNodeParam& prog, bool* terminated,
+                     NameEncoding encoding) {
   const void* nul = std::memchr(prog.Name, 0, sizeof prog.Name);
   const std::size_t length =
       nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - prog.Name)
           : sizeof prog.Name;
   if (terminated != nullptr) *terminated = nul != nullptr;
-  return Escape(reinterpret_cast<const uint8_t*>(prog.Name), length);
+  return ShowName(reinterpret_cast<const uint8_t*>(prog.Name), length,
+                  encoding);
 }
 
-std::string Quoted(const ProgNodeParam& prog) {
-  return "\"" + ProgName(prog) + "\"";
+std::string Quoted(const ProgNodeParam& prog, NameEncoding encoding) {
+  return "\"" + ProgName(prog, nullptr, encoding) + "\"";
 }
 
 std::string Hex(const uint8_t* bytes, std::size_t length) {
@@ -93,6 +41,10 @@ std::string Hex(const uint8_t* bytes, std::size_t length) {
     out += kDigits[bytes[i] & 15];
   }
   return out;
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 std::string Hex16(unsigned v) {

@@ -7,21 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Names.h"
 #include "chanbase/Chanbase.h"
 
 namespace chanbase_cli {
-
-// Printable ASCII as it is; a backslash, a double quote and every other byte
-// as \\, \" and \xNN, so a name can neither drive the terminal nor pass for
-// another name. In a table whose cells are quoted already (a CSV field) a
-// double quote may stay as it is: quote = false.
-std::string Escape(const uint8_t* bytes, std::size_t length,
-                   bool quote = true);
-
-// The bytes an escaped text stands for: \\, \" and \xNN (two hex digits,
-// either case) turn back into their byte; every other byte, a backslash that
-// starts none of these included, stands for itself.
-std::string Unescape(const std::string& text);
 
 // A program's name up to its NUL, or the whole field without one.
 std::string NameBytes(const ProgNodeParam& prog);
@@ -30,11 +19,17 @@ std::string NameBytes(const ProgNodeParam& prog);
 // a hostile file name cannot retitle or clear the terminal.
 std::string Shown(const std::string& text);
 
-// A program's name up to its NUL, escaped. A name that fills the whole
-// field without a NUL is shown in full and *terminated is false.
-std::string ProgName(const ProgNodeParam& prog, bool* terminated = nullptr);
+// A program's name up to its NUL, shown by the setting (Names.h). A name
+// that fills the whole field without a NUL is shown in full and
+// *terminated is false.
+std::string ProgName(const ProgNodeParam& prog, bool* terminated = nullptr,
+                     NameEncoding encoding = NameEncoding::kBytes);
 // ProgName in double quotes.
-std::string Quoted(const ProgNodeParam& prog);
+std::string Quoted(const ProgNodeParam& prog,
+                   NameEncoding encoding = NameEncoding::kBytes);
+
+// n and the noun that fits it: "1 program", "2 programs".
+std::string Plural(std::size_t n, const char* one, const char* many);
 
 // Lowercase hex digits of the bytes, without separators.
 std::string Hex(const uint8_t* bytes, std::size_t length);

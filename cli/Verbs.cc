@@ -50,9 +50,9 @@ EditVerbs AddEditVerbs(CLI::App* app, EditArgs* a,
   v.del->footer(
       "GLOB is shell-style: * any text, ? one character, [abc], [a-z],\n"
       "[!abc]; quote it so the shell leaves it alone. It matches the name as\n"
-      "'chanbase list' shows it (\\\\ and \\xNN included); [*] and [?] match\n"
-      "those characters themselves. --type and --name together pick programs\n"
-      "that match both.\n");
+      "'chanbase list' shows it under the same --encoding (\\\\ and \\xNN\n"
+      "included); [*] and [?] match those characters themselves. --type and\n"
+      "--name together pick programs that match both.\n");
 
   v.move = start(app->add_subcommand("move", "Move programs to where another program or a visible index stands."));
   v.move->add_option("--prog", a->progs, "program IDs to move")
@@ -74,10 +74,16 @@ EditVerbs AddEditVerbs(CLI::App* app, EditArgs* a,
       ->type_name("ID");
   v.rename
       ->add_option("NAME", a->name,
-                   "new name, 1 to 63 bytes without control characters")
+                   "new name, 1 to 63 bytes; \\\\, \\\" and \\xNN type a "
+                   "backslash, a double quote and any byte")
       ->required()
       ->type_name("");
-  v.rename->footer("Bytes behind the name's NUL stay as they were.\n");
+  v.rename->footer(
+      "NAME is typed as names are shown: \\\\ for a backslash, \\\" or \" for a\n"
+      "double quote, \\xNN for the byte NN as it is (a DVB table selector\n"
+      "such as \\x05 too); every other character is written by --encoding,\n"
+      "byte for byte under the default. A backslash that starts none of\n"
+      "these is refused. Bytes behind the name's NUL stay as they were.\n");
   return v;
 }
 

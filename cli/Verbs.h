@@ -6,7 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <functional>
 
-#include "Editing.h"
+#include "EditSteps.h"
 
 namespace chanbase_cli {
 

@@ -41,6 +41,24 @@ const char kSafetyNote[] =
     "FILE.bak or FILE followed by --backup=SUFFIX, before an in-place\n"
     "save; an existing backup is never replaced.\n";
 
+// --encoding: how names are shown and typed names read.
+void AddEncodingOption(CLI::App* cmd, NameEncoding* encoding) {
+  cmd->add_option_function<std::string>(
+         "--encoding",
+         [encoding](const std::string& text) {
+           ParseNameEncoding(text, encoding);
+         },
+         std::string("how names read as text: ") + kNameEncodings +
+             "; bytes, the default, shows \\xNN outside printable ASCII")
+      ->type_name("ENC")
+      ->check([](const std::string& text) {
+        NameEncoding e;
+        return ParseNameEncoding(text, &e)
+                   ? std::string()
+                   : std::string("not one of ") + kNameEncodings;
+      });
+}
+
 // The --backup option, whose presence counts even with an empty suffix.
 CLI::Option* AddSaveOptions(CLI::App* cmd, EditTarget* t) {
   cmd->add_option("FILE", t->file, "database file to edit")
@@ -55,6 +73,7 @@ CLI::Option* AddSaveOptions(CLI::App* cmd, EditTarget* t) {
   cmd->add_flag("--force", t->force, "replace OUT when it exists");
   cmd->add_flag("-n,--dry-run", t->dryRun,
                 "print what the edit would change; write nothing");
+  AddEncodingOption(cmd, &t->encoding);
   CLI::Option* backup = cmd->add_flag("--backup{.bak}", t->backupSuffix,
                 "with --in-place, keep FILE as FILE.bak (or FILE followed by "
                 "--backup=SUFFIX) first")
@@ -86,21 +105,6 @@ int ParseFailed(const CLI::App& app, const CLI::ParseError& e) {
   for (std::string line; std::getline(lines, line); first = false)
     std::cerr << (first ? "chanbase: " : "") << Shown(line) << '\n';
   return rc == 0 ? kExitOk : kExitUnreadable;
-}
-
-// As cat and sort do: output that did not reach its file is a failure, also
-// when the command itself went well (a full disk behind a redirection would
-// otherwise leave an empty backup and exit 0).
-int CheckOutput(int rc) {
-  errno = 0;
-  std::cout.flush();
-  const bool failed =
-      !std::cout.good() || std::fflush(stdout) != 0 || std::ferror(stdout);
-  if (!failed) return rc;
-  const int err = errno;
-  PrintError(std::string("cannot write the output: ") +
-             (err != 0 ? std::strerror(err) : "write error"));
-  return rc == kExitOk ? kExitFailed : rc;
 }
 
 // The parser writes a flag's value for its plain form into the flag's
@@ -184,6 +188,8 @@ int Run(int argc, char** argv) {
       ->type_name("ID");
   list->add_option("--tp", tp, "only programs of transponder ID")
       ->type_name("ID");
+  NameEncoding encoding = NameEncoding::kBytes;
+  AddEncodingOption(list, &encoding);
 
   auto* tree = app.add_subcommand(
       "tree", "Show satellites, their transponders and their programs.");
@@ -209,6 +215,7 @@ int Run(int argc, char** argv) {
       ->required()
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"json", "csv"}));
+  AddEncodingOption(exp, &encoding);
   exp->footer(
       "JSON also carries each record's file bytes in hex. CSV is one table\n"
       "that a spreadsheet opens and saves back for 'chanbase apply': fields\n"
@@ -367,10 +374,10 @@ int Run(int argc, char** argv) {
 
   try {
     if (*info) return RunInfo(file);
-    if (*list) return RunList(file, what, sat, tp);
+    if (*list) return RunList(file, what, sat, tp, encoding);
     if (*tree) return RunTree(file);
     if (*check) return RunCheck(file);
-    if (*exp) return RunExport(file, format);
+    if (*exp) return RunExport(file, format, encoding);
     if (*sample) return RunSample(file, force);
     for (const CLI::Option* b : backups) edit.backup |= b->count() > 0;
     if (*reorder) return RunReorder(edit, like, order);
@@ -379,6 +386,7 @@ int Run(int argc, char** argv) {
     if (*editCmd) return RunScript(edit, script);
     if (*diff) return RunDiff(file, fileB);
     if (*dupes) return RunDupes(file);
+    editArgs.encoding = edit.encoding;
     if (EditStep step = ParsedStep(verbs, editArgs))
       return RunEdit(edit, step);
   } catch (const std::exception& e) {

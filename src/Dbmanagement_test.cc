@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DbImage.h"
-#include "Fileio.h"
+#include "Fileio_fault.h"
 #include "Fixture.h"
 #include "Memory.h"
 #include "Stats.h"

@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +18,46 @@ namespace chanbase {
 namespace platform {
 
 namespace {
+
 int Fd(intptr_t file) { return static_cast<int>(file); }
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the file at path as a leftover, its lock held without waiting:
+// the descriptor, or -1 with *state saying what else it is.
+int OpenLeftover(const char* path, Temporary* state) {
+  *state = Temporary::kForeign;
+  // Looked at before it is opened (nothing but a regular file of this user
+  // is opened at all), and again on what was opened.
+  struct stat named;
+  if (lstat(path, &named) != 0 || !S_ISREG(named.st_mode) ||
+      named.st_uid != geteuid())
+    return -1;
+  const int fd =
+      open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || !SameFile(named, opened)) {
+    close(fd);
+    return -1;
+  }
+  int locked;
+  do {
+    locked = flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    // A file system without locks says so otherwise: then nobody can tell
+    // a leftover, and it is kept.
+    if (errno == EWOULDBLOCK) *state = Temporary::kInUse;
+    close(fd);
+    return -1;
+  }
+  *state = Temporary::kLeftover;
+  return fd;
+}
+
 }  // namespace
 
 intptr_t OpenRegularForRead(const char* path) {
@@ -69,6 +108,31 @@ bool WriteFully(intptr_t file, const void* data, std::size_t n) {
   return true;
 }
 
+bool HoldLock(intptr_t file, const char* path, intptr_t* lock) {
+  *lock = kNoFile;
+  // A second descriptor of the same open file keeps the lock over the
+  // close that reports the write's last errors.
+  int held = fcntl(Fd(file), F_DUPFD_CLOEXEC, 0);
+  if (held >= 0) {
+    int locked;
+    do {
+      locked = flock(held, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      close(held);
+      held = -1;
+    }
+  }
+  struct stat mine, named;
+  if (fstat(Fd(file), &mine) != 0 || lstat(path, &named) != 0 ||
+      !SameFile(mine, named)) {
+    if (held >= 0) close(held);
+    return false;
+  }
+  if (held >= 0) *lock = held;
+  return true;
+}
+
 bool Sync(intptr_t file) { return fsync(Fd(file)) == 0; }
 
 bool Close(intptr_t file) { return close(Fd(file)) == 0; }
@@ -76,6 +140,26 @@ bool Close(intptr_t file) { return close(Fd(file)) == 0; }
 bool Replace(const char* from, const char* to) { return std::rename(from, to) == 0; }
 
 bool Remove(const char* path) { return unlink(path) == 0; }
+
+bool RemoveLeftover(const char* path) {
+  Temporary state;
+  const int fd = OpenLeftover(path, &state);
+  if (fd < 0) return false;
+  // Still the file whose lock is held: not one created since under the
+  // name.
+  struct stat mine, named;
+  const bool removed = fstat(fd, &mine) == 0 && lstat(path, &named) == 0 &&
+                       SameFile(mine, named) && unlink(path) == 0;
+  close(fd);
+  return removed;
+}
+
+Temporary ExamineTemporary(const char* path) {
+  Temporary state;
+  const int fd = OpenLeftover(path, &state);
+  if (fd >= 0) close(fd);
+  return state;
+}
 
 bool SyncDirectory(const char* dir) {
   const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -136,12 +220,31 @@ void ForEachEntry(const char* dir, void (*f)(const char*, void*),
 
 unsigned long ProcessID() { return static_cast<unsigned long>(getpid()); }
 
-bool ProcessRuns(unsigned long pid) {
-  if (pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return false;
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+bool IsSeparator(char c) { return c == '/'; }
+
+Failure LastFailure() {
+  switch (errno) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return Failure::kNoSpace;
+    case EFBIG:
+      return Failure::kTooBig;
+    default:
+      return Failure::kOther;
+  }
 }
 
-bool IsSeparator(char c) { return c == '/'; }
+namespace {
+constexpr Calls kSystem = {
+    OpenRegularForRead, ReadSome, CreateExclusive, HoldLock,
+    WriteFully,         Sync,     Close,           Replace,
+    Remove,             RemoveLeftover, SyncDirectory, LastFailure,
+};
+}  // namespace
+
+const Calls& System() { return kSystem; }
 
 }  // namespace platform
 }  // namespace chanbase

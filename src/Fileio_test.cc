@@ -4,7 +4,7 @@
 // host without exceptions, end the host: every allocation must go through
 // AllocBytes, which reports failure. And whenever the power goes, the disk
 // must hold the old file or the new one.
-#include "Fileio.h"
+#include "Fileio_fault.h"
 
 #include <gtest/gtest.h>
 
@@ -134,11 +134,13 @@ TEST(PowerLoss, AtEveryMomentOfASaveTheTargetIsTheOldOrTheNewFile) {
       if (cut == calls) {
         EXPECT_EQ(now, left);
       }
-      // Nothing but a temporary file of this process may be left over.
+      // Nothing but a temporary file of this process may be left over. It
+      // goes, so that every save starts from the same directory: the next
+      // one would remove it, in a call of its own.
       for (const std::string& e : dir.Entries()) {
-        EXPECT_TRUE(e == "source" || e == "target" ||
-                    e.rfind("target.tmp-", 0) == 0)
-            << e;
+        const bool temporary = e.rfind("target.tmp-", 0) == 0;
+        EXPECT_TRUE(e == "source" || e == "target" || temporary) << e;
+        if (temporary) std::remove(dir.File(e).c_str());
       }
     }
     EXPECT_GT(oldSeen, 0);

@@ -65,6 +65,13 @@ bool WriteFully(intptr_t file, const void* data, std::size_t n) {
   return true;
 }
 
+// The file was created without sharing: while it is open, nobody opens or
+// deletes it, and that is its lock. The rename has to wait for the close.
+bool HoldLock(intptr_t, const char*, intptr_t* lock) {
+  *lock = kNoFile;
+  return true;
+}
+
 bool Sync(intptr_t file) { return FlushFileBuffers(H(file)) != 0; }
 
 bool Close(intptr_t file) { return CloseHandle(H(file)) != 0; }
@@ -76,6 +83,28 @@ bool Replace(const char* from, const char* to) {
 }
 
 bool Remove(const char* path) { return DeleteFileA(path) != 0; }
+
+Temporary ExamineTemporary(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                     FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return Temporary::kForeign;
+  // Opened without sharing only when nobody else has it open.
+  HANDLE h = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return GetLastError() == ERROR_SHARING_VIOLATION ? Temporary::kInUse
+                                                     : Temporary::kForeign;
+  CloseHandle(h);
+  return Temporary::kLeftover;
+}
+
+// A delete of a file that is open fails: a write still going on keeps it.
+bool RemoveLeftover(const char* path) {
+  return ExamineTemporary(path) == Temporary::kLeftover &&
+         DeleteFileA(path) != 0;
+}
 
 // The write-through move made it durable already.
 bool SyncDirectory(const char*) { return true; }
@@ -122,17 +151,29 @@ void ForEachEntry(const char* dir, void (*f)(const char*, void*),
 
 unsigned long ProcessID() { return GetCurrentProcessId(); }
 
-bool ProcessRuns(unsigned long pid) {
-  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
-                         static_cast<DWORD>(pid));
-  if (h == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
-  DWORD code = 0;
-  const bool runs = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
-  CloseHandle(h);
-  return runs;
+bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+
+Failure LastFailure() {
+  switch (GetLastError()) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Failure::kNoSpace;
+    case ERROR_FILE_TOO_LARGE:
+      return Failure::kTooBig;
+    default:
+      return Failure::kOther;
+  }
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+namespace {
+constexpr Calls kSystem = {
+    OpenRegularForRead, ReadSome, CreateExclusive, HoldLock,
+    WriteFully,         Sync,     Close,           Replace,
+    Remove,             RemoveLeftover, SyncDirectory, LastFailure,
+};
+}  // namespace
+
+const Calls& System() { return kSystem; }
 
 }  // namespace platform
 }  // namespace chanbase

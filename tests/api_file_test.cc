@@ -8,13 +8,18 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
 #include <io.h>
+#include <share.h>
 #include <sys/stat.h>
 #else
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -25,6 +30,7 @@
 #include "Fixture.h"
 #include "Walk.h"
 #include "chanbase/Chanbase.h"
+#include "chanbase/ChanbaseFile.h"
 
 namespace chanbase_test {
 namespace {
@@ -123,26 +129,45 @@ TEST_F(Files, EveryNameThatCanExistCanBeSavedAndCleanedUp) {
   }
 }
 
-TEST_F(Files, ASaveRemovesTheLeftoversOfDeadSavesOfItsTargetOnly) {
+// A leftover is told by its lock, not by the process ID in its name: a
+// save removes the regular files of this user named for its target whose
+// lock it takes without waiting, whichever process wrote them, and keeps
+// everything else of such a name: a save still writing (its lock held, in
+// whatever process or PID namespace), a link, a directory, a pipe, another
+// user's file.
+TEST_F(Files, ASaveRemovesOnlyTheUnlockedLeftoversOfItsTarget) {
   const std::string dead = std::to_string(DeadProcess());
-  const std::string live = std::to_string(getppid());
-  const std::string self = std::to_string(getpid());
   const std::string target = dir_.File("db");
   ASSERT_TRUE(WriteFile(target, {'o', 'l', 'd'}));
-  const Strings kept = {
-      "db.tmp-" + live + "-3",  // a save that may still be running
-      "db.tmp-" + self + "-9",  // this process's own name
-      "other.tmp-" + dead + "-1",  // another target's
-      "db.tmp-" + dead + "-x", "db.tmp-" + dead, "db.tmp-" + dead + "-1.bak",
-      "db.tmp-sample"};
-  for (const std::string& name : kept) ASSERT_TRUE(WriteFile(dir_.File(name), {'k'}));
-  for (const char* n : {"-1", "-22"})
-    ASSERT_TRUE(WriteFile(dir_.File("db.tmp-" + dead + n), {'d'}));
+  for (const std::string& pid :
+       {dead, std::to_string(getppid()), std::to_string(getpid())})
+    ASSERT_TRUE(WriteFile(dir_.File("db.tmp-" + pid + "-1"), {'d'}));
+  Strings kept = {"other.tmp-" + dead + "-1", "db.tmp-" + dead + "-x",
+                  "db.tmp-" + dead, "db.tmp-" + dead + "-1.bak",
+                  "db.tmp-sample"};
+  for (const std::string& name : kept)
+    ASSERT_TRUE(WriteFile(dir_.File(name), {'k'}));
+  const auto name = [&](int n) { return "db.tmp-" + dead + "-" + std::to_string(n); };
+  ASSERT_TRUE(WriteFile(dir_.File(name(2)), {'b'}));
+  const int busy = open(dir_.File(name(2)).c_str(), O_RDONLY);
+  ASSERT_EQ(0, flock(busy, LOCK_EX));
+  ASSERT_EQ(0, symlink("saved", dir_.File(name(3)).c_str()));
+  ASSERT_EQ(0, mkdir(dir_.File(name(4)).c_str(), 0755));
+  ASSERT_EQ(0, mkfifo(dir_.File(name(5)).c_str(), 0644));
+  for (int n = 2; n <= 5; ++n) kept.push_back(name(n));
+  if (geteuid() == 0) {
+    ASSERT_TRUE(WriteFile(dir_.File(name(6)), {'u'}));
+    ASSERT_EQ(0, chown(dir_.File(name(6)).c_str(), 65534, 65534));
+    kept.push_back(name(6));
+  }
+
   ASSERT_EQ(RESULT_OK, SaveDBToFile(target.c_str()));
+  close(busy);
   Strings expected = kept;
   for (const char* n : {"db", "saved", "source"}) expected.push_back(n);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(expected, dir_.Entries());
+  EXPECT_EQ(savedBytes_, ReadFile(dir_.File("saved")));  // where the link led
 }
 
 // A save killed with SIGKILL at random moments, over and over: the target
@@ -205,6 +230,40 @@ TEST_F(Files, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   EXPECT_EQ((Strings{"other", "saved", "saved2", "source", "target"}),
             dir_.Entries());
 }
+// The tool's whole-file write is the save's sequence: under a file-size
+// limit it says so, and neither the target nor a temporary file is left
+// changed; the new file takes the owner and mode of the file named for it.
+TEST_F(Files, AWholeFileWriteFailsWholeAndKeepsTheOwnerAndMode) {
+  const std::string target = dir_.File("db.bak");
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  ASSERT_TRUE(WriteFile(target, old));
+  const std::vector<uint8_t> big(64 * 1024, 'b');
+  EXPECT_EQ(CHANBASE_WRITE_TOO_BIG, InChild([&] {
+              signal(SIGXFSZ, SIG_IGN);
+              const rlimit limit = {4096, 4096};
+              if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 98;
+              return ChanbaseWriteFileAtomic(target.c_str(), big.data(),
+                                             big.size(), nullptr);
+            }, false));
+  EXPECT_EQ(old, ReadFile(target));
+  EXPECT_EQ((Strings{"db.bak", "saved", "source"}), dir_.Entries());
+
+  if (geteuid() == 0) {
+    ASSERT_EQ(0, chown(source_.c_str(), 65534, 65534));
+  }
+  ASSERT_EQ(0, chmod(source_.c_str(), 0604));
+  ASSERT_EQ(CHANBASE_WRITE_OK,
+            ChanbaseWriteFileAtomic(target.c_str(), big.data(), big.size(),
+                                    source_.c_str()));
+  EXPECT_EQ(big, ReadFile(target));
+  struct stat st;
+  ASSERT_EQ(0, stat(target.c_str(), &st));
+  EXPECT_EQ(0604u, st.st_mode & 07777);
+  if (geteuid() == 0) {
+    EXPECT_EQ(65534u, st.st_uid);
+    EXPECT_EQ(65534u, st.st_gid);
+  }
+}
 #endif  // !_WIN32
 
 // A target the caller may not write is refused as a plain open for
@@ -233,6 +292,64 @@ TEST_F(Files, ATargetTheCallerMayNotWriteIsRefusedAndKept) {
 #endif
   EXPECT_EQ(old, ReadFile(target));
   EXPECT_EQ((Strings{"readonly", "saved", "source"}), dir_.Entries());
+}
+
+// What a tool's whole-file write makes, replaces and refuses, and the
+// temporary files it tells apart for the tool's report.
+TEST_F(Files, AWholeFileWriteMakesOrReplacesAFileOrRefusesWhole) {
+  const std::string target = dir_.File("db.bak");
+  const std::vector<uint8_t> bytes = {1, 2, 3, 4};
+  EXPECT_EQ(CHANBASE_WRITE_OK, ChanbaseWriteFileAtomic(
+                                   target.c_str(), bytes.data(), bytes.size(),
+                                   nullptr));
+  EXPECT_EQ(bytes, ReadFile(target));
+  EXPECT_EQ(CHANBASE_WRITE_OK,
+            ChanbaseWriteFileAtomic(target.c_str(), nullptr, 0, nullptr));
+  EXPECT_TRUE(ReadFile(target).empty());
+  EXPECT_EQ(CHANBASE_WRITE_CANNOT_CREATE,
+            ChanbaseWriteFileAtomic(dir_.File("none/db.bak").c_str(),
+                                    bytes.data(), bytes.size(), nullptr));
+  // A directory at the name stays one.
+  EXPECT_EQ(CHANBASE_WRITE_CANNOT_CREATE,
+            ChanbaseWriteFileAtomic(dir_.path().c_str(), bytes.data(),
+                                    bytes.size(), nullptr));
+  EXPECT_EQ((Strings{"db.bak", "saved", "source"}), dir_.Entries());
+
+  // A leftover of a write of db.bak, and one that a write still holds.
+  const std::string left = dir_.File("db.bak.tmp-7-1");
+  const std::string busy = dir_.File("db.bak.tmp-7-2");
+  ASSERT_TRUE(WriteFile(left, {'x'}));
+  ASSERT_TRUE(WriteFile(busy, {'y'}));
+#ifdef _WIN32
+  FILE* held = _fsopen(busy.c_str(), "rb", _SH_DENYRW);
+#else
+  const int held = open(busy.c_str(), O_RDONLY);
+  ASSERT_EQ(0, flock(held, LOCK_EX));
+#endif
+  std::vector<std::pair<std::string, int>> found;
+  ChanbaseFindTemporaryFiles(
+      target.c_str(),
+      [](const char* name, unsigned long pid, int state, void* context) {
+        EXPECT_EQ(7u, pid);
+        static_cast<std::vector<std::pair<std::string, int>>*>(context)
+            ->emplace_back(name, state);
+      },
+      &found);
+  std::sort(found.begin(), found.end());
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"db.bak.tmp-7-1", CHANBASE_TEMPORARY_LEFTOVER},
+      {"db.bak.tmp-7-2", CHANBASE_TEMPORARY_IN_USE}};
+  EXPECT_EQ(expected, found);
+  ASSERT_EQ(CHANBASE_WRITE_OK, ChanbaseWriteFileAtomic(
+                                   target.c_str(), bytes.data(), bytes.size(),
+                                   nullptr));
+#ifdef _WIN32
+  std::fclose(held);
+#else
+  close(held);
+#endif
+  EXPECT_EQ((Strings{"db.bak", "db.bak.tmp-7-2", "saved", "source"}),
+            dir_.Entries());
 }
 
 }  // namespace

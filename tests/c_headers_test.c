@@ -3,6 +3,7 @@
  * and the format header's number and checksum helpers give the file's bytes.
  * The exit code names the first check that failed (0: none). */
 #include "chanbase/Chanbase.h"
+#include "chanbase/ChanbaseFile.h"
 #include "chanbase/ChanbaseFormat.h"
 #include "chanbase/ChanbaseTemporary.h"
 

@@ -158,8 +158,11 @@ TEST(Apply, RefusesABadRowWithItsLineBeforeAnythingChanges) {
       {"a name too long", 11,
        "prog,2,2,0,1,2,1,0,\"" + std::string(64, 'x') + "\",", 1,
        "t.csv: line 11: program 2: the new name is 64 bytes long"},
-      {"a control character", 11, "prog,2,2,0,1,2,1,0,\"A\\x09B\",", 1,
-       "t.csv: line 11: program 2: the new name \"A\\x09B\" holds a control"},
+      {"a lone backslash", 11, "prog,2,2,0,1,2,1,0,\"A\\B\",", 1,
+       "t.csv: line 11: program 2: the new name has a backslash at character "
+       "2 that starts none of"},
+      {"a zero byte", 11, "prog,2,2,0,1,2,1,0,\"A\\x00B\",", 1,
+       "t.csv: line 11: program 2: the new name holds a zero byte"},
       {"another satellite", 12, "prog,3,3,2,2,3,1,0,\"Four\",46 6f 75 72", 1,
        "t.csv: line 12: program 3: sat is 1 in f, the table says '2'; apply "
        "changes only names and the order"},

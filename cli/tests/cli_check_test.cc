@@ -8,6 +8,9 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -37,38 +40,49 @@ TEST(Check, FindsNothingInACleanFile) {
 
 #ifndef _WIN32
 // A killed save leaves FILE.tmp-PID-N: info and check name what is there
-// (check as a note, not a problem), and the next save of FILE removes the
-// ones whose process has ended.
+// (check as a note, not a problem). A leftover is what the next save removes, told by its lock: not a file a
+// save still holds, nor a directory that only has the name.
 TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
 #ifdef _WIN32
-  GTEST_SKIP() << "needs fork and POSIX process IDs";
+  GTEST_SKIP() << "needs fork and POSIX locks";
 #else
   TempDir dir;
   WriteImage(dir, "db", SmallDatabase());
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  const std::string dead = "db.tmp-" + std::to_string(child) + "-3";
-  const std::string live = "db.tmp-" + std::to_string(getpid()) + "-1";
-  for (const std::string& name : {dead, live, std::string("dbx.tmp-1-1")})
+  const std::string dead = "db.tmp-" + std::to_string(getpid()) + "-3";
+  const std::string busy = "db.tmp-1-1";
+  const std::string named = "db.tmp-1-2";
+  for (const std::string& name : {dead, busy, std::string("dbx.tmp-1-1")})
     ASSERT_TRUE(WriteFile(dir.File(name), {'x'}));
+  ASSERT_EQ(0, mkdir(dir.File(named).c_str(), 0755));
+  const int held = open(dir.File(busy).c_str(), O_RDONLY);
+  ASSERT_EQ(0, flock(held, LOCK_EX));
 
   Outcome o = Chanbase(dir, {"check", "db"});
   EXPECT_EQ(0, o.status) << o;
   EXPECT_TRUE(Contains(o.out, "note: leftover temporary file " + dead +
-                                  " (process " + std::to_string(child) +
-                                  "): a save that did not finish"))
+                                  " (process " + std::to_string(getpid()) +
+                                  "): a save that did not finish; the next "
+                                  "save of db removes it"))
       << o;
-  EXPECT_TRUE(Contains(o.out, "note: leftover temporary file " + live)) << o;
+  EXPECT_TRUE(Contains(o.out, "note: temporary file " + busy +
+                                  " (process 1): a save that is still writing"))
+      << o;
+  EXPECT_TRUE(Contains(o.out, "note: temporary file " + named +
+                                  " (process 1): named like a save's"))
+      << o;
   EXPECT_FALSE(Contains(o.out, "dbx.tmp")) << o;
   EXPECT_TRUE(Contains(o.out, "db: no problems found")) << o;
   o = Chanbase(dir, {"info", "db"});
   EXPECT_EQ(0, o.status) << o;
   EXPECT_TRUE(Contains(o.out, "leftover      " + dead + " (process ")) << o;
+  EXPECT_TRUE(Contains(o.out, "temporary     " + named + " (process 1): "
+                              "named like a save's temporary file, but no "
+                              "regular file of yours; no save removes it"))
+      << o;
 
   ASSERT_EQ(0, Chanbase(dir, {"delete", "db", "--prog", "0", "--in-place"}).status);
-  EXPECT_EQ((std::vector<std::string>{"db", "db.tmp-" + std::to_string(getpid()) + "-1",
-                                      "dbx.tmp-1-1"}),
+  close(held);
+  EXPECT_EQ((std::vector<std::string>{"db", busy, named, "dbx.tmp-1-1"}),
             dir.Entries());
   o = Chanbase(dir, {"info", "db"});
   EXPECT_FALSE(Contains(o.out, dead)) << o;

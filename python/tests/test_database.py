@@ -36,7 +36,7 @@ def test_records_match_the_tools_export(scrambled):
 
 def test_names_are_shown_as_the_tool_shows_them(sample, tmp_path):
     out = tmp_path / "odd.db"
-    run_tool("rename", sample, "--prog", "2", 'Say "hi" \\ now', "-o", out)
+    run_tool("rename", sample, "--prog", "2", 'Say \\"hi\\" \\\\ now', "-o", out)
     with chanbase.open(out) as db:
         texts = {p.node_id: (p.name, p.name_text) for p in db.programs}
     assert texts[2] == (b'Say "hi" \\ now', 'Say \\"hi\\" \\\\ now')

@@ -47,7 +47,7 @@ EDITS = [
      ["rename", "--prog", "10", "Café"]),
     ("rename by record, bytes",
      lambda db: db.rename(db.programs[4], b"Kaleido \\ \"63\""),
-     ["rename", "--prog", "4", "Kaleido \\ \"63\""]),
+     ["rename", "--prog", "4", "Kaleido \\\\ \\\"63\\\""]),
 ]
 
 

@@ -1,0 +1,53 @@
+// The edits of a session: the steps of the editing verbs, and the
+// selections and changes every edit makes through the exports.
+#ifndef CHANBASE_CLI_EDITSTEPS_H_
+#define CHANBASE_CLI_EDITSTEPS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "EditSession.h"
+
+namespace chanbase_cli {
+
+// Selects the programs at these visible indexes; kExitFailed after the
+// reason was printed.
+int SelectProgs(const Database& db, const std::vector<int>& indexes);
+// Prints why the library refused an edit; kExitFailed.
+int Refused(const std::string& what, int32_t result);
+
+// Writes name, checked already, and its NUL into rec's name field and hands
+// the record to the library; kExitFailed after the refusal was printed.
+int SetName(ProgNodeParam* rec, const std::string& name);
+
+// Deletes the programs at these visible indexes.
+int DeletePrograms(Database& db, const std::vector<int>& indexes);
+
+// Puts the programs at these visible indexes, in this order, at the front
+// of the list; the others keep their order behind them.
+int PutInFront(Database& db, const std::vector<int>& order);
+
+// The arguments of the editing verbs, as the command line or a line of an
+// edit script gives them.
+struct EditArgs {
+  std::string key, sat, tp, toId, toIndex, name, prog, type, glob;
+  std::vector<std::string> progs;
+  bool duplicates = false;
+  // How NAME and the --name glob read names (Names.h); the edit's setting.
+  NameEncoding encoding = NameEncoding::kBytes;
+};
+
+EditStep SortStep(const EditArgs& a);
+EditStep DeleteStep(const EditArgs& a);
+EditStep MoveStep(const EditArgs& a);
+EditStep RenameStep(const EditArgs& a);
+
+// The groups of programs with the same name on the same transponder, each
+// by visible index in list order, the groups in the order of their first.
+std::vector<std::vector<int>> DuplicateGroups(const Database& db);
+
+}  // namespace chanbase_cli
+
+#endif  // CHANBASE_CLI_EDITSTEPS_H_

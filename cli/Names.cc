@@ -1,0 +1,335 @@
+#include "Names.h"
+
+#include <cctype>
+#include <vector>
+
+#include "Charsets.h"
+
+namespace chanbase_cli {
+
+namespace {
+
+constexpr std::size_t kMaxName = 63;  // the 64-byte field less its NUL
+
+// Whether a character may stand as itself in shown text: not one that acts
+// on a terminal, and not one that shows as nothing (so a name cannot pass
+// for another).
+bool Shows(uint32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp <= 0xA0) || cp == 0xAD) return false;
+  if (cp == 0x034F || cp == 0x061C || cp == 0x115F || cp == 0x1160 ||
+      cp == 0x17B4 || cp == 0x17B5 || (cp >= 0x180B && cp <= 0x180E) ||
+      (cp >= 0x2000 && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202F) ||
+      (cp >= 0x205F && cp <= 0x206F) || cp == 0x3000 || cp == 0x3164 ||
+      cp == 0xFEFF || cp == 0xFFA0 || (cp >= 0xFFF0 && cp <= 0xFFFF))
+    return false;
+  if ((cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xE0000) return false;
+  return true;
+}
+
+void AppendUtf8(uint32_t cp, std::string* out) {
+  Charset utf8;
+  utf8.kind = Charset::kUtf8;
+  EncodeChar(utf8, cp, out);
+}
+
+void AppendEscaped(uint8_t b, std::string* out) {
+  static const char kDigits[] = "0123456789abcdef";
+  *out += "\\x";
+  *out += kDigits[b >> 4];
+  *out += kDigits[b & 15];
+}
+
+Charset FixedCharset(NameEncoding encoding) {
+  Charset c;
+  if (encoding == NameEncoding::kUtf8) c.kind = Charset::kUtf8;
+  if (encoding == NameEncoding::kLatin1) c.kind = Charset::kIso8859, c.part = 1;
+  return c;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One unit of typed text: a byte typed as \xNN, or a character.
+struct Token {
+  bool isByte;
+  uint32_t value;
+};
+
+const uint8_t* Data(const std::string& s) {
+  return reinterpret_cast<const uint8_t*>(s.data());
+}
+
+std::string ShownChar(uint32_t cp) {
+  std::string utf8;
+  AppendUtf8(cp, &utf8);
+  return "\"" + ShowName(utf8, NameEncoding::kUtf8) + "\"";
+}
+
+// Splits typed text into tokens by the grammar; false with *problem.
+bool Tokenize(const std::string& text, NameEncoding encoding,
+              std::vector<Token>* tokens, std::string* problem) {
+  Charset utf8;
+  utf8.kind = Charset::kUtf8;
+  std::size_t position = 0;  // in characters, from 1, for the messages
+  for (std::size_t i = 0; i < text.size();) {
+    ++position;
+    const uint8_t c = static_cast<uint8_t>(text[i]);
+    if (c == '\\') {
+      const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+      if (next == '\\' || next == '"') {
+        tokens->push_back({false, static_cast<uint32_t>(next)});
+        i += 2;
+        continue;
+      }
+      if (next == 'x' && i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 &&
+          HexDigit(text[i + 3]) >= 0) {
+        tokens->push_back(
+            {true, static_cast<uint32_t>(HexDigit(text[i + 2]) * 16 +
+                                         HexDigit(text[i + 3]))});
+        i += 4;
+        continue;
+      }
+      *problem = "the new name has a backslash at character " +
+                 std::to_string(position) +
+                 " that starts none of \\\\, \\\" and \\xNN; type \\\\ for a "
+                 "backslash";
+      return false;
+    }
+    uint32_t cp = c;
+    std::size_t n = 1;
+    if (encoding != NameEncoding::kBytes) {
+      n = DecodeChar(utf8, Data(text) + i, text.size() - i, &cp);
+      if (n == 0) {
+        *problem = "the new name is not UTF-8 text at character " +
+                   std::to_string(position) +
+                   "; type such a byte as \\xNN";
+        return false;
+      }
+    }
+    if (cp < 0x20 || cp == 0x7F ||
+        (encoding != NameEncoding::kBytes && cp >= 0x80 && cp <= 0x9F)) {
+      *problem = "the new name \"" + Escape(Data(text), text.size()) +
+                 "\" holds a control character; type such a byte as \\xNN";
+      return false;
+    }
+    // Under kBytes a typed byte is written as it is.
+    tokens->push_back({encoding == NameEncoding::kBytes, cp});
+    i += n;
+  }
+  return true;
+}
+
+// The tokens written in the table; false with the character it lacks.
+bool Encode(const Charset& charset, const std::vector<Token>& tokens,
+            std::size_t from, std::string* out, uint32_t* lacking) {
+  for (std::size_t k = from; k < tokens.size(); ++k) {
+    if (tokens[k].isByte) {
+      *out += static_cast<char>(tokens[k].value);
+    } else if (!EncodeChar(charset, tokens[k].value, out)) {
+      *lacking = tokens[k].value;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Auto's writing of a name: after a selector typed as bytes, in its table;
+// without one, in the default table or UTF-8, whichever reads back as
+// written, the table `like` is read in first.
+bool EncodeAuto(const std::vector<Token>& tokens, const std::string& like,
+                std::string* out, std::string* problem) {
+  std::string lead;
+  for (std::size_t k = 0; k < tokens.size() && k < 3 && tokens[k].isByte; ++k)
+    lead += static_cast<char>(tokens[k].value);
+  std::size_t selector;
+  const Charset chosen = DvbCharset(Data(lead), lead.size(), &selector);
+  uint32_t lacking = 0;
+  if (selector > 0) {
+    if (Encode(chosen, tokens, 0, out, &lacking)) return true;
+    *problem = "the new name holds " + ShownChar(lacking) +
+               ", which the table that its first byte selects cannot write";
+    return false;
+  }
+  std::size_t likeSelector;
+  const bool likeUtf8 =
+      DvbCharset(Data(like), like.size(), &likeSelector).kind ==
+      Charset::kUtf8;
+  Charset order[2];
+  order[0].kind = likeUtf8 ? Charset::kUtf8 : Charset::kIso6937;
+  order[1].kind = likeUtf8 ? Charset::kIso6937 : Charset::kUtf8;
+  uint32_t firstLacking = 0;
+  for (const Charset& c : order) {
+    std::string bytes;
+    if (!Encode(c, tokens, 0, &bytes, &lacking)) {
+      if (c.kind == Charset::kIso6937) firstLacking = lacking;
+      continue;
+    }
+    std::size_t s;
+    bool high = false;
+    for (char b : bytes) high |= static_cast<uint8_t>(b) >= 0x80;
+    if (!high || DvbCharset(Data(bytes), bytes.size(), &s).kind == c.kind) {
+      *out = bytes;
+      return true;
+    }
+  }
+  *problem = "the new name cannot be written so that auto reads it back the "
+             "same: " +
+             (firstLacking != 0 ? ShownChar(firstLacking) +
+                                      " is not in DVB's default table"
+                                : std::string("in the default table it "
+                                              "would read as UTF-8")) +
+             ", and its bytes typed as \\xNN are not UTF-8; choose utf-8, or "
+             "start it with a table's selector byte";
+  return false;
+}
+
+uint32_t Lower(uint32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c < 0xC0) return c;
+  if (c <= 0xDE) return c == 0xD7 ? c : c + 32;
+  if (c >= 0x100 && c <= 0x137 && c != 0x130 && c != 0x131)
+    return c | 1;  // pairs, the capital even
+  if (c == 0x130) return 'i';
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+    return (c & 1) != 0 ? c + 1 : c;  // pairs, the capital odd
+  if (c >= 0x14A && c <= 0x177) return c | 1;
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 37;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 63;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  return c;
+}
+
+}  // namespace
+
+const char kNameEncodings[] = "bytes, auto, utf-8 or latin-1";
+
+bool ParseNameEncoding(const std::string& text, NameEncoding* encoding) {
+  std::string t;
+  for (char c : text)
+    if (c != '-') t += static_cast<char>(std::tolower(static_cast<uint8_t>(c)));
+  if (t == "bytes") *encoding = NameEncoding::kBytes;
+  else if (t == "auto") *encoding = NameEncoding::kAuto;
+  else if (t == "utf8") *encoding = NameEncoding::kUtf8;
+  else if (t == "latin1") *encoding = NameEncoding::kLatin1;
+  else return false;
+  return true;
+}
+
+const char* NameEncodingName(NameEncoding encoding) {
+  switch (encoding) {
+    case NameEncoding::kBytes: return "bytes";
+    case NameEncoding::kAuto: return "auto";
+    case NameEncoding::kUtf8: return "utf-8";
+    case NameEncoding::kLatin1: return "latin-1";
+  }
+  return "bytes";
+}
+
+std::string ShowName(const uint8_t* bytes, std::size_t length,
+                     NameEncoding encoding, bool quote) {
+  std::string out;
+  out.reserve(length);
+  std::size_t i = 0;
+  Charset charset = FixedCharset(encoding);
+  if (encoding == NameEncoding::kAuto) {
+    charset = DvbCharset(bytes, length, &i);
+    for (std::size_t k = 0; k < i; ++k) AppendEscaped(bytes[k], &out);
+  }
+  while (i < length) {
+    uint32_t cp = 0;
+    std::size_t n = DecodeChar(charset, bytes + i, length - i, &cp);
+    if (n > 0 && Shows(cp)) {
+      if (cp == '\\' || (cp == '"' && quote)) out += '\\';
+      AppendUtf8(cp, &out);
+    } else {
+      if (n == 0) n = 1;
+      for (std::size_t k = 0; k < n; ++k) AppendEscaped(bytes[i + k], &out);
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::string ShowName(const std::string& bytes, NameEncoding encoding,
+                     bool quote) {
+  return ShowName(Data(bytes), bytes.size(), encoding, quote);
+}
+
+std::string Escape(const uint8_t* bytes, std::size_t length, bool quote) {
+  return ShowName(bytes, length, NameEncoding::kBytes, quote);
+}
+
+TypedName ReadTypedText(const std::string& text, NameEncoding encoding,
+                        const std::string& like) {
+  TypedName name;
+  std::vector<Token> tokens;
+  if (!Tokenize(text, encoding, &tokens, &name.problem)) return name;
+  uint32_t lacking = 0;
+  if (encoding == NameEncoding::kAuto) {
+    EncodeAuto(tokens, like, &name.bytes, &name.problem);
+  } else if (!Encode(FixedCharset(encoding), tokens, 0, &name.bytes,
+                     &lacking)) {
+    name.problem = "the new name holds " + ShownChar(lacking) + ", which " +
+                   NameEncodingName(encoding) + " cannot write";
+  }
+  if (!name.ok()) name.bytes.clear();
+  return name;
+}
+
+std::string NewNameProblem(const std::string& bytes) {
+  if (bytes.empty()) return "the new name is empty";
+  if (bytes.size() > kMaxName)
+    return "the new name is " + std::to_string(bytes.size()) +
+           " bytes long; the field holds " + std::to_string(kMaxName) +
+           " bytes and its NUL";
+  if (bytes.find('\0') != std::string::npos)
+    return "the new name holds a zero byte (\\x00), which would end it";
+  return "";
+}
+
+TypedName ParseTypedName(const std::string& text, NameEncoding encoding,
+                         const std::string& like) {
+  TypedName name = ReadTypedText(text, encoding, like);
+  if (name.ok()) name.problem = NewNameProblem(name.bytes);
+  if (!name.ok()) name.bytes.clear();
+  return name;
+}
+
+std::string FoldForSearch(const std::string& text) {
+  Charset utf8;
+  utf8.kind = Charset::kUtf8;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t cp;
+    const std::size_t n = DecodeChar(utf8, Data(text) + i, text.size() - i, &cp);
+    if (n == 0) {
+      out += text[i++];
+      continue;
+    }
+    AppendUtf8(Lower(cp), &out);
+    i += n;
+  }
+  return out;
+}
+
+bool NameMatchesSearch(const std::string& bytes, const std::string& query,
+                       NameEncoding encoding) {
+  const std::string q = FoldForSearch(query);
+  if (q.empty()) return true;
+  return FoldForSearch(ShowName(bytes, encoding, false)).find(q) !=
+             std::string::npos ||
+         FoldForSearch(ShowName(bytes, NameEncoding::kBytes)).find(q) !=
+             std::string::npos;
+}
+
+}  // namespace chanbase_cli

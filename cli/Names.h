@@ -1,0 +1,102 @@
+// Program names as people read and type them: the one rule for showing a
+// name's bytes as text, and the one grammar for typing a name back, for the
+// tool's output and arguments, its tables and scripts, and the page.
+//
+// A name is bytes: the library gives them no meaning. An encoding setting
+// says how to read them as text:
+//   kBytes   printable ASCII as itself, every other byte escaped; typed text
+//            is taken byte for byte. The tool's default, and the form every
+//            name can always be typed back in.
+//   kAuto    DVB's rules: a leading selector byte picks the table (0x01 to
+//            0x0B ISO/IEC 8859 parts 5 to 15, 0x10 with two bytes naming a
+//            part, 0x11 UCS-2 big-endian, 0x15 UTF-8; the tables of 0x12 to
+//            0x14 and the reserved selectors are not read: their bytes above
+//            0x7F stay escaped); without one, valid UTF-8 reads as UTF-8 and
+//            any other name as the default table, ISO/IEC 6937 with its
+//            non-spacing accents 0xC1 to 0xCF before the letter they sit on.
+//   kUtf8    UTF-8.
+//   kLatin1  ISO/IEC 8859-1.
+//
+// Shown text is valid UTF-8 in which a backslash and (when quote is true) a
+// double quote stand as \\ and \", and every byte that does not decode, or
+// decodes to a character that would act on a terminal or hide itself
+// (controls, invisible spaces and marks, private use), stands as \xNN.
+// The selector byte itself is shown escaped.
+//
+// The grammar of typed text, under every setting:
+//   \\ a backslash, \" a double quote, \xNN (two hex digits, either case) the
+//   byte NN as it is, written into the name unencoded; every other character
+//   is written by the setting. A backslash that starts none of these is
+//   refused, as is a raw control character (U+0000 to U+001F, U+007F to
+//   U+009F): such a byte is typed as \xNN. A raw " is itself.
+// So every name shown under a setting types back to the same bytes under
+// that setting; under kAuto a name without a selector is written in the
+// table the name it replaces was read in (the default table when there is
+// none), since the same text reads alike from either.
+//
+// A new name is 1 to 63 bytes without a zero byte: the field holds 64 bytes
+// and the name ends at its NUL.
+#ifndef CHANBASE_CLI_NAMES_H_
+#define CHANBASE_CLI_NAMES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace chanbase_cli {
+
+enum class NameEncoding { kBytes, kAuto, kUtf8, kLatin1 };
+
+// "bytes", "auto", "utf-8" and "latin-1" (also without the dash, any case);
+// false for any other text.
+bool ParseNameEncoding(const std::string& text, NameEncoding* encoding);
+// The first spelling above.
+const char* NameEncodingName(NameEncoding encoding);
+// The spellings, for help texts: "bytes, auto, utf-8 or latin-1".
+extern const char kNameEncodings[];
+
+// The bytes shown as text by the setting (see above). In a table whose
+// cells are quoted already (a CSV field) a double quote may stay as it is:
+// quote = false.
+std::string ShowName(const uint8_t* bytes, std::size_t length,
+                     NameEncoding encoding, bool quote = true);
+std::string ShowName(const std::string& bytes, NameEncoding encoding,
+                     bool quote = true);
+// ShowName under kBytes.
+std::string Escape(const uint8_t* bytes, std::size_t length,
+                   bool quote = true);
+
+// What typed text stands for: the bytes, or why it is refused. The problem
+// starts with "the new name".
+struct TypedName {
+  std::string bytes;
+  std::string problem;  // empty when the text is accepted
+  bool ok() const { return problem.empty(); }
+};
+
+// The grammar alone, for a name looked up rather than written: any number
+// of bytes, a zero byte included. like: the bytes of the name it stands
+// for or replaces, which picks kAuto's table for text without a selector.
+TypedName ReadTypedText(const std::string& text, NameEncoding encoding,
+                        const std::string& like = std::string());
+// The grammar and the rule of a new name.
+TypedName ParseTypedName(const std::string& text,
+                         NameEncoding encoding = NameEncoding::kBytes,
+                         const std::string& like = std::string());
+// The rule of a new name for bytes that come as bytes (a name_bytes cell):
+// empty, or the problem.
+std::string NewNameProblem(const std::string& bytes);
+
+// Text folded for search: lowercase for the Latin, Greek and Cyrillic
+// letters that have a case; accents stay, so that what a user types finds
+// the name as shown.
+std::string FoldForSearch(const std::string& text);
+// Whether the name holds the typed query, case folded, in its text shown
+// by the setting without quote escapes, or in its escaped form under
+// kBytes (so \xff and \" find what they stand for). An empty query holds.
+bool NameMatchesSearch(const std::string& bytes, const std::string& query,
+                       NameEncoding encoding);
+
+}  // namespace chanbase_cli
+
+#endif  // CHANBASE_CLI_NAMES_H_
