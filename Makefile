@@ -95,7 +95,7 @@ demo: deps
 	@cmake --build $(BUILD) -j $(JOBS) --target chanbase_cli > /dev/null
 	@tools/demo.sh $(BUILD)
 
-windows-sdk: deps windows-deps
+windows-sdk: deps windows-deps web-build
 	rm -rf $(SDK_DIR) out/$(SDK_NAME).zip
 	CHANBASE_REQUIRE_WINDOWS=1 tools/windows-suite.sh win32 configure sdk
 	CHANBASE_REQUIRE_WINDOWS=1 tools/windows-suite.sh win64 configure sdk
@@ -147,6 +147,9 @@ python-wheel: deps
 
 bench: all
 	$(BUILD)/bench/chanbase_bench
+	CHANBASE_LIBRARY=$(BUILD)/libchanbase.so.1 \
+	  CHANBASE_TOOL_LIBRARY=$(BUILD)/cli/api/libchanbase-tool.so.1 \
+	  /usr/bin/python3 python/bench/bench_binding.py $(BUILD)/cli/chanbase
 
 web-deps:
 	@tools/deps.sh web

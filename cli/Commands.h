@@ -34,6 +34,12 @@ int RunReorder(const EditTarget& target, const std::string& like,
                const std::string& order);
 int RunCopy(const EditTarget& target, const std::string& from,
             const std::vector<std::string>& progs);
+// The same from records copied out of the library before; from names them.
+int RunCopyFrom(const EditTarget& target, const Database& other,
+                const std::string& from, const std::vector<std::string>& progs);
+// reorder --like with the reference's records copied out before.
+int RunReorderLike(const EditTarget& target, const Database& ref,
+                   const std::string& source);
 int RunScript(const EditTarget& target, const std::string& script);
 
 }  // namespace chanbase_cli

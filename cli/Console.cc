@@ -12,9 +12,12 @@ namespace chanbase_cli {
 
 namespace {
 std::string errorContext;
+std::string* errorSink = nullptr;
 }  // namespace
 
 void SetErrorContext(const std::string& context) { errorContext = context; }
+
+void SetErrorSink(std::string* sink) { errorSink = sink; }
 
 void PrintError(const std::string& message) {
   // Paths and names are escaped where they go into a message; this is the
@@ -29,7 +32,10 @@ void PrintError(const std::string& message) {
     else
       safe += Escape(&b, 1);
   }
-  std::cerr << "chanbase: " << safe << '\n';
+  if (errorSink != nullptr)
+    *errorSink += safe + '\n';
+  else
+    std::cerr << "chanbase: " << safe << '\n';
 }
 
 // As cat and sort do: output that did not reach its file is a failure, also

@@ -20,6 +20,10 @@ void PrintError(const std::string& message);
 // Put in front of every error until cleared with "": where in a script the
 // tool stands.
 void SetErrorContext(const std::string& context);
+// While set, error lines are appended to *sink, each with its LF and
+// without the prefix, instead of going to stderr: the tool's C API hands
+// them to its caller.
+void SetErrorSink(std::string* sink);
 
 // rc, unless stdout lost some of what was written to it: then the reason is
 // printed and rc becomes kExitFailed (or stays the failure it was).

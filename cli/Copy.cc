@@ -55,14 +55,20 @@ std::string Room(const char* list, std::size_t capacity, std::size_t has,
 
 int RunCopy(const EditTarget& target, const std::string& from,
             const std::vector<std::string>& ids) {
+  // One database in the library at a time: what the copy needs from
+  // OTHER is copied out before FILE is loaded.
+  FileFacts facts;
+  Database other;
+  const int rc = OpenDatabase(from, &facts, &other);
+  if (rc != kExitOk) return rc;
+  return RunCopyFrom(target, other, from, ids);
+}
+
+int RunCopyFrom(const EditTarget& target, const Database& other,
+                const std::string& from, const std::vector<std::string>& ids) {
   Source src;
   {
-    // One database in the library at a time: what the copy needs from
-    // OTHER is copied out before FILE is loaded.
-    FileFacts facts;
-    Database other;
-    int rc = OpenDatabase(from, &facts, &other);
-    if (rc != kExitOk) return rc;
+    int rc;
     std::set<int32_t> seen, sats, tps;
     for (const std::string& text : ids) {
       int32_t id;

@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include <utility>
+
 #include "Console.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
@@ -33,6 +35,14 @@ void Database::Refresh() {
   sats_ = Visible<SatNodeParam>(LIST_SAT, CHANBASE_SAT_SLOT_COUNT);
   tps_ = Visible<TPNodeParam>(LIST_TP, CHANBASE_TP_SLOT_COUNT);
   progs_ = Visible<ProgNodeParam>(LIST_PROG, CHANBASE_PROG_SLOT_COUNT);
+}
+
+void Database::Assign(std::vector<SatNodeParam> sats,
+                      std::vector<TPNodeParam> tps,
+                      std::vector<ProgNodeParam> progs) {
+  sats_ = std::move(sats);
+  tps_ = std::move(tps);
+  progs_ = std::move(progs);
 }
 
 int Database::SatIndex(int64_t id) const {

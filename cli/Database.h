@@ -19,6 +19,9 @@ class Database {
   int32_t Load(const std::string& path);
   // Reads the used records again, after an edit.
   void Refresh();
+  // Records copied out of the library before, in visible order.
+  void Assign(std::vector<SatNodeParam> sats, std::vector<TPNodeParam> tps,
+              std::vector<ProgNodeParam> progs);
 
   const std::vector<SatNodeParam>& sats() const { return sats_; }
   const std::vector<TPNodeParam>& tps() const { return tps_; }

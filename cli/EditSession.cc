@@ -155,6 +155,11 @@ int KeepBackup(const EditTarget& t) {
 }  // namespace
 
 int RunEdit(const EditTarget& target, const EditStep& edit) {
+  if (target.held != nullptr) {
+    Database db;
+    db.Refresh();
+    return edit(db, target.held);
+  }
   std::string out;
   int rc = ChooseOutput(target, &out);
   if (rc != kExitOk) return rc;

@@ -25,6 +25,10 @@ struct EditTarget {
   std::string backupSuffix;  // ".bak" unless --backup=SUFFIX
   // How names typed in arguments, tables and scripts are read (Names.h).
   NameEncoding encoding = NameEncoding::kBytes;
+  // The database the library holds already, edited where it is: no load,
+  // no save, and the line that tells what the edit did goes to *held.
+  // file names it in messages.
+  std::string* held = nullptr;
 };
 
 // One edit of the loaded database: kExitOk with *done set to the line that

@@ -332,4 +332,11 @@ bool NameMatchesSearch(const std::string& bytes, const std::string& query,
              std::string::npos;
 }
 
+bool NameStartsWith(const std::string& bytes, const std::string& typed,
+                    NameEncoding encoding) {
+  const std::string t = FoldForSearch(typed);
+  return FoldForSearch(ShowName(bytes, encoding, false)).compare(0, t.size(),
+                                                                 t) == 0;
+}
+
 }  // namespace chanbase_cli

@@ -40,6 +40,9 @@ struct Reference {
   std::string source;                // what the order comes from
   std::vector<std::string> names;    // name bytes, in order
   std::vector<std::string> keys;     // empty for a table: names only
+  // A table's names match FILE's as this setting shows them: under auto
+  // the same text may stand for bytes of either table.
+  NameEncoding encoding = NameEncoding::kBytes;
 };
 
 // Pairs the reference's entries with FILE's programs (visible indexes).
@@ -90,9 +93,10 @@ Matching Match(const Reference& ref, const Database& db) {
   // that name.
   std::map<std::string, std::deque<int>> waiting;
   for (std::size_t i = 0; i < db.progs().size(); ++i)
-    waiting[NameBytes(db.progs()[i])].push_back(static_cast<int>(i));
+    waiting[ShowName(NameBytes(db.progs()[i]), ref.encoding)].push_back(
+        static_cast<int>(i));
   for (std::size_t r = 0; r < ref.names.size(); ++r) {
-    auto it = waiting.find(ref.names[r]);
+    auto it = waiting.find(ShowName(ref.names[r], ref.encoding));
     if (it == waiting.end() || it->second.empty()) continue;
     m.toFile[r] = it->second.front();
     m.byNameOnly[r] = true;
@@ -107,6 +111,7 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
   int rc = ReadTable(path, &table);
   if (rc != kExitOk) return rc;
   ref->source = Shown(path);
+  ref->encoding = encoding;
   if (table.empty()) return kExitOk;
   const CsvRow& header = table[0];
   const int cRecord = ColumnOf(header, "record"),
@@ -161,6 +166,10 @@ std::string QuotedName(const std::string& bytes) {
          "\"";
 }
 
+// Puts FILE's programs in the reference's order; byLike: a database's
+// programs, matched also by their owners, not a table of names.
+int Reorder(const EditTarget& target, const Reference& ref, bool byLike);
+
 }  // namespace
 
 int RunReorder(const EditTarget& target, const std::string& like,
@@ -169,7 +178,6 @@ int RunReorder(const EditTarget& target, const std::string& like,
     PrintError("give exactly one of --like and --order");
     return kExitUnreadable;
   }
-  Reference ref;
   if (!like.empty()) {
     // The library holds one database: REF's records are copied out before
     // FILE is loaded.
@@ -177,15 +185,28 @@ int RunReorder(const EditTarget& target, const std::string& like,
     Database db;
     const int rc = OpenDatabase(like, &facts, &db);
     if (rc != kExitOk) return rc;
-    ref.source = Shown(like);
-    for (const ProgNodeParam& p : db.progs()) {
-      ref.names.push_back(NameBytes(p));
-      ref.keys.push_back(Key(db, p));
-    }
-  } else {
-    const int rc = ReadOrderTable(order, target.encoding, &ref);
-    if (rc != kExitOk) return rc;
+    return RunReorderLike(target, db, Shown(like));
   }
+  Reference ref;
+  const int rc = ReadOrderTable(order, target.encoding, &ref);
+  if (rc != kExitOk) return rc;
+  return Reorder(target, ref, false);
+}
+
+int RunReorderLike(const EditTarget& target, const Database& db,
+                   const std::string& source) {
+  Reference ref;
+  ref.source = source;
+  for (const ProgNodeParam& p : db.progs()) {
+    ref.names.push_back(NameBytes(p));
+    ref.keys.push_back(Key(db, p));
+  }
+  return Reorder(target, ref, true);
+}
+
+namespace {
+
+int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
   if (ref.names.empty()) {
     PrintError(ref.source + " holds no programs to take an order from");
     return kExitFailed;
@@ -198,14 +219,14 @@ int RunReorder(const EditTarget& target, const std::string& like,
     std::string lacking, nameOnly;
     for (std::size_t r = 0; r < ref.names.size(); ++r) {
       const std::string where =
-          like.empty() ? "entry " + std::to_string(r + 1) + " of " + ref.source
+          !byLike ? "entry " + std::to_string(r + 1) + " of " + ref.source
                        : "index " + std::to_string(r) + " of " + ref.source;
       if (m.toFile[r] == kNone) {
         lacking += "\n  " + QuotedName(ref.names[r]) + " (" + where + ")";
         continue;
       }
       front.push_back(m.toFile[r]);
-      if (m.byNameOnly[r] && !like.empty()) {
+      if (m.byNameOnly[r] && byLike) {
         ++byName;
         const ProgNodeParam& p =
             db.progs()[static_cast<std::size_t>(m.toFile[r])];
@@ -224,7 +245,7 @@ int RunReorder(const EditTarget& target, const std::string& like,
     std::string text = "matched " + std::to_string(front.size()) + " of " +
                        Plural(ref.names.size(), "program", "programs") +
                        " of " + ref.source;
-    if (!like.empty())
+    if (byLike)
       text += ": " + std::to_string(front.size() - byName) +
               " by name, transponder and satellite, " +
               std::to_string(byName) + " by name alone";
@@ -239,5 +260,7 @@ int RunReorder(const EditTarget& target, const std::string& like,
     return kExitOk;
   });
 }
+
+}  // namespace
 
 }  // namespace chanbase_cli

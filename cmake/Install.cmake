@@ -42,6 +42,17 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/chanbase
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev
   FILES_MATCHING PATTERN "*.h")
 
+# The tool's workflows for scripts and hosts (ChanbaseTool.h), beside the
+# library it works through; a library of its own name in Debian
+# (libchanbase-tool1), its link for linking with the headers.
+if(TARGET chanbase_tool_shared)
+  if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set_target_properties(chanbase_tool_shared PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
+  install(TARGETS chanbase_tool_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          COMPONENT tool-lib NAMELINK_COMPONENT dev)
+endif()
+
 # ---- CMake package: find_package(chanbase) gives chanbase::chanbase -------
 set(CHANBASE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/chanbase)
 install(EXPORT chanbaseTargets
@@ -145,15 +156,19 @@ set(CHANBASE_PYTHON_DIR lib/python3/dist-packages CACHE STRING
     "Folder under the prefix for the Python package chanbase")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/chanbase
   DESTINATION ${CHANBASE_PYTHON_DIR} COMPONENT python
-  FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
-file(RELATIVE_PATH chanbase_python_to_lib /${CHANBASE_PYTHON_DIR}/chanbase
-     /${CMAKE_INSTALL_LIBDIR}/libchanbase.so.${PROJECT_VERSION_MAJOR})
-install(CODE "
-  set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CHANBASE_PYTHON_DIR}/chanbase/libchanbase.so.${PROJECT_VERSION_MAJOR}\")
-  message(STATUS \"Installing: \${link}\")
-  file(CREATE_LINK \"${chanbase_python_to_lib}\"
-       \"\${link}\" SYMBOLIC)
-" COMPONENT python)
+  FILES_MATCHING PATTERN "*.py" PATTERN "py.typed"
+  PATTERN "__pycache__" EXCLUDE)
+foreach(chanbase_linked libchanbase libchanbase-tool)
+  set(chanbase_linked ${chanbase_linked}.so.${PROJECT_VERSION_MAJOR})
+  file(RELATIVE_PATH chanbase_python_to_lib /${CHANBASE_PYTHON_DIR}/chanbase
+       /${CMAKE_INSTALL_LIBDIR}/${chanbase_linked})
+  install(CODE "
+    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CHANBASE_PYTHON_DIR}/chanbase/${chanbase_linked}\")
+    message(STATUS \"Installing: \${link}\")
+    file(CREATE_LINK \"${chanbase_python_to_lib}\"
+         \"\${link}\" SYMBOLIC)
+  " COMPONENT python)
+endforeach()
 
 # ---- Debian packages (make deb, tools/deb.sh) ------------------------------
 # Whoever builds the packages signs them: set this to a name and an address
@@ -203,5 +218,5 @@ if(CHANBASE_BUILD_TESTS AND TARGET chanbase_cli AND NOT CHANBASE_SANITIZE
             --basetemp=${CMAKE_BINARY_DIR}/python-tests
             --junitxml=${CMAKE_BINARY_DIR}/python-tests.xml)
   set_tests_properties(chanbase_python PROPERTIES ENVIRONMENT
-    "CHANBASE_LIBRARY=$<TARGET_FILE:chanbase>;CHANBASE_TOOL=$<TARGET_FILE:chanbase_cli>;PYTHONDONTWRITEBYTECODE=1")
+    "CHANBASE_LIBRARY=$<TARGET_FILE:chanbase>;CHANBASE_TOOL_LIBRARY=$<TARGET_FILE:chanbase_tool_shared>;CHANBASE_TOOL=$<TARGET_FILE:chanbase_cli>;PYTHONDONTWRITEBYTECODE=1")
 endif()

@@ -2,7 +2,8 @@
 # Builds the Debian packages of Chanbase the way Debian's own helpers would,
 # from a build of its own configured for /usr with Debian's hardening flags:
 #   libchanbase1       the shared library (component lib)
-#   libchanbase-dev    headers, the .so link, pkg-config and CMake files (dev)
+#   libchanbase-tool1  the tool's workflows as a C library (tool-lib)
+#   libchanbase-dev    headers, the .so links, pkg-config and CMake files (dev)
 #   chanbase           the tool, its man page, the documents and the editor
 #                      page (tool)
 #   python3-chanbase   the Python module (python)
@@ -56,6 +57,7 @@ maintainer=$(cache CHANBASE_MAINTAINER)
 [ -n "$version" ] && [ -n "$maintainer" ] || fail "no version or maintainer in $build"
 soversion=${version%%.*}
 lib_package=libchanbase$soversion
+tool_lib_package=libchanbase-tool$soversion
 
 work=$build/deb
 rm -rf "$work/debian"
@@ -102,7 +104,8 @@ elf_files() {
 
 rm -rf "$out.tmp"
 mkdir -p "$out.tmp"
-for entry in "$lib_package:lib" libchanbase-dev:dev chanbase:tool python3-chanbase:python; do
+for entry in "$lib_package:lib" "$tool_lib_package:tool-lib" libchanbase-dev:dev \
+             chanbase:tool python3-chanbase:python; do
   package=${entry%%:*}
   component=${entry#*:}
   root=debian/$package
@@ -119,15 +122,22 @@ for entry in "$lib_package:lib" libchanbase-dev:dev chanbase:tool python3-chanba
   for f in $elves; do strip_elf "$f"; done
 
   echo "shlibs:Depends=" > "debian/$package.substvars"
-  if [ "$package" = "$lib_package" ]; then
+  if [ "$package" = "$lib_package" ] || [ "$package" = "$tool_lib_package" ]; then
     # The loader's cache is renewed by the trigger, not by scripts.
     echo "activate-noawait ldconfig" > "$root/DEBIAN/triggers"
-    echo "libchanbase $soversion $lib_package (>= $version)" > "$root/DEBIAN/shlibs"
+    echo "${package%$soversion} $soversion $package (>= $version)" > "$root/DEBIAN/shlibs"
+  fi
+  if [ "$package" = "$lib_package" ]; then
     # -c4: the package fails when the library exports other names than
     # the symbols file lists.
     dpkg-gensymbols -q -c4 -p"$package" -P"$root" -v"$version" \
       -I"$build/deb/symbols" -O"$root/DEBIAN/symbols" ||
       fail "the library's exports differ from the symbols file"
+  elif [ "$package" = "$tool_lib_package" ]; then
+    # Its functions as this version exports them (the package's test holds
+    # them to the header).
+    dpkg-gensymbols -q -p"$package" -P"$root" -v"$version" -O"$root/DEBIAN/symbols"
+    sed -i "1a * Build-Depends-Package: libchanbase-dev" "$root/DEBIAN/symbols"
   fi
   if [ -n "$elves" ]; then
     # shellcheck disable=SC2086  # one word per file, no blanks in the paths

@@ -160,14 +160,15 @@ TEST(Encoding, TablesAndGlobsReadNamesByTheSetting) {
   ASSERT_EQ(0, o.status) << o;
   EXPECT_EQ("T\xfcr", NamesIn(dir.File("applied"))[3]);
 
-  // reorder --order: a column of names typed by the setting.
-  WriteText(dir, "order.csv", "München\nCafé\n");
+  // reorder --order: a column of names typed by the setting, each the
+  // program whose name shows so, whichever table it is in.
+  WriteText(dir, "order.csv", "Café\nCafØ\nMünchen\n");
   o = Chanbase(dir, {"reorder", "f", "--order", "order.csv", "--encoding",
                      "auto", "-o", "ordered"});
   ASSERT_EQ(0, o.status) << o;
   const Strings ordered = NamesIn(dir.File("ordered"));
-  EXPECT_EQ((Strings{"M\xc8unchen", "Caf\xc3\xa9"}),
-            Strings(ordered.begin(), ordered.begin() + 2));
+  EXPECT_EQ((Strings{"Caf\xc3\xa9", "Caf\xe9", "M\xc8unchen"}),
+            Strings(ordered.begin(), ordered.begin() + 3));
   WriteText(dir, "order.csv", "Caf\\e\n");
   o = Chanbase(dir, {"reorder", "f", "--order", "order.csv", "-o", "x"});
   EXPECT_EQ(1, o.status) << o;

@@ -27,12 +27,13 @@ fail() {
 step() { echo "== $*"; }
 
 libpkg=libchanbase$major
-packages="$libpkg libchanbase-dev chanbase python3-chanbase"
+toolpkg=libchanbase-tool$major
+packages="$libpkg $toolpkg libchanbase-dev chanbase python3-chanbase"
 deb() { echo "$out/${1}_${version}_${arch}.deb"; }
 field() { dpkg-deb -f "$(deb "$1")" "$2"; }
 files() { dpkg-deb -c "$(deb "$1")" | awk '{print substr($6, 2)}' | grep -v '/$'; }
 
-step "four packages, each with its own files"
+step "five packages, each with its own files"
 for p in $packages; do
   [ -f "$(deb "$p")" ] || fail "no package $(basename "$(deb "$p")") in $out"
   [ "$(field "$p" Package)" = "$p" ] && [ "$(field "$p" Version)" = "$version" ] ||
@@ -52,8 +53,11 @@ expect() {
   done
 }
 expect "$libpkg" "/usr/lib/$triple/libchanbase\\.so\\.$major(\\..*)?"
+expect "$toolpkg" "/usr/lib/$triple/libchanbase-tool\\.so\\.$major(\\..*)?"
 expect libchanbase-dev "/usr/lib/$triple/libchanbase\\.so"
+expect libchanbase-dev "/usr/lib/$triple/libchanbase-tool\\.so"
 expect libchanbase-dev "/usr/include/chanbase/Chanbase\\.h"
+expect libchanbase-dev "/usr/include/chanbase/ChanbaseTool\\.h"
 expect libchanbase-dev "/usr/lib/$triple/pkgconfig/chanbase\\.pc"
 expect libchanbase-dev "/usr/lib/$triple/cmake/chanbase/chanbaseConfig\\.cmake"
 expect chanbase /usr/bin/chanbase
@@ -67,26 +71,47 @@ fi
 step "dependencies"
 depends() { field "$1" Depends | tr ',' '\n' | sed 's/^ *//'; }
 depends "$libpkg" | grep -q '^libc6 ' || fail "$libpkg does not depend on libc6"
-depends libchanbase-dev | grep -qx "$libpkg (= $version)" ||
-  fail "libchanbase-dev depends on: $(field libchanbase-dev Depends)"
-depends chanbase | grep -q "^$libpkg (>= " || fail "chanbase depends on: $(field chanbase Depends)"
-depends python3-chanbase | grep -qx python3 ||
-  fail "python3-chanbase depends on: $(field python3-chanbase Depends)"
-
-step "the library: an ldconfig trigger, no scripts, a symbols file of the exports"
-control=$root/control
-dpkg-deb -e "$(deb "$libpkg")" "$control"
-grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "$libpkg has no ldconfig trigger"
-for script in preinst postinst prerm postrm; do
-  [ ! -e "$control/$script" ] || fail "$libpkg has a $script script"
+for p in "$libpkg" "$toolpkg"; do
+  depends libchanbase-dev | grep -qx "$p (= $version)" ||
+    fail "libchanbase-dev depends on: $(field libchanbase-dev Depends)"
 done
-dpkg -x "$(deb "$libpkg")" "$root"
-sed -n 's/^ \([A-Za-z]*\)@Base .*/\1/p' "$control/symbols" | sort > "$root/symbols.txt"
-nm -D --defined-only "$root/usr/lib/$triple/libchanbase.so.$major" |
-  awk '$2 == "T" {print $3}' | sort > "$root/exports.txt"
-[ "$(wc -l < "$root/exports.txt")" -eq 14 ] || fail "the library exports $(wc -l < "$root/exports.txt") names"
-diff -u "$root/exports.txt" "$root/symbols.txt" || fail "the symbols file and the exports differ"
-rm -rf "$control" "$root/symbols.txt" "$root/exports.txt"
+depends "$toolpkg" | grep -q "^$libpkg (>= " || fail "$toolpkg depends on: $(field "$toolpkg" Depends)"
+depends chanbase | grep -q "^$libpkg (>= " || fail "chanbase depends on: $(field chanbase Depends)"
+for p in python3 "$libpkg (= $version)" "$toolpkg (= $version)"; do
+  depends python3-chanbase | grep -qxF "$p" ||
+    fail "python3-chanbase depends on: $(field python3-chanbase Depends)"
+done
+
+# Each library: an ldconfig trigger and no maintainer scripts, and a
+# symbols file of exactly the names it exports, which are those its header
+# declares.
+check_library() {
+  local package=$1 soname=$2 header=$3 count=${4:-}
+  local control=$root/control
+  rm -rf "$control"
+  dpkg-deb -e "$(deb "$package")" "$control"
+  grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "$package has no ldconfig trigger"
+  for script in preinst postinst prerm postrm; do
+    [ ! -e "$control/$script" ] || fail "$package has a $script script"
+  done
+  dpkg -x "$(deb "$package")" "$root"
+  sed -n 's/^ \([A-Za-z]*\)@Base .*/\1/p' "$control/symbols" | sort > "$root/symbols.txt"
+  nm -D --defined-only "$root/usr/lib/$triple/$soname" |
+    awk '$2 == "T" {print $3}' | sort > "$root/exports.txt"
+  grep -oE '\b(CHANBASE_CALL )?[A-Z][A-Za-z]+\(' "$header" | sed 's/^CHANBASE_CALL //; s/($//' |
+    sort -u > "$root/declared.txt"
+  diff -u "$root/exports.txt" "$root/symbols.txt" || fail "$package: the symbols file and the exports differ"
+  comm -23 "$root/exports.txt" "$root/declared.txt" > "$root/undeclared.txt"
+  [ ! -s "$root/undeclared.txt" ] ||
+    fail "$soname exports names its header does not declare: $(cat "$root/undeclared.txt")"
+  [ -z "$count" ] || [ "$(wc -l < "$root/exports.txt")" -eq "$count" ] ||
+    fail "$soname exports $(wc -l < "$root/exports.txt") names, not $count"
+  echo "$package: $(wc -l < "$root/exports.txt") exports in its symbols file"
+  rm -rf "$control" "$root"/*.txt
+}
+step "the libraries: ldconfig triggers, no scripts, symbols files of the exports"
+check_library "$libpkg" "libchanbase.so.$major" "$here/../../include/chanbase/Chanbase.h" 14
+check_library "$toolpkg" "libchanbase-tool.so.$major" "$here/../../include/chanbase/ChanbaseTool.h"
 
 for p in $packages; do dpkg -x "$(deb "$p")" "$root"; done
 lib=$root/usr/lib/$triple
@@ -156,11 +181,16 @@ export PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$lib/pkgconfig
 cmp sorted-host.db sorted-tool.db || fail "the host saved other bytes than chanbase sort"
 
 step "the Python package"
-# It finds the package's library through the link beside it.
-out=$(env -u CHANBASE_LIBRARY -u LD_LIBRARY_PATH PYTHONDONTWRITEBYTECODE=1 \
+# It finds the packages' libraries through the links beside it.
+out=$(env -u CHANBASE_LIBRARY -u CHANBASE_TOOL_LIBRARY -u LD_LIBRARY_PATH \
+  PYTHONDONTWRITEBYTECODE=1 \
   PYTHONPATH="$root/usr/lib/python3/dist-packages" "$python" -c '
 import os, chanbase
-print(len(chanbase.read("sample.db").programs), os.path.realpath(chanbase._lib._name))')
-[ "$out" = "12 $(realpath "$lib/libchanbase.so.$major")" ] ||
+print(len(chanbase.read("sample.db").programs))
+print(os.path.realpath(chanbase._tool.lib()._name))
+print(os.path.realpath(chanbase._tool.tool()._name))')
+[ "$out" = "12
+$(realpath "$lib/libchanbase.so.$major")
+$(realpath "$lib/libchanbase-tool.so.$major")" ] ||
   fail "the package's Python binding printed: $out"
 echo "package test passed: $packages"
