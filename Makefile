@@ -25,15 +25,17 @@
 #   make bench-web    the editor's speed in headless Chromium, and the
 #                     library's in WebAssembly against the native build
 #   make deb          the Debian packages in out/: libchanbase1, libchanbase-dev,
-#                     chanbase (tool, man page, documents, editor page) and
-#                     python3-chanbase; then their test, lintian included
+#                     libchanbase-tool1, chanbase (tool, man page, documents,
+#                     the editor in one file) and python3-chanbase; then
+#                     their test, lintian included
 BUILD ?= build
 BUILD_WIN32 ?= build-win32
 BUILD_WIN64 ?= build-win64
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
 DEB_BUILD ?= build-deb
-DEB_EDITOR ?=
+# The editor in one file, which the chanbase package carries.
+DEB_EDITOR ?= out/web/chanbase-editor.html
 # Debian's python3 first, as the build's tests choose it: its packages
 # (pytest, setuptools, wheel) are the ones tools/deps.sh installs.
 DEBIAN_PYTHON := $(firstword $(wildcard /usr/bin/python3) python3)
@@ -132,7 +134,7 @@ reliability:
 # The four Debian packages in out/, from a build of their own configured for
 # /usr with Debian's hardening flags (tools/deb.sh), then their test:
 # fields, contents, lintian, and each used from a scratch root (dpkg -x).
-deb: deps
+deb: deps web-build
 	JOBS=$(JOBS) tools/deb.sh $(DEB_BUILD) out $(DEB_EDITOR)
 	tests/install/deb.sh out \
 	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(DEB_BUILD)/CMakeCache.txt) \

@@ -115,16 +115,20 @@ if(TARGET chanbase_cli)
                         "configure with -DCHANBASE_BUILD_CLI=OFF")
   endif()
   set(CHANBASE_MAN_PAGE ${CMAKE_BINARY_DIR}/man/chanbase.1.gz)
+  # The documents installed beside the page, which its SEE ALSO names.
+  file(GLOB chanbase_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+  set(chanbase_docs ${PROJECT_SOURCE_DIR}/README.md ${chanbase_docs})
   add_custom_command(OUTPUT ${CHANBASE_MAN_PAGE}
     COMMAND ${CMAKE_COMMAND} -DCHANBASE=$<TARGET_FILE:chanbase_cli>
             -DHELP2MAN=${CHANBASE_HELP2MAN} -DVERSION=${PROJECT_VERSION}
             -DSECTIONS=${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
             -DDOCDIR=${CMAKE_INSTALL_PREFIX}/${CHANBASE_DOC_DIR}
             -DEDITOR=${CMAKE_INSTALL_FULL_DATADIR}/chanbase/chanbase-editor.html
+            "-DDOCUMENTS=${chanbase_docs}"
             -DOUT=${CHANBASE_MAN_PAGE}
             -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
     DEPENDS chanbase_cli ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-            ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
+            ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m ${chanbase_docs}
     COMMENT "Writing the chanbase man page"
     VERBATIM)
   add_custom_target(chanbase_man ALL DEPENDS ${CHANBASE_MAN_PAGE})
@@ -132,11 +136,7 @@ if(TARGET chanbase_cli)
           COMPONENT tool)
 
   # The documents the man page names, where it names them.
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md
-          DESTINATION ${CHANBASE_DOC_DIR} COMPONENT tool)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/
-          DESTINATION ${CHANBASE_DOC_DIR} COMPONENT tool
-          OPTIONAL FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+  install(FILES ${chanbase_docs} DESTINATION ${CHANBASE_DOC_DIR} COMPONENT tool)
 
   # The editor in the browser, one HTML file that opens from disk: made by
   # `make web-build` (out/web/chanbase-editor.html), outside this build.

@@ -3,11 +3,14 @@
 # --help of every command the top-level help lists, so a new command shows
 # up without anyone editing the page. SECTIONS adds the sections no help
 # holds (examples, files, environment, exit status, see also), with
-# @DOCDIR@ and @EDITOR@ where the documents and the editor are installed.
+# @DOCDIR@ and @EDITOR@ where the documents and the editor are installed,
+# and @DOCUMENTS@ the list of DOCUMENTS (README.md and docs/*.md, installed
+# into DOCDIR), each with the title of its first line.
 #   cmake -DCHANBASE=tool -DHELP2MAN=help2man -DVERSION=1.0 -DOUT=chanbase.1.gz
 #         -DSECTIONS=chanbase.1.h2m -DDOCDIR=/usr/share/doc/chanbase
-#         -DEDITOR=/usr/share/chanbase/chanbase-editor.html -P ManPage.cmake
-foreach(var CHANBASE HELP2MAN VERSION OUT SECTIONS DOCDIR EDITOR)
+#         -DEDITOR=/usr/share/chanbase/chanbase-editor.html
+#         "-DDOCUMENTS=README.md;docs/tool.md" -P ManPage.cmake
+foreach(var CHANBASE HELP2MAN VERSION OUT SECTIONS DOCDIR EDITOR DOCUMENTS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "ManPage.cmake needs -D${var}=...")
   endif()
@@ -73,6 +76,20 @@ endif()
 foreach(var DOCDIR EDITOR)
   string(REPLACE "-" "\\-" ${var} "${${var}}")
 endforeach()
+set(DOCUMENTS_LIST "")
+foreach(document IN LISTS DOCUMENTS)
+  get_filename_component(name ${document} NAME)
+  if(name STREQUAL "README.md")
+    set(title "What Chanbase does, and where each document starts")
+  else()
+    file(STRINGS ${document} title LIMIT_COUNT 1)
+    string(REGEX REPLACE "^# *" "" title "${title}")
+  endif()
+  roff_verbatim(title "${title}")
+  string(REPLACE "-" "\\-" name "${name}")
+  string(APPEND DOCUMENTS_LIST ".TP\n.I ${name}\n${title}\n")
+endforeach()
+string(STRIP "${DOCUMENTS_LIST}" DOCUMENTS)
 file(READ ${SECTIONS} sections)
 string(CONFIGURE "${sections}" sections @ONLY)
 string(APPEND include "${sections}")

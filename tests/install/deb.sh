@@ -12,7 +12,7 @@ out=$(cd "$1" && pwd)
 version=$2
 cc=${3:-cc}
 python=${4:-python3}
-editor=${5:-}
+editor=${5:+$(realpath "$5")}
 here=$(cd "$(dirname "$0")" && pwd)
 arch=$(dpkg --print-architecture)
 triple=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
@@ -155,6 +155,11 @@ cd "$root"
 "$tool" info sample.db
 "$tool" sort sample.db --by name -o sorted-tool.db
 
+if [ -n "$editor" ]; then
+  cmp "$editor" usr/share/chanbase/chanbase-editor.html ||
+    fail "the package's editor page is not $editor"
+fi
+
 step "the man page"
 page=$(zcat usr/share/man/man1/chanbase.1.gz)
 for section in COMMANDS EXAMPLES FILES ENVIRONMENT "EXIT STATUS" "SEE ALSO"; do
@@ -164,10 +169,11 @@ for f in 'FILE.lock' 'FILE.bak' 'FILE.tmp\-PID\-N'; do
   grep -qF "$f" <<< "$page" || fail "FILES does not name $f"
 done
 # Every document SEE ALSO names is in the package.
-docdir=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.IR \([^ ]*\)\/ :$/\1/p' | sed 's/\\-/-/g')
+docdir=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.IR \([^ ]*\)\/ ,$/\1/p' | sed 's/\\-/-/g')
 [ "$docdir" = /usr/share/doc/chanbase ] || fail "SEE ALSO names the documents in '$docdir'"
-named=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.IR\? \([A-Za-z]*\.md\).*/\1/p')
-[ "$(wc -w <<< "$named")" -ge 2 ] || fail "SEE ALSO names no documents"
+named=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.I \([A-Za-z\\-]*\.md\)$/\1/p' |
+  sed 's/\\-/-/g')
+grep -qx README.md <<< "$named" || fail "SEE ALSO does not name README.md"
 for d in $named; do
   [ -f "$root$docdir/$d" ] || fail "SEE ALSO names $docdir/$d, which no package ships"
 done

@@ -44,7 +44,7 @@ step "exactly the package's files"
   echo "$pydir/chanbase/libchanbase-tool.so.$major"
   echo share/doc/chanbase/README.md
   if [ -d "$top/docs" ]; then
-    (cd "$top" && find docs \( -name '*.md' -o -name '*.png' \) |
+    (cd "$top" && find docs -maxdepth 1 -name '*.md' |
        sed 's|^docs/|share/doc/chanbase/|')
   fi
   printf '%s\n' "$libdir/libchanbase.so" "$libdir/libchanbase.so.$major" \
