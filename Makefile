@@ -16,7 +16,8 @@
 #   make bench        the native build, then every operation of the library
 #                     against its floor on the same data
 #   make web-build    the editor in the browser: the library compiled to
-#                     WebAssembly behind a static page, in out/web/
+#                     WebAssembly behind a static page, in out/web/, and
+#                     the same in one file, out/web/chanbase-editor.html
 #   make web          the same, served on http://127.0.0.1:8765 until Ctrl+C
 #   make check-web    the editor's unit tests and its end-to-end suite in
 #                     headless Chromium (part of make check; a SKIPPED line

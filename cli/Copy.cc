@@ -2,13 +2,16 @@
 // transponders and satellites. FILE's own satellite or transponder is used
 // where it has one with the same bytes; what FILE lacks is added. Whether
 // every list has room is known before the first record goes in.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "Commands.h"
 #include "EditSteps.h"
+#include "Options.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -190,6 +193,36 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
             " of " + target.file + " with the same bytes";
     return kExitOk;
   });
+}
+
+CommandRun DefineCopy(CLI::App* cmd) {
+  cmd->description(
+      "Copy programs of another file, with their transponders and "
+      "satellites.");
+  struct Args {
+    SaveOptions save;
+    std::string from;
+    std::vector<std::string> progs;
+  };
+  const auto a = std::make_shared<Args>();
+  a->save.Add(cmd);
+  cmd->add_option("--from", a->from, "the file to copy from")
+      ->required()
+      ->type_name("OTHER");
+  cmd->add_option("--prog", a->progs, "program IDs in OTHER")
+      ->required()
+      ->expected(1, -1)
+      ->type_name("ID");
+  cmd->footer(std::string(
+          "The programs are added behind FILE's, in the order given, through\n"
+          "the library's AddNode. Each brings its transponder and satellite:\n"
+          "where FILE has a satellite with the same bytes, or a transponder\n"
+          "with the same bytes on that satellite, that one is used, otherwise\n"
+          "the record is added too. When a list of FILE has no room for all\n"
+          "that the copy adds (200 satellites, 3000 transponders, 4000\n"
+          "programs), nothing is changed. IDs are those of 'chanbase list\n"
+          "OTHER progs'.\n") + kSaveHelp);
+  return [a] { return RunCopy(a->save.Parsed(), a->from, a->progs); };
 }
 
 }  // namespace chanbase_cli

@@ -110,8 +110,7 @@ bool GlobMatch(const uint32_t* g, const uint32_t* s);
 // The characters of UTF-8 text, 0-terminated; a byte that starts none
 // stands for itself, apart from every character.
 std::vector<uint32_t> Chars(const std::string& text) {
-  Charset utf8;
-  utf8.kind = Charset::kUtf8;
+  const Charset utf8{Charset::kUtf8, 0};
   std::vector<uint32_t> out;
   for (std::size_t i = 0; i < text.size();) {
     uint32_t cp;

@@ -1,14 +1,17 @@
 // The subcommands that only read: info, list, tree, check, export.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Check.h"
 #include "Commands.h"
-#include "Leftovers.h"
 #include "Export.h"
+#include "Leftovers.h"
+#include "Options.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -287,6 +290,89 @@ int RunExport(const std::string& path, const std::string& format,
   std::cout << (format == "csv" ? ExportCsv(db, encoding)
                                : ExportJson(facts, db, encoding));
   return kExitOk;
+}
+
+namespace {
+
+// FILE, the argument of every command that only reads.
+std::shared_ptr<std::string> AddFile(CLI::App* cmd) {
+  auto file = std::make_shared<std::string>();
+  cmd->add_option("FILE", *file, "database file")->required()->type_name("");
+  return file;
+}
+
+}  // namespace
+
+CommandRun DefineInfo(CLI::App* cmd) {
+  cmd->description(
+      "Show the file's lengths, checksum, trailer and record counts.");
+  const auto file = AddFile(cmd);
+  return [file] { return RunInfo(*file); };
+}
+
+CommandRun DefineList(CLI::App* cmd) {
+  cmd->description(
+      "List satellites, transponders or programs by visible index.");
+  struct Args {
+    std::string file, what, sat, tp;
+    NameEncoding encoding = NameEncoding::kBytes;
+  };
+  const auto a = std::make_shared<Args>();
+  cmd->add_option("FILE", a->file, "database file")->required()->type_name("");
+  cmd->add_option("WHAT", a->what, "sats, tps or progs")
+      ->required()
+      ->type_name("")
+      ->check(CLI::IsMember({"sats", "tps", "progs"}));
+  cmd->add_option("--sat", a->sat, "only records of satellite ID")
+      ->type_name("ID");
+  cmd->add_option("--tp", a->tp, "only programs of transponder ID")
+      ->type_name("ID");
+  AddEncodingOption(cmd, &a->encoding);
+  return [a] { return RunList(a->file, a->what, a->sat, a->tp, a->encoding); };
+}
+
+CommandRun DefineTree(CLI::App* cmd) {
+  cmd->description("Show satellites, their transponders and their programs.");
+  const auto file = AddFile(cmd);
+  return [file] { return RunTree(*file); };
+}
+
+CommandRun DefineCheck(CLI::App* cmd) {
+  cmd->description(
+      "Report what would go wrong on the receiver or at the next save.");
+  const auto file = AddFile(cmd);
+  cmd->footer(
+      "One line per problem: a checksum mismatch, broken format limits, a\n"
+      "payload length that leaves region bytes outside the checksum,\n"
+      "transponders and programs whose satellite or transponder is gone (a\n"
+      "save drops them), programs of service types other than 1 and 2 (a save\n"
+      "leaves them out), repeated program numbers, program names without\n"
+      "their NUL, programs that lookups by node ID cannot reach.\n"
+      "Exit status: 0 clean, 1 problems found, 2 the file cannot be read.\n");
+  return [file] { return RunCheck(*file); };
+}
+
+CommandRun DefineExport(CLI::App* cmd) {
+  cmd->description("Print every used record with its fields, as JSON or CSV.");
+  struct Args {
+    std::string file, format;
+    NameEncoding encoding = NameEncoding::kBytes;
+  };
+  const auto a = std::make_shared<Args>();
+  cmd->add_option("FILE", a->file, "database file")->required()->type_name("");
+  cmd->add_option("--format", a->format, "json or csv")
+      ->required()
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"json", "csv"}));
+  AddEncodingOption(cmd, &a->encoding);
+  cmd->footer(
+      "JSON also carries each record's file bytes in hex. CSV is one table\n"
+      "that a spreadsheet opens and saves back for 'chanbase apply': fields\n"
+      "quoted as RFC 4180 quotes them, the name with \\\\ and \\xNN as 'list'\n"
+      "shows them, and name_bytes, its exact bytes in hex; a name that\n"
+      "starts with =, +, - or @ gets a ' in front, so that no spreadsheet\n"
+      "runs it as a formula.\n");
+  return [a] { return RunExport(a->file, a->format, a->encoding); };
 }
 
 }  // namespace chanbase_cli

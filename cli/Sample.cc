@@ -1,8 +1,10 @@
 // chanbase sample: a small synthetic database to try the tool on. Every
 // record is made up here; bytes the library does not interpret are zero.
+#include <CLI/CLI.hpp>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <system_error>
 
 #include "Commands.h"
@@ -99,6 +101,23 @@ int RunSample(const std::string& out, bool force) {
             << " satellites, " << sizeof kTPSat << " transponders and "
             << sizeof kProgs / sizeof kProgs[0] << " programs\n";
   return kExitOk;
+}
+
+CommandRun DefineSample(CLI::App* cmd) {
+  cmd->description("Write a small synthetic database to try the tool on.");
+  struct Args {
+    std::string out;
+    bool force = false;
+  };
+  const auto a = std::make_shared<Args>();
+  cmd->add_option("OUT", a->out, "file to write")->required()->type_name("");
+  cmd->add_flag("--force", a->force, "replace OUT when it exists");
+  cmd->footer(
+      "The database is synthetic, made up by the tool: 3 satellites, 5\n"
+      "transponders and 12 named programs (service type 1 for TV, 2 for radio,\n"
+      "by this sample's convention) with a valid checksum. It is no receiver's\n"
+      "real channel list.\n");
+  return [a] { return RunSample(a->out, a->force); };
 }
 
 }  // namespace chanbase_cli

@@ -247,9 +247,22 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolVisibleNodeIDs(int32_t kind,
   return n <= capacity ? CHANBASE_TOOL_OK : CHANBASE_TOOL_FAILED;
 }
 
-ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(char** text) {
-  return Run(text, [](std::string* answer) {
-    *answer = Lines(RecordProblems(Held()));
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(const char* path,
+                                                   char** text) {
+  return Run(text, [&](std::string* answer) {
+    std::vector<std::string> problems;
+    if (path != nullptr) {
+      FileFacts facts;
+      std::string error;
+      if (!ReadFileFacts(path, &facts, &error)) {
+        PrintError("cannot read " + Shown(path) + ": " + error);
+        return static_cast<int>(kExitUnreadable);
+      }
+      problems = FileProblems(facts);
+    }
+    for (std::string& p : RecordProblems(Held()))
+      problems.push_back(std::move(p));
+    *answer = Lines(problems);
     return static_cast<int>(kExitOk);
   });
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DbImage.h"
+#include "Walk.h"
 
 namespace {
 
@@ -34,17 +35,6 @@ Answer Call(F f) {
   return a;
 }
 
-template <class Rec>
-std::vector<Rec> Visible(int32_t kind) {
-  std::vector<Rec> out;
-  Rec r;
-  while (GetNodeParamByVisibleIndex(kind, &r, static_cast<int32_t>(out.size())) ==
-             RESULT_OK &&
-         out.size() < 4000)
-    out.push_back(r);
-  return out;
-}
-
 struct Held {
   std::vector<SatNodeParam> sats;
   std::vector<TPNodeParam> tps;
@@ -57,8 +47,9 @@ struct Held {
 };
 
 Held Copy() {
-  return {Visible<SatNodeParam>(LIST_SAT), Visible<TPNodeParam>(LIST_TP),
-          Visible<ProgNodeParam>(LIST_PROG)};
+  return {chanbase_test::Visible<SatNodeParam>(),
+          chanbase_test::Visible<TPNodeParam>(),
+          chanbase_test::Visible<ProgNodeParam>()};
 }
 
 class ToolApi : public ::testing::Test {

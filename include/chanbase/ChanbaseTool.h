@@ -132,10 +132,11 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolVisibleNodeIDs(int32_t kind, int32_t* ids, int32_t capacity,
                            int32_t* count);
 
-/* The problems of the records, one per line, as 'chanbase check' finds
- * them; empty text when there are none. */
+/* The problems 'chanbase check' finds, one per line: those of the file at
+ * path (its checksum, the format's limits; NULL: none looked at), then those
+ * of the held records. Empty text when there are none. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
-ChanbaseToolCheck(char** text);
+ChanbaseToolCheck(const char* path, char** text);
 
 /* What the next save drops or leaves out, one line per record. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL

@@ -534,10 +534,12 @@ class Database:
 
     @_locked
     def check(self) -> List[str]:
-        """The problems of the records, one finding a line, as ``chanbase
-        check`` finds them; empty when there are none."""
+        """The problems ``chanbase check`` finds, one a line: those of the
+        file at ``path`` (its checksum, the format's limits), then those of
+        the records as they are now; empty when there are none."""
         self._lib()
-        return _tool.answer("ChanbaseToolCheck").splitlines()
+        return _tool.answer("ChanbaseToolCheck", _path_bytes(self._path),
+                            what=f"cannot check {self._path}: ").splitlines()
 
     @_locked
     def save_effects(self) -> List[str]:

@@ -58,7 +58,7 @@ _TOOL_PROTOTYPES = {
     "ChanbaseToolCheckName": (ctypes.c_char_p, _size, _text),
     "ChanbaseToolExplain": (_i32, _i32, _text),
     "ChanbaseToolVisibleNodeIDs": (_i32, _ptr, _i32, ctypes.POINTER(_i32)),
-    "ChanbaseToolCheck": (_text,),
+    "ChanbaseToolCheck": (ctypes.c_char_p, _text),
     "ChanbaseToolSaveEffects": (_text,),
     "ChanbaseToolExport": (_i32, ctypes.c_char_p, _text),
     "ChanbaseToolDiff": (ctypes.POINTER(Records), _text),

@@ -4,6 +4,7 @@ forms, and threads."""
 
 import os
 import random
+import struct
 import subprocess
 import sys
 import textwrap
@@ -12,7 +13,7 @@ import pytest
 
 import chanbase
 from chanbase import _tool
-from conftest import run_tool
+from conftest import HEADER, REGIONS, run_tool, used_slots
 
 
 def fresh(db):
@@ -295,3 +296,23 @@ def test_what_a_save_does_is_told_before_it(sample, tmp_path):
     assert "left out" in effects[0] and "transponder 4000" in effects[1]
     names = {p.name for p in chanbase.read(tmp_path / "saved.db").programs}
     assert not names & {b"Data", b"Lost"}
+
+
+def test_check_finds_what_the_tool_finds(sample, tmp_path):
+    image = bytearray(sample.read_bytes())
+    offset, _, slots, _, size = REGIONS["prog"]
+    first, second = used_slots(image, "prog")[:2]
+    # Two programs with one number, and one on a transponder of no one.
+    struct.pack_into("<H", image, HEADER + offset + slots + second * size + 64,
+                     0)
+    struct.pack_into("<H", image, HEADER + offset + slots + first * size + 72,
+                     2999)
+    image[0:2] = struct.pack(
+        "<H", (0x55 + sum(image[HEADER:HEADER + 781728])) % 65536)
+    odd = tmp_path / "odd.db"
+    odd.write_bytes(image)
+    with chanbase.open(odd) as db:
+        found = db.check()
+    tool = run_tool("check", odd, check=False)
+    assert tool.returncode == 1
+    assert found == tool.stdout.splitlines()[:-1] and len(found) >= 2

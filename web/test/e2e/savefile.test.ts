@@ -164,6 +164,24 @@ test.describe('save in place', () => {
     });
   }
 
+  test('a dropped file is written again by Save', async ({ editor: page }) => {
+    const transfer = await page.evaluateHandle(async () => {
+      const real = await (await navigator.storage.getDirectory()).getFileHandle('channels.db');
+      // A file dropped from the desktop has a handle; one made by a page has none.
+      Object.assign(DataTransferItem.prototype, { getAsFileSystemHandle: async () => real });
+      const t = new DataTransfer();
+      t.items.add(await real.getFile());
+      return t;
+    });
+    await page.dispatchEvent('#list', 'drop', { dataTransfer: transfer });
+    await expect(page.locator('#file-name')).toHaveText('channels.db');
+    await sortByName(page);
+    await page.getByRole('button', { name: 'Save', exact: true }).click();
+    await expect(page.locator('#file-name')).toHaveText('channels.db');
+    expect((await privateBytes(page, 'channels.db')).equals(tool(dir, file, 'sort', '--by', 'name'))).toBe(true);
+    expect(downloads).toBe(0);
+  });
+
   test('a file chosen by the file input has no handle: Save downloads it', async ({ editor: page }) => {
     await pickerGives(page, 'channels.db');
     await page.getByText('Open file…').click();

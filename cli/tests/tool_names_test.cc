@@ -59,7 +59,7 @@ const Shown kShown[] = {
     {"\xc1 x \xc1" "b \xcbg", E::kAuto, "\\xc1 x \\xc1" "b \\xcbg"},  // on what it lacks
     {"\xc2 x\xcf ", E::kAuto, "´xˇ"},  // before a space: the accent alone
     {"\xc1\xc1" "a", E::kAuto, "\\xc1à"},
-    {"\xa4\xc9" "a\xff", E::kAuto, "\\xa4\\xc9" "a\\xff"},
+    {"\xa4\xa6\xc9" "a\xff", E::kAuto, "€\\xa6\\xc9" "a\\xff"},
     {"\x86ZDF\x87", E::kAuto, "\\x86ZDF\\x87"},
     {"\xff\xfe", E::kAuto, "\\xffŋ"},
 };
