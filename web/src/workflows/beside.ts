@@ -3,12 +3,12 @@
 // instance). Its TV and Radio lists can be browsed, searched and selected;
 // its programs go to the first pane by "Copy to my list" or by a drag.
 import { Chanbase, type Prog, type Records } from '../chanbase';
+import { receiverLists, type ReceiverLists } from '../lists';
+import { FOREIGN_TYPE } from '../listview';
 import { loadChanbase } from '../load';
+import { plural, shownName } from '../words';
 
-export const COPY_TYPE = 'application/x-chanbase-copy';
 const ROW = 26;
-const TV = 1;
-const RADIO = 2;
 
 export type BesideList = 'tv' | 'radio';
 
@@ -31,6 +31,7 @@ function el<T extends HTMLElement>(tag: string, cls: string, text = ''): T {
 export class Beside {
   private lib: Chanbase | null = null;
   private records: Records | null = null;
+  private lists: ReceiverLists | null = null;
   private name = '';
   private bytes: Uint8Array | null = null;
   list: BesideList = 'tv';
@@ -102,7 +103,9 @@ export class Beside {
     container.append(head, tabs, tools, this.scroller);
     this.scroller.addEventListener('scroll', () => this.render());
     this.scroller.addEventListener('keydown', (e) => this.key(e));
-    this.body.addEventListener('mousedown', (e) => this.click(e));
+    // Chosen on the click, not the press: between press and move nothing
+    // may change, or the browser starts no drag.
+    this.body.addEventListener('click', (e) => this.click(e));
     this.body.addEventListener('dragstart', (e) => this.dragStart(e));
   }
 
@@ -134,18 +137,21 @@ export class Beside {
       return false;
     }
     this.records = this.lib.records();
+    // The lists as the receiver has them: the file's own order, TV then Radio.
+    this.lists = receiverLists(this.records.progs, this.lib.saveEffects());
     this.bytes = bytes;
     this.name = name;
     this.title.textContent = `${name} (read-only)`;
     this.selected.clear();
     this.root.hidden = false;
-    this.show(this.records.progs.some((p) => p.serviceType === TV) ? 'tv' : 'radio');
+    this.show(this.lists.tv.length > 0 || this.lists.radio.length === 0 ? 'tv' : 'radio');
     this.host.changed();
     return true;
   }
 
   close(): void {
     this.records = null;
+    this.lists = null;
     this.bytes = null;
     this.rows = [];
     this.selected.clear();
@@ -164,17 +170,15 @@ export class Beside {
   }
 
   private refilter(): void {
-    const type = this.list === 'tv' ? TV : RADIO;
-    const q = this.query.trim().toLocaleLowerCase();
-    const all = (this.records?.progs ?? []).filter((p) => p.serviceType === type);
-    this.rows = q === '' ? all : all.filter((p) => p.name.toLocaleLowerCase().includes(q));
+    const all = this.lists?.[this.list] ?? [];
+    // Found as the first list finds names: the tool's folding, on this pane's module.
+    const found = this.query.trim() === '' || this.lib === null ? null : this.lib.search(this.query);
+    this.rows = found === null ? all : all.filter((p) => found.has(p.index));
     const numbers = new Map(all.map((p, i) => [p.id, i + 1]));
     this.number = (p) => numbers.get(p.id) ?? 0;
     this.active = Math.min(this.active, Math.max(0, this.rows.length - 1));
-    const tv = this.records?.progs.filter((p) => p.serviceType === TV).length ?? 0;
-    const radio = this.records?.progs.filter((p) => p.serviceType === RADIO).length ?? 0;
-    this.tabs.tv.textContent = `TV (${tv})`;
-    this.tabs.radio.textContent = `Radio (${radio})`;
+    this.tabs.tv.textContent = `TV (${(this.lists?.tv.length ?? 0).toLocaleString('en')})`;
+    this.tabs.radio.textContent = `Radio (${(this.lists?.radio.length ?? 0).toLocaleString('en')})`;
     this.body.style.height = `${this.rows.length * ROW}px`;
     this.render();
   }
@@ -196,15 +200,13 @@ export class Beside {
       row.dataset['pos'] = String(i);
       row.style.top = `${i * ROW}px`;
       const n = el('span', 'c-num', String(this.number(p)));
-      const name = el('span', 'c-name', p.name === '' ? '(no name)' : p.name);
-      name.title = p.name;
+      const name = el('span', 'c-name', shownName(p));
+      name.title = shownName(p);
       row.append(n, name);
       out.push(row);
     }
     this.body.replaceChildren(...out);
-    const sel = this.selected.size;
-    this.count.textContent = sel > 0 ? `${sel} selected` : `${this.rows.length} shown`;
-    this.copyButton.disabled = sel === 0;
+    this.counts();
   }
 
   private rowAt(e: Event): number | null {
@@ -220,14 +222,31 @@ export class Beside {
     else if (e.ctrlKey || e.metaKey) {
       if (!this.selected.delete(p.id)) this.selected.add(p.id);
       this.anchor = i;
-    } else if (!this.selected.has(p.id)) {
+    } else {
       this.selected.clear();
       this.selected.add(p.id);
       this.anchor = i;
     }
     this.active = i;
-    this.render();
+    this.mark();
     this.host.changed();
+  }
+
+  private mark(): void {
+    for (const row of this.body.children as HTMLCollectionOf<HTMLElement>) {
+      const i = Number(row.dataset['pos']);
+      const on = this.selected.has(this.rows[i]!.id);
+      row.setAttribute('aria-selected', String(on));
+      row.classList.toggle('selected', on);
+      row.classList.toggle('active', i === this.active);
+    }
+    this.counts();
+  }
+
+  private counts(): void {
+    const sel = this.selected.size;
+    this.count.textContent = sel > 0 ? `${plural(sel, 'program', 'programs')} selected` : `${this.rows.length.toLocaleString('en')} shown`;
+    this.copyButton.disabled = sel === 0;
   }
 
   private range(from: number, to: number, add: boolean): void {
@@ -278,10 +297,11 @@ export class Beside {
     if (!this.selected.has(p.id)) {
       this.selected.clear();
       this.selected.add(p.id);
-      this.render();
+      this.mark();
+      this.host.changed();
     }
     const ids = this.selection();
-    e.dataTransfer.setData(COPY_TYPE, JSON.stringify(ids));
+    e.dataTransfer.setData(FOREIGN_TYPE, JSON.stringify(ids));
     e.dataTransfer.setData('text/plain', `${ids.length} programs of ${this.name}`);
     e.dataTransfer.effectAllowed = 'copy';
   }

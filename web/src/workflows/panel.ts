@@ -4,7 +4,8 @@
 import type { Chanbase } from '../chanbase';
 import { loadChanbase } from '../load';
 import type { Session } from '../session';
-import { Beside, COPY_TYPE } from './beside';
+import { plural } from '../words';
+import { Beside } from './beside';
 import './workflows.css';
 import { Tool } from './tool';
 import { applyTable, Comparer, copyFrom, diffTarget, orderLike, orderReport, removeDuplicates, report, type Workflow } from './workflows';
@@ -13,13 +14,11 @@ export interface WorkflowHost {
   readonly session: Session;
   /** The edit is made: show the lists again and say what was done. */
   edited(done: string): void;
+  /** The second pane opened, closed or chose other programs: the actions may do other things. */
+  changed(): void;
   alert(text: string): void;
   /** Shows the program at this visible index of the file Save writes. */
   revealSaved(index: number): void;
-  /** The gap of the library's list (0 to its count) a drop over the program list aims at. */
-  dropGap(e: DragEvent): number | null;
-  /** Shows or hides the line where a drop would go. */
-  dropLine(gap: number | null, e: DragEvent | null): void;
   /** The bytes of the file as it was opened. */
   opened(): Uint8Array | null;
 }
@@ -39,7 +38,23 @@ function button(text: string, run: () => void, id = ''): HTMLButtonElement {
   return b;
 }
 
-const plural = (n: number, one: string, many: string): string => `${n.toLocaleString('en')} ${n === 1 ? one : many}`;
+
+/** A file chooser out of sight: the actions click it. */
+function chooser(id: string, label: string, accept: string, take: (f: File) => void): HTMLInputElement {
+  const input = make('input', '', 'visually-hidden');
+  input.type = 'file';
+  input.id = id;
+  input.accept = accept;
+  input.tabIndex = -1;
+  input.setAttribute('aria-label', label);
+  input.addEventListener('change', () => {
+    const f = input.files?.[0];
+    if (f !== undefined) take(f);
+    input.value = '';
+  });
+  document.body.append(input);
+  return input;
+}
 
 export class Workflows {
   readonly beside: Beside;
@@ -48,12 +63,14 @@ export class Workflows {
   private readonly heading: HTMLElement;
   private readonly content: HTMLElement;
   private readonly buttons: HTMLElement;
+  private readonly besideInput: HTMLInputElement;
+  private readonly tableInput: HTMLInputElement;
 
-  constructor(private readonly host: WorkflowHost, besideRoot: HTMLElement, dropTarget: HTMLElement) {
+  constructor(private readonly host: WorkflowHost, besideRoot: HTMLElement) {
     this.beside = new Beside(besideRoot, {
       copy: (ids) => this.copy(ids),
       alert: (t) => host.alert(t),
-      changed: () => host.edited(''),
+      changed: () => host.changed(),
     });
     this.dialog = make('dialog', '', 'workflow');
     this.dialog.id = 'workflow-view';
@@ -64,7 +81,8 @@ export class Workflows {
     this.buttons = make('div', '', 'dialog-buttons');
     this.dialog.append(this.heading, this.content, this.buttons);
     document.body.append(this.dialog);
-    this.bindDrop(dropTarget);
+    this.besideInput = chooser('beside-input', 'Open beside…', '', (f) => void this.openBeside(f));
+    this.tableInput = chooser('table-input', 'Apply table…', '.csv,text/csv', (f) => void this.applyTableFile(f));
   }
 
   private get session(): Session {
@@ -74,6 +92,15 @@ export class Workflows {
     return this.session.library;
   }
 
+  /** Asks for the file to open beside. */
+  pickBeside(): void {
+    this.besideInput.click();
+  }
+  /** Asks for a table to apply. */
+  pickTable(): void {
+    this.tableInput.click();
+  }
+
   async openBeside(file: File): Promise<void> {
     const bytes = new Uint8Array(await file.arrayBuffer());
     if (await this.beside.open(bytes, file.name)) this.beside.focus();
@@ -81,8 +108,7 @@ export class Workflows {
 
   /** Makes the workflow one step of the session; false after the tool's reason was shown. */
   private make(w: Workflow, label: string): boolean {
-    void label; // the history's name of the step, once the session keeps one
-    const result = this.session.apply(w.edit);
+    const result = this.session.apply(w.edit, label);
     const said = this.words(report(w));
     if (result !== 0) {
       this.host.alert(`Not done: ${said}`);
@@ -252,22 +278,14 @@ export class Workflows {
     (buttons[0] as HTMLElement | undefined)?.focus();
   }
 
-  private bindDrop(target: HTMLElement): void {
-    const ours = (e: DragEvent): boolean => e.dataTransfer?.types.includes(COPY_TYPE) ?? false;
-    target.addEventListener('dragover', (e) => {
-      if (!ours(e)) return;
-      e.preventDefault();
-      e.dataTransfer!.dropEffect = 'copy';
-      this.host.dropLine(this.host.dropGap(e), e);
-    });
-    target.addEventListener('drop', (e) => {
-      if (!ours(e)) return;
-      e.preventDefault();
-      e.stopPropagation();
-      const gap = this.host.dropGap(e);
-      this.host.dropLine(null, null);
-      const ids = JSON.parse(e.dataTransfer!.getData(COPY_TYPE)) as number[];
-      this.copy(ids, gap ?? undefined);
-    });
+  /** A drag of the other list's rows (what it carried) dropped before visible index gap of my list. */
+  droppedFrom(data: string, gap: number): void {
+    let ids: unknown;
+    try {
+      ids = JSON.parse(data);
+    } catch {
+      return;
+    }
+    if (Array.isArray(ids) && ids.every((x) => Number.isInteger(x))) this.copy(ids as number[], gap);
   }
 }

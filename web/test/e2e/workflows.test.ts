@@ -4,13 +4,13 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
-import { chanbase, downloaded, expect, openFile, save, test, tool, toolId, workDir, write } from './fixtures';
+import { chanbase, downloaded, expect, openFile, save, tab, test, tool, toolId, workDir, write } from './fixtures';
 
 /** Files made by the tool from the page's full sample: an old list with room, its rescan, one with duplicates. */
 async function files(page: Page): Promise<Record<'full' | 'old' | 'rescan' | 'dupes', string> & { dir: string }> {
   const dir = workDir();
   await page.getByRole('button', { name: 'Try a sample' }).click();
-  await expect(page.locator('#facts')).toContainText('4000 used of 4000');
+  await expect(tab(page, /^TV/)).toHaveText('TV (3,000)');
   const full = write(dir, 'full.db', (await save(page)).bytes);
   const middle = Array.from({ length: 600 }, (_, i) => String(1000 + i));
   const step = (from: string, to: string, ...args: string[]): string => {
@@ -46,7 +46,7 @@ test('order like the other list after a rescan, by mouse; the changes as diff li
   const before = await save(page);
   await openBeside(page, f.old);
   // The other list is browsable: TV and Radio, searched by name.
-  await expect(page.locator('#beside-tab-tv')).toContainText(/TV \(\d+\)/);
+  await expect(page.locator('#beside-tab-tv')).toContainText(/TV \([\d,]+\)/);
   await page.locator('#beside-search').fill('Sport 2');
   const found = await page.locator('#beside-list .row .c-name').allTextContents();
   expect(found.length).toBeGreaterThan(0);
@@ -87,9 +87,10 @@ test('copy from the other list by a drag, and by the keyboard; a copy that does 
   await expect(page.locator('#file-name')).toContainText('old.db');
   const before = await save(page);
   await openBeside(page, f.full);
-  // A program the old list lacks, one of those deleted from the middle, found by its name.
-  const line = chanbase('list', f.full, 'progs').split('\n').find((l) => l.trim().split(/\s+/)[1] === '1200')!;
-  const name = line.trim().split(/\s+/).slice(7).join(' ');
+  // A TV program the old list lacks, one of those deleted from the middle, found by its name.
+  const progs = chanbase('list', f.full, 'progs').split('\n').slice(1).map((l) => l.trim().split(/\s+/)).filter((c) => c.length > 7);
+  const nameOf = (c: string[]): string => c.slice(7).join(' ');
+  const name = nameOf(progs.find((c) => Number(c[1]) >= 1000 && Number(c[1]) < 1600 && c[5] === '1' && progs.filter((d) => nameOf(d) === nameOf(c)).length === 1)!);
   await page.locator('#beside-search').fill(name);
   const source = page.locator('#beside-list .row').filter({ has: page.locator('.c-name').getByText(name, { exact: true }) });
   await source.dragTo(page.locator('#rows .row').first(), { targetPosition: { x: 200, y: 3 } });
@@ -125,7 +126,7 @@ test('duplicates removed by the keyboard, keeping the first; keeping a marked on
   await openFile(page, f.dupes);
   await expect(page.locator('#file-name')).toContainText('dupes.db');
   const before = await save(page);
-  await page.keyboard.press('Alt+Shift+D');
+  await page.keyboard.press('Alt+U');
   const view = page.getByRole('dialog');
   await expect(view).toContainText('Duplicates: 4 groups');
   await expect(page.getByRole('button', { name: 'Remove duplicates' })).toBeFocused();
@@ -152,6 +153,7 @@ test('a table exported, edited by a script and applied as chanbase applies it; a
   await openFile(page, f.old);
   await expect(page.locator('#file-name')).toContainText('old.db');
   const before = await save(page);
+  await page.getByText('More', { exact: true }).click();
   const csv = (await downloaded(page, () => page.getByRole('button', { name: 'Export CSV' }).click())).bytes.toString('latin1');
   // The script: programs in reverse order.
   const lines = csv.trimEnd().split('\n');
