@@ -75,6 +75,7 @@ export class Beside {
       return b;
     };
     this.tabs = { tv: tab('tv', 'TV'), radio: tab('radio', 'Radio') };
+    this.tabsShown(false);
     this.search = el<HTMLInputElement>('input', '');
     this.search.type = 'search';
     this.search.id = 'beside-search';
@@ -144,6 +145,7 @@ export class Beside {
     this.title.textContent = `${name} (read-only)`;
     this.selected.clear();
     this.root.hidden = false;
+    this.tabsShown(true);
     this.show(this.lists.tv.length > 0 || this.lists.radio.length === 0 ? 'tv' : 'radio');
     this.host.changed();
     return true;
@@ -156,7 +158,13 @@ export class Beside {
     this.rows = [];
     this.selected.clear();
     this.root.hidden = true;
+    this.tabsShown(false);
     this.host.changed();
+  }
+
+  // Hidden with the pane itself, so that no query for the page's tabs finds them.
+  private tabsShown(on: boolean): void {
+    for (const b of Object.values(this.tabs)) b.hidden = !on;
   }
 
   show(list: BesideList): void {

@@ -4,6 +4,7 @@
 import type { Chanbase } from '../chanbase';
 import { loadChanbase } from '../load';
 import type { Session } from '../session';
+import { timed } from '../timing';
 import { plural } from '../words';
 import { Beside } from './beside';
 import './workflows.css';
@@ -40,16 +41,16 @@ function button(text: string, run: () => void, id = ''): HTMLButtonElement {
 
 
 /** A file chooser out of sight: the actions click it. */
-function chooser(id: string, label: string, accept: string, take: (f: File) => void): HTMLInputElement {
+function chooser(id: string, label: string, accept: string, take: (f: File, e: Event) => void): HTMLInputElement {
   const input = make('input', '', 'visually-hidden');
   input.type = 'file';
   input.id = id;
   input.accept = accept;
   input.tabIndex = -1;
   input.setAttribute('aria-label', label);
-  input.addEventListener('change', () => {
+  input.addEventListener('change', (e) => {
     const f = input.files?.[0];
-    if (f !== undefined) take(f);
+    if (f !== undefined) take(f, e);
     input.value = '';
   });
   document.body.append(input);
@@ -81,7 +82,7 @@ export class Workflows {
     this.buttons = make('div', '', 'dialog-buttons');
     this.dialog.append(this.heading, this.content, this.buttons);
     document.body.append(this.dialog);
-    this.besideInput = chooser('beside-input', 'Open beside…', '', (f) => void this.openBeside(f));
+    this.besideInput = chooser('beside-input', 'Open beside…', '', (f, e) => void this.openBeside(f, e.timeStamp));
     this.tableInput = chooser('table-input', 'Apply table…', '.csv,text/csv', (f) => void this.applyTableFile(f));
   }
 
@@ -101,13 +102,16 @@ export class Workflows {
     this.tableInput.click();
   }
 
-  async openBeside(file: File): Promise<void> {
+  async openBeside(file: File, start = performance.now()): Promise<void> {
     const bytes = new Uint8Array(await file.arrayBuffer());
-    if (await this.beside.open(bytes, file.name)) this.beside.focus();
+    if (!(await this.beside.open(bytes, file.name))) return;
+    this.beside.focus();
+    timed('openBeside', start);
   }
 
   /** Makes the workflow one step of the session; false after the tool's reason was shown. */
-  private make(w: Workflow, label: string): boolean {
+  private make(w: Workflow, label: string, action: string): boolean {
+    const start = performance.now();
     const result = this.session.apply(w.edit, label);
     const said = this.words(report(w));
     if (result !== 0) {
@@ -115,6 +119,7 @@ export class Workflows {
       return false;
     }
     this.host.edited(said.split('\n')[0]!);
+    timed(action, start);
     return true;
   }
 
@@ -129,7 +134,7 @@ export class Workflows {
     const other = this.beside.held;
     if (other === null || ids.length === 0) return false;
     const w = copyFrom(other, ids, gap);
-    const ok = this.make(w, `Copied ${plural(ids.length, 'program', 'programs')} from ${this.beside.fileName}`);
+    const ok = this.make(w, `Copied ${plural(ids.length, 'program', 'programs')} from ${this.beside.fileName}`, 'copy');
     if (!ok && /holds \d+, the file has \d+ and the copy adds \d+/.test(report(w))) {
       const [, cap, has] = /holds (\d+), the file has (\d+)/.exec(report(w))!;
       const fit = Math.max(0, Number(cap) - Number(has));
@@ -142,7 +147,7 @@ export class Workflows {
     const other = this.beside.held;
     if (other === null) return;
     const w = orderLike(other);
-    if (!this.make(w, `Ordered like ${this.beside.fileName}`)) return;
+    if (!this.make(w, `Ordered like ${this.beside.fileName}`, 'orderLike')) return;
     const r = orderReport(report(w));
     const words = (t: string): string => this.words(t);
     // What matched nothing follows the matched programs: the list's end.
@@ -197,7 +202,7 @@ export class Workflows {
         const firsts = groups.map((g) => progs[g[0]!]!.id);
         const marked = keep.some((id, i) => id !== firsts[i]);
         this.dialog.close();
-        this.make(removeDuplicates(marked ? keep : []), `Removed ${plural(gone, 'duplicate', 'duplicates')}`);
+        this.make(removeDuplicates(marked ? keep : []), `Removed ${plural(gone, 'duplicate', 'duplicates')}`, 'removeDuplicates');
       }, 'remove-duplicates'),
       button('Cancel', () => this.dialog.close()),
     ]);
@@ -210,6 +215,7 @@ export class Workflows {
 
   /** What Save writes against the file as opened, or against the other list. */
   async changes(against: 'opened' | 'other' = 'opened'): Promise<void> {
+    const start = performance.now();
     const saved = this.session.saveUnmarked().outcome;
     if (!saved.ok) {
       this.host.alert(`No changes to show: ${saved.reason}`);
@@ -223,6 +229,7 @@ export class Workflows {
       ? [button(against === 'other' ? 'Against the file as opened' : `Against ${this.beside.fileName}`, () => void this.changes(against === 'other' ? 'opened' : 'other'), 'changes-switch')]
       : [];
     this.view(`Changes: ${plural(lines.length, 'change', 'changes')}`, [make('p', `From ${what}:`), this.lines(lines)], [...choices, button('Close', () => this.dialog.close())]);
+    timed('changes', start);
   }
 
   /** Diff lines, each naming a program of the file compared to a link to its row. */
@@ -264,7 +271,7 @@ export class Workflows {
     this.view(`Apply ${file.name}: ${plural(preview.changes.length, 'change', 'changes')}`, [make('p', 'Applying the table changes what Save writes so:'), this.lines(preview.changes)], [
       button('Apply', () => {
         this.dialog.close();
-        this.make(applyTable(table), `Applied ${file.name}`);
+        this.make(applyTable(table), `Applied ${file.name}`, 'applyTable');
       }, 'apply-confirm'),
       button('Cancel', () => this.dialog.close()),
     ]);

@@ -3,6 +3,7 @@
 // undo takes each workflow back.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import type { Page } from '@playwright/test';
 import { chanbase, downloaded, expect, openFile, save, tab, test, tool, toolId, workDir, write } from './fixtures';
 
@@ -39,7 +40,7 @@ const diffLines = (a: string, b: string): string[] => {
   }
 };
 
-test('order like the other list after a rescan, by mouse; the changes as diff lists them; one undo', async ({ editor: page }) => {
+test('order like the other list after a rescan, by mouse; the changes as diff lists them; one undo', async ({ editor: page }, testInfo) => {
   const f = await files(page);
   await openFile(page, f.rescan);
   await expect(page.locator('#file-name')).toContainText('rescan.db');
@@ -52,8 +53,10 @@ test('order like the other list after a rescan, by mouse; the changes as diff li
   expect(found.length).toBeGreaterThan(0);
   for (const n of found) expect(n).toContain('Sport 2');
   await page.locator('#beside-search').fill('');
-  await page.screenshot({ path: join(f.dir, 'two-panes.png') });
-  if (process.env['CHANBASE_SCREENSHOT']) await page.screenshot({ path: process.env['CHANBASE_SCREENSHOT'] });
+  // The README's screenshot of the two panes.
+  await page.screenshot({
+    path: process.env['CHANBASE_UPDATE_SCREENSHOT'] === '1' ? fileURLToPath(new URL('../../editor-beside.png', import.meta.url)) : testInfo.outputPath('editor-beside.png'),
+  });
 
   await page.getByRole('button', { name: 'Order like the other list' }).click();
   const report = page.getByRole('dialog');
