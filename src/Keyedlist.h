@@ -62,10 +62,9 @@ namespace chanbase {
 //   void PatchSlot(slot, k)         last touch of the slot bytes written
 //                                   into slot k
 //
-// The operations are defined in Keyedlist.cc and instantiated there for the
-// three lists' traits (their headers declare the instantiations extern);
-// the region reader and writer, LoadFromImage and SaveToImage, are defined
-// beside the load and the save that use them, in Dbmanagement.cc.
+// The operations, the region reader and writer among them, are defined in
+// Keyedlist.cc and instantiated there for the three lists' traits (their
+// headers declare the instantiations extern).
 template <class Traits>
 class CKeyedList : public CNormallist {
  public:
@@ -161,9 +160,10 @@ class CKeyedList : public CNormallist {
   void SwapList(CKeyedList& other);
 
   // What ConsolidateForSave does with a list: for visible index v = 0, 1,
-  // ... as long as GetNodeParamByVisibleIndex yields a record, edit(record)
-  // on a copy of it, then UpdateNodeParam with the copy. As the copy's ID
-  // names the node it came from, the record is edited in place. edit gets
+  // ... as long as GetNodeParamByVisibleIndex would yield a record,
+  // edit(record) on the stored record itself, as an UpdateNodeParam of an
+  // edited copy would leave it. The visible table stays as it was, so the
+  // walk visits exactly the nodes that were used when it began. edit gets
   // the record's bytes; it must leave NodeID alone and must not use this
   // list.
   template <class Edit>
@@ -240,14 +240,14 @@ class CKeyedList : public CNormallist {
     m_bTablesExact = 1;
     m_nExactAt = Changes();
   }
-  // The position of the record GetNodeParamByVisibleIndex copies for
-  // index, or -1; and that record, or null.
   // Slot k of a region writer: the record's file part, patched.
   static void WriteSlot(uint8_t* slots, int32_t k, const uint8_t* r) {
     uint8_t* slot = slots + k * Traits::kRegion.slotSize;
     std::memcpy(slot, r, Traits::kRegion.slotSize);
     Traits::PatchSlot(slot, k);
   }
+  // The position of the record GetNodeParamByVisibleIndex copies for
+  // index, or -1; and that record, or null.
   int32_t VisiblePos(int32_t index) const {
     index = LookupKey(index);
     return index >= 0 && index < kCapacity ? PosOfVisible(index) : -1;

@@ -132,15 +132,6 @@ class CNormallist {
     ListNode* n = NodeAt(pos);
     return n == nullptr ? nullptr : RecordOf(n);
   }
-  // RecordAt by the index alone: null when the index is not current, as
-  // well as for a position that no node has.
-  const uint8_t* IndexedRecord(int32_t pos) const {
-    // A current index holds a node for every position below the count.
-    return m_bIndexValid && static_cast<uint32_t>(pos) <
-                                static_cast<uint32_t>(m_nCount)
-               ? RecordOf(m_pIndex[pos])
-               : nullptr;
-  }
   uint8_t* MutableRecordAt(int32_t pos) {
     ListNode* n = NodeAt(pos);
     return n == nullptr ? nullptr : RecordOf(n);
