@@ -11,7 +11,8 @@
 #   make reliability  check-sanitize, fuzz and a long model run, then a
 #                     summary of what they did
 #   make bench        the native build, then every operation of the library
-#                     against its floor on the same data
+#                     against its floor on the same data, and the host's
+#                     reads against the library of BENCH_BASE (HEAD~1)
 #   make web-build    the editor in the browser: the library compiled to
 #                     WebAssembly behind a static page, in out/web/
 #   make web          the same, served on http://127.0.0.1:8765 until Ctrl+C
@@ -135,8 +136,14 @@ deb: deps
 	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(DEB_BUILD)/CMakeCache.txt) \
 	  cc python3
 
+# BENCH_BASE: the revision whose library the hot reads are timed against,
+# alternately in one process.
+BENCH_BASE ?= HEAD~1
 bench: all
 	$(BUILD)/bench/chanbase_bench
+	bench/build-base.sh $(BUILD)/bench/base $(BENCH_BASE)
+	$(BUILD)/bench/chanbase_bench_vs $(BUILD)/bench/base/libchanbase-base.so \
+	  $$(readlink -f $(BUILD)/libchanbase.so)
 
 web-deps:
 	@tools/deps.sh web

@@ -16,35 +16,6 @@ CDBManagement::CDBManagement()
 
 CDBManagement::~CDBManagement() { FreeBytes(m_pImage); }
 
-template <class F>
-int32_t CDBManagement::WithList(int32_t kind, F&& f) {
-  // A list whose index could not be allocated at start-up serves nothing.
-  switch (kind) {
-    case LIST_SAT:
-      return m_SatList.HasIndex() ? f(m_SatList) : RESULT_FAILED;
-    case LIST_TP:
-      return m_TPList.HasIndex() ? f(m_TPList) : RESULT_FAILED;
-    case LIST_PROG:
-      return m_ProgList.HasIndex() ? f(m_ProgList) : RESULT_FAILED;
-    default:
-      return RESULT_FAILED;
-  }
-}
-
-int32_t CDBManagement::GetNodeParamByNodeID(int32_t kind, void* record,
-                                            int32_t nodeId) {
-  return WithList(kind, [&](auto& list) {
-    return list.GetNodeParamByNodeID(record, nodeId);
-  });
-}
-
-int32_t CDBManagement::GetNodeParamByVisibleIndex(int32_t kind, void* record,
-                                                  int32_t index) {
-  return WithList(kind, [&](auto& list) {
-    return list.GetNodeParamByVisibleIndex(record, index);
-  });
-}
-
 int32_t CDBManagement::SelectNode(int32_t kind, int32_t nodeId) {
   return WithList(kind, [&](auto& list) { return list.SelectNode(nodeId); });
 }

@@ -159,7 +159,7 @@ int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
 }
 
 template <class T>
-int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
+int32_t CKeyedList<T>::CopyByID(void* dst, int32_t id) const {
   id = LookupKey(id);
   if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
   const int32_t p = PosOfID(id);
@@ -169,8 +169,7 @@ int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
 }
 
 template <class T>
-int32_t CKeyedList<T>::GetNodeParamByVisibleIndex(void* dst,
-                                                  int32_t index) const {
+int32_t CKeyedList<T>::CopyVisible(void* dst, int32_t index) const {
   const uint8_t* r = dst != nullptr ? VisibleRecord(index) : nullptr;
   if (r == nullptr) return RESULT_FAILED;
   std::memcpy(dst, r, kRecordSize);

@@ -12,7 +12,9 @@
 // was found by. Lookups by node ID therefore find at most one node.
 //
 // On top of CNormallist the list keeps two tables, from node ID and from
-// visible index (rank among the used nodes) to position. Invariants, while
+// visible index (rank among the used nodes) to position. While
+// m_bTablesValid is 0 (before the first load or BuildTables, and after a
+// load that failed) every entry of both is -1. Invariants, while
 // m_bTablesValid is 1:
 //  - m_IDTable[k], 0 <= k < capacity, is the position of the node whose
 //    NodeID is k, or -1 when no node bears k.
@@ -125,8 +127,32 @@ class CKeyedList : public CNormallist {
     int32_t m_used;
   };
 
-  int32_t GetNodeParamByNodeID(void* dst, int32_t id) const;
-  int32_t GetNodeParamByVisibleIndex(void* dst, int32_t index) const;
+  // The host's reads, one record copied out. The common case, where the
+  // table's entry names a position that the index holds, is defined here
+  // so that the export compiles it in whole: two loads and one copy of
+  // known size, with nothing to keep across a call (tables that are not
+  // valid hold -1 throughout, which no index holds). Everything else takes
+  // the whole lookup (PosOfID, VisiblePos), which gives the same node there.
+  int32_t GetNodeParamByNodeID(void* dst, int32_t id) const {
+    const uint32_t key = static_cast<uint32_t>(LookupKey(id));
+    if (dst != nullptr && key < static_cast<uint32_t>(kCapacity)) {
+      if (ListNode* n = IndexedNode(m_IDTable[key])) {
+        std::memcpy(dst, RecordOf(n), kRecordSize);
+        return RESULT_OK;
+      }
+    }
+    return CopyByID(dst, id);
+  }
+  int32_t GetNodeParamByVisibleIndex(void* dst, int32_t index) const {
+    const uint32_t key = static_cast<uint32_t>(LookupKey(index));
+    if (dst != nullptr && key < static_cast<uint32_t>(kCapacity)) {
+      if (ListNode* n = IndexedNode(m_VisibleTable[key])) {
+        std::memcpy(dst, RecordOf(n), kRecordSize);
+        return RESULT_OK;
+      }
+    }
+    return CopyVisible(dst, index);
+  }
 
   // Fills the first unused node with record, else appends it; writes Used =
   // 1 and the node's ID into record. 5, with list and record unchanged, when
@@ -256,6 +282,9 @@ class CKeyedList : public CNormallist {
     const int32_t p = VisiblePos(index);
     return p >= 0 ? RecordAt(p) : nullptr;
   }
+  // The two reads by the whole lookup.
+  int32_t CopyByID(void* dst, int32_t id) const;
+  int32_t CopyVisible(void* dst, int32_t index) const;
   void ClearTables();
   // What a rebuild makes of the records as they stand: it fills ids and
   // visible, which hold kCapacity + 1 entries of -1, and tells the facts

@@ -140,6 +140,14 @@ class CNormallist {
   static uint8_t* RecordOf(ListNode* n) {
     return reinterpret_cast<uint8_t*>(n + 1);
   }
+  // NodeAt's answer when the index alone gives it, else null.
+  ListNode* IndexedNode(int32_t pos) const {
+    // A current index holds a node for every position below the count.
+    return m_bIndexValid && static_cast<uint32_t>(pos) <
+                                static_cast<uint32_t>(m_nCount)
+               ? m_pIndex[pos]
+               : nullptr;
+  }
   // The node at pos by the access path above, or null.
   ListNode* NodeAt(int32_t pos) const {
     // With at most m_nCount nodes, every position past the count is unknown
