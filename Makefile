@@ -7,7 +7,8 @@
 #                     and show it at work on a synthetic sample database
 #   make windows-sdk  the host-developer kit in out/ (folder and zip)
 #   make check-sanitize   the native suite under ASan, UBSan and LSan
-#   make fuzz         each fuzz target for FUZZ_SECONDS (build-fuzz)
+#   make fuzz         the fuzz targets for FUZZ_SECONDS, JOBS processes at
+#                     once (build-fuzz)
 #   make reliability  check-sanitize, fuzz and a long model run, then a
 #                     summary of what they did
 #   make bench        the native build, then every operation of the library
@@ -107,8 +108,9 @@ fuzz-build: deps-fuzz
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target chanbase_fuzz_load \
 	      chanbase_fuzz_calls
 
+# One fuzzing process per core (JOBS), the targets sharing them.
 fuzz: fuzz-build
-	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 # The randomized comparison with the model, long, under the sanitizers.
 model-long:
