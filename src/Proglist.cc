@@ -94,28 +94,53 @@ void SortRange(SortItem* items, int32_t lo, int32_t hi) {
   }
 }
 
+// A name's first 8 bytes as one number that orders as the bytes do, bytes
+// behind its NUL as 0; whole when the NUL is among them.
+uint64_t NameHead(const uint8_t* r, bool* whole) {
+  uint64_t head = 0;
+  bool ended = false;
+  for (int i = 0; i < 8; ++i) {
+    ended = ended || r[i] == 0;
+    head = head << 8 | (ended ? 0 : r[i]);
+  }
+  *whole = ended;
+  return head;
+}
+
 // Gives every item the rank of its record's key: numeric keys are their own
-// ranks; names are ranked by sorting them once, equal names sharing a
-// rank. ranks is scratch for n entries.
+// ranks; names are ranked by sorting them once, by their heads first,
+// equal names sharing a rank. ranking is scratch for n entries.
 template <int32_t kKey>
-void RankKeys(uint8_t* const* recs, SortItem* items, int32_t* ranks,
-              int32_t n) {
+void RankKeys(uint8_t* const* recs, SortItem* items,
+              CProgList::NameRank* ranking, int32_t n) {
   if (kKey != SORT_BY_NAME) {
     for (int32_t i = 0; i < n; ++i) items[i] = {KeyValue<kKey>(recs[i]), i};
     return;
   }
-  for (int32_t i = 0; i < n; ++i) items[i] = {0, i};
-  std::sort(items, items + n, [recs](const SortItem& x, const SortItem& y) {
-    return Compare<kKey>(recs[x.from], recs[y.from]) < 0;
-  });
+  for (int32_t i = 0; i < n; ++i) {
+    bool whole;
+    ranking[i].head = NameHead(recs[i], &whole);
+    ranking[i].from = i;
+    ranking[i].whole = whole;
+    items[i].from = i;
+  }
+  const auto compare = [recs](const CProgList::NameRank& x,
+                              const CProgList::NameRank& y) -> int32_t {
+    if (x.head != y.head) return x.head < y.head ? -1 : 1;
+    if (x.whole) return 0;  // and so is y, with the same bytes
+    return CNormallist::CompareStrings(recs[x.from] + 8, recs[y.from] + 8,
+                                       kSize - 8);
+  };
+  std::sort(ranking, ranking + n,
+            [&compare](const CProgList::NameRank& x,
+                       const CProgList::NameRank& y) {
+              return compare(x, y) < 0;
+            });
   int32_t rank = 0;
   for (int32_t k = 0; k < n; ++k) {
-    if (k > 0 &&
-        Compare<kKey>(recs[items[k - 1].from], recs[items[k].from]) != 0)
-      ++rank;
-    ranks[items[k].from] = rank;
+    if (k > 0 && compare(ranking[k - 1], ranking[k]) != 0) ++rank;
+    items[ranking[k].from].rank = rank;
   }
-  for (int32_t i = 0; i < n; ++i) items[i] = {ranks[i], i};
 }
 
 // Puts record items[k].from, by its rank at the start, at rank k, for every
@@ -138,9 +163,9 @@ void ApplyOrder(uint8_t* const* recs, SortItem* items, int32_t n) {
 }
 
 template <int32_t kKey>
-void SortRecords(uint8_t* const* recs, SortItem* items, int32_t* ranks,
-                 int32_t n) {
-  RankKeys<kKey>(recs, items, ranks, n);
+void SortRecords(uint8_t* const* recs, SortItem* items,
+                 CProgList::NameRank* ranking, int32_t n) {
+  RankKeys<kKey>(recs, items, ranking, n);
   SortRange(items, 0, n - 1);
   ApplyOrder(recs, items, n);
 }
@@ -164,19 +189,19 @@ int32_t CProgList::SortSelected(int32_t sortKey) {
   uint8_t* const* recs = m_pSortRecords;
   switch (sortKey) {
     case SORT_BY_NODEID:
-      SortRecords<SORT_BY_NODEID>(recs, m_SortItems, m_SortRanks, n);
+      SortRecords<SORT_BY_NODEID>(recs, m_SortItems, m_SortRanking, n);
       break;
     case SORT_BY_NAME:
-      SortRecords<SORT_BY_NAME>(recs, m_SortItems, m_SortRanks, n);
+      SortRecords<SORT_BY_NAME>(recs, m_SortItems, m_SortRanking, n);
       break;
     case SORT_BY_TP:
-      SortRecords<SORT_BY_TP>(recs, m_SortItems, m_SortRanks, n);
+      SortRecords<SORT_BY_TP>(recs, m_SortItems, m_SortRanking, n);
       break;
     case SORT_BY_SAT:
-      SortRecords<SORT_BY_SAT>(recs, m_SortItems, m_SortRanks, n);
+      SortRecords<SORT_BY_SAT>(recs, m_SortItems, m_SortRanking, n);
       break;
     default:
-      SortRecords<SORT_BY_FLAG_BIT6>(recs, m_SortItems, m_SortRanks, n);
+      SortRecords<SORT_BY_FLAG_BIT6>(recs, m_SortItems, m_SortRanking, n);
   }
   RecordsMoved();
   UnSelectAllNodes();

@@ -112,6 +112,12 @@ class CProgList : public CKeyedList<ProgTraits> {
     int32_t rank;
     int32_t from;
   };
+  // A selected record's name while the names are ranked.
+  struct NameRank {
+    uint64_t head;  // the first 8 bytes, as NameHead gives them
+    int32_t from;
+    bool whole;     // the name ends within them
+  };
 
   // Exchanges content, trailer flags included, with another program list.
   void SwapList(CProgList& other);
@@ -128,7 +134,7 @@ class CProgList : public CKeyedList<ProgTraits> {
   // over the unselected positions between them.
   uint8_t* m_pSortRecords[kCapacity];
   SortItem m_SortItems[kCapacity];
-  int32_t m_SortRanks[kCapacity];  // the name ranking's scratch
+  NameRank m_SortRanking[kCapacity];  // the name ranking's scratch
 };
 
 }  // namespace chanbase
