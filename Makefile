@@ -15,7 +15,8 @@
 #                     against its floor on the same data, and the host's
 #                     reads against the library of BENCH_BASE (HEAD~1)
 #   make web-build    the editor in the browser: the library compiled to
-#                     WebAssembly behind a static page, in out/web/
+#                     WebAssembly behind a static page, in out/web/, and
+#                     the same in one file, out/web/chanbase-editor.html
 #   make web          the same, served on http://127.0.0.1:8765 until Ctrl+C
 #   make check-web    the editor's unit tests and its end-to-end suite in
 #                     headless Chromium (part of make check; a SKIPPED line
@@ -87,7 +88,7 @@ demo: deps
 	@cmake --build $(BUILD) -j $(JOBS) --target chanbase_cli > /dev/null
 	@tools/demo.sh $(BUILD)
 
-windows-sdk: deps windows-deps
+windows-sdk: deps windows-deps web-build
 	rm -rf $(SDK_DIR) out/$(SDK_NAME).zip
 	CHANBASE_REQUIRE_WINDOWS=1 tools/windows-suite.sh win32 configure sdk
 	CHANBASE_REQUIRE_WINDOWS=1 tools/windows-suite.sh win64 configure sdk
@@ -146,6 +147,9 @@ bench: all
 	bench/build-base.sh $(BUILD)/bench/base $(BENCH_BASE)
 	$(BUILD)/bench/chanbase_bench_vs $(BUILD)/bench/base/libchanbase-base.so \
 	  $$(readlink -f $(BUILD)/libchanbase.so)
+	CHANBASE_LIBRARY=$(BUILD)/libchanbase.so.1 \
+	  CHANBASE_TOOL_LIBRARY=$(BUILD)/cli/api/libchanbase-tool.so.1 \
+	  /usr/bin/python3 python/bench/bench_binding.py $(BUILD)/cli/chanbase
 
 web-deps:
 	@tools/deps.sh web

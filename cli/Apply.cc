@@ -2,61 +2,20 @@
 // FILE. The rows give the order, a changed name renames, a row left out
 // deletes its program (or with --keep-missing puts it behind the others).
 // Every row is checked against FILE before the first change.
-#include <cerrno>
+#include <CLI/CLI.hpp>
 #include <cstring>
-#include <fstream>
-#include <map>
-#include <set>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Commands.h"
-#include "Csv.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Export.h"
+#include "Options.h"
+#include "Table.h"
 #include "Text.h"
 
 namespace chanbase_cli {
-
-namespace {
-
-// Far above the table of a full database, far below trouble.
-constexpr std::size_t kMaxTable = 64u << 20;
-
-}  // namespace
-
-int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    PrintError("cannot read " + Shown(path) + ": " + std::strerror(errno));
-    return kExitUnreadable;
-  }
-  std::string text;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxTable) {
-      PrintError("cannot read " + Shown(path) + ": larger than " +
-                 std::to_string(kMaxTable >> 20) + " MiB, no table of a "
-                 "channel list");
-      return kExitUnreadable;
-    }
-  }
-  if (in.bad()) {
-    PrintError("cannot read " + Shown(path) + ": a read failed");
-    return kExitUnreadable;
-  }
-  std::string error;
-  if (!ParseCsv(text, rows, &error)) {
-    PrintError(Shown(path) + ": " + error);
-    return kExitUnreadable;
-  }
-  return kExitOk;
-}
-
-int ColumnOf(const CsvRow& header, const char* name) {
-  for (std::size_t c = 0; c < header.cells.size(); ++c)
-    if (header.cells[c] == name) return static_cast<int>(c);
-  return -1;
-}
 
 namespace {
 
@@ -67,11 +26,16 @@ struct Row {
   std::string name;
 };
 
-std::string Cell(const CsvRow& row, int column) {
-  return column >= 0 && static_cast<std::size_t>(column) < row.cells.size()
-             ? row.cells[static_cast<std::size_t>(column)]
-             : std::string();
+// The visible index of the first program with each node ID, as
+// Database::ProgIndex gives it, for every ID at once.
+std::unordered_map<int64_t, int> FirstIndexes(const Database& db) {
+  std::unordered_map<int64_t, int> out;
+  for (std::size_t i = 0; i < db.progs().size(); ++i)
+    out.emplace(db.progs()[i].NodeID, static_cast<int>(i));
+  return out;
 }
+
+constexpr char kTakeAnyway[] = ", or add --force to take the table as it is";
 
 }  // namespace
 
@@ -97,6 +61,10 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
   // Columns that only export writes: apply changes names and the order.
   const char* const kFixed[] = {"sat", "tp", "number", "service_type",
                                 "flag_bit6"};
+  constexpr std::size_t kFixedCount = sizeof kFixed / sizeof kFixed[0];
+  int fixedColumn[kFixedCount];
+  for (std::size_t k = 0; k < kFixedCount; ++k)
+    fixedColumn[k] = ColumnOf(header, kFixed[k]);
 
   return RunEdit(target, [&](Database& db, std::string* done) -> int {
     auto refuse = [&](int line, const std::string& why) {
@@ -105,7 +73,8 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       return static_cast<int>(kExitFailed);
     };
     std::vector<Row> rows;
-    std::map<int32_t, int> lineOf;
+    std::unordered_map<int32_t, int> lineOf;
+    const std::unordered_map<int64_t, int> indexOf = FirstIndexes(db);
     for (std::size_t r = 1; r < table.size(); ++r) {
       const CsvRow& row = table[r];
       const std::string record = Cell(row, cRecord);
@@ -118,10 +87,10 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       const std::string idText = Cell(row, cId);
       if (!ParseNumber(idText, &id))
         return refuse(row.line, "bad program ID '" + Shown(idText) + "'");
-      const std::vector<int> found = db.ProgIndexes(id);
-      if (found.empty())
+      const auto at = indexOf.find(id);
+      if (at == indexOf.end())
         return refuse(row.line,
-                      "no program of " + target.file + " has ID " +
+                      "no program of " + Shown(target.file) + " has ID " +
                           std::to_string(id) +
                           " (apply takes the table exported from the same "
                           "file, before any other save)");
@@ -132,20 +101,24 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                                     std::to_string(seen->second) +
                                     " has it already");
       lineOf[static_cast<int32_t>(id)] = row.line;
-      const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found[0])];
+      const int found = at->second;
+      const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found)];
 
       const std::string fixed[] = {
           std::to_string(p.SatNodeID), std::to_string(p.TPNodeID),
           std::to_string(p.ProgNumber), std::to_string(p.ServiceType),
           std::to_string((p.ProgFlags >> 6) & 1)};
-      for (std::size_t k = 0; k < 5; ++k) {
-        const int c = ColumnOf(header, kFixed[k]);
+      static_assert(sizeof fixed / sizeof fixed[0] == kFixedCount);
+      for (std::size_t k = 0; k < kFixedCount && !target.force; ++k) {
+        const int c = fixedColumn[k];
         if (c < 0 || Cell(row, c) == fixed[k]) continue;
         return refuse(row.line,
                       "program " + std::to_string(id) + ": " + kFixed[k] +
-                          " is " + fixed[k] + " in " + target.file +
+                          " is " + fixed[k] + " in " + Shown(target.file) +
                           ", the table says '" + Shown(Cell(row, c)) +
-                          "'; apply changes only names and the order");
+                          "'; apply changes only names and the order, and "
+                          "takes the table of FILE as it is now" +
+                          kTakeAnyway);
       }
 
       // A cell counts as changed when it differs from what export wrote;
@@ -165,6 +138,20 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                         "program " + std::to_string(id) + ": " + typed.problem);
         fromName = typed.bytes;
       }
+      // A rename changes one of the two cells; both saying the same other
+      // name is the row of another program, from a table exported before a
+      // save gave the node IDs to other programs.
+      if (cName >= 0 && cBytes >= 0 && !Cell(row, cBytes).empty() &&
+          fromBytes != now && fromName == fromBytes && !target.force)
+        return refuse(row.line,
+                      "program " + std::to_string(id) + " is \"" +
+                          Shown(now) + "\" in " + Shown(target.file) +
+                          ", and name and name_bytes both say \"" +
+                          Shown(fromName) +
+                          "\": the table was written from another state of " +
+                          Shown(target.file) +
+                          " (a rename changes one of the two); export it "
+                          "again" + kTakeAnyway);
       if (fromBytes != now && fromName != now && fromBytes != fromName)
         return refuse(row.line,
                       "name \"" + Shown(fromName) + "\" and name_bytes \"" +
@@ -177,7 +164,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           return refuse(row.line,
                         "program " + std::to_string(id) + ": " + problem);
       }
-      rows.push_back({row.line, found[0], name != now, name});
+      rows.push_back({row.line, found, name != now, name});
     }
     if (rows.empty() && !keepMissing)
       return refuse(header.line,
@@ -186,17 +173,15 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
 
     // Every row checked: now the changes, by node ID, which they keep.
     std::size_t renamed = 0;
-    std::set<int32_t> listed;
+    std::unordered_set<int32_t> listed;
     std::vector<int32_t> order;
     for (const Row& r : rows) {
       ProgNodeParam rec = db.progs()[static_cast<std::size_t>(r.index)];
       order.push_back(rec.NodeID);
       listed.insert(rec.NodeID);
       if (!r.rename) continue;
-      std::memcpy(rec.Name, r.name.data(), r.name.size());
-      rec.Name[r.name.size()] = '\0';
-      const int32_t result = UpdateNodeParam(LIST_PROG, &rec);
-      if (result != RESULT_OK) return Refused("cannot rename", result);
+      const int named = SetName(&rec, r.name);
+      if (named != kExitOk) return named;
       ++renamed;
     }
     db.Refresh();
@@ -209,9 +194,10 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
         (step = DeletePrograms(db, missing)) != kExitOk)
       return step;
     std::vector<int> indexes;
-    for (int32_t id : order) indexes.push_back(db.ProgIndexes(id)[0]);
+    const std::unordered_map<int64_t, int> nowAt = FirstIndexes(db);
+    for (int32_t id : order) indexes.push_back(nowAt.at(id));
     if ((step = PutInFront(db, indexes)) != kExitOk) return step;
-    *done = "applied " + tablePath + ": " +
+    *done = "applied " + Shown(tablePath) + ": " +
             Plural(rows.size(), "program", "programs") +
             " in the table's order, " + std::to_string(renamed) +
             " renamed, " + std::to_string(missing.size()) +
@@ -219,6 +205,35 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                          : " not in the table deleted");
     return kExitOk;
   });
+}
+
+CommandRun DefineApply(CLI::App* cmd) {
+  cmd->description(
+      "Apply a table exported from FILE and edited in a spreadsheet.");
+  struct Args {
+    SaveOptions save;
+    std::string table;
+    bool keepMissing = false;
+  };
+  const auto a = std::make_shared<Args>();
+  a->save.Add(cmd);
+  cmd->add_option("TABLE", a->table, "the edited CSV export of FILE")
+      ->required()
+      ->type_name("");
+  cmd->add_flag("--keep-missing", a->keepMissing,
+                "keep the programs whose rows were removed, behind the "
+                "others, instead of deleting them");
+  cmd->footer(std::string(
+          "TABLE is what 'chanbase export FILE --format csv' wrote, edited:\n"
+          "the order of its program rows becomes the program order, a changed\n"
+          "name (or name_bytes, the exact bytes in hex) renames, and a removed\n"
+          "row deletes its program. Rows are matched by the id column, so the\n"
+          "table must come from FILE as it is now. A ' that export put before\n"
+          "a name starting with =, +, - or @ is taken off. A row that names no\n"
+          "program of FILE, a repeated row, a name that does not fit, or a\n"
+          "change of any other column is refused with its line number before\n"
+          "anything changes. Satellite and transponder rows change nothing.\n") + kSaveHelp);
+  return [a] { return RunApply(a->save.Parsed(), a->table, a->keepMissing); };
 }
 
 }  // namespace chanbase_cli

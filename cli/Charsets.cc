@@ -6,12 +6,12 @@ namespace {
 
 #include "Charsets.inc"
 
-// ISO/IEC 6937 from 0xA0 on, 0 where the table is empty; 0xC1 to 0xCF are
-// the accents, read with the letter behind them (kAccents). 0xE0, the ohm
-// sign, reads as the capital omega that Unicode normalizes it to, the one
-// keyboards type.
+// DVB's default table from 0xA0 on: ISO/IEC 6937 with the euro sign at
+// 0xA4, 0 where the table is empty; 0xC1 to 0xCF are the accents, read with
+// the letter behind them (kAccents). 0xE0, the ohm sign, reads as the
+// capital omega that Unicode normalizes it to, the one keyboards type.
 const uint16_t kIso6937Upper[96] = {
-    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0,      0x00A5, 0,      0x00A7,
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x20AC, 0x00A5, 0,      0x00A7,
     0x00A4, 0x2018, 0x201C, 0x00AB, 0x2190, 0x2191, 0x2192, 0x2193,
     0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00D7, 0x00B5, 0x00B6, 0x00B7,
     0x00F7, 0x2019, 0x201D, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "SaveEffects.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -38,27 +39,6 @@ std::vector<std::string> FileProblems(const FileFacts& facts) {
   return out;
 }
 
-std::string WhyDropped(const Database& db, const TPNodeParam& tp) {
-  if (db.SatIndex(tp.SatNodeID) < 0)
-    return "satellite " + std::to_string(tp.SatNodeID) +
-           " is not a used satellite";
-  return "";
-}
-
-std::string WhyDropped(const Database& db, const ProgNodeParam& prog) {
-  if (db.SatIndex(prog.SatNodeID) < 0)
-    return "satellite " + std::to_string(prog.SatNodeID) +
-           " is not a used satellite";
-  const int tp = db.TPIndex(prog.TPNodeID);
-  if (tp < 0)
-    return "transponder " + std::to_string(prog.TPNodeID) +
-           " is not a used transponder";
-  if (!WhyDropped(db, db.tps()[static_cast<std::size_t>(tp)]).empty())
-    return "transponder " + std::to_string(prog.TPNodeID) +
-           " is dropped itself, as its satellite is not a used satellite";
-  return "";
-}
-
 std::vector<std::string> RecordProblems(const Database& db) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < db.tps().size(); ++i) {
@@ -79,7 +59,7 @@ std::vector<std::string> RecordProblems(const Database& db) {
     if (!why.empty())
       out.push_back(ProgLabel(db, index) + ": " + why +
                     "; a save drops the program");
-    if (p.ServiceType != 1 && p.ServiceType != 2)
+    if (!SaveWritesType(p.ServiceType))
       out.push_back(ProgLabel(db, index) + ": service type " +
                     std::to_string(p.ServiceType) +
                     " is neither 1 nor 2; a save leaves the program out of "
@@ -88,7 +68,9 @@ std::vector<std::string> RecordProblems(const Database& db) {
     ProgName(p, &terminated);
     if (!terminated)
       out.push_back(ProgLabel(db, index) +
-                    ": the name fills its 64 bytes without a terminating NUL");
+                    ": the name fills its " +
+                    std::to_string(CHANBASE_PROG_NAME_SIZE) +
+                    " bytes without a terminating NUL");
   }
 
   for (const auto& [number, indexes] : byNumber) {

@@ -17,10 +17,6 @@ std::vector<std::string> FileProblems(const FileFacts& facts);
 // Problems of the records of a loaded database.
 std::vector<std::string> RecordProblems(const Database& db);
 
-// Why a save drops a transponder or a program: empty when it keeps it.
-std::string WhyDropped(const Database& db, const TPNodeParam& tp);
-std::string WhyDropped(const Database& db, const ProgNodeParam& prog);
-
 }  // namespace chanbase_cli
 
 #endif  // CHANBASE_CLI_CHECK_H_

@@ -1,37 +1,46 @@
 // The subcommands of the chanbase tool. Each returns the process's exit
 // status and prints its errors to stderr, prefixed with "chanbase: ".
+//
+// Each command is also defined for the command line beside its Run, as
+// the tool's table in main.cc names them: its Define gives the parser's
+// subcommand its line of help, its arguments, options and footer, bound to
+// state of its own, and returns what runs the command once the line is
+// parsed.
 #ifndef CHANBASE_CLI_COMMANDS_H_
 #define CHANBASE_CLI_COMMANDS_H_
 
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Console.h"
 #include "Database.h"
-#include "FileFacts.h"
+#include "EditSession.h"
 #include "Names.h"
+
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace chanbase_cli {
 
-enum ExitStatus {
-  kExitOk = 0,
-  kExitFailed = 1,      // the operation failed, or check found problems
-  kExitUnreadable = 2,  // the file cannot be read, or the command line is bad
-};
+using CommandRun = std::function<int()>;
+using CommandDefine = CommandRun (*)(CLI::App* cmd);
 
-void PrintError(const std::string& message);
-// Put in front of every error until cleared with "": where in a script the
-// tool stands.
-void SetErrorContext(const std::string& context);
-
-// A new directory that only this user may enter, in the system's place
-// for temporary files, for a copy nobody else may see or replace; empty,
-// with *reason, when none can be made.
-std::filesystem::path PrivateDirectory(std::string* reason);
-
-// Reads FILE's facts and loads it into the library. kExitOk, or the status
-// to exit with after the error has been printed.
-int OpenDatabase(const std::string& path, FileFacts* facts, Database* db);
+CommandRun DefineInfo(CLI::App* cmd);
+CommandRun DefineList(CLI::App* cmd);
+CommandRun DefineTree(CLI::App* cmd);
+CommandRun DefineCheck(CLI::App* cmd);
+CommandRun DefineExport(CLI::App* cmd);
+CommandRun DefineSample(CLI::App* cmd);
+// sort, delete, move and rename, by the subcommand's name (Verbs.h).
+CommandRun DefineEditVerb(CLI::App* cmd);
+CommandRun DefineReorder(CLI::App* cmd);
+CommandRun DefineApply(CLI::App* cmd);
+CommandRun DefineCopy(CLI::App* cmd);
+CommandRun DefineEdit(CLI::App* cmd);
+CommandRun DefineDiff(CLI::App* cmd);
+CommandRun DefineDupes(CLI::App* cmd);
 
 int RunInfo(const std::string& path);
 int RunList(const std::string& path, const std::string& what,
@@ -42,18 +51,6 @@ int RunCheck(const std::string& path);
 int RunExport(const std::string& path, const std::string& format,
               NameEncoding encoding = NameEncoding::kBytes);
 int RunSample(const std::string& out, bool force);
-
-struct EditTarget {
-  std::string file;
-  std::string out;
-  bool inPlace = false;
-  bool force = false;
-  bool dryRun = false;
-  bool backup = false;
-  std::string backupSuffix;  // ".bak" unless --backup=SUFFIX
-  // How names typed in arguments, tables and scripts are read (Names.h).
-  NameEncoding encoding = NameEncoding::kBytes;
-};
 
 // diff exits 0 when A and B hold the same records in the same order, 1
 // when they differ, 2 when either cannot be read.
@@ -66,6 +63,12 @@ int RunReorder(const EditTarget& target, const std::string& like,
                const std::string& order);
 int RunCopy(const EditTarget& target, const std::string& from,
             const std::vector<std::string>& progs);
+// The same from records copied out of the library before; from names them.
+int RunCopyFrom(const EditTarget& target, const Database& other,
+                const std::string& from, const std::vector<std::string>& progs);
+// reorder --like with the reference's records copied out before.
+int RunReorderLike(const EditTarget& target, const Database& ref,
+                   const std::string& source);
 int RunScript(const EditTarget& target, const std::string& script);
 
 }  // namespace chanbase_cli

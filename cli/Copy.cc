@@ -2,13 +2,16 @@
 // transponders and satellites. FILE's own satellite or transponder is used
 // where it has one with the same bytes; what FILE lacks is added. Whether
 // every list has room is known before the first record goes in.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "Commands.h"
-#include "Editing.h"
+#include "EditSteps.h"
+#include "Options.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -55,18 +58,25 @@ std::string Room(const char* list, std::size_t capacity, std::size_t has,
 
 int RunCopy(const EditTarget& target, const std::string& from,
             const std::vector<std::string>& ids) {
+  // One database in the library at a time: what the copy needs from
+  // OTHER is copied out before FILE is loaded.
+  FileFacts facts;
+  Database other;
+  const int rc = OpenDatabase(from, &facts, &other);
+  if (rc != kExitOk) return rc;
+  return RunCopyFrom(target, other, from, ids);
+}
+
+int RunCopyFrom(const EditTarget& target, const Database& other,
+                const std::string& from, const std::vector<std::string>& ids) {
   Source src;
   {
-    // One database in the library at a time: what the copy needs from
-    // OTHER is copied out before FILE is loaded.
-    FileFacts facts;
-    Database other;
-    int rc = OpenDatabase(from, &facts, &other);
-    if (rc != kExitOk) return rc;
+    int rc;
     std::set<int32_t> seen, sats, tps;
     for (const std::string& text : ids) {
+      int32_t id;
       int index;
-      if ((rc = ResolveProg(other, text, &index)) != kExitOk) {
+      if ((rc = ResolveId(other, LIST_PROG, text, &id, &index)) != kExitOk) {
         PrintError("  (the programs to copy are named by their IDs in " +
                    Shown(from) + ")");
         return rc;
@@ -82,7 +92,7 @@ int RunCopy(const EditTarget& target, const std::string& from,
       if (s < 0 || t < 0 ||
           other.tps()[static_cast<std::size_t>(t)].SatNodeID != p.SatNodeID) {
         PrintError("program " + std::to_string(p.NodeID) + " " + Quoted(p) +
-                   " of " + from +
+                   " of " + Shown(from) +
                    " is on no transponder of its satellite there, so it has "
                    "none to bring along");
         return kExitFailed;
@@ -164,15 +174,20 @@ int RunCopy(const EditTarget& target, const std::string& from,
         return Refused("cannot add a transponder", result);
       tpOf[was] = t.NodeID;
     }
+    std::vector<int32_t> added;
     for (ProgNodeParam p : src.progs) {
       p.SatNodeID = static_cast<uint8_t>(satOf.at(p.SatNodeID));
       p.TPNodeID = static_cast<uint16_t>(tpOf.at(p.TPNodeID));
       const int32_t result = AddNode(LIST_PROG, &p);
       if (result != RESULT_OK) return Refused("cannot add a program", result);
+      added.push_back(p.NodeID);
     }
     db.Refresh();
+    std::vector<int> addedAt;
+    for (int32_t id : added) addedAt.push_back(db.ProgIndex(id));
+    NoteSavedPlaces(db, addedAt);
     *done = "copied " + Plural(src.progs.size(), "program", "programs") +
-            " from " + from + ": added " +
+            " from " + Shown(from) + ": added " +
             Plural(newSats.size(), "satellite", "satellites") + " and " +
             Plural(newTPs.size(), "transponder", "transponders") + ", used " +
             Plural(src.sats.size() - newSats.size(), "satellite",
@@ -180,9 +195,39 @@ int RunCopy(const EditTarget& target, const std::string& from,
             " and " +
             Plural(src.tps.size() - newTPs.size(), "transponder",
                    "transponders") +
-            " of " + target.file + " with the same bytes";
+            " of " + Shown(target.file) + " with the same bytes";
     return kExitOk;
   });
+}
+
+CommandRun DefineCopy(CLI::App* cmd) {
+  cmd->description(
+      "Copy programs of another file, with their transponders and "
+      "satellites.");
+  struct Args {
+    SaveOptions save;
+    std::string from;
+    std::vector<std::string> progs;
+  };
+  const auto a = std::make_shared<Args>();
+  a->save.Add(cmd);
+  cmd->add_option("--from", a->from, "the file to copy from")
+      ->required()
+      ->type_name("OTHER");
+  cmd->add_option("--prog", a->progs, "program IDs in OTHER")
+      ->required()
+      ->expected(1, -1)
+      ->type_name("ID");
+  cmd->footer(std::string(
+          "The programs are added behind FILE's, in the order given, through\n"
+          "the library's AddNode. Each brings its transponder and satellite:\n"
+          "where FILE has a satellite with the same bytes, or a transponder\n"
+          "with the same bytes on that satellite, that one is used, otherwise\n"
+          "the record is added too. When a list of FILE has no room for all\n"
+          "that the copy adds (200 satellites, 3000 transponders, 4000\n"
+          "programs), nothing is changed. IDs are those of 'chanbase list\n"
+          "OTHER progs'.\n") + kSaveHelp);
+  return [a] { return RunCopy(a->save.Parsed(), a->from, a->progs); };
 }
 
 }  // namespace chanbase_cli

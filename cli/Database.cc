@@ -1,5 +1,9 @@
 #include "Database.h"
 
+#include <utility>
+
+#include "Console.h"
+#include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
@@ -19,6 +23,19 @@ std::vector<Rec> Visible(int32_t kind, int32_t capacity) {
   return out;
 }
 
+// By node ID below capacity, the visible index of the first record that
+// bears it, or -1.
+template <class Rec>
+std::vector<int> FirstAt(const std::vector<Rec>& recs, int capacity) {
+  std::vector<int> at(static_cast<std::size_t>(capacity), -1);
+  for (std::size_t i = recs.size(); i-- > 0;) {
+    const int64_t id = recs[i].NodeID;
+    if (id >= 0 && id < capacity)
+      at[static_cast<std::size_t>(id)] = static_cast<int>(i);
+  }
+  return at;
+}
+
 }  // namespace
 
 int32_t Database::Load(const std::string& path) {
@@ -31,27 +48,37 @@ void Database::Refresh() {
   sats_ = Visible<SatNodeParam>(LIST_SAT, CHANBASE_SAT_SLOT_COUNT);
   tps_ = Visible<TPNodeParam>(LIST_TP, CHANBASE_TP_SLOT_COUNT);
   progs_ = Visible<ProgNodeParam>(LIST_PROG, CHANBASE_PROG_SLOT_COUNT);
+  IndexOwners();
+}
+
+void Database::IndexOwners() {
+  satAt_ = FirstAt(sats_, CHANBASE_SAT_SLOT_COUNT);
+  tpAt_ = FirstAt(tps_, CHANBASE_TP_SLOT_COUNT);
+}
+
+void Database::Assign(std::vector<SatNodeParam> sats,
+                      std::vector<TPNodeParam> tps,
+                      std::vector<ProgNodeParam> progs) {
+  sats_ = std::move(sats);
+  tps_ = std::move(tps);
+  progs_ = std::move(progs);
+  IndexOwners();
 }
 
 int Database::SatIndex(int64_t id) const {
   if (id < 0 || id >= CHANBASE_SAT_SLOT_COUNT) return -1;
-  for (std::size_t i = 0; i < sats_.size(); ++i)
-    if (sats_[i].NodeID == id) return static_cast<int>(i);
-  return -1;
+  return satAt_[static_cast<std::size_t>(id)];
 }
 
 int Database::TPIndex(int64_t id) const {
   if (id < 0 || id >= CHANBASE_TP_SLOT_COUNT) return -1;
-  for (std::size_t i = 0; i < tps_.size(); ++i)
-    if (tps_[i].NodeID == id) return static_cast<int>(i);
-  return -1;
+  return tpAt_[static_cast<std::size_t>(id)];
 }
 
-std::vector<int> Database::ProgIndexes(int64_t id) const {
-  std::vector<int> out;
+int Database::ProgIndex(int64_t id) const {
   for (std::size_t i = 0; i < progs_.size(); ++i)
-    if (progs_[i].NodeID == id) out.push_back(static_cast<int>(i));
-  return out;
+    if (progs_[i].NodeID == id) return static_cast<int>(i);
+  return -1;
 }
 
 int Database::TPsOfSat(int32_t satId) const {
@@ -72,6 +99,30 @@ int Database::ProgsOfTP(int32_t tpId) const {
   return n;
 }
 
+int ReadFactsOrFail(const std::string& path, FileFacts* facts) {
+  std::string error;
+  if (ReadFileFacts(path, facts, &error)) return kExitOk;
+  PrintError("cannot read " + Shown(path) + ": " + error);
+  return kExitUnreadable;
+}
+
+int LoadOrFail(const std::string& path, const FileFacts& facts, Database* db) {
+  const int32_t result = db->Load(path);
+  if (result == RESULT_OK) return kExitOk;
+  PrintError("cannot load " + Shown(path) + ": " + ExplainLoad(result));
+  if (result == RESULT_READ_FAILED)
+    for (const std::string& p : facts.LimitProblems()) PrintError("  " + p);
+  if (result == RESULT_BAD_CHECKSUM && facts.payloadInside)
+    PrintError("  the header stores " + Hex16(facts.storedChecksum) +
+               ", the payload sums to " + Hex16(facts.computedChecksum));
+  return result == RESULT_OPEN_FAILED ? kExitUnreadable : kExitFailed;
+}
+
+int OpenDatabase(const std::string& path, FileFacts* facts, Database* db) {
+  const int rc = ReadFactsOrFail(path, facts);
+  return rc != kExitOk ? rc : LoadOrFail(path, *facts, db);
+}
+
 bool ParseNumber(const std::string& text, int64_t* value) {
   if (text.empty() || text.size() > 9) return false;
   int64_t v = 0;
@@ -81,6 +132,39 @@ bool ParseNumber(const std::string& text, int64_t* value) {
   }
   *value = v;
   return true;
+}
+
+
+int ParseOrFail(const std::string& text, const char* what, int64_t* value) {
+  if (ParseNumber(text, value)) return kExitOk;
+  PrintError(std::string("bad ") + what + " '" + Shown(text) +
+             "': not a number of up to 9 digits");
+  return kExitUnreadable;
+}
+
+int ResolveId(const Database& db, int32_t list, const std::string& text,
+              int32_t* id, int* index) {
+  struct Kind {
+    const char* noun;
+    const char* listed;  // what 'chanbase list' takes for them
+  };
+  const Kind kind = list == LIST_SAT  ? Kind{"satellite", "sats"}
+                    : list == LIST_TP ? Kind{"transponder", "tps"}
+                                      : Kind{"program", "progs"};
+  int64_t v;
+  const int rc = ParseOrFail(text, (std::string(kind.noun) + " ID").c_str(), &v);
+  if (rc != kExitOk) return rc;
+  const int found = list == LIST_SAT  ? db.SatIndex(v)
+                    : list == LIST_TP ? db.TPIndex(v)
+                                      : db.ProgIndex(v);
+  if (found < 0) {
+    PrintError(std::string("no ") + kind.noun + " has ID " + std::to_string(v) +
+               " (see: chanbase list FILE " + kind.listed + ")");
+    return kExitFailed;
+  }
+  *id = static_cast<int32_t>(v);
+  if (index != nullptr) *index = found;
+  return kExitOk;
 }
 
 }  // namespace chanbase_cli

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "FileFacts.h"
 #include "chanbase/Chanbase.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
@@ -18,6 +20,9 @@ class Database {
   int32_t Load(const std::string& path);
   // Reads the used records again, after an edit.
   void Refresh();
+  // Records copied out of the library before, in visible order.
+  void Assign(std::vector<SatNodeParam> sats, std::vector<TPNodeParam> tps,
+              std::vector<ProgNodeParam> progs);
 
   const std::vector<SatNodeParam>& sats() const { return sats_; }
   const std::vector<TPNodeParam>& tps() const { return tps_; }
@@ -28,9 +33,9 @@ class Database {
   // rather than let 256 name satellite 0.
   int SatIndex(int64_t id) const;
   int TPIndex(int64_t id) const;
-  // Visible indexes of every used program with that node ID.
-  std::vector<int> ProgIndexes(int64_t id) const;
-
+  // The loader gives every program a node ID of its own, and so do the
+  // edits: one index answers.
+  int ProgIndex(int64_t id) const;
 
   int TPsOfSat(int32_t satId) const;
   int ProgsOfSat(int32_t satId) const;
@@ -40,10 +45,33 @@ class Database {
   std::vector<SatNodeParam> sats_;
   std::vector<TPNodeParam> tps_;
   std::vector<ProgNodeParam> progs_;
+  void IndexOwners();
+
+  // SatIndex and TPIndex by node ID, made anew with the records.
+  std::vector<int> satAt_ = std::vector<int>(CHANBASE_SAT_SLOT_COUNT, -1);
+  std::vector<int> tpAt_ = std::vector<int>(CHANBASE_TP_SLOT_COUNT, -1);
 };
+
+// Opening FILE as every command does, each step printing why it failed:
+// kExitOk, or the status to exit with. ReadFactsOrFail reads the header
+// facts; LoadOrFail loads FILE into the library and *db, and for a refused
+// file says which of the facts broke the format.
+int ReadFactsOrFail(const std::string& path, FileFacts* facts);
+int LoadOrFail(const std::string& path, const FileFacts& facts, Database* db);
+// Both, one after the other.
+int OpenDatabase(const std::string& path, FileFacts* facts, Database* db);
 
 // A node ID or index typed by the user: decimal digits only, below 10^9.
 bool ParseNumber(const std::string& text, int64_t* value);
+// ParseNumber, or kExitUnreadable after "bad WHAT '...'" was printed.
+int ParseOrFail(const std::string& text, const char* what, int64_t* value);
+
+// The used record of list (LIST_SAT, LIST_TP or LIST_PROG) whose node ID the
+// user typed: kExitOk with its *id and, when index is given, its visible
+// index; or the exit status after the reason was printed, which points to
+// 'chanbase list' for the IDs there are.
+int ResolveId(const Database& db, int32_t list, const std::string& text,
+              int32_t* id, int* index = nullptr);
 
 }  // namespace chanbase_cli
 

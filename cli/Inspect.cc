@@ -1,61 +1,23 @@
 // The subcommands that only read: info, list, tree, check, export.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Check.h"
 #include "Commands.h"
-#include "Leftovers.h"
 #include "Export.h"
+#include "Leftovers.h"
+#include "Options.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
 namespace {
-std::string errorContext;
-}  // namespace
-
-void SetErrorContext(const std::string& context) { errorContext = context; }
-
-void PrintError(const std::string& message) {
-  // Paths and names are escaped where they go into a message; this is the
-  // net under them, so that no byte that drives a terminal goes out raw.
-  const std::string text =
-      (errorContext.empty() ? "" : errorContext + ": ") + message;
-  std::string safe;
-  for (const char c : text) {
-    const uint8_t b = static_cast<uint8_t>(c);
-    if (c == '\n' || (b >= 0x20 && b < 0x7F))
-      safe += c;
-    else
-      safe += Escape(&b, 1);
-  }
-  std::cerr << "chanbase: " << safe << '\n';
-}
-
-namespace {
-
-int ReadFactsOrFail(const std::string& path, FileFacts* facts) {
-  std::string error;
-  if (ReadFileFacts(path, facts, &error)) return kExitOk;
-  PrintError("cannot read " + Shown(path) + ": " + error);
-  return kExitUnreadable;
-}
-
-int LoadOrFail(const std::string& path, const FileFacts& facts, Database* db) {
-  const int32_t result = db->Load(path);
-  if (result == RESULT_OK) return kExitOk;
-  PrintError("cannot load " + Shown(path) + ": " + ExplainLoad(result));
-  if (result == RESULT_READ_FAILED)
-    for (const std::string& p : facts.LimitProblems()) PrintError("  " + p);
-  if (result == RESULT_BAD_CHECKSUM && facts.payloadInside)
-    PrintError("  the header stores " + Hex16(facts.storedChecksum) +
-               ", the payload sums to " + Hex16(facts.computedChecksum));
-  return result == RESULT_OPEN_FAILED ? kExitUnreadable : kExitFailed;
-}
 
 // Numbers right-aligned; a last column of free text left-aligned.
 void PrintTable(const std::vector<std::string>& header,
@@ -124,33 +86,18 @@ void PrintFacts(const std::string& path, const FileFacts& f) {
               << " more bytes, carried through untouched\n";
 }
 
-int FilterId(const Database& db, const std::string& text, bool sat,
+// An empty --sat or --tp filters nothing: -1.
+int FilterId(const Database& db, const std::string& text, int32_t list,
              int64_t* id) {
-  if (text.empty()) {
-    *id = -1;
-    return kExitOk;
-  }
-  const char* what = sat ? "satellite" : "transponder";
-  if (!ParseNumber(text, id)) {
-    PrintError(
-        std::string("bad ") + what + " ID '" + Shown(text) +
-        "': not a number of up to 9 digits");
-    return kExitUnreadable;
-  }
-  if ((sat ? db.SatIndex(*id) : db.TPIndex(*id)) < 0) {
-    PrintError(std::string("no ") + what + " has ID " + std::to_string(*id) +
-               " (see: chanbase list FILE " + (sat ? "sats" : "tps") + ")");
-    return kExitFailed;
-  }
-  return kExitOk;
+  *id = -1;
+  int32_t found;
+  if (text.empty()) return kExitOk;
+  const int rc = ResolveId(db, list, text, &found);
+  if (rc == kExitOk) *id = found;
+  return rc;
 }
 
 }  // namespace
-
-int OpenDatabase(const std::string& path, FileFacts* facts, Database* db) {
-  const int rc = ReadFactsOrFail(path, facts);
-  return rc != kExitOk ? rc : LoadOrFail(path, *facts, db);
-}
 
 int RunInfo(const std::string& path) {
   FileFacts facts;
@@ -197,8 +144,8 @@ int RunList(const std::string& path, const std::string& what,
     return kExitUnreadable;
   }
   int64_t satId, tpId;
-  if ((rc = FilterId(db, sat, true, &satId)) != kExitOk) return rc;
-  if ((rc = FilterId(db, tp, false, &tpId)) != kExitOk) return rc;
+  if ((rc = FilterId(db, sat, LIST_SAT, &satId)) != kExitOk) return rc;
+  if ((rc = FilterId(db, tp, LIST_TP, &tpId)) != kExitOk) return rc;
 
   std::vector<std::vector<std::string>> rows;
   auto s = [](int64_t v) { return std::to_string(v); };
@@ -241,10 +188,6 @@ std::string ProgLine(const ProgNodeParam& p) {
          ((p.ProgFlags & 0x40) ? "  bit6" : "");
 }
 
-std::string Count(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 }  // namespace
 
 int RunTree(const std::string& path) {
@@ -255,8 +198,8 @@ int RunTree(const std::string& path) {
 
   for (const SatNodeParam& sat : db.sats()) {
     std::cout << "satellite " << int{sat.NodeID} << ": "
-              << Count(db.TPsOfSat(sat.NodeID), "transponder", "transponders")
-              << ", " << Count(db.ProgsOfSat(sat.NodeID), "program", "programs")
+              << Plural(db.TPsOfSat(sat.NodeID), "transponder", "transponders")
+              << ", " << Plural(db.ProgsOfSat(sat.NodeID), "program", "programs")
               << '\n';
     for (const TPNodeParam& tp : db.tps()) {
       if (tp.SatNodeID != sat.NodeID) continue;
@@ -265,7 +208,7 @@ int RunTree(const std::string& path) {
         if (p.TPNodeID == tp.NodeID && p.SatNodeID == sat.NodeID)
           mine.push_back(&p);
       std::cout << "  transponder " << tp.NodeID << ": "
-                << Count(mine.size(), "program", "programs") << '\n';
+                << Plural(mine.size(), "program", "programs") << '\n';
       for (const ProgNodeParam* p : mine)
         std::cout << "    " << ProgLine(*p) << '\n';
     }
@@ -333,7 +276,7 @@ int RunCheck(const std::string& path) {
     std::cout << Shown(path) << ": no problems found\n";
     return kExitOk;
   }
-  std::cout << Shown(path) << ": " << Count(problems.size(), "problem", "problems")
+  std::cout << Shown(path) << ": " << Plural(problems.size(), "problem", "problems")
             << " found\n";
   return kExitFailed;
 }
@@ -347,6 +290,89 @@ int RunExport(const std::string& path, const std::string& format,
   std::cout << (format == "csv" ? ExportCsv(db, encoding)
                                : ExportJson(facts, db, encoding));
   return kExitOk;
+}
+
+namespace {
+
+// FILE, the argument of every command that only reads.
+std::shared_ptr<std::string> AddFile(CLI::App* cmd) {
+  auto file = std::make_shared<std::string>();
+  AddFileArgument(cmd, file.get());
+  return file;
+}
+
+}  // namespace
+
+CommandRun DefineInfo(CLI::App* cmd) {
+  cmd->description(
+      "Show the file's lengths, checksum, trailer and record counts.");
+  const auto file = AddFile(cmd);
+  return [file] { return RunInfo(*file); };
+}
+
+CommandRun DefineList(CLI::App* cmd) {
+  cmd->description(
+      "List satellites, transponders or programs by visible index.");
+  struct Args {
+    std::string file, what, sat, tp;
+    NameEncoding encoding = NameEncoding::kBytes;
+  };
+  const auto a = std::make_shared<Args>();
+  AddFileArgument(cmd, &a->file);
+  cmd->add_option("WHAT", a->what, "sats, tps or progs")
+      ->required()
+      ->type_name("")
+      ->check(CLI::IsMember({"sats", "tps", "progs"}));
+  cmd->add_option("--sat", a->sat, "only records of satellite ID")
+      ->type_name("ID");
+  cmd->add_option("--tp", a->tp, "only programs of transponder ID")
+      ->type_name("ID");
+  AddEncodingOption(cmd, &a->encoding);
+  return [a] { return RunList(a->file, a->what, a->sat, a->tp, a->encoding); };
+}
+
+CommandRun DefineTree(CLI::App* cmd) {
+  cmd->description("Show satellites, their transponders and their programs.");
+  const auto file = AddFile(cmd);
+  return [file] { return RunTree(*file); };
+}
+
+CommandRun DefineCheck(CLI::App* cmd) {
+  cmd->description(
+      "Report what would go wrong on the receiver or at the next save.");
+  const auto file = AddFile(cmd);
+  cmd->footer(
+      "One line per problem: a checksum mismatch, broken format limits, a\n"
+      "payload length that leaves region bytes outside the checksum,\n"
+      "transponders and programs whose satellite or transponder is gone (a\n"
+      "save drops them), programs of service types other than 1 and 2 (a save\n"
+      "leaves them out), repeated program numbers, program names without\n"
+      "their NUL, programs that lookups by node ID cannot reach.\n"
+      "Exit status: 0 clean, 1 problems found, 2 the file cannot be read.\n");
+  return [file] { return RunCheck(*file); };
+}
+
+CommandRun DefineExport(CLI::App* cmd) {
+  cmd->description("Print every used record with its fields, as JSON or CSV.");
+  struct Args {
+    std::string file, format;
+    NameEncoding encoding = NameEncoding::kBytes;
+  };
+  const auto a = std::make_shared<Args>();
+  AddFileArgument(cmd, &a->file);
+  cmd->add_option("--format", a->format, "json or csv")
+      ->required()
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"json", "csv"}));
+  AddEncodingOption(cmd, &a->encoding);
+  cmd->footer(
+      "JSON also carries each record's file bytes in hex. CSV is one table\n"
+      "that a spreadsheet opens and saves back for 'chanbase apply': fields\n"
+      "quoted as RFC 4180 quotes them, the name with \\\\ and \\xNN as 'list'\n"
+      "shows them, and name_bytes, its exact bytes in hex; a name that\n"
+      "starts with =, +, - or @ gets a ' in front, so that no spreadsheet\n"
+      "runs it as a formula.\n");
+  return [a] { return RunExport(a->file, a->format, a->encoding); };
 }
 
 }  // namespace chanbase_cli

@@ -27,9 +27,7 @@ bool Shows(uint32_t cp) {
 }
 
 void AppendUtf8(uint32_t cp, std::string* out) {
-  Charset utf8;
-  utf8.kind = Charset::kUtf8;
-  EncodeChar(utf8, cp, out);
+  EncodeChar(Charset{Charset::kUtf8, 0}, cp, out);
 }
 
 void AppendEscaped(uint8_t b, std::string* out) {
@@ -40,10 +38,9 @@ void AppendEscaped(uint8_t b, std::string* out) {
 }
 
 Charset FixedCharset(NameEncoding encoding) {
-  Charset c;
-  if (encoding == NameEncoding::kUtf8) c.kind = Charset::kUtf8;
-  if (encoding == NameEncoding::kLatin1) c.kind = Charset::kIso8859, c.part = 1;
-  return c;
+  if (encoding == NameEncoding::kUtf8) return Charset{Charset::kUtf8, 0};
+  if (encoding == NameEncoding::kLatin1) return Charset{Charset::kIso8859, 1};
+  return Charset{Charset::kAscii, 0};
 }
 
 int HexDigit(char c) {
@@ -53,7 +50,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-// One unit of typed text: a byte typed as \xNN, or a character.
+// One unit of typed text: a byte to write as it is (typed as \xNN, or any
+// byte under kBytes), or a character to write by the setting.
 struct Token {
   bool isByte;
   uint32_t value;
@@ -72,8 +70,7 @@ std::string ShownChar(uint32_t cp) {
 // Splits typed text into tokens by the grammar; false with *problem.
 bool Tokenize(const std::string& text, NameEncoding encoding,
               std::vector<Token>* tokens, std::string* problem) {
-  Charset utf8;
-  utf8.kind = Charset::kUtf8;
+  const Charset utf8{Charset::kUtf8, 0};
   std::size_t position = 0;  // in characters, from 1, for the messages
   for (std::size_t i = 0; i < text.size();) {
     ++position;
@@ -158,9 +155,9 @@ bool EncodeAuto(const std::vector<Token>& tokens, const std::string& like,
   const bool likeUtf8 =
       DvbCharset(Data(like), like.size(), &likeSelector).kind ==
       Charset::kUtf8;
-  Charset order[2];
-  order[0].kind = likeUtf8 ? Charset::kUtf8 : Charset::kIso6937;
-  order[1].kind = likeUtf8 ? Charset::kIso6937 : Charset::kUtf8;
+  const Charset utf8{Charset::kUtf8, 0}, iso6937{Charset::kIso6937, 0};
+  const Charset order[2] = {likeUtf8 ? utf8 : iso6937,
+                            likeUtf8 ? iso6937 : utf8};
   uint32_t firstLacking = 0;
   for (const Charset& c : order) {
     std::string bytes;
@@ -305,8 +302,7 @@ TypedName ParseTypedName(const std::string& text, NameEncoding encoding,
 }
 
 std::string FoldForSearch(const std::string& text) {
-  Charset utf8;
-  utf8.kind = Charset::kUtf8;
+  const Charset utf8{Charset::kUtf8, 0};
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -330,6 +326,13 @@ bool NameMatchesSearch(const std::string& bytes, const std::string& query,
              std::string::npos ||
          FoldForSearch(ShowName(bytes, NameEncoding::kBytes)).find(q) !=
              std::string::npos;
+}
+
+bool NameStartsWith(const std::string& bytes, const std::string& typed,
+                    NameEncoding encoding) {
+  const std::string t = FoldForSearch(typed);
+  return FoldForSearch(ShowName(bytes, encoding, false)).compare(0, t.size(),
+                                                                 t) == 0;
 }
 
 }  // namespace chanbase_cli

@@ -27,12 +27,17 @@
 //   \\ a backslash, \" a double quote, \xNN (two hex digits, either case) the
 //   byte NN as it is, written into the name unencoded; every other character
 //   is written by the setting. A backslash that starts none of these is
-//   refused, as is a raw control character (U+0000 to U+001F, U+007F to
-//   U+009F): such a byte is typed as \xNN. A raw " is itself.
+//   refused, as is a raw control character (U+0000 to U+001F, U+007F, and
+//   under the decoding settings U+0080 to U+009F): such a byte is typed as
+//   \xNN. A raw " is itself.
+// Under kAuto, text behind a selector typed as \xNN is written in the table
+// it selects; text without one in the table that `like` (the name it
+// replaces) is read in, UTF-8 or the default table (the default table when
+// like is empty), or else in the other, whichever kAuto reads back as
+// written; a name neither gives is refused. The same text can come from
+// either table, and this choice is what makes it type back.
 // So every name shown under a setting types back to the same bytes under
-// that setting; under kAuto a name without a selector is written in the
-// table the name it replaces was read in (the default table when there is
-// none), since the same text reads alike from either.
+// that setting, given the name it was shown for.
 //
 // A new name is 1 to 63 bytes without a zero byte: the field holds 64 bytes
 // and the name ends at its NUL.
@@ -96,6 +101,10 @@ std::string FoldForSearch(const std::string& text);
 // kBytes (so \xff and \" find what they stand for). An empty query holds.
 bool NameMatchesSearch(const std::string& bytes, const std::string& query,
                        NameEncoding encoding);
+// Whether the name's shown text (without quote escapes) starts with the
+// typed text, case folded: a list's type-to-find.
+bool NameStartsWith(const std::string& bytes, const std::string& typed,
+                    NameEncoding encoding);
 
 }  // namespace chanbase_cli
 

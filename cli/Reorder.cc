@@ -3,19 +3,19 @@
 // transponder and satellite (a rescan writes those again as they were, in
 // other slots under other node IDs), then by name alone where the name is
 // unique on both sides.
+#include <CLI/CLI.hpp>
 #include <deque>
 #include <map>
+#include <memory>
 
 #include "Commands.h"
-#include "Csv.h"
-#include "Editing.h"
+#include "EditSteps.h"
 #include "Export.h"
+#include "Options.h"
+#include "Table.h"
 #include "Text.h"
 
 namespace chanbase_cli {
-
-int ReadTable(const std::string& path, std::vector<CsvRow>* rows);
-int ColumnOf(const CsvRow& header, const char* name);
 
 namespace {
 
@@ -43,6 +43,12 @@ struct Reference {
   std::string source;                // what the order comes from
   std::vector<std::string> names;    // name bytes, in order
   std::vector<std::string> keys;     // empty for a table: names only
+  // For the rows of an exported table: the line and the service type of
+  // each entry; empty for a file or a column of names.
+  std::vector<int> lines, types;
+  // A table's names match FILE's as this setting shows them: under auto
+  // the same text may stand for bytes of either table.
+  NameEncoding encoding = NameEncoding::kBytes;
 };
 
 // Pairs the reference's entries with FILE's programs (visible indexes).
@@ -93,9 +99,10 @@ Matching Match(const Reference& ref, const Database& db) {
   // that name.
   std::map<std::string, std::deque<int>> waiting;
   for (std::size_t i = 0; i < db.progs().size(); ++i)
-    waiting[NameBytes(db.progs()[i])].push_back(static_cast<int>(i));
+    waiting[ShowName(NameBytes(db.progs()[i]), ref.encoding)].push_back(
+        static_cast<int>(i));
   for (std::size_t r = 0; r < ref.names.size(); ++r) {
-    auto it = waiting.find(ref.names[r]);
+    auto it = waiting.find(ShowName(ref.names[r], ref.encoding));
     if (it == waiting.end() || it->second.empty()) continue;
     m.toFile[r] = it->second.front();
     m.byNameOnly[r] = true;
@@ -110,11 +117,13 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
   int rc = ReadTable(path, &table);
   if (rc != kExitOk) return rc;
   ref->source = Shown(path);
+  ref->encoding = encoding;
   if (table.empty()) return kExitOk;
   const CsvRow& header = table[0];
   const int cRecord = ColumnOf(header, "record"),
             cName = ColumnOf(header, "name"),
-            cBytes = ColumnOf(header, "name_bytes");
+            cBytes = ColumnOf(header, "name_bytes"),
+            cType = ColumnOf(header, "service_type");
   const bool oneColumn = cName < 0 && cBytes < 0;
   for (std::size_t r = oneColumn ? 0 : 1; r < table.size(); ++r) {
     const CsvRow& row = table[r];
@@ -135,11 +144,7 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
       ref->names.push_back(name.bytes);
       continue;
     }
-    auto cell = [&](int c) {
-      return c >= 0 && static_cast<std::size_t>(c) < row.cells.size()
-                 ? row.cells[static_cast<std::size_t>(c)]
-                 : std::string();
-    };
+    auto cell = [&](int c) { return Cell(row, c); };
     if (cRecord >= 0 && cell(cRecord) != "prog") continue;
     std::string name;
     if (cBytes >= 0 && !cell(cBytes).empty()) {
@@ -158,6 +163,10 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
       name = typed.bytes;
     }
     ref->names.push_back(name);
+    int64_t type = -1;
+    if (cType >= 0 && !ParseNumber(cell(cType), &type)) type = -1;
+    ref->lines.push_back(row.line);
+    ref->types.push_back(static_cast<int>(type));
   }
   return kExitOk;
 }
@@ -168,6 +177,10 @@ std::string QuotedName(const std::string& bytes) {
          "\"";
 }
 
+// Puts FILE's programs in the reference's order; byLike: a database's
+// programs, matched also by their owners, not a table of names.
+int Reorder(const EditTarget& target, const Reference& ref, bool byLike);
+
 }  // namespace
 
 int RunReorder(const EditTarget& target, const std::string& like,
@@ -176,7 +189,6 @@ int RunReorder(const EditTarget& target, const std::string& like,
     PrintError("give exactly one of --like and --order");
     return kExitUnreadable;
   }
-  Reference ref;
   if (!like.empty()) {
     // The library holds one database: REF's records are copied out before
     // FILE is loaded.
@@ -184,15 +196,28 @@ int RunReorder(const EditTarget& target, const std::string& like,
     Database db;
     const int rc = OpenDatabase(like, &facts, &db);
     if (rc != kExitOk) return rc;
-    ref.source = Shown(like);
-    for (const ProgNodeParam& p : db.progs()) {
-      ref.names.push_back(NameBytes(p));
-      ref.keys.push_back(Key(db, p));
-    }
-  } else {
-    const int rc = ReadOrderTable(order, target.encoding, &ref);
-    if (rc != kExitOk) return rc;
+    return RunReorderLike(target, db, Shown(like));
   }
+  Reference ref;
+  const int rc = ReadOrderTable(order, target.encoding, &ref);
+  if (rc != kExitOk) return rc;
+  return Reorder(target, ref, false);
+}
+
+int RunReorderLike(const EditTarget& target, const Database& db,
+                   const std::string& source) {
+  Reference ref;
+  ref.source = source;
+  for (const ProgNodeParam& p : db.progs()) {
+    ref.names.push_back(NameBytes(p));
+    ref.keys.push_back(Key(db, p));
+  }
+  return Reorder(target, ref, true);
+}
+
+namespace {
+
+int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
   if (ref.names.empty()) {
     PrintError(ref.source + " holds no programs to take an order from");
     return kExitFailed;
@@ -200,19 +225,38 @@ int RunReorder(const EditTarget& target, const std::string& like,
 
   return RunEdit(target, [&](Database& db, std::string* done) -> int {
     const Matching m = Match(ref, db);
+    // A row matched by its name to a program of another kind is the row of
+    // another program: the table comes from another state of FILE, one in
+    // which the programs of that name stood in another order.
+    for (std::size_t r = 0; r < ref.types.size() && !target.force; ++r) {
+      if (m.toFile[r] == kNone || ref.types[r] < 0) continue;
+      const ProgNodeParam& p =
+          db.progs()[static_cast<std::size_t>(m.toFile[r])];
+      if (p.ServiceType == ref.types[r]) continue;
+      PrintError(ref.source + ": line " + std::to_string(ref.lines[r]) +
+                 ": " + QuotedName(ref.names[r]) + " is matched with program " +
+                 std::to_string(p.NodeID) + " of " + Shown(target.file) +
+                 ", of service type " + std::to_string(p.ServiceType) +
+                 ", the table says " + std::to_string(ref.types[r]) +
+                 ": the table was written from another state of " +
+                 Shown(target.file) +
+                 "; export it again, or add --force to take the table as it "
+                 "is; nothing was changed");
+      return kExitFailed;
+    }
     std::vector<int> front;
     std::size_t byName = 0;
     std::string lacking, nameOnly;
     for (std::size_t r = 0; r < ref.names.size(); ++r) {
       const std::string where =
-          like.empty() ? "entry " + std::to_string(r + 1) + " of " + ref.source
+          !byLike ? "entry " + std::to_string(r + 1) + " of " + ref.source
                        : "index " + std::to_string(r) + " of " + ref.source;
       if (m.toFile[r] == kNone) {
         lacking += "\n  " + QuotedName(ref.names[r]) + " (" + where + ")";
         continue;
       }
       front.push_back(m.toFile[r]);
-      if (m.byNameOnly[r] && !like.empty()) {
+      if (m.byNameOnly[r] && byLike) {
         ++byName;
         const ProgNodeParam& p =
             db.progs()[static_cast<std::size_t>(m.toFile[r])];
@@ -231,7 +275,7 @@ int RunReorder(const EditTarget& target, const std::string& like,
     std::string text = "matched " + std::to_string(front.size()) + " of " +
                        Plural(ref.names.size(), "program", "programs") +
                        " of " + ref.source;
-    if (!like.empty())
+    if (byLike)
       text += ": " + std::to_string(front.size() - byName) +
               " by name, transponder and satellite, " +
               std::to_string(byName) + " by name alone";
@@ -245,6 +289,37 @@ int RunReorder(const EditTarget& target, const std::string& like,
     *done = text;
     return kExitOk;
   });
+}
+
+}  // namespace
+
+CommandRun DefineReorder(CLI::App* cmd) {
+  cmd->description(
+      "Put the programs in the order of another file or of a table.");
+  struct Args {
+    SaveOptions save;
+    std::string like, order;
+  };
+  const auto a = std::make_shared<Args>();
+  a->save.Add(cmd);
+  cmd->add_option("--like", a->like, "take the order of the file REF")
+      ->type_name("REF");
+  cmd->add_option("--order", a->order,
+                  "take the order of a table: the CSV export of a file, or "
+                  "one column of names")
+      ->type_name("TABLE.csv");
+  cmd->footer(std::string(
+          "The programs of FILE that match one of the reference take its\n"
+          "order, ahead of the others, which keep their own order behind\n"
+          "them. With --like a program matches by its name together with the\n"
+          "bytes of its transponder and satellite, which a rescan repeats in\n"
+          "other slots under other node IDs, and then by name alone where the\n"
+          "name is unique in both files. With --order it matches by name: the\n"
+          "table's exact name bytes when it has them, and the n-th time a name\n"
+          "comes names FILE's n-th program of that name. The tool lists the\n"
+          "programs of the reference that FILE lacks and, with --like, those\n"
+          "matched by name alone.\n") + kSaveHelp);
+  return [a] { return RunReorder(a->save.Parsed(), a->like, a->order); };
 }
 
 }  // namespace chanbase_cli

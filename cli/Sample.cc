@@ -1,20 +1,15 @@
 // chanbase sample: a small synthetic database to try the tool on. Every
 // record is made up here; bytes the library does not interpret are zero.
-#include <cerrno>
-#include <cstdlib>
+#include <CLI/CLI.hpp>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <system_error>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "Commands.h"
 #include "DbImage.h"
+#include "PrivateDirectory.h"
 #include "Text.h"
 
 namespace chanbase_cli {
@@ -67,40 +62,6 @@ chanbase_image::DbImage BuildSample() {
 
 }  // namespace
 
-// A new directory that only this user may enter, in the system's place
-// for temporary files; empty, with *reason, when none can be made.
-std::filesystem::path PrivateDirectory(std::string* reason) {
-  std::error_code ec;
-  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) {
-    *reason = "no directory for temporary files: " + ec.message();
-    return {};
-  }
-#ifdef _WIN32
-  // The temporary directory is the user's own; a new name in it is taken
-  // by the first that creates it.
-  for (unsigned n = 0; n < 1000; ++n) {
-    const std::filesystem::path dir =
-        base / ("chanbase-sample-" + std::to_string(GetCurrentProcessId()) +
-                "-" + std::to_string(n));
-    if (std::filesystem::create_directory(dir, ec)) return dir;
-    if (ec) break;
-  }
-  *reason = "cannot make a directory in " + Shown(base.string()) +
-            (ec ? ": " + ec.message() : std::string());
-  return {};
-#else
-  // mkdtemp makes it with mode 0700, whatever the umask.
-  std::string name = (base / "chanbase-sample-XXXXXX").string();
-  if (mkdtemp(&name[0]) == nullptr) {
-    *reason = "cannot make a directory in " + Shown(base.string()) + ": " +
-              std::strerror(errno);
-    return {};
-  }
-  return name;
-#endif
-}
-
 int RunSample(const std::string& out, bool force) {
   std::error_code ec;
   // A link counts as a file even when it leads nowhere, as for -o.
@@ -140,6 +101,23 @@ int RunSample(const std::string& out, bool force) {
             << " satellites, " << sizeof kTPSat << " transponders and "
             << sizeof kProgs / sizeof kProgs[0] << " programs\n";
   return kExitOk;
+}
+
+CommandRun DefineSample(CLI::App* cmd) {
+  cmd->description("Write a small synthetic database to try the tool on.");
+  struct Args {
+    std::string out;
+    bool force = false;
+  };
+  const auto a = std::make_shared<Args>();
+  cmd->add_option("OUT", a->out, "file to write")->required()->type_name("");
+  cmd->add_flag("--force", a->force, "replace OUT when it exists");
+  cmd->footer(
+      "The database is synthetic, made up by the tool: 3 satellites, 5\n"
+      "transponders and 12 named programs (service type 1 for TV, 2 for radio,\n"
+      "by this sample's convention) with a valid checksum. It is no receiver's\n"
+      "real channel list.\n");
+  return [a] { return RunSample(a->out, a->force); };
 }
 
 }  // namespace chanbase_cli

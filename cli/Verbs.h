@@ -1,12 +1,13 @@
-// The editing verbs' options, without FILE and the output options: the
-// command line and each line of an edit script take the same ones.
+// The editing verbs sort, delete, move and rename: their help and options,
+// without FILE and the output options, which the command line and each line
+// of an edit script take alike. On the command line, DefineEditVerb
+// (Commands.h) puts FILE and the output options in front.
 #ifndef CHANBASE_CLI_VERBS_H_
 #define CHANBASE_CLI_VERBS_H_
 
 #include <CLI/CLI.hpp>
-#include <functional>
 
-#include "Editing.h"
+#include "EditSteps.h"
 
 namespace chanbase_cli {
 
@@ -17,11 +18,8 @@ struct EditVerbs {
   CLI::App* rename = nullptr;
 };
 
-// first, when set, adds each verb's leading options (FILE, the output)
-// before the verb's own.
-EditVerbs AddEditVerbs(
-    CLI::App* app, EditArgs* args,
-    const std::function<void(CLI::App*)>& first = nullptr);
+// The four verbs as subcommands of app, their options bound to *args.
+EditVerbs AddEditVerbs(CLI::App* app, EditArgs* args);
 
 // The step of the verb that was parsed; an empty function when none was.
 EditStep ParsedStep(const EditVerbs& verbs, const EditArgs& args);

@@ -36,6 +36,13 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/chanbase
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h")
 
+# The tool's workflows for scripts and hosts (ChanbaseTool.h), beside the
+# library it works through.
+if(TARGET chanbase_tool_shared)
+  set_target_properties(chanbase_tool_shared PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS chanbase_tool_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+
 # ---- CMake package: find_package(chanbase) gives chanbase::chanbase -------
 set(CHANBASE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/chanbase)
 install(EXPORT chanbaseTargets
@@ -105,15 +112,19 @@ set(CHANBASE_PYTHON_DIR lib/python3/dist-packages CACHE STRING
     "Folder under the prefix for the Python package chanbase")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/chanbase
   DESTINATION ${CHANBASE_PYTHON_DIR}
-  FILES_MATCHING PATTERN "*.py" PATTERN "__pycache__" EXCLUDE)
-file(RELATIVE_PATH chanbase_python_to_lib /${CHANBASE_PYTHON_DIR}/chanbase
-     /${CMAKE_INSTALL_LIBDIR}/libchanbase.so.${PROJECT_VERSION_MAJOR})
-install(CODE "
-  set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CHANBASE_PYTHON_DIR}/chanbase/libchanbase.so.${PROJECT_VERSION_MAJOR}\")
-  message(STATUS \"Installing: \${link}\")
-  file(CREATE_LINK \"${chanbase_python_to_lib}\"
-       \"\${link}\" SYMBOLIC)
-")
+  FILES_MATCHING PATTERN "*.py" PATTERN "py.typed"
+  PATTERN "__pycache__" EXCLUDE)
+foreach(chanbase_linked libchanbase libchanbase-tool)
+  set(chanbase_linked ${chanbase_linked}.so.${PROJECT_VERSION_MAJOR})
+  file(RELATIVE_PATH chanbase_python_to_lib /${CHANBASE_PYTHON_DIR}/chanbase
+       /${CMAKE_INSTALL_LIBDIR}/${chanbase_linked})
+  install(CODE "
+    set(link \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CHANBASE_PYTHON_DIR}/chanbase/${chanbase_linked}\")
+    message(STATUS \"Installing: \${link}\")
+    file(CREATE_LINK \"${chanbase_python_to_lib}\"
+         \"\${link}\" SYMBOLIC)
+  ")
+endforeach()
 
 # ---- Debian package (make deb) ---------------------------------------------
 set(CPACK_GENERATOR DEB)
@@ -159,5 +170,5 @@ if(CHANBASE_BUILD_TESTS AND TARGET chanbase_cli AND NOT CHANBASE_SANITIZE
             -q -p no:cacheprovider
             --basetemp=${CMAKE_BINARY_DIR}/python-tests)
   set_tests_properties(chanbase_python PROPERTIES ENVIRONMENT
-    "CHANBASE_LIBRARY=$<TARGET_FILE:chanbase>;CHANBASE_TOOL=$<TARGET_FILE:chanbase_cli>;PYTHONDONTWRITEBYTECODE=1")
+    "CHANBASE_LIBRARY=$<TARGET_FILE:chanbase>;CHANBASE_TOOL_LIBRARY=$<TARGET_FILE:chanbase_tool_shared>;CHANBASE_TOOL=$<TARGET_FILE:chanbase_cli>;PYTHONDONTWRITEBYTECODE=1")
 endif()

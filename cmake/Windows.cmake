@@ -126,6 +126,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/chanbase
   DESTINATION include COMPONENT sdk FILES_MATCHING PATTERN "*.h")
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/windows-sdk/README.md
   DESTINATION . COMPONENT sdk)
+# The editor in one HTML file, which `make web-build` writes; `make
+# windows-sdk` builds it first. Only the kit's install needs it.
+set(CHANBASE_EDITOR_HTML ${PROJECT_SOURCE_DIR}/out/web/chanbase-editor.html
+    CACHE FILEPATH "the editor in one file, for the host-developer kit")
+install(FILES ${CHANBASE_EDITOR_HTML} DESTINATION . COMPONENT sdk)
 add_custom_target(chanbase_sdk DEPENDS chanbase)
 if(CHANBASE_MSVC_IMPLIB)
   add_dependencies(chanbase_sdk chanbase_msvc_implib)

@@ -6,6 +6,7 @@
 #include "chanbase/ChanbaseFile.h"
 #include "chanbase/ChanbaseFormat.h"
 #include "chanbase/ChanbaseTemporary.h"
+#include "chanbase/ChanbaseTool.h"
 
 /* Two checks on one line, as a macro's expansion puts them. */
 CHANBASE_STATIC_ASSERT(1, "one"); CHANBASE_STATIC_ASSERT(1, "two");

@@ -68,6 +68,7 @@ export CHANBASE_WEB_MODULE="$root/$build/web/chanbase.mjs"
 export CHANBASE_WEB_OUT="$root/out/web"
 npx tsc --noEmit -p .
 npx vite build --logLevel warn
+npx vite build --mode single --logLevel warn
 
 port() {
   node -e "const s=require('net').createServer();s.listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})"
@@ -75,7 +76,8 @@ port() {
 
 case $step in
   build)
-    echo "the editor: out/web/ (index.html and its files; any web server serves them)" ;;
+    echo "the editor: out/web/ (index.html and its files; any web server serves them)"
+    echo "the editor in one file: out/web/chanbase-editor.html (opens from the disk)" ;;
   serve)
     p=${WEB_PORT:-8765}
     echo "the editor: http://127.0.0.1:$p/  (Ctrl+C stops the server)"
@@ -89,6 +91,7 @@ case $step in
   bench)
     CHROMIUM="$chromium" CHANBASE_WEB_PORT=$(port) \
       CHANBASE_NATIVE_BENCH="$root/${BUILD:-build}/bench/chanbase_bench" \
+      CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" \
       node bench/web-bench.mjs ;;
   *) echo "$0: unknown step $step" >&2; exit 2 ;;
 esac

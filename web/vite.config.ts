@@ -1,28 +1,86 @@
 // Builds the page into out/web/ as plain static files with index.html at
 // the root and relative links, so any web server (or a folder on a USB
-// stick served locally) can serve it.
+// stick served locally) can serve it. `vite build --mode single` writes the
+// same page as one file beside them, chanbase-editor.html, its script and
+// styles (the module with its WebAssembly among them) inside: a browser
+// opens it from the disk, where nothing can be fetched.
+import { createHash } from 'node:crypto';
 import { fileURLToPath } from 'node:url';
+import type { Plugin } from 'vite';
+import { viteSingleFile } from 'vite-plugin-singlefile';
 import { defineConfig } from 'vitest/config';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const moduleFile =
   process.env['CHANBASE_WEB_MODULE'] ?? `${here}../build-web/web/chanbase.mjs`;
+export const SINGLE_FILE = 'chanbase-editor.html';
 
-export default defineConfig({
-  root: here,
-  base: './',
-  resolve: { alias: { 'chanbase-module': moduleFile } },
-  build: {
-    outDir: process.env['CHANBASE_WEB_OUT'] ?? `${here}../out/web`,
-    emptyOutDir: true,
-    target: 'es2022',
-    // The module is one script with the WebAssembly inside: no inlining
-    // limit should split or rename it.
-    assetsInlineLimit: 0,
-    chunkSizeWarningLimit: 1024,
-  },
-  test: {
-    include: ['test/unit/**/*.test.ts'],
-    environment: 'node',
-  },
+/**
+ * The page's policy allows its own files only. Inlined, the script and the
+ * styles are its own by their hashes instead: the policy names exactly
+ * these, so nothing else inline runs.
+ */
+function policyByHashes(): Plugin {
+  const hash = (text: string): string => `'sha256-${createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+  return {
+    name: 'chanbase:policy-by-hashes',
+    enforce: 'post',
+    generateBundle: {
+      order: 'post',
+      handler(_options, bundle) {
+        const page = bundle['index.html'];
+        if (page === undefined || page.type !== 'asset') return this.error('no index.html to make one file of');
+        let html = String(page.source);
+        const scripts = [...html.matchAll(/<script\b[^>]*>([\s\S]*?)<\/script>/g)].map((m) => hash(m[1]!));
+        const styles = [...html.matchAll(/<style\b[^>]*>([\s\S]*?)<\/style>/g)].map((m) => hash(m[1]!));
+        if (scripts.length === 0 || /<script\b[^>]*\bsrc=|<link\b[^>]*rel="stylesheet"/.test(html))
+          return this.error('the page still loads files of its own');
+        let replaced = 0;
+        html = html.replace(/(<meta http-equiv="Content-Security-Policy" content=")([^"]*)"/, (_, head: string, policy: string) => {
+          replaced++;
+          const rules = policy.split(';').map((rule) => {
+            const [name] = rule.trim().split(/\s+/);
+            if (name === 'script-src') return `${rule.trimEnd()} ${scripts.join(' ')}`;
+            if (name === 'style-src') return `${rule.trimEnd()} ${styles.join(' ')}`;
+            return rule;
+          });
+          return `${head}${rules.join(';')}"`;
+        });
+        if (replaced !== 1) return this.error('the page has no Content-Security-Policy to extend');
+        delete bundle['index.html'];
+        this.emitFile({ type: 'asset', fileName: SINGLE_FILE, source: html });
+      },
+    },
+  };
+}
+
+export default defineConfig(({ mode }) => {
+  const single = mode === 'single';
+  return {
+    root: here,
+    base: './',
+    resolve: { alias: { 'chanbase-module': moduleFile } },
+    plugins: single ? [viteSingleFile({ removeViteModuleLoader: true }), policyByHashes()] : [],
+    build: {
+      outDir: process.env['CHANBASE_WEB_OUT'] ?? `${here}../out/web`,
+      // The one file goes beside the plain build, which comes first.
+      emptyOutDir: !single,
+      target: 'es2022',
+      // The module is one script with the WebAssembly inside: no inlining
+      // limit should split or rename it.
+      assetsInlineLimit: 0,
+      chunkSizeWarningLimit: 1024,
+      rolldownOptions: {
+        // The inliner warns of the policy before policyByHashes extends it.
+        onwarn(warning, warn) {
+          if (single && warning.plugin === 'vite:singlefile' && warning.message.includes('Content-Security-Policy')) return;
+          warn(warning);
+        },
+      },
+    },
+    test: {
+      include: ['test/unit/**/*.test.ts'],
+      environment: 'node',
+    },
+  };
 });

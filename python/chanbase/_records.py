@@ -1,7 +1,15 @@
 """The three records as Python sees them: immutable copies of the bytes
-that cross the library's interface, with their interpreted fields by name."""
+that cross the library's interface, with their interpreted fields by name.
 
+The offsets below are Chanbase.h's; a test holds them to the header."""
+
+from __future__ import annotations
+
+import enum
 import struct
+from typing import Any, ClassVar, Dict, Iterable, Tuple, TypeVar, Union
+
+from . import _tool
 
 #: List kinds of the exports.
 LIST_SAT = 0
@@ -16,41 +24,55 @@ PROG_CAPACITY = 4000
 NAME_SIZE = 64
 
 
-def escape(data):
-    """Shows bytes as the chanbase tool shows names: printable ASCII as it
-    is, a backslash and a double quote escaped by a backslash, every other
-    byte as \\xNN."""
-    out = []
-    for b in data:
-        if b in (0x5C, 0x22):
-            out.append("\\" + chr(b))
-        elif 0x20 <= b < 0x7F:
-            out.append(chr(b))
-        else:
-            out.append(f"\\x{b:02x}")
-    return "".join(out)
+class Encoding(enum.IntEnum):
+    """Text encodings of program names, the tool's --encoding. BYTES (the
+    default): printable ASCII as itself, other bytes escaped, typed text
+    taken byte for byte. AUTO: DVB's rules, a leading selector byte picks
+    the table, valid UTF-8 reads as UTF-8, other names by DVB's default
+    table. UTF8 and LATIN1: that encoding alone."""
+
+    BYTES = 0
+    AUTO = 1
+    UTF8 = 2
+    LATIN1 = 3
 
 
-def name_bytes(name):
-    """The bytes a new program name takes: a str is encoded as UTF-8, as the
-    tool takes it from a UTF-8 terminal. Raises ValueError unless it is 1 to
-    63 bytes without control characters, the rule of ``chanbase rename``."""
+class ServiceType(enum.IntEnum):
+    """DVB's service types that a save keeps, TV first, then radio; a
+    program of any other type is left out of the saved file."""
+
+    TV = 1
+    RADIO = 2
+
+
+_encoding = Encoding.BYTES
+
+
+def set_encoding(encoding: Encoding) -> None:
+    """Chooses the encoding by which ``Program.text`` decodes names and a
+    str given as a new name is encoded."""
+    global _encoding
+    _encoding = Encoding(encoding)
+
+
+def get_encoding() -> Encoding:
+    """The encoding chosen with ``set_encoding``; BYTES at first."""
+    return _encoding
+
+
+def name_bytes(name: Union[str, bytes, bytearray], like: bytes = b"") -> bytes:
+    """The bytes a new name takes: a str as typed (the tool's grammar: \\\\,
+    \\" and \\xNN escapes), encoded by the chosen encoding; bytes as they
+    are. ``like`` is the name it replaces, whose table AUTO keeps.
+    ValueError with the tool's reason when the name does not fit."""
     if isinstance(name, str):
-        data = name.encode("utf-8")
-    elif isinstance(name, (bytes, bytearray)):
-        data = bytes(name)
-    else:
-        raise TypeError(f"a name is str or bytes, not {type(name).__name__}")
-    if not data:
-        raise ValueError("the new name is empty")
-    if len(data) > NAME_SIZE - 1:
-        raise ValueError(
-            f"the new name is {len(data)} bytes long; the field holds "
-            f"{NAME_SIZE - 1} bytes and its NUL")
-    if any(b < 0x20 or b == 0x7F for b in data):
-        raise ValueError(
-            f'the new name "{escape(data)}" holds a control character')
-    return data
+        return _tool.typed_name(name, _encoding, like)
+    if isinstance(name, (bytes, bytearray)):
+        return _tool.check_name(bytes(name))
+    raise TypeError(f"a name is str or bytes, not {type(name).__name__}")
+
+
+_R = TypeVar("_R", bound="_Record")
 
 
 class _Record:
@@ -58,13 +80,13 @@ class _Record:
     fields of ``_FIELDS`` read and replaced in place."""
 
     __slots__ = ("_raw",)
-    KIND = None
-    SIZE = 0
-    SLOT_SIZE = 0
+    KIND: ClassVar[int] = -1
+    SIZE: ClassVar[int] = 0
+    SLOT_SIZE: ClassVar[int] = 0
     # name -> (offset, struct format), little-endian as in the file.
-    _FIELDS = {}
+    _FIELDS: ClassVar[Dict[str, Tuple[int, str]]] = {}
 
-    def __init__(self, raw):
+    def __init__(self, raw: Union[bytes, bytearray, memoryview]) -> None:
         """Makes a record from its bytes: the whole record, or the bytes of
         a file slot alone (the in-memory tail then starts as zeros)."""
         raw = bytes(raw)
@@ -77,27 +99,27 @@ class _Record:
         self._raw = raw
 
     @property
-    def raw(self):
+    def raw(self) -> bytes:
         """The record's bytes as the library hands them over: the file slot
         followed by the in-memory tail (Used and NodeID)."""
         return self._raw
 
     @property
-    def used(self):
+    def used(self) -> bool:
         """Whether the record is in use; every record of a list is."""
         return self._get("used") != 0
 
     @property
-    def node_id(self):
+    def node_id(self) -> int:
         """The key by which the library names the record. A save renumbers
         every record to its position in its list."""
         return self._get("node_id")
 
-    def _get(self, field):
+    def _get(self, field: str) -> int:
         offset, fmt = self._FIELDS[field]
         return struct.unpack_from(fmt, self._raw, offset)[0]
 
-    def replace(self, **fields):
+    def replace(self: _R, **fields: Any) -> _R:
         """Returns a copy with the named fields changed, every other byte as
         it was; for example ``program.replace(name="News", service_type=1)``.
         A program's name is written with its NUL, and the bytes behind the
@@ -105,7 +127,7 @@ class _Record:
         raw = bytearray(self._raw)
         for field, value in fields.items():
             if field == "name" and isinstance(self, Program):
-                data = name_bytes(value)
+                data = name_bytes(value, self.name)  # type: ignore[attr-defined]
                 raw[:len(data) + 1] = data + b"\0"
                 continue
             if field not in self._FIELDS:
@@ -120,18 +142,18 @@ class _Record:
                 raise ValueError(f"{field} = {value!r}: {e}") from None
         return type(self)(bytes(raw))
 
-    def __eq__(self, other):
+    def __eq__(self, other: object) -> bool:
         if type(other) is not type(self):
             return NotImplemented
-        return self._raw == other._raw
+        return self._raw == other._raw  # type: ignore[attr-defined]
 
-    def __hash__(self):
+    def __hash__(self) -> int:
         return hash((type(self), self._raw))
 
-    def _shown(self):
+    def _shown(self) -> list:
         return [f"node_id={self.node_id}"]
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"{type(self).__name__}({', '.join(self._shown())})"
 
 
@@ -157,7 +179,7 @@ class Transponder(_Record):
                "node_id": (40, "<i")}
 
     @property
-    def sat_id(self):
+    def sat_id(self) -> int:
         """Node ID of the satellite the transponder belongs to."""
         return self._get("sat_id")
 
@@ -180,40 +202,52 @@ class Program(_Record):
                "node_id": (168, "<i")}
 
     @property
-    def name(self):
+    def name(self) -> bytes:
         """The name's bytes, up to its NUL (all 64 when it has none)."""
         end = self._raw.find(b"\0", 0, NAME_SIZE)
         return self._raw[:NAME_SIZE if end < 0 else end]
 
     @property
-    def name_text(self):
-        """The name as the chanbase tool shows it: printable ASCII as it
+    def name_text(self) -> str:
+        """The name as the chanbase tool prints it: printable ASCII as it
         is, \\\\ and \\" for a backslash and a quote, \\xNN for other
-        bytes."""
-        return escape(self.name)
+        bytes; every name has its own text, which types back to it."""
+        return _tool.escape(self.name)
 
     @property
-    def number(self):
+    def text(self) -> str:
+        """The name for people to read, decoded by the chosen encoding
+        (``chanbase.set_encoding``), escaped only where it does not
+        decode."""
+        return _tool.show(self.name, _encoding)
+
+    @property
+    def number(self) -> int:
         """The program number; a save writes the slot number here."""
         return self._get("number")
 
     @property
-    def sat_id(self):
+    def sat_id(self) -> int:
         """Node ID of the program's satellite."""
         return self._get("sat_id")
 
     @property
-    def tp_id(self):
+    def tp_id(self) -> int:
         """Node ID of the program's transponder."""
         return self._get("tp_id")
 
     @property
-    def service_type(self):
-        """Kind of program; a save keeps types 1 and 2 only, 1 first."""
-        return self._get("service_type")
+    def service_type(self) -> int:
+        """Kind of program, a ``ServiceType`` where it is one; a save keeps
+        types 1 and 2 only, 1 first."""
+        value = self._get("service_type")
+        try:
+            return ServiceType(value)
+        except ValueError:
+            return value
 
     @property
-    def flags(self):
+    def flags(self) -> int:
         """The flag byte; bit 6 (0x40) is a sort key."""
         return self._get("flags")
 
@@ -231,41 +265,43 @@ class Snapshot:
 
     __slots__ = ("_path", "_records")
 
-    def __init__(self, path, satellites, transponders, programs):
+    def __init__(self, path: str, satellites: Iterable[Satellite],
+                 transponders: Iterable[Transponder],
+                 programs: Iterable[Program]) -> None:
         """Holds the given records; ``chanbase.read`` makes snapshots."""
         self._path = path
         self._records = (tuple(satellites), tuple(transponders),
                          tuple(programs))
 
     @property
-    def path(self):
+    def path(self) -> str:
         """The file the snapshot was read from."""
         return self._path
 
     @property
-    def satellites(self):
+    def satellites(self) -> Tuple[Satellite, ...]:
         """The satellites in visible order, a tuple of Satellite."""
         return self._records[0]
 
     @property
-    def transponders(self):
+    def transponders(self) -> Tuple[Transponder, ...]:
         """The transponders in visible order, a tuple of Transponder."""
         return self._records[1]
 
     @property
-    def programs(self):
+    def programs(self) -> Tuple[Program, ...]:
         """The programs in visible order, a tuple of Program."""
         return self._records[2]
 
-    def __eq__(self, other):
+    def __eq__(self, other: object) -> bool:
         if not isinstance(other, Snapshot):
             return NotImplemented
         return self._records == other._records
 
-    def __hash__(self):
+    def __hash__(self) -> int:
         return hash(self._records)
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return (f"<chanbase.Snapshot of {self._path!r}: "
                 f"{len(self.satellites)} satellites, "
                 f"{len(self.transponders)} transponders, "

@@ -158,8 +158,9 @@ def test_records_read_before_a_change_are_refused(sample, tmp_path):
 def test_python_names_the_programs_the_tool_can_name(
         sample, tmp_path, number):
     """A program number that another program has, that a free slot's ID
-    may have, or that lies above the capacity: Python renames exactly the
-    programs that the tool renames, to the same bytes."""
+    may have, or that lies above the capacity: the load gives every program
+    an ID of its own, and Python renames each program as the tool does, to
+    the same bytes."""
     image = bytearray(sample.read_bytes())
     offset, _, slots, _, size = REGIONS["prog"]
     slot = used_slots(image, "prog")[5]
@@ -171,21 +172,15 @@ def test_python_names_the_programs_the_tool_can_name(
     repeated.write_bytes(image)
     with chanbase.open(repeated) as db:
         ids = [p.node_id for p in db.programs]
+    assert len(set(ids)) == len(ids) == 12
     for node_id in ids:
-        tool = run_tool("rename", repeated, "--prog", node_id, "x",
-                        "-o", tmp_path / "tool.db", "--force", check=False)
+        run_tool("rename", repeated, "--prog", node_id, "x",
+                 "-o", tmp_path / "tool.db", "--force")
         with chanbase.open(repeated) as db:
-            try:
-                db.rename(node_id, "x")
-            except chanbase.Error as e:
-                assert "shares its node ID" in str(e)
-                assert tool.returncode == 1, tool.stdout
-                continue
+            db.rename(node_id, "x")
             db.save(tmp_path / "python.db")
-        assert tool.returncode == 0, tool.stderr
         assert (tmp_path / "python.db").read_bytes() == \
             (tmp_path / "tool.db").read_bytes()
-    assert len(ids) == 12
 
 
 def test_add_records_of_each_kind(sample, tmp_path):

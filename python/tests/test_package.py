@@ -16,6 +16,8 @@ from chanbase import _library
 
 PYTHON_DIR = os.path.join(os.path.dirname(__file__), "..")
 BUILT = os.environ.get("CHANBASE_LIBRARY", "")
+BUILT_TOOL = os.environ.get(_library.TOOL_ENV_VAR, "")
+HEADER = os.path.join(PYTHON_DIR, "..", "include", "chanbase", "Chanbase.h")
 
 
 @pytest.fixture
@@ -80,12 +82,15 @@ def test_a_missing_library_says_where_it_looked(tmp_path):
 
 def test_a_package_copy_with_its_library_runs_alone(
         built_library, sample, tmp_path):
-    """The package copied elsewhere with the library beside it: import,
-    open and read in a fresh interpreter without CHANBASE_LIBRARY."""
+    """The package copied elsewhere with both libraries beside it: import,
+    open and read in a fresh interpreter without the variables."""
     site = tmp_path / "site"
     shutil.copytree(os.path.join(PYTHON_DIR, "chanbase"), site / "chanbase")
     shutil.copy(built_library, site / "chanbase" / _library.SONAME)
-    env = {k: v for k, v in os.environ.items() if k != _library.ENV_VAR}
+    assert BUILT_TOOL, f"{_library.TOOL_ENV_VAR} is not set"
+    shutil.copy(BUILT_TOOL, site / "chanbase" / _library.TOOL_SONAME)
+    env = {k: v for k, v in os.environ.items()
+           if k not in (_library.ENV_VAR, _library.TOOL_ENV_VAR)}
     env["PYTHONPATH"] = str(site)
     code = ("import chanbase, sys\n"
             "with chanbase.open(sys.argv[1]) as db:\n"
@@ -117,8 +122,7 @@ def test_the_wheel_builds_offline_with_the_backend_alone(tmp_path):
 
 
 def test_the_version_is_the_headers():
-    header = open(os.path.join(PYTHON_DIR, "..", "include", "chanbase",
-                               "Chanbase.h")).read()
+    header = open(HEADER).read()
     parts = [re.search(rf"#define CHANBASE_VERSION_{p} (\d+)", header).group(1)
              for p in ("MAJOR", "MINOR", "PATCH")]
     assert chanbase.__version__ == ".".join(parts)
@@ -146,3 +150,58 @@ def test_everything_public_has_a_docstring():
             missing.append(name)
     assert chanbase.__doc__ and chanbase.open.__doc__
     assert missing == []
+
+
+def test_record_offsets_and_codes_are_the_headers():
+    """The one copy of the layout the binding keeps, held to Chanbase.h."""
+    header = open(HEADER).read()
+    sizes = dict(re.findall(r"sizeof\((\w+)NodeParam\) == (\d+)", header))
+    offsets = {(k, f): int(o) for k, f, o in re.findall(
+        r"offsetof\((\w+)NodeParam, (\w+)\) == (\d+)", header)}
+    fields = {"Used": "used", "NodeID": "node_id", "SatNodeID": "sat_id",
+              "TPNodeID": "tp_id", "ProgNumber": "number",
+              "ServiceType": "service_type", "ProgFlags": "flags"}
+    checked = 0
+    for kind, cls in (("Sat", chanbase.Satellite), ("TP", chanbase.Transponder),
+                      ("Prog", chanbase.Program)):
+        assert cls.SIZE == int(sizes[kind])
+        slot = re.search(rf"CHANBASE_{kind.upper()}_SLOT_SIZE (\d+)", header)
+        assert cls.SLOT_SIZE == int(slot.group(1))
+        for (k, field), offset in offsets.items():
+            if k == kind and field in fields:
+                assert cls._FIELDS[fields[field]][0] == offset, (kind, field)
+                checked += 1
+    assert checked == 12
+    for name, value in re.findall(r"(RESULT_\w+) = (\d+)", header):
+        assert getattr(chanbase, name) == int(value)
+    keys = dict(re.findall(r"SORT_BY_(\w+) = (\d+)", header))
+    assert [int(keys[k]) for k in ("NODEID", "NAME", "TP", "SAT",
+                                   "FLAG_BIT6")] == list(chanbase.SortKey)
+    kinds = dict(re.findall(r"LIST_(\w+) = (\d+)", header))
+    assert (chanbase.Satellite.KIND, chanbase.Transponder.KIND,
+            chanbase.Program.KIND) == tuple(
+                int(kinds[k]) for k in ("SAT", "TP", "PROG"))
+
+
+def test_import_star_keeps_the_builtin_open_and_hints_are_there():
+    scope = {}
+    exec("from chanbase import *", scope)
+    assert "open" not in scope and "read" in scope
+    assert os.path.exists(os.path.join(PYTHON_DIR, "chanbase", "py.typed"))
+    unhinted = []
+    for name, obj in public_objects():
+        function = obj.fget if isinstance(obj, property) else obj
+        if not inspect.isfunction(function):
+            continue
+        function = inspect.unwrap(function)
+        signature = inspect.signature(function)
+        if signature.return_annotation is inspect.Signature.empty or any(
+                p.annotation is inspect.Parameter.empty
+                for p in signature.parameters.values()
+                if p.name != "self" and p.kind not in (p.VAR_POSITIONAL,)):
+            unhinted.append(name)
+    assert unhinted == []
+    for enum_type in (chanbase.SortKey, chanbase.ServiceType,
+                      chanbase.Encoding):
+        assert issubclass(enum_type, int)
+    assert chanbase.ServiceType.TV == 1 and chanbase.SortKey.NAME == 1

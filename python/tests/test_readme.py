@@ -42,6 +42,9 @@ def test_the_readme_python_session_works(tmp_path, monkeypatch):
         text, {}, "README Python session", README, 0)
     assert len(test.examples) > 10
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
-    result = runner.run(test)
+    try:
+        result = runner.run(test)
+    finally:
+        chanbase.set_encoding(chanbase.Encoding.BYTES)
     assert result.failed == 0
     assert chanbase._open_database() is None

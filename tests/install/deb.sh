@@ -61,7 +61,7 @@ cmp sorted-host.db sorted-tool.db || fail "the host saved other bytes than chanb
 out=$(env -u CHANBASE_LIBRARY -u LD_LIBRARY_PATH PYTHONDONTWRITEBYTECODE=1 \
   PYTHONPATH="$root/usr/lib/python3/dist-packages" "$python" -c '
 import os, chanbase
-print(len(chanbase.read("sample.db").programs), os.path.realpath(chanbase._lib._name))')
+print(len(chanbase.read("sample.db").programs), os.path.realpath(chanbase._tool.lib()._name))')
 [ "$out" = "12 $(realpath "$lib/libchanbase.so.${version%%.*}")" ] ||
   fail "the package's Python binding printed: $out"
 echo "package test passed: $(basename "$deb")"

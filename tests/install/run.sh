@@ -38,10 +38,14 @@ step "exactly the package's files"
 {
   echo bin/chanbase
   (cd "$top" && find include/chanbase -name '*.h')
-  (cd "$top/python" && find chanbase -name '*.py' | sed "s|^|$pydir/|")
+  (cd "$top/python" && find chanbase -name '*.py' -o -name py.typed |
+    sed "s|^|$pydir/|")
   echo "$pydir/chanbase/libchanbase.so.$major"
+  echo "$pydir/chanbase/libchanbase-tool.so.$major"
   printf '%s\n' "$libdir/libchanbase.so" "$libdir/libchanbase.so.$major" \
     "$libdir/libchanbase.so.$version" "$libdir/pkgconfig/chanbase.pc" \
+    "$libdir/libchanbase-tool.so" "$libdir/libchanbase-tool.so.$major" \
+    "$libdir/libchanbase-tool.so.$version" \
     "$libdir/cmake/chanbase/chanbaseConfig.cmake" \
     "$libdir/cmake/chanbase/chanbaseConfigVersion.cmake" \
     "$libdir/cmake/chanbase/chanbaseTargets.cmake" \
@@ -138,15 +142,18 @@ EOF
 python_reads() {
   local root=$1
   local out
-  out=$(cd "$work" && env -u CHANBASE_LIBRARY -u LD_LIBRARY_PATH \
+  out=$(cd "$work" && env -u CHANBASE_LIBRARY -u CHANBASE_TOOL_LIBRARY \
+    -u LD_LIBRARY_PATH \
     PYTHONPATH="$root/$pydir" PYTHONDONTWRITEBYTECODE=1 "$python" -c '
 import os, sys, chanbase
 snapshot = chanbase.read(sys.argv[1])
 print(len(snapshot.programs), snapshot.programs[0].name_text)
-print(os.path.realpath(chanbase._lib._name))' "$work/sample.db") ||
+print(os.path.realpath(chanbase._tool.lib()._name))
+print(os.path.realpath(chanbase._tool.tool()._name))' "$work/sample.db") ||
     fail "the installed Python package does not read the sample"
   [ "$out" = "12 Nordlicht TV
-$(realpath "$root/$libdir/libchanbase.so.$major")" ] ||
+$(realpath "$root/$libdir/libchanbase.so.$major")
+$(realpath "$root/$libdir/libchanbase-tool.so.$major")" ] ||
     fail "the installed Python package printed: $out"
 }
 

@@ -1,8 +1,12 @@
 // make bench-web: the editor's speed in headless Chromium on a full
 // database (200 satellites, 3000 transponders, 4000 programs), and the
 // library's operations in WebAssembly against the same code natively.
-// Every time is the median of five runs; the page's are from the event
-// (file chosen, key or click) to the frame that shows the refreshed rows.
+// The page's times are as a person waits: from the event (the file input's
+// change, the key, the click) to the frame that shows the refreshed rows,
+// painted (src/timing.ts). Each is the median of five runs, but the undo's,
+// which is the worst of 100; the memory is what the page holds after 500
+// edits, the JavaScript heap and its buffers after a collection, and the
+// module's WebAssembly memory.
 import { execFileSync } from 'node:child_process';
 import { createReadStream, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -14,6 +18,7 @@ import { chromium } from '@playwright/test';
 const here = fileURLToPath(new URL('.', import.meta.url));
 const root = process.env.CHANBASE_WEB_OUT ?? join(here, '../../out/web');
 const nativeOps = process.env.CHANBASE_NATIVE_OPS ?? join(here, '../../build/web/chanbase_web_ops');
+const cli = process.env.CHANBASE_CLI ?? join(here, '../../build/cli/chanbase');
 const RUNS = 5;
 
 // The page's files, served as any static server would, cross-origin
@@ -67,10 +72,62 @@ writeFileSync(file, readFileSync(await download.path()));
 const results = {};
 const record = (label, xs) => (results[label] = median(xs));
 
+// The sort's hard cases: the full database with every name replaced, made
+// by chanbase apply from its own export.
+function renamed(label, nameOf) {
+  const lines = execFileSync(cli, ['export', file, '--format', 'csv'], { encoding: 'latin1' }).split('\n');
+  let n = 0;
+  const table = lines.map((line) => {
+    if (!line.startsWith('prog,')) return line;
+    const head = line.split(',').slice(0, 8).join(',');
+    const name = nameOf(n++);
+    return `${head},"${name}",${Buffer.from(name, 'latin1').toString('hex').replace(/(..)(?!$)/g, '$1 ')}`;
+  });
+  const csv = join(dir, `${label}.csv`);
+  const out = join(dir, `${label}.db`);
+  writeFileSync(csv, table.join('\n'));
+  execFileSync(cli, ['apply', file, csv, '-o', out, '--force']);
+  return out;
+}
+const sortCases = [
+  ['sort by name: short names in order', renamed('short-in-order', (i) => `P${String(i).padStart(4, '0')}`), '1'],
+  ['sort by name: one short name for all', renamed('short-shared', () => 'Das Erste'), '1'],
+  ['sort by name: one 63-byte name for all', renamed('long-shared', () => 'L'.repeat(63)), '1'],
+  ['sort by name: 63 bytes in order, 58 shared', renamed('long-prefix', (i) => `${'M'.repeat(58)}${String(i).padStart(5, '0')}`), '1'],
+  ['sort by flag bit 6', file, '4'],
+];
+
+// A person opens a file once, in a page just loaded: its code not yet
+// compiled to fast code. Each open is timed in a fresh page.
+const firstOpens = [];
+for (let i = 0; i < RUNS; i++) {
+  const fresh = await browser.newPage({ viewport: { width: 1280, height: 720 } });
+  await fresh.goto(url);
+  await fresh.waitForSelector('body[data-ready="true"]');
+  await fresh.locator('#file-input').setInputFiles(file);
+  await fresh.waitForFunction(() => window.chanbaseTimings.some((t) => t.action === 'open'));
+  firstOpens.push(await fresh.evaluate(() => window.chanbaseTimings.find((t) => t.action === 'open').ms));
+  await fresh.close();
+}
+record('firstOpen', firstOpens);
+
 const opens = [];
 for (let i = 0; i < RUNS; i++)
   opens.push(await timing('open', () => page.locator('#file-input').setInputFiles(file)));
 record('open', opens);
+
+for (const [label, db, key] of sortCases) {
+  await timing('open', () => page.locator('#file-input').setInputFiles(db));
+  await page.getByLabel('What to sort').selectOption('all');
+  await page.getByLabel('Sort key').selectOption(key);
+  const xs = [];
+  for (let i = 0; i < RUNS; i++) {
+    xs.push(await timing('sort', () => button('Sort').click()));
+    await timing('undo', () => button('Undo').click());
+  }
+  record(label, xs);
+}
+await page.locator('#file-input').setInputFiles(file);
 
 const list = page.getByRole('listbox', { name: 'Programs' });
 const moves = [], undos = [], sorts = [], deletes = [], undoLast = [];
@@ -96,23 +153,39 @@ for (let i = 0; i < RUNS; i++) {
   await button('Undo').click();
   await button('Undo').click();
 }
-// Deep in the log: 100 edits, half of them sorts of all 4000 programs, then
-// undo, which loads the opened bytes and replays the 99 before it.
-const deep = [];
-await page.locator('#file-input').setInputFiles(file);
-await page.getByLabel('What to sort').selectOption('all');
-await page.locator('#rows .row').first().click();
-for (let i = 0; i < 50; i++) {
-  await page.getByLabel('Sort key').selectOption(String(1 + (i % 3)));
-  await button('Sort').click();
-  await list.focus();
-  await page.keyboard.press('Alt+End');
+// A long log: edits, half of them sorts of all 4000 programs by one of
+// three keys, the others moves of one program to the bottom.
+async function edits(n) {
+  await page.getByLabel('What to sort').selectOption('all');
+  await page.locator('#rows .row').first().click();
+  for (let i = 0; i < n; i++) {
+    if (i % 2 === 0) {
+      await page.getByLabel('Sort key').selectOption(String(1 + ((i / 2) % 3)));
+      await timing('sort', () => button('Sort').click());
+    } else {
+      await timing('move', async () => { await list.focus(); await page.keyboard.press('Alt+End'); });
+    }
+  }
 }
-for (let i = 0; i < RUNS; i++) {
-  deep.push(await timing('undo', () => button('Undo').click()));
-  await button('Redo').click();
-}
-record('undo100', deep);
+// Every step of 100 undone, one after the other: the worst counts.
+await timing('open', () => page.locator('#file-input').setInputFiles(file));
+await edits(100);
+const undos100 = [];
+for (let i = 0; i < 100; i++) undos100.push(await timing('undo', () => button('Undo').click()));
+results.undoWorst = Math.max(...undos100);
+results.undoMedian = median(undos100);
+
+// What the page holds after 500 edits.
+await timing('open', () => page.locator('#file-input').setInputFiles(file));
+await edits(500);
+const cdp = await page.context().newCDPSession(page);
+await cdp.send('HeapProfiler.enable');
+await cdp.send('HeapProfiler.collectGarbage');
+const heap = await cdp.send('Runtime.getHeapUsage');
+const wasmMemory = await page.evaluate(() => window.chanbaseSession.library.memorySize());
+const MB = 1024 * 1024;
+results.heapMB = (heap.usedSize + (heap.embedderHeapUsedSize ?? 0) + (heap.backingStorageSize ?? 0)) / MB;
+results.wasmMB = wasmMemory / MB;
 record('move', moves);
 record('undo', undos);
 record('sort', sorts);
@@ -147,16 +220,20 @@ const verdict = (ok) => (ok ? 'ok' : 'MISSED');
 
 console.log(`\neditor in headless Chromium (${(await import('node:os')).cpus()[0]?.model ?? ''}), full database    time   target`);
 const pageRows = [
-  ['open: file chosen to first rows on screen', results.open, 150],
+  ['open in a page just loaded: file chosen to rows', results.firstOpen, 150],
+  ['open again: file chosen to first rows painted', results.open, 150],
   ['move 500 selected programs (Alt+End)', results.move, 50],
   ['sort 4000 by name', results.sort, 50],
+  ...sortCases.map(([label]) => [label, results[label], 50]),
   ['delete a satellite with its programs', results.delete, 50],
   ['undo of one edit', results.undo, 50],
   ['undo of the third of three edits', results.undo3, 50],
-  ['undo with 99 edits before it, 50 of them sorts', results.undo100, 50],
+  [`worst undo of 100, 50 of them sorts (median ${results.undoMedian.toFixed(1)})`, results.undoWorst, 50],
 ];
 for (const [label, t, target] of pageRows)
   console.log(`${pad(label, 52)} ${lpad(ms(t), 9)}   <= ${target} ms  ${verdict(t <= target)}`);
+const total = results.heapMB + results.wasmMB;
+console.log(`${pad(`memory after 500 edits (JS ${results.heapMB.toFixed(1)} + wasm ${results.wasmMB.toFixed(1)})`, 52)} ${lpad(`${total.toFixed(1)} MB`, 9)}   <= 100 MB  ${verdict(total <= 100)}`);
 console.log(`${pad('rows in the page, scrolled to the middle', 52)} ${lpad(rowsInPage, 9)}   of 4000 (from index ${shownFrom})`);
 
 console.log(`\n${pad('library operation', 40)} ${lpad('wasm', 10)} ${lpad('native', 10)} ${lpad('ratio', 7)}  target`);

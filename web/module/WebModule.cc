@@ -22,6 +22,7 @@
 #include "Export.h"
 #include "FullSample.h"
 #include "OpsTimer.h"
+#include "SaveEffects.h"
 #include "FileFacts.h"
 #include "Text.h"
 #include "chanbase/Chanbase.h"
@@ -100,17 +101,10 @@ const char* ChanbaseWebFacts(const char* path) {
 const char* ChanbaseWebSaveEffects() {
   chanbase_cli::Database db;
   db.Refresh();
-  int tps = 0, progs = 0, leftOut = 0;
-  for (const TPNodeParam& t : db.tps())
-    tps += !chanbase_cli::WhyDropped(db, t).empty();
-  for (const ProgNodeParam& p : db.progs()) {
-    if (!chanbase_cli::WhyDropped(db, p).empty())
-      ++progs;
-    else if (p.ServiceType != 1 && p.ServiceType != 2)
-      ++leftOut;
-  }
-  return Out(std::to_string(tps) + " " + std::to_string(progs) + " " +
-             std::to_string(leftOut));
+  const chanbase_cli::SaveEffects e = chanbase_cli::EffectsOfSave(db);
+  return Out(std::to_string(e.tpsDropped) + " " +
+             std::to_string(e.progsDropped) + " " +
+             std::to_string(e.progsLeftOut));
 }
 
 // A failed save's result code in words.

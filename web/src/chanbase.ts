@@ -110,6 +110,11 @@ export class Chanbase {
     for (const text of [OPENED, CANDIDATE, SAVED, SAMPLE, DIR, 'csv', 'json']) this.cString(text);
   }
 
+  /** Bytes of WebAssembly memory the module holds, used or not. */
+  memorySize(): number {
+    return this.m.HEAPU8.buffer.byteLength;
+  }
+
   /**
    * The module's memory up to the end of its heap: every byte of the
    * library's state (lists, image, tables), with nothing outside it that

@@ -3,8 +3,10 @@
 // keys and drops into edits.
 import { Virtualizer, elementScroll, observeElementOffset, observeElementRect } from '@tanstack/virtual-core';
 import { Result, type Prog, type SortKeyValue } from './chanbase';
+import { DiskFile, droppedHandle } from './filehandle';
 import { loadChanbase } from './load';
 import { Session, gapForPosition, moveTarget, parseName, type Edit } from './session';
+import { afterPaint, timed } from './timing';
 
 function el<T extends HTMLElement = HTMLElement>(id: string): T {
   const e = document.getElementById(id);
@@ -19,6 +21,7 @@ const ui = {
   undo: el<HTMLButtonElement>('undo'),
   redo: el<HTMLButtonElement>('redo'),
   save: el<HTMLButtonElement>('save'),
+  saveAs: el<HTMLButtonElement>('save-as'),
   exportCsv: el<HTMLButtonElement>('export-csv'),
   exportJson: el<HTMLButtonElement>('export-json'),
   alert: el('alert'),
@@ -58,6 +61,7 @@ const ROW = 26;
 const SORT_NAMES = ['node ID', 'name', 'transponder', 'satellite', 'flag bit 6'];
 
 let session: Session;
+const disk = new DiskFile();
 // The programs the filters let through, in list order.
 let view: readonly Prog[] = [];
 // Positions in view by node ID, for the rows on screen and the keys.
@@ -70,15 +74,6 @@ let satFilter: number | null = null;
 let tpFilter: number | null = null;
 let dragGap: number | null = null;
 let dragging = false; // the selection is being dragged: its rows dimmed
-
-// ---- Timing, read by the benchmark ---------------------------------------
-
-interface Timing { action: string; ms: number }
-const timings: Timing[] = [];
-(window as unknown as { chanbaseTimings: Timing[] }).chanbaseTimings = timings;
-function timed(action: string, start: number): void {
-  requestAnimationFrame(() => timings.push({ action, ms: performance.now() - start }));
-}
 
 // ---- Messages -------------------------------------------------------------
 
@@ -236,10 +231,14 @@ function renderFacts(): void {
 
 // Findings and what the save will do take longer than the rows; they follow
 // once the rows are on screen.
-let findingsTimer = 0;
+let findingsDue = false;
 function renderFindingsSoon(): void {
-  clearTimeout(findingsTimer);
-  findingsTimer = window.setTimeout(renderFindings, 0);
+  if (findingsDue) return;
+  findingsDue = true;
+  afterPaint(() => {
+    findingsDue = false;
+    renderFindings();
+  });
 }
 function renderFindings(): void {
   if (!session.isOpen) return;
@@ -303,7 +302,7 @@ function updateControls(): void {
   const open = session?.isOpen ?? false;
   ui.undo.disabled = !open || !session.canUndo;
   ui.redo.disabled = !open || !session.canRedo;
-  for (const b of [ui.save, ui.exportCsv, ui.exportJson, ui.selectAll, ui.sort]) b.disabled = !open;
+  for (const b of [ui.save, ui.saveAs, ui.exportCsv, ui.exportJson, ui.selectAll, ui.sort]) b.disabled = !open;
   const none = selected.size === 0;
   for (const b of [ui.moveTop, ui.moveBottom, ui.moveTo, ui.delete]) b.disabled = !open || none;
   ui.rename.disabled = !open || active === null;
@@ -335,7 +334,7 @@ function renderAll(): void {
 
 // ---- Opening --------------------------------------------------------------
 
-function openBytes(bytes: Uint8Array, name: string, start: number): void {
+function openBytes(bytes: Uint8Array, name: string, start: number): boolean {
   const outcome = session.open(bytes, name);
   if (!outcome.ok) {
     const lead =
@@ -351,7 +350,7 @@ function openBytes(bytes: Uint8Array, name: string, start: number): void {
         (session.isOpen ? `\n${session.fileName} stays open, unchanged.` : '') +
         `\n${outcome.reasons.join('\n')}`,
     );
-    return;
+    return false;
   }
   alertText(null);
   selected.clear();
@@ -366,6 +365,7 @@ function openBytes(bytes: Uint8Array, name: string, start: number): void {
   const { sats, tps, progs } = session.records;
   say(`Opened ${name}: ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')}.`);
   timed('open', start);
+  return true;
 }
 
 /** Whether the edits not saved may go: asked, when there are any. */
@@ -380,7 +380,8 @@ async function mayReplace(name: string): Promise<boolean> {
   return yes;
 }
 
-async function openFile(file: File, start: number): Promise<void> {
+/** Opens file; Save writes it again through handle, when there is one. */
+async function openFile(file: File, start: number, handle: Promise<FileSystemFileHandle | null> | null = null): Promise<void> {
   if (!(await mayReplace(file.name))) return;
   let bytes: Uint8Array;
   try {
@@ -389,7 +390,20 @@ async function openFile(file: File, start: number): Promise<void> {
     alertText(`${file.name} was not opened: it cannot be read.${session.isOpen ? `\n${session.fileName} stays open, unchanged.` : ''}`);
     return;
   }
-  openBytes(bytes, file.name, start);
+  const kept = await handle;
+  if (openBytes(bytes, file.name, start)) disk.adopt(kept);
+}
+
+/** "Open file…" through the browser's picker, which lets Save write the file again. */
+async function pickAndOpen(): Promise<void> {
+  let picked;
+  try {
+    picked = await disk.pick();
+  } catch {
+    alertText('No file was opened: the browser could not read the file chosen.');
+    return;
+  }
+  if (picked !== null) await openFile(picked.file, performance.now(), Promise.resolve(picked.handle));
 }
 
 // ---- Edits ----------------------------------------------------------------
@@ -538,7 +552,7 @@ function renameInput(p: Prog): HTMLInputElement {
     if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') {
       e.preventDefault();
       finishRename(p, input.value);
-      if (renaming === null) saveNow();
+      if (renaming === null) void saveNow();
       return;
     }
     // Tab takes the name as Enter does, and keeps the keys in the list,
@@ -776,7 +790,7 @@ window.addEventListener('drop', (e) => {
   dragDepth = 0;
   ui.dropHint.hidden = true;
   const file = e.dataTransfer?.files[0];
-  if (file !== undefined) void openFile(file, performance.now());
+  if (file !== undefined) void openFile(file, e.timeStamp, droppedHandle(e.dataTransfer));
 });
 
 // ---- Save and export ------------------------------------------------------
@@ -797,15 +811,31 @@ function baseName(): string {
   return session.fileName.replace(/\.[^.]*$/, '') || 'channels';
 }
 
-function saveNow(): void {
+/** Saves over the opened file where the browser allows it, else as a download; asNew asks for a file. */
+async function saveNow(asNew = false): Promise<void> {
   if (!session.isOpen) return;
-  const out = session.save();
+  const { outcome: out, mark } = session.saveUnmarked();
   if (!out.ok) {
     alertText(`Not saved: ${out.reason}.`);
     return;
   }
-  download(out.bytes, session.fileName, 'application/octet-stream');
-  say(`Saved ${session.fileName} (${out.bytes.length} bytes) as a download.`);
+  const done = await disk.save(out.bytes, session.fileName, asNew);
+  if (done.kind === 'failed') {
+    alertText(
+      `Not saved: ${done.reason}. ` +
+        (done.untouched ? 'The file on disk is as it was.' : 'What the file on disk holds now is not known: save again, or choose another file with Save as…'),
+    );
+  } else if (done.kind === 'cancelled') {
+    say('Not saved: no file was chosen.');
+  } else if (done.kind === 'written') {
+    session.markSaved(mark, done.name);
+    alertText(null);
+    say(`Saved ${done.name} (${out.bytes.length} bytes).`);
+  } else {
+    download(out.bytes, session.fileName, 'application/octet-stream');
+    session.markSaved(mark);
+    say(`Saved ${session.fileName} (${out.bytes.length} bytes) as a download.`);
+  }
   updateControls();
 }
 
@@ -831,22 +861,30 @@ function undoRedo(redo: boolean): void {
 }
 
 function bind(): void {
-  ui.fileInput.addEventListener('change', () => {
-    const start = performance.now();
+  ui.fileInput.addEventListener('change', (e) => {
     const file = ui.fileInput.files?.[0];
-    if (file !== undefined) void openFile(file, start);
+    if (file !== undefined) void openFile(file, e.timeStamp);
     ui.fileInput.value = '';
   });
+  // The label, the keys and Ctrl+O all click the input: where the browser
+  // has its own picker, that opens instead, and keeps the file for Save.
+  ui.fileInput.addEventListener('click', (e) => {
+    if (!DiskFile.canPick) return;
+    e.preventDefault();
+    void pickAndOpen();
+  });
+  ui.saveAs.hidden = !DiskFile.canSaveAs;
   ui.sample.addEventListener('click', () => {
     void (async () => {
       if (!(await mayReplace('sample.db'))) return;
-      openBytes(session.library.sample(true), 'sample.db', performance.now());
+      if (openBytes(session.library.sample(true), 'sample.db', performance.now())) disk.adopt(null);
     })();
   });
   ui.alertClose.addEventListener('click', () => alertText(null));
   ui.undo.addEventListener('click', () => undoRedo(false));
   ui.redo.addEventListener('click', () => undoRedo(true));
-  ui.save.addEventListener('click', saveNow);
+  ui.save.addEventListener('click', () => void saveNow());
+  ui.saveAs.addEventListener('click', () => void saveNow(true));
   ui.exportCsv.addEventListener('click', () => exportNow('csv'));
   ui.exportJson.addEventListener('click', () => exportNow('json'));
   // With other filters the row the keys work on stays in view: a search,
@@ -907,7 +945,7 @@ function bind(): void {
     const k = e.key.toLowerCase();
     if (k === 's') {
       e.preventDefault();
-      saveNow();
+      void saveNow(e.shiftKey && DiskFile.canSaveAs);
     } else if (typing) {
       return;
     } else if (k === 'z' && !e.shiftKey) {

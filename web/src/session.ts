@@ -16,6 +16,13 @@ export type Edit =
   | { readonly kind: 'deleteSat'; readonly id: number }
   | { readonly kind: 'rename'; readonly id: number; readonly name: Uint8Array };
 
+/** Which state a save's bytes are of: see Session.saveUnmarked. */
+export interface SaveMark {
+  readonly log: readonly Edit[];
+  readonly at: number;
+  readonly last: Edit | undefined;
+}
+
 const EMPTY: Records = { sats: [], tps: [], progs: [] };
 // Memory images kept at most, the newest: some 9 MB each. An undo behind
 // the oldest replays from the opened bytes.
@@ -123,10 +130,28 @@ export class Session {
 
   /** The bytes the library saves for the state now; the state stays. */
   save(): SaveOutcome {
+    const { outcome, mark } = this.saveUnmarked();
+    if (outcome.ok) this.markSaved(mark);
+    return outcome;
+  }
+
+  /**
+   * The same bytes, not yet counted saved: for a write to disk, which can
+   * fail. markSaved(mark) counts them once they are there.
+   */
+  saveUnmarked(): { outcome: SaveOutcome; mark: SaveMark } {
     const outcome = this.lib.save();
     this.restore();
-    if (outcome.ok) this.savedAt = this.cursor;
-    return outcome;
+    return { outcome, mark: { log: this.log, at: this.cursor, last: this.log[this.cursor - 1] } };
+  }
+
+  /** The state of mark is the one on disk now, under fileName when given. */
+  markSaved(mark: SaveMark, fileName?: string): void {
+    // Another file may have been opened while the bytes were written, or
+    // edits made that dropped that state from the log.
+    if (mark.log !== this.log) return;
+    if (fileName !== undefined) this.name = fileName;
+    if (this.log.length >= mark.at && this.log[mark.at - 1] === mark.last) this.savedAt = mark.at;
   }
 
   /** What `chanbase export` writes for the file that save would download. */

@@ -1,40 +1,26 @@
-// What the editing commands share: the one path from FILE through the edit
-// to the save (or the dry run's report), and the lookups and selections
-// every edit makes before it changes anything.
-#ifndef CHANBASE_CLI_EDITING_H_
-#define CHANBASE_CLI_EDITING_H_
+// The edits of a session: the steps of the editing verbs, and the
+// selections and changes every edit makes through the exports.
+#ifndef CHANBASE_CLI_EDITSTEPS_H_
+#define CHANBASE_CLI_EDITSTEPS_H_
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "Commands.h"
 #include "Database.h"
+#include "EditSession.h"
 
 namespace chanbase_cli {
 
-// One edit of the loaded database: kExitOk with *done set to the line that
-// tells what it did, or the exit status after the reason was printed. An
-// edit checks every argument before its first change.
-using EditStep = std::function<int(Database& db, std::string* done)>;
-
-// Checks the output options, loads target.file, runs the edit and saves it
-// (after keeping the backup, when asked), or with target.dryRun prints what
-// the save would change, as 'chanbase diff' prints it, and writes nothing.
-int RunEdit(const EditTarget& target, const EditStep& edit);
-
-std::string Plural(std::size_t n, const char* one, const char* many);
-std::string Shown(const std::string& text);
-
-int ParseOrFail(const std::string& text, const char* what, int64_t* value);
-int ResolveSat(const Database& db, const std::string& text, int32_t* id);
-int ResolveTP(const Database& db, const std::string& text, int32_t* id);
-// The visible index of the program with that ID.
-int ResolveProg(const Database& db, const std::string& text, int* index);
+// Selects the programs at these visible indexes; kExitFailed after the
+// reason was printed.
 int SelectProgs(const Database& db, const std::vector<int>& indexes);
 // Prints why the library refused an edit; kExitFailed.
 int Refused(const std::string& what, int32_t result);
+
+// Writes name, checked already, and its NUL into rec's name field and hands
+// the record to the library; kExitFailed after the refusal was printed.
+int SetName(ProgNodeParam* rec, const std::string& name);
 
 // Deletes the programs at these visible indexes.
 int DeletePrograms(Database& db, const std::vector<int>& indexes);
@@ -42,6 +28,11 @@ int DeletePrograms(Database& db, const std::vector<int>& indexes);
 // Puts the programs at these visible indexes, in this order, at the front
 // of the list; the others keep their order behind them.
 int PutInFront(Database& db, const std::vector<int>& order);
+
+// Warns, on stderr, of each of these programs (by visible index) that the
+// save puts at another index than the list gives it now, or leaves out of
+// the file: what a move or a copy asked for is then not what FILE holds.
+void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes);
 
 // The arguments of the editing verbs, as the command line or a line of an
 // edit script gives them.
@@ -64,4 +55,4 @@ std::vector<std::vector<int>> DuplicateGroups(const Database& db);
 
 }  // namespace chanbase_cli
 
-#endif  // CHANBASE_CLI_EDITING_H_
+#endif  // CHANBASE_CLI_EDITSTEPS_H_

@@ -59,7 +59,7 @@ const Shown kShown[] = {
     {"\xc1 x \xc1" "b \xcbg", E::kAuto, "\\xc1 x \\xc1" "b \\xcbg"},  // on what it lacks
     {"\xc2 x\xcf ", E::kAuto, "´xˇ"},  // before a space: the accent alone
     {"\xc1\xc1" "a", E::kAuto, "\\xc1à"},
-    {"\xa4\xc9" "a\xff", E::kAuto, "\\xa4\\xc9" "a\\xff"},
+    {"\xa4\xa6\xc9" "a\xff", E::kAuto, "€\\xa6\\xc9" "a\\xff"},
     {"\x86ZDF\x87", E::kAuto, "\\x86ZDF\\x87"},
     {"\xff\xfe", E::kAuto, "\\xffŋ"},
 };
@@ -150,7 +150,11 @@ TEST(Names, TypedText) {
       EXPECT_NE(name.problem.find(c.problem), std::string::npos)
           << name.problem;
   }
-  // A name looked up may be anything the grammar reads.
+  // A name looked up may be anything the grammar reads, a zero byte too:
+  // so the selector 0x10 with the two bytes naming its part.
+  const std::string part2("\x10\x00\x02\xa1", 4);
+  EXPECT_EQ(ShowName(part2, E::kAuto), "\\x10\\x00\\x02Ą");
+  EXPECT_EQ(ReadTypedText("\\x10\\x00\\x02Ą", E::kAuto).bytes, part2);
   EXPECT_EQ(ReadTypedText("", E::kBytes).bytes, "");
   EXPECT_TRUE(ReadTypedText(std::string(70, 'x'), E::kBytes).ok());
   EXPECT_EQ(NewNameProblem("a\tb"), "");
@@ -189,6 +193,9 @@ TEST(Names, SearchFindsWhatIsTyped) {
   for (const auto& c : kCases)
     EXPECT_EQ(NameMatchesSearch(c.bytes, c.query, c.encoding), c.found)
         << c.query;
+  EXPECT_TRUE(NameStartsWith("\"Quoted\"", "\"q", E::kAuto));
+  EXPECT_TRUE(NameStartsWith("\xc8Ubung", "üb", E::kAuto));
+  EXPECT_FALSE(NameStartsWith("Die \xc8Ubung", "üb", E::kAuto));
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+#include "EditSession.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "Backup.h"
+#include "Console.h"
+#include "Diff.h"
+#include "EditLock.h"
+#include "PrivateDirectory.h"
+#include "SaveEffects.h"
+#include "Text.h"
+
+namespace chanbase_cli {
+
+namespace {
+
+int ChooseOutput(const EditTarget& t, std::string* out) {
+  if (t.inPlace && !t.out.empty()) {
+    PrintError("give either -o OUT or --in-place, not both");
+    return kExitUnreadable;
+  }
+  if (!t.inPlace && t.out.empty()) {
+    if (t.dryRun) return kExitOk;  // nothing is written anyway
+    PrintError("give either -o OUT or --in-place");
+    return kExitUnreadable;
+  }
+  if (t.backup && !t.inPlace) {
+    PrintError("--backup keeps FILE before an in-place save; with -o OUT "
+               "FILE stays as it is");
+    return kExitUnreadable;
+  }
+  if (t.backup) {
+    const int rc = CheckBackup(t.file, t.backupSuffix);
+    if (rc != kExitOk) return rc;
+  }
+  if (t.inPlace) {
+    *out = t.file;
+    return kExitOk;
+  }
+  // A link counts as a file even when it leads nowhere: the save would
+  // replace it as surely as a file.
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(t.out, ec))) {
+    if (std::filesystem::equivalent(t.file, t.out, ec)) {
+      PrintError(Shown(t.out) +
+                 " is the input file; use --in-place to replace it");
+      return kExitUnreadable;
+    }
+    if (!t.force) {
+      PrintError(Shown(t.out) + " exists; add --force to replace it");
+      return kExitFailed;
+    }
+  }
+  *out = t.out;
+  return kExitOk;
+}
+
+// What a save does beyond the edit, told alike by the save itself and by
+// a dry run: the records it drops or leaves out, and the programs it puts
+// elsewhere than the list has them.
+void NoteSaveEffects(const SaveEffects& effects) {
+  if (effects.tpsDropped > 0)
+    PrintError("note: the save dropped " +
+               Plural(effects.tpsDropped, "transponder", "transponders") +
+               " whose satellite is gone");
+  if (effects.progsDropped > 0)
+    PrintError("note: the save dropped " +
+               Plural(effects.progsDropped, "program", "programs") +
+               " whose satellite or transponder is gone");
+  if (effects.progsLeftOut > 0) {
+    const std::size_t n = effects.progsLeftOut;
+    PrintError("note: " + Plural(n, "program", "programs") +
+               " of service types other than 1 and 2 " +
+               (n == 1 ? "stays" : "stay") + " out of the file");
+  }
+  if (effects.progsMoved > 0)
+    PrintError("note: the save puts " +
+               Plural(effects.progsMoved, "program", "programs") +
+               " at other indexes than the list has them: it writes the "
+               "programs of service type 1 first, then those of type 2, "
+               "and no others");
+}
+
+// Saves, then tells what the file holds and what the save dropped: a save
+// consolidates the lists, and the tool never lets records vanish unsaid.
+int SaveAndReport(Database& db, const std::string& out,
+                  const std::string& done) {
+  const SaveEffects effects = EffectsOfSave(db);
+  const int32_t result = SaveDBToFile(out.c_str());
+  db.Refresh();
+  if (result != RESULT_OK) {
+    PrintError("cannot save " + Shown(out) + ": " + ExplainSave(result));
+    return kExitFailed;
+  }
+  // The library keeps the programs the file leaves out.
+  const std::size_t written = db.progs().size() - effects.progsLeftOut;
+  std::cout << done << '\n'
+            << "wrote " << Shown(out) << ": "
+            << Plural(db.sats().size(), "satellite", "satellites") << ", "
+            << Plural(db.tps().size(), "transponder", "transponders") << ", "
+            << Plural(written, "program", "programs")
+            << "; node IDs now count 0, 1, 2, ... in list order\n";
+  NoteSaveEffects(effects);
+  return kExitOk;
+}
+
+// What the edit would write: saved into a directory of its own, read back
+// and compared with FILE as loaded, the way 'chanbase diff' compares.
+int DryRun(const Database& loaded, const Database& edited,
+           const std::string& done) {
+  const SaveEffects effects = EffectsOfSave(edited);
+  std::string reason;
+  const std::filesystem::path dir = PrivateDirectory(&reason);
+  if (dir.empty()) {
+    PrintError("dry run: nowhere to save to: " + reason);
+    return kExitFailed;
+  }
+  const std::string path = (dir / "saved").string();
+  const int32_t saved = SaveDBToFile(path.c_str());
+  Database after;
+  const int32_t loaded_again = saved == RESULT_OK ? after.Load(path) : saved;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  if (saved != RESULT_OK) {
+    PrintError("dry run: cannot save: " + ExplainSave(saved));
+    return kExitFailed;
+  }
+  if (loaded_again != RESULT_OK) {
+    PrintError("dry run: cannot read back what the save wrote: " +
+               ExplainLoad(loaded_again));
+    return kExitFailed;
+  }
+  for (const std::string& line : DiffRecords(loaded, after))
+    std::cout << line << '\n';
+  NoteSaveEffects(effects);
+  // What the edit did, a line each, as a real run prints it on stdout.
+  std::size_t from = 0;
+  for (std::size_t nl; (nl = done.find('\n', from)) != std::string::npos;
+       from = nl + 1)
+    PrintError("dry run: " + done.substr(from, nl - from));
+  // A list ends the report: "nothing was written" goes on a line of its
+  // own, not behind its last entry.
+  if (done.compare(from, 2, "  ") == 0) {
+    PrintError("dry run: " + done.substr(from));
+    PrintError("dry run: nothing was written");
+  } else {
+    PrintError("dry run: " + done.substr(from) + "; nothing was written");
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunEdit(const EditTarget& target, const EditStep& edit) {
+  if (target.held != nullptr) {
+    Database db;
+    db.Refresh();
+    return edit(db, target.held);
+  }
+  std::string out;
+  int rc = ChooseOutput(target, &out);
+  if (rc != kExitOk) return rc;
+  // An in-place edit takes FILE's lock before the load and holds it over
+  // the edit, the backup and the save: no other edit's save comes between
+  // this one's load and its save.
+  EditLock lock;
+  if (target.inPlace && !target.dryRun &&
+      (rc = lock.Acquire(target.file)) != kExitOk)
+    return rc;
+  FileFacts facts;
+  Database db;
+  if ((rc = OpenDatabase(target.file, &facts, &db)) != kExitOk) return rc;
+  const Database loaded = db;
+  std::string done;
+  if ((rc = edit(db, &done)) != kExitOk) return rc;
+  if (target.dryRun) return DryRun(loaded, db, done);
+  if (target.backup &&
+      (rc = KeepBackup(target.file, target.backupSuffix)) != kExitOk)
+    return rc;
+  return SaveAndReport(db, out, done);
+}
+
+}  // namespace chanbase_cli

@@ -1,0 +1,320 @@
+#include "EditSteps.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "Charsets.h"
+#include "Console.h"
+#include "DeleteCascade.h"
+#include "Glob.h"
+#include "SaveEffects.h"
+#include "Text.h"
+
+namespace chanbase_cli {
+
+namespace {
+
+// The programs named by these IDs, each once, in the order first named.
+int ResolveProgs(const Database& db, const std::vector<std::string>& texts,
+                 std::vector<int>* indexes) {
+  for (const std::string& t : texts) {
+    int32_t id;
+    int index;
+    const int rc = ResolveId(db, LIST_PROG, t, &id, &index);
+    if (rc != kExitOk) return rc;
+    // An ID given twice names one program, and is counted once.
+    if (std::find(indexes->begin(), indexes->end(), index) == indexes->end())
+      indexes->push_back(index);
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int SelectProgs(const Database& db, const std::vector<int>& indexes) {
+  for (int index : indexes) {
+    const int32_t id = db.progs()[static_cast<std::size_t>(index)].NodeID;
+    const int32_t result = SelectNode(LIST_PROG, id);
+    if (result != RESULT_OK) {
+      PrintError("cannot select program " + std::to_string(id) + ": " +
+                 ExplainEdit(result));
+      return kExitFailed;
+    }
+  }
+  return kExitOk;
+}
+
+int Refused(const std::string& what, int32_t result) {
+  PrintError(what + ": " + ExplainEdit(result) + "; nothing was written");
+  return kExitFailed;
+}
+
+int DeletePrograms(Database& db, const std::vector<int>& indexes) {
+  int rc = SelectProgs(db, indexes);
+  if (rc != kExitOk) return rc;
+  const int32_t result = DeleteSelectedNodes(LIST_PROG);
+  if (result != RESULT_OK) return Refused("cannot delete the programs", result);
+  db.Refresh();
+  return kExitOk;
+}
+
+int SetName(ProgNodeParam* rec, const std::string& name) {
+  // Only the name and its NUL: the bytes behind it are the receiver's.
+  std::memcpy(rec->Name, name.data(), name.size());
+  rec->Name[name.size()] = '\0';
+  const int32_t result = UpdateNodeParam(LIST_PROG, rec);
+  return result == RESULT_OK ? kExitOk : Refused("cannot rename", result);
+}
+
+void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes) {
+  constexpr std::size_t kMaxNotes = 10;
+  const std::vector<int> saved = SavedIndexes(db);
+  std::size_t notes = 0;
+  for (int i : indexes) {
+    const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(i)];
+    const int at = saved[static_cast<std::size_t>(i)];
+    if (at == i) continue;
+    if (++notes > kMaxNotes) continue;
+    // By name: a copy's node ID is the free node it took, which the save
+    // renumbers.
+    const std::string program = Quoted(p);
+    if (at < 0)
+      PrintError("note: the save leaves " + program + " out of the file: " +
+                 (WhyDropped(db, p).empty()
+                      ? "it holds the programs of service types 1 and 2 only"
+                      : WhyDropped(db, p)));
+    else
+      PrintError("note: the save puts " + program + " at index " +
+                 std::to_string(at) + ", not " + std::to_string(i) +
+                 ": it writes the programs of service type 1 first, then "
+                 "those of type 2");
+  }
+  if (notes > kMaxNotes)
+    PrintError("note: and " +
+               Plural(notes - kMaxNotes, "program", "programs") +
+               " more that the save puts elsewhere or leaves out");
+}
+
+namespace {
+
+int ParseType(const std::string& text, int* type) {
+  int64_t v;
+  if (!ParseNumber(text, &v) || v > 255) {
+    PrintError("bad service type '" + Shown(text) +
+               "': not a number from 0 to 255");
+    return kExitUnreadable;
+  }
+  *type = static_cast<int>(v);
+  return kExitOk;
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> DuplicateGroups(const Database& db) {
+  std::map<std::pair<int32_t, std::string>, std::vector<int>> byKey;
+  std::vector<std::pair<int32_t, std::string>> firstSeen;
+  for (std::size_t i = 0; i < db.progs().size(); ++i) {
+    const ProgNodeParam& p = db.progs()[i];
+    auto key = std::make_pair(int32_t{p.TPNodeID}, NameBytes(p));
+    std::vector<int>& group = byKey[key];
+    if (group.empty()) firstSeen.push_back(key);
+    group.push_back(static_cast<int>(i));
+  }
+  std::vector<std::vector<int>> out;
+  for (const auto& key : firstSeen)
+    if (byKey[key].size() > 1) out.push_back(byKey[key]);
+  return out;
+}
+
+EditStep SortStep(const EditArgs& a) {
+  return [a](Database& db, std::string* done) {
+    static const std::map<std::string, int32_t> kKeys = {
+        {"id", SORT_BY_NODEID},
+        {"name", SORT_BY_NAME},
+        {"tp", SORT_BY_TP},
+        {"sat", SORT_BY_SAT},
+        {"flag", SORT_BY_FLAG_BIT6}};
+    int rc;
+    int32_t satId = -1;
+    if (!a.sat.empty() && (rc = ResolveId(db, LIST_SAT, a.sat, &satId)) != kExitOk)
+      return rc;
+    std::vector<int> chosen;
+    for (std::size_t i = 0; i < db.progs().size(); ++i)
+      if (satId < 0 || db.progs()[i].SatNodeID == satId)
+        chosen.push_back(static_cast<int>(i));
+    if (chosen.empty()) {
+      PrintError(satId < 0 ? std::string("no programs to sort")
+                           : "satellite " + std::to_string(satId) +
+                                 " has no programs to sort");
+      return static_cast<int>(kExitFailed);
+    }
+    if ((rc = SelectProgs(db, chosen)) != kExitOk) return rc;
+    const int32_t result = SortSelected(LIST_PROG, kKeys.at(a.key));
+    if (result != RESULT_OK) return Refused("cannot sort", result);
+    db.Refresh();
+    *done = "sorted " + Plural(chosen.size(), "program", "programs") +
+            " by " + a.key;
+    return static_cast<int>(kExitOk);
+  };
+}
+
+EditStep DeleteStep(const EditArgs& a) {
+  return [a](Database& db, std::string* done) -> int {
+    const bool filter = !a.type.empty() || !a.glob.empty();
+    const int modes = !a.progs.empty() + a.duplicates + filter +
+                      (!filter && !a.duplicates && !a.sat.empty()) +
+                      (!filter && !a.duplicates && !a.tp.empty());
+    if (modes != 1 ||
+        (!a.progs.empty() && (!a.sat.empty() || !a.tp.empty())) ||
+        (a.duplicates && filter)) {
+      PrintError(
+          "give exactly one of --sat, --tp, --prog and --duplicates, or the "
+          "filters --type and --name (with --sat or --tp at most)");
+      return kExitUnreadable;
+    }
+    int rc;
+    if (filter || a.duplicates) {
+      int type = -1;
+      int32_t satId = -1, tpId = -1;
+      if (!a.type.empty() && (rc = ParseType(a.type, &type)) != kExitOk)
+        return rc;
+      if (!a.sat.empty() && (rc = ResolveId(db, LIST_SAT, a.sat, &satId)) != kExitOk)
+        return rc;
+      if (!a.tp.empty() && (rc = ResolveId(db, LIST_TP, a.tp, &tpId)) != kExitOk)
+        return rc;
+      auto inScope = [&](const ProgNodeParam& p) {
+        return (satId < 0 || p.SatNodeID == satId) &&
+               (tpId < 0 || p.TPNodeID == tpId);
+      };
+      std::vector<int> gone;
+      if (a.duplicates) {
+        for (const std::vector<int>& group : DuplicateGroups(db))
+          for (std::size_t k = 1; k < group.size(); ++k)
+            if (inScope(db.progs()[static_cast<std::size_t>(group[k])]))
+              gone.push_back(group[k]);
+        std::sort(gone.begin(), gone.end());
+      } else {
+        for (std::size_t i = 0; i < db.progs().size(); ++i) {
+          const ProgNodeParam& p = db.progs()[i];
+          if (inScope(p) && (type < 0 || p.ServiceType == type) &&
+              (a.glob.empty() ||
+               GlobMatch(a.glob, ProgName(p, nullptr, a.encoding))))
+            gone.push_back(static_cast<int>(i));
+        }
+      }
+      if (gone.empty()) {
+        PrintError(a.duplicates ? "no duplicates to delete"
+                                : "no program matches; nothing to delete");
+        return kExitFailed;
+      }
+      if ((rc = DeletePrograms(db, gone)) != kExitOk) return rc;
+      *done = "deleted " + Plural(gone.size(), "program", "programs") +
+              (a.duplicates ? ", each the repeat of an earlier one" : "");
+      return kExitOk;
+    }
+    if (!a.sat.empty()) {
+      int32_t id;
+      if ((rc = ResolveId(db, LIST_SAT, a.sat, &id)) != kExitOk) return rc;
+      const std::size_t tps = db.TPsOfSat(id), ps = db.ProgsOfSat(id);
+      const int32_t result = DeleteSatellite(id);
+      if (result != RESULT_OK)
+        return Refused("cannot delete the satellite", result);
+      db.Refresh();
+      *done = "deleted satellite " + std::to_string(id) + " with " +
+              Plural(tps, "transponder", "transponders") + " and " +
+              Plural(ps, "program", "programs");
+      return kExitOk;
+    }
+    if (!a.tp.empty()) {
+      int32_t id;
+      if ((rc = ResolveId(db, LIST_TP, a.tp, &id)) != kExitOk) return rc;
+      const std::size_t ps = db.ProgsOfTP(id);
+      const int32_t result = DeleteTransponder(id);
+      if (result != RESULT_OK)
+        return Refused("cannot delete the transponder", result);
+      db.Refresh();
+      *done = "deleted transponder " + std::to_string(id) + " with " +
+              Plural(ps, "program", "programs");
+      return kExitOk;
+    }
+    std::vector<int> indexes;
+    if ((rc = ResolveProgs(db, a.progs, &indexes)) != kExitOk) return rc;
+    const std::size_t before = db.progs().size();
+    if ((rc = DeletePrograms(db, indexes)) != kExitOk) return rc;
+    *done = "deleted " +
+            Plural(before - db.progs().size(), "program", "programs");
+    return kExitOk;
+  };
+}
+
+EditStep MoveStep(const EditArgs& a) {
+  return [a](Database& db, std::string* done) -> int {
+    if (a.toId.empty() == a.toIndex.empty()) {
+      PrintError("give exactly one of --to and --to-index");
+      return kExitUnreadable;
+    }
+    std::vector<int> indexes;
+    int rc;
+    if ((rc = ResolveProgs(db, a.progs, &indexes)) != kExitOk) return rc;
+    int32_t targetId = 0;
+    int64_t targetIndex = -1;
+    if (!a.toId.empty()) {
+      if ((rc = ResolveId(db, LIST_PROG, a.toId, &targetId)) != kExitOk)
+        return rc;
+    } else {
+      if ((rc = ParseOrFail(a.toIndex, "index", &targetIndex)) != kExitOk)
+        return rc;
+      if (targetIndex >= static_cast<int64_t>(db.progs().size())) {
+        PrintError("index " + std::to_string(targetIndex) +
+                   " is behind the last program, index " +
+                   std::to_string(db.progs().size() - 1));
+        return kExitFailed;
+      }
+    }
+    std::vector<ProgNodeParam> moved;
+    for (int i : indexes) moved.push_back(db.progs()[static_cast<std::size_t>(i)]);
+    if ((rc = SelectProgs(db, indexes)) != kExitOk) return rc;
+    const int32_t result =
+        a.toId.empty() ? MoveSelectedNodesToPositionByVisibleIndex(
+                             LIST_PROG, static_cast<int32_t>(targetIndex))
+                       : MoveSelectedNodesToPositionByID(LIST_PROG, targetId);
+    if (result != RESULT_OK)
+      return Refused("cannot move the programs", result);
+    db.Refresh();
+    std::vector<int> movedTo;
+    for (const ProgNodeParam& p : moved) movedTo.push_back(db.ProgIndex(p.NodeID));
+    NoteSavedPlaces(db, movedTo);
+    *done = "moved " + Plural(indexes.size(), "program", "programs") +
+            " to " +
+            (a.toId.empty() ? "index " + a.toIndex : "program " + a.toId);
+    return kExitOk;
+  };
+}
+
+EditStep RenameStep(const EditArgs& a) {
+  return [a](Database& db, std::string* done) -> int {
+    // The grammar first: a name refused says so before the program is
+    // looked up.
+    TypedName name = ParseTypedName(a.name, a.encoding);
+    if (!name.ok()) {
+      PrintError(name.problem);
+      return kExitUnreadable;
+    }
+    int32_t id;
+    int index, rc;
+    if ((rc = ResolveId(db, LIST_PROG, a.prog, &id, &index)) != kExitOk)
+      return rc;
+    ProgNodeParam rec = db.progs()[static_cast<std::size_t>(index)];
+    const std::string old = Quoted(rec, a.encoding);
+    if (a.encoding == NameEncoding::kAuto)
+      name = ParseTypedName(a.name, a.encoding, NameBytes(rec));
+    if ((rc = SetName(&rec, name.bytes)) != kExitOk) return rc;
+    db.Refresh();
+    *done = "renamed program " + std::to_string(rec.NodeID) + " " + old +
+            " to " + Quoted(rec, a.encoding);
+    return kExitOk;
+  };
+}
+
+}  // namespace chanbase_cli

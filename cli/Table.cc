@@ -1,0 +1,66 @@
+#include "Table.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "Console.h"
+#include "Text.h"
+#include "chanbase/ChanbaseFormat.h"
+
+namespace chanbase_cli {
+
+namespace {
+
+// Far above the table of a full database, far below trouble.
+constexpr std::size_t kMaxTable = 64u << 20;
+
+}  // namespace
+
+int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    PrintError("cannot read " + Shown(path) + ": " + std::strerror(errno));
+    return kExitUnreadable;
+  }
+  std::string text;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    text.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxTable) {
+      PrintError("cannot read " + Shown(path) + ": larger than " +
+                 std::to_string(kMaxTable >> 20) + " MiB, no table of a "
+                 "channel list");
+      return kExitUnreadable;
+    }
+  }
+  if (in.bad()) {
+    PrintError("cannot read " + Shown(path) + ": a read failed");
+    return kExitUnreadable;
+  }
+  // The export of a full list, with room for columns a spreadsheet adds.
+  CsvLimits limits;
+  limits.maxRows = 1 + CHANBASE_SAT_SLOT_COUNT + CHANBASE_TP_SLOT_COUNT +
+                   CHANBASE_PROG_SLOT_COUNT;
+  limits.maxCells = 256;
+  std::string error;
+  if (!ParseCsv(text, limits, rows, &error)) {
+    PrintError(Shown(path) + ": " + error);
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+int ColumnOf(const CsvRow& header, const char* name) {
+  for (std::size_t c = 0; c < header.cells.size(); ++c)
+    if (header.cells[c] == name) return static_cast<int>(c);
+  return -1;
+}
+
+std::string Cell(const CsvRow& row, int column) {
+  return column >= 0 && static_cast<std::size_t>(column) < row.cells.size()
+             ? row.cells[static_cast<std::size_t>(column)]
+             : std::string();
+}
+
+}  // namespace chanbase_cli

@@ -1,0 +1,400 @@
+// The tool's C API: each function runs the tool's own step on the database
+// the library holds and hands its answer, or its error lines, back as text
+// instead of printing them. Nothing here decides anything the tool does not.
+#include "chanbase/ChanbaseTool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Check.h"
+#include "Commands.h"
+#include "Console.h"
+#include "Diff.h"
+#include "EditSession.h"
+#include "EditSteps.h"
+#include "Export.h"
+#include "FileFacts.h"
+#include "Names.h"
+#include "SaveEffects.h"
+#include "Text.h"
+#include "chanbase/ChanbaseFormat.h"
+
+namespace chanbase_cli {
+namespace {
+
+// What the label of the held database reads like in the tool's messages,
+// where the tool would name FILE.
+const char kHeld[] = "the database";
+
+bool EncodingOf(int32_t code, NameEncoding* encoding) {
+  switch (code) {
+    case CHANBASE_TOOL_ENCODING_BYTES: *encoding = NameEncoding::kBytes; break;
+    case CHANBASE_TOOL_ENCODING_AUTO: *encoding = NameEncoding::kAuto; break;
+    case CHANBASE_TOOL_ENCODING_UTF8: *encoding = NameEncoding::kUtf8; break;
+    case CHANBASE_TOOL_ENCODING_LATIN1:
+      *encoding = NameEncoding::kLatin1;
+      break;
+    default:
+      PrintError("no such encoding: " + std::to_string(code));
+      return false;
+  }
+  return true;
+}
+
+// Copies text into memory the caller frees with ChanbaseToolFree, with a
+// NUL behind it.
+ChanbaseToolResult Hand(int32_t result, const std::string& text,
+                        char** out) {
+  if (out == nullptr) return result;
+  *out = static_cast<char*>(std::malloc(text.size() + 1));
+  if (*out == nullptr) return CHANBASE_TOOL_FAILED;
+  std::memcpy(*out, text.data(), text.size());
+  (*out)[text.size()] = '\0';
+  return result;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + '\n';
+  return text;
+}
+
+// Runs a tool step with its errors caught as text: the answer on success,
+// the error lines otherwise. No exception leaves it.
+template <class Step>
+ChanbaseToolResult Run(char** out, Step step) {
+  std::string errors, answer;
+  SetErrorSink(&errors);
+  int rc;
+  try {
+    rc = step(&answer);
+  } catch (const std::bad_alloc&) {
+    rc = CHANBASE_TOOL_FAILED;
+    errors += "out of memory\n";
+  } catch (...) {
+    rc = CHANBASE_TOOL_FAILED;
+    errors += "an internal error of the tool\n";
+  }
+  SetErrorSink(nullptr);
+  if (rc != kExitOk && errors.empty()) errors = "refused\n";
+  try {
+    return Hand(rc, rc == kExitOk ? answer : errors, out);
+  } catch (...) {
+    if (out != nullptr) *out = nullptr;
+    return CHANBASE_TOOL_FAILED;
+  }
+}
+
+bool ValidRecords(const ChanbaseToolRecords* r) {
+  return r != nullptr && r->satCount >= 0 && r->tpCount >= 0 &&
+         r->progCount >= 0 && (r->satCount == 0 || r->sats != nullptr) &&
+         (r->tpCount == 0 || r->tps != nullptr) &&
+         (r->progCount == 0 || r->progs != nullptr);
+}
+
+Database FromRecords(const ChanbaseToolRecords& r) {
+  Database db;
+  db.Assign(std::vector<SatNodeParam>(r.sats, r.sats + r.satCount),
+            std::vector<TPNodeParam>(r.tps, r.tps + r.tpCount),
+            std::vector<ProgNodeParam>(r.progs, r.progs + r.progCount));
+  return db;
+}
+
+Database Held() {
+  Database db;
+  db.Refresh();
+  return db;
+}
+
+int BadArguments() {
+  PrintError("an argument is missing, or a count is negative");
+  return kExitUnreadable;
+}
+
+// An edit step of the tool, run on the held database.
+ChanbaseToolResult Edit(char** out, const EditStep& step) {
+  return Run(out, [&](std::string* answer) {
+    EditTarget target;
+    target.file = kHeld;
+    target.held = answer;
+    return RunEdit(target, step);
+  });
+}
+
+}  // namespace
+}  // namespace chanbase_cli
+
+using namespace chanbase_cli;
+
+extern "C" {
+
+void CHANBASE_CALL ChanbaseToolFree(char* text) { std::free(text); }
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolEscapeName(const char* name,
+                                                        size_t length,
+                                                        char** text) {
+  return ChanbaseToolShowName(name, length, CHANBASE_TOOL_ENCODING_BYTES,
+                              text);
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolShowName(const char* name,
+                                                      size_t length,
+                                                      int32_t encoding,
+                                                      char** text) {
+  return Run(text, [&](std::string* answer) {
+    NameEncoding e;
+    if (name == nullptr && length > 0) return BadArguments();
+    if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    // A name ends at its NUL, as ProgNodeParam's field does.
+    const void* end = length ? std::memchr(name, '\0', length) : nullptr;
+    if (end != nullptr)
+      length = static_cast<size_t>(static_cast<const char*>(end) - name);
+    *answer = ShowName(reinterpret_cast<const uint8_t*>(name), length, e);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedName(
+    const char* typed, int32_t encoding, const char* like, size_t likeLength,
+    char** text, size_t* length) {
+  std::size_t size = 0;
+  const ChanbaseToolResult rc = Run(text, [&](std::string* answer) {
+    NameEncoding e;
+    if (typed == nullptr || (like == nullptr && likeLength > 0))
+      return BadArguments();
+    if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    const TypedName name = ParseTypedName(
+        typed, e, like != nullptr ? std::string(like, likeLength) : "");
+    if (!name.ok()) {
+      PrintError(name.problem);
+      return static_cast<int>(kExitFailed);
+    }
+    *answer = name.bytes;
+    size = name.bytes.size();
+    return static_cast<int>(kExitOk);
+  });
+  if (length != nullptr) *length = rc == CHANBASE_TOOL_OK ? size : 0;
+  return rc;
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheckName(const char* name,
+                                                       size_t length,
+                                                       char** text) {
+  return Run(text, [&](std::string*) {
+    if (name == nullptr && length > 0) return BadArguments();
+    const std::string problem =
+        NewNameProblem(std::string(name ? name : "", length));
+    if (problem.empty()) return static_cast<int>(kExitOk);
+    PrintError(problem);
+    return static_cast<int>(kExitFailed);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolExplain(int32_t operation,
+                                                     int32_t result,
+                                                     char** text) {
+  return Run(text, [&](std::string* answer) {
+    switch (operation) {
+      case CHANBASE_TOOL_EXPLAIN_LOAD: *answer = ExplainLoad(result); break;
+      case CHANBASE_TOOL_EXPLAIN_SAVE: *answer = ExplainSave(result); break;
+      case CHANBASE_TOOL_EXPLAIN_EDIT: *answer = ExplainEdit(result); break;
+      default:
+        PrintError("no such operation: " + std::to_string(operation));
+        return static_cast<int>(kExitUnreadable);
+    }
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolVisibleNodeIDs(int32_t kind,
+                                                            int32_t* ids,
+                                                            int32_t capacity,
+                                                            int32_t* count) {
+  int32_t limit;
+  switch (kind) {
+    case LIST_SAT: limit = CHANBASE_SAT_SLOT_COUNT; break;
+    case LIST_TP: limit = CHANBASE_TP_SLOT_COUNT; break;
+    case LIST_PROG: limit = CHANBASE_PROG_SLOT_COUNT; break;
+    default: return CHANBASE_TOOL_UNREADABLE;
+  }
+  if (count == nullptr || capacity < 0 || (capacity > 0 && ids == nullptr))
+    return CHANBASE_TOOL_UNREADABLE;
+  // Every record is read whole: the exports hand out nothing smaller. The
+  // walk is bounded, as satellite indexes wrap at 256.
+  alignas(8) unsigned char record[sizeof(ProgNodeParam)];
+  int32_t n = 0;
+  for (; n < limit; ++n) {
+    if (GetNodeParamByVisibleIndex(kind, record, n) != RESULT_OK) break;
+    if (n >= capacity) continue;
+    int32_t id;
+    if (kind == LIST_SAT)
+      id = reinterpret_cast<SatNodeParam*>(record)->NodeID;
+    else if (kind == LIST_TP)
+      std::memcpy(&id, record + offsetof(TPNodeParam, NodeID), sizeof id);
+    else
+      std::memcpy(&id, record + offsetof(ProgNodeParam, NodeID), sizeof id);
+    ids[n] = id;
+  }
+  *count = n;
+  return n <= capacity ? CHANBASE_TOOL_OK : CHANBASE_TOOL_FAILED;
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(const char* path,
+                                                   char** text) {
+  return Run(text, [&](std::string* answer) {
+    std::vector<std::string> problems;
+    if (path != nullptr) {
+      FileFacts facts;
+      std::string error;
+      if (!ReadFileFacts(path, &facts, &error)) {
+        PrintError("cannot read " + Shown(path) + ": " + error);
+        return static_cast<int>(kExitUnreadable);
+      }
+      problems = FileProblems(facts);
+    }
+    for (std::string& p : RecordProblems(Held()))
+      problems.push_back(std::move(p));
+    *answer = Lines(problems);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolSaveEffects(char** text) {
+  return Run(text, [](std::string* answer) {
+    const Database db = Held();
+    std::vector<std::string> lines;
+    for (const TPNodeParam& t : db.tps()) {
+      const std::string why = WhyDropped(db, t);
+      if (!why.empty())
+        lines.push_back("transponder " + std::to_string(t.NodeID) + ": " +
+                        why);
+    }
+    for (const ProgNodeParam& p : db.progs()) {
+      std::string why = WhyDropped(db, p);
+      if (why.empty() && !SaveWritesType(p.ServiceType))
+        why = "left out: service type " + std::to_string(p.ServiceType) +
+              " is not saved";
+      if (!why.empty())
+        lines.push_back("program " + std::to_string(p.NodeID) + " " +
+                        Quoted(p) + ": " + why);
+    }
+    *answer = Lines(lines);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolExport(int32_t format,
+                                                    const char* path,
+                                                    char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (format == CHANBASE_TOOL_FORMAT_CSV) {
+      *answer = ExportCsv(Held());
+      return static_cast<int>(kExitOk);
+    }
+    if (format != CHANBASE_TOOL_FORMAT_JSON) {
+      PrintError("no such format: " + std::to_string(format));
+      return static_cast<int>(kExitUnreadable);
+    }
+    FileFacts facts;
+    std::string error;
+    if (path == nullptr || !ReadFileFacts(path, &facts, &error)) {
+      PrintError("cannot read " + Shown(path ? path : "(no path)") + ": " +
+                 error);
+      return static_cast<int>(kExitUnreadable);
+    }
+    *answer = ExportJson(facts, Held());
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolDiff(const ChanbaseToolRecords* before, char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (!ValidRecords(before)) return BadArguments();
+    *answer = Lines(DiffRecords(FromRecords(*before), Held()));
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolDuplicates(char** text) {
+  return Run(text, [](std::string* answer) {
+    for (const std::vector<int>& group : DuplicateGroups(Held())) {
+      std::string line;
+      for (int index : group)
+        line += (line.empty() ? "" : " ") + std::to_string(index);
+      *answer += line + '\n';
+    }
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolSelect(int32_t kind,
+                                                    const int32_t* ids,
+                                                    int32_t count) {
+  if (count < 0 || (count > 0 && ids == nullptr))
+    return CHANBASE_TOOL_UNREADABLE;
+  if (UnSelectAllNodes(kind) != RESULT_OK) return CHANBASE_TOOL_UNREADABLE;
+  for (int32_t i = 0; i < count; ++i)
+    if (SelectNode(kind, ids[i]) != RESULT_OK) {
+      UnSelectAllNodes(kind);
+      return CHANBASE_TOOL_FAILED;
+    }
+  return CHANBASE_TOOL_OK;
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteSatellite(int32_t satNodeId,
+                                                             char** text) {
+  EditArgs args;
+  args.sat = std::to_string(satNodeId);
+  return Edit(text, DeleteStep(args));
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteTransponder(int32_t tpNodeId,
+                                                               char** text) {
+  EditArgs args;
+  args.tp = std::to_string(tpNodeId);
+  return Edit(text, DeleteStep(args));
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(
+    const ChanbaseToolRecords* from, const int32_t* progIds, int32_t count,
+    char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (!ValidRecords(from) || count < 0 || (count > 0 && progIds == nullptr))
+      return BadArguments();
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < count; ++i) ids.push_back(std::to_string(progIds[i]));
+    EditTarget target;
+    target.file = kHeld;
+    target.held = answer;
+    return RunCopyFrom(target, FromRecords(*from), "the other database", ids);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (!ValidRecords(ref)) return BadArguments();
+    EditTarget target;
+    target.file = kHeld;
+    target.held = answer;
+    return RunReorderLike(target, FromRecords(*ref), "the reference");
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
+                                                   int32_t keepMissing,
+                                                   char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (path == nullptr) return BadArguments();
+    EditTarget target;
+    target.file = kHeld;
+    target.held = answer;
+    return RunApply(target, path, keepMissing != 0);
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,196 @@
+// The tool's C API as a script calls it: answers and refusals come back as
+// text the caller frees, nothing is printed, and an edit refused by the tool
+// changes nothing.
+#include "chanbase/ChanbaseTool.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DbImage.h"
+#include "Walk.h"
+
+namespace {
+
+using chanbase_image::MakeProg;
+using chanbase_image::MakeSat;
+using chanbase_image::MakeTP;
+
+// Takes the text a function handed out, and frees it.
+struct Answer {
+  ChanbaseToolResult rc;
+  std::string text;
+};
+
+template <class F>
+Answer Call(F f) {
+  char* text = nullptr;
+  Answer a{f(&text), ""};
+  EXPECT_NE(text, nullptr);
+  if (text != nullptr) a.text = text;
+  ChanbaseToolFree(text);
+  return a;
+}
+
+struct Held {
+  std::vector<SatNodeParam> sats;
+  std::vector<TPNodeParam> tps;
+  std::vector<ProgNodeParam> progs;
+  ChanbaseToolRecords records() const {
+    return {sats.data(), static_cast<int32_t>(sats.size()), tps.data(),
+            static_cast<int32_t>(tps.size()), progs.data(),
+            static_cast<int32_t>(progs.size())};
+  }
+};
+
+Held Copy() {
+  return {chanbase_test::Visible<SatNodeParam>(),
+          chanbase_test::Visible<TPNodeParam>(),
+          chanbase_test::Visible<ProgNodeParam>()};
+}
+
+class ToolApi : public ::testing::Test {
+ protected:
+  // Two satellites; transponder 0 on satellite 0, 1 on satellite 1;
+  // "A", "B", "A" on transponder 0, "C" on transponder 1.
+  void SetUp() override {
+    chanbase_image::DbImage image;
+    image.SetSat(0, MakeSat(1));
+    image.SetSat(1, MakeSat(2));
+    image.SetTP(0, MakeTP(0, 1));
+    image.SetTP(1, MakeTP(1, 2));
+    const char* names[] = {"A", "B", "A", "C"};
+    for (int i = 0; i < 4; ++i)
+      image.SetProg(i, MakeProg(names[i], i == 3, i == 3, 1,
+                                static_cast<uint16_t>(i),
+                                static_cast<uint8_t>(i + 1)));
+    path_ = ::testing::TempDir() + "tool_api_" + std::to_string(getpid()) +
+            ".db";
+    ASSERT_TRUE(chanbase_image::WriteFile(path_, image.Bytes()));
+    ASSERT_EQ(LoadDBFromFile(path_.c_str()), RESULT_OK);
+  }
+  void TearDown() override { std::remove(path_.c_str()); }
+
+  std::vector<int32_t> ProgIDs() {
+    std::vector<int32_t> ids(4000);
+    int32_t n = 0;
+    EXPECT_EQ(ChanbaseToolVisibleNodeIDs(LIST_PROG, ids.data(), 4000, &n),
+              CHANBASE_TOOL_OK);
+    ids.resize(static_cast<std::size_t>(n));
+    return ids;
+  }
+
+  std::string path_;
+};
+
+TEST_F(ToolApi, RefusalsComeBackAsTextAndChangeNothing) {
+  const Held before = Copy();
+  const std::string missing = path_ + ".no-such-table.csv";
+  Answer a = Call([&](char** t) { return ChanbaseToolApply(missing.c_str(), 0, t); });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_UNREADABLE);
+  EXPECT_NE(a.text.find("cannot read"), std::string::npos) << a.text;
+
+  // One unknown ID among known ones: the copy refuses before adding any.
+  const int32_t ids[] = {0, 77};
+  const ChanbaseToolRecords from = before.records();
+  a = Call([&](char** t) { return ChanbaseToolCopy(&from, ids, 2, t); });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_FAILED);
+  EXPECT_NE(a.text.find("77"), std::string::npos) << a.text;
+  EXPECT_EQ(Copy().progs.size(), before.progs.size());
+
+  ChanbaseToolRecords broken = from;
+  broken.progs = nullptr;
+  a = Call([&](char** t) { return ChanbaseToolDiff(&broken, t); });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_UNREADABLE);
+  a = Call([&](char** t) { return ChanbaseToolDiff(nullptr, t); });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_UNREADABLE);
+}
+
+TEST_F(ToolApi, TypedNames) {
+  const struct {
+    const char* typed;
+    ChanbaseToolResult rc;
+    const char* bytes;
+  } cases[] = {
+      {"News", CHANBASE_TOOL_OK, "News"},
+      {"a\\x41\\\\", CHANBASE_TOOL_OK, "aA\\"},
+      {"", CHANBASE_TOOL_FAILED, ""},
+      {"tab\there", CHANBASE_TOOL_FAILED, ""},
+      {"lone \\ backslash", CHANBASE_TOOL_FAILED, ""},
+      {"0123456789012345678901234567890123456789012345678901234567890123",
+       CHANBASE_TOOL_FAILED, ""},
+  };
+  for (const auto& c : cases) {
+    char* text = nullptr;
+    size_t length = 99;
+    EXPECT_EQ(ChanbaseToolTypedName(c.typed, CHANBASE_TOOL_ENCODING_UTF8,
+                                    nullptr, 0, &text, &length),
+              c.rc)
+        << c.typed;
+    ASSERT_NE(text, nullptr);
+    if (c.rc == CHANBASE_TOOL_OK) {
+      EXPECT_EQ(std::string(text, length), c.bytes);
+    } else {
+      EXPECT_EQ(length, 0u);
+    }
+    ChanbaseToolFree(text);
+  }
+  const Answer shown = Call([](char** t) {
+    return ChanbaseToolEscapeName("a\"\x1b\0tail", 8, t);
+  });
+  EXPECT_EQ(shown.text, "a\\\"\\x1b");
+}
+
+TEST_F(ToolApi, DiffDuplicatesAndDeleteOnTheHeldDatabase) {
+  const Held before = Copy();
+  const ChanbaseToolRecords rec = before.records();
+  EXPECT_EQ(Call([&](char** t) { return ChanbaseToolDiff(&rec, t); }).text, "");
+  EXPECT_EQ(Call([](char** t) { return ChanbaseToolDuplicates(t); }).text,
+            "0 2\n");
+
+  const Answer del =
+      Call([](char** t) { return ChanbaseToolDeleteSatellite(1, t); });
+  EXPECT_EQ(del.rc, CHANBASE_TOOL_OK) << del.text;
+  EXPECT_NE(del.text.find("1 transponder and 1 program"), std::string::npos)
+      << del.text;
+  EXPECT_EQ(Copy().sats.size(), 1u);
+  EXPECT_EQ(Copy().tps.size(), 1u);
+  EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{0, 1, 2}));
+  const Answer diff = Call([&](char** t) { return ChanbaseToolDiff(&rec, t); });
+  EXPECT_NE(diff.text.find("\"C\""), std::string::npos) << diff.text;
+}
+
+TEST_F(ToolApi, CopyAndReorderTakeAnotherDatabasesRecords) {
+  const Held other = Copy();
+  const ChanbaseToolRecords from = other.records();
+  const int32_t three = 3;
+  Answer a = Call([&](char** t) { return ChanbaseToolCopy(&from, &three, 1, t); });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(Copy().progs.size(), 5u);
+  EXPECT_EQ(Copy().sats.size(), 2u);  // the satellite's bytes were there
+
+  // The reference's order: C first, then the rest as they stand.
+  Held ref = other;
+  std::swap(ref.progs[0], ref.progs[3]);
+  const ChanbaseToolRecords like = ref.records();
+  a = Call([&](char** t) { return ChanbaseToolReorderLike(&like, t); });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(ProgIDs().front(), 3);
+}
+
+TEST_F(ToolApi, NodeIDsIntoTheCallersArray) {
+  int32_t ids[2] = {-7, -7};
+  int32_t n = 0;
+  EXPECT_EQ(ChanbaseToolVisibleNodeIDs(LIST_PROG, ids, 2, &n),
+            CHANBASE_TOOL_FAILED);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(ChanbaseToolVisibleNodeIDs(9, ids, 2, &n),
+            CHANBASE_TOOL_UNREADABLE);
+  EXPECT_EQ(ChanbaseToolVisibleNodeIDs(LIST_SAT, ids, 2, &n), CHANBASE_TOOL_OK);
+  EXPECT_EQ(ids[1], 1);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// How long a person waits: from the event they caused (the file chosen or
+// dropped, the key, the click) to the frame that shows the outcome,
+// painted. A requestAnimationFrame callback runs before that frame's style,
+// layout and paint; a message posted from it is handled once they are
+// done. The benchmark reads the times from window.chanbaseTimings.
+//
+// Work that can wait for the first frame (the findings, the save's
+// effects) goes after it through afterPaint, in the same turn: the times
+// are taken first, so that work never counts as the wait and never holds
+// the frame back.
+
+export interface Timing {
+  readonly action: string;
+  readonly ms: number;
+}
+
+const timings: Timing[] = [];
+(window as unknown as { chanbaseTimings: Timing[] }).chanbaseTimings = timings;
+
+const started: { action: string; start: number }[] = [];
+const deferred: (() => void)[] = [];
+const painted = new MessageChannel();
+let scheduled = false;
+
+painted.port1.onmessage = () => {
+  scheduled = false;
+  const now = performance.now();
+  for (const { action, start } of started.splice(0)) timings.push({ action, ms: now - start });
+  for (const work of deferred.splice(0)) work();
+};
+
+function schedule(): void {
+  if (scheduled) return;
+  scheduled = true;
+  requestAnimationFrame(() => painted.port2.postMessage(null));
+}
+
+/** Records action as taking from start (performance.now()'s clock, as an event's timeStamp is) to the next frame painted. */
+export function timed(action: string, start: number): void {
+  started.push({ action, start });
+  schedule();
+}
+
+/** Runs work once the next frame is painted. */
+export function afterPaint(work: () => void): void {
+  deferred.push(work);
+  schedule();
+}
