@@ -24,6 +24,7 @@
 
 #include "Checksum.h"
 #include "Databases.h"
+#include "Fastest.h"
 #include "Dbmanagement.h"
 #include "Fileformat.h"
 #include "Fixture.h"
@@ -598,15 +599,7 @@ int PrintTables(const std::map<std::string, double>& t) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // One CPU for the whole run: an operation and its floor then meet the
-  // same caches, and no migration lands in the middle of either.
-  const int cpu = sched_getcpu();
-  if (cpu >= 0) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    sched_setaffinity(0, sizeof one, &one);
-  }
+  chanbase_bench::StayOnThisCpu();
   Files files;
   files.random = files.dir.File("random.db");
   files.ordered = files.dir.File("ordered.db");
@@ -626,16 +619,7 @@ int main(int argc, char** argv) {
   g_files = &files;
 
   auto reg = [](const std::string& name, auto fn) {
-    return benchmark::RegisterBenchmark(name.c_str(), fn)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime()
-        ->MinTime(0.1)
-        ->Repetitions(5)
-        ->ComputeStatistics("min",
-                            [](const std::vector<double>& v) {
-                              return *std::min_element(v.begin(), v.end());
-                            })
-        ->ReportAggregatesOnly(true);
+    return chanbase_bench::RegisterFastest(name, fn, 5, 0.1);
   };
   reg("load", BM_Load);
   reg("load_floor", BM_LoadFloor);

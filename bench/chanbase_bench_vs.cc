@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Databases.h"
+#include "Fastest.h"
 #include "Fixture.h"
 #include "chanbase/Chanbase.h"
 
@@ -112,13 +113,7 @@ int main(int argc, char** argv) {
   int n = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&n, args.data());
-  const int cpu = sched_getcpu();
-  if (cpu >= 0) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    sched_setaffinity(0, sizeof one, &one);
-  }
+  chanbase_bench::StayOnThisCpu();
 
   chanbase_test::TempDir dir;
   const std::string path = dir.File("full.db");
@@ -134,16 +129,7 @@ int main(int argc, char** argv) {
     progs.push_back(r);
 
   auto reg = [](const std::string& name, auto fn) {
-    benchmark::RegisterBenchmark(name.c_str(), fn)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime()
-        ->MinTime(0.05)
-        ->Repetitions(30)
-        ->ComputeStatistics("min",
-                            [](const std::vector<double>& v) {
-                              return *std::min_element(v.begin(), v.end());
-                            })
-        ->ReportAggregatesOnly(true);
+    chanbase_bench::RegisterFastest(name, fn, 30, 0.05);
   };
   for (const Library& lib : libs)
     reg("browse_" + lib.label,

@@ -134,24 +134,11 @@ class CKeyedList : public CNormallist {
   // valid hold -1 throughout, which no index holds). Everything else takes
   // the whole lookup (PosOfID, VisiblePos), which gives the same node there.
   int32_t GetNodeParamByNodeID(void* dst, int32_t id) const {
-    const uint32_t key = static_cast<uint32_t>(LookupKey(id));
-    if (dst != nullptr && key < static_cast<uint32_t>(kCapacity)) {
-      if (ListNode* n = IndexedNode(m_IDTable[key])) {
-        std::memcpy(dst, RecordOf(n), kRecordSize);
-        return RESULT_OK;
-      }
-    }
-    return CopyByID(dst, id);
+    return CopyListed(m_IDTable, dst, id) ? RESULT_OK : CopyByID(dst, id);
   }
   int32_t GetNodeParamByVisibleIndex(void* dst, int32_t index) const {
-    const uint32_t key = static_cast<uint32_t>(LookupKey(index));
-    if (dst != nullptr && key < static_cast<uint32_t>(kCapacity)) {
-      if (ListNode* n = IndexedNode(m_VisibleTable[key])) {
-        std::memcpy(dst, RecordOf(n), kRecordSize);
-        return RESULT_OK;
-      }
-    }
-    return CopyVisible(dst, index);
+    return CopyListed(m_VisibleTable, dst, index) ? RESULT_OK
+                                                  : CopyVisible(dst, index);
   }
 
   // Fills the first unused node with record, else appends it; writes Used =
@@ -281,6 +268,16 @@ class CKeyedList : public CNormallist {
   const uint8_t* VisibleRecord(int32_t index) const {
     const int32_t p = VisiblePos(index);
     return p >= 0 ? RecordAt(p) : nullptr;
+  }
+  // The reads' common case: the record of the node at the position that
+  // table's entry for key names, when the index holds it; false else.
+  bool CopyListed(const int32_t* table, void* dst, int32_t key) const {
+    const uint32_t k = static_cast<uint32_t>(LookupKey(key));
+    if (dst == nullptr || k >= static_cast<uint32_t>(kCapacity)) return false;
+    ListNode* n = IndexedNode(table[k]);
+    if (n == nullptr) return false;
+    std::memcpy(dst, RecordOf(n), kRecordSize);
+    return true;
   }
   // The two reads by the whole lookup.
   int32_t CopyByID(void* dst, int32_t id) const;
