@@ -2,7 +2,6 @@
 // FILE. The rows give the order, a changed name renames, a row left out
 // deletes its program (or with --keep-missing puts it behind the others).
 // Every row is checked against FILE before the first change.
-#include <CLI/CLI.hpp>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -175,7 +174,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
 }
 
 CommandRun DefineApply(CLI::App* cmd) {
-  cmd->description(
+  Describe(cmd, 
       "Apply a table exported from FILE and edited in a spreadsheet.");
   struct Args {
     SaveOptions save;
@@ -184,13 +183,11 @@ CommandRun DefineApply(CLI::App* cmd) {
   };
   const auto a = std::make_shared<Args>();
   a->save.Add(cmd);
-  cmd->add_option("TABLE", a->table, "the edited CSV export of FILE")
-      ->required()
-      ->type_name("");
-  cmd->add_flag("--keep-missing", a->keepMissing,
-                "keep the programs whose rows were removed, behind the "
-                "others, instead of deleting them");
-  cmd->footer(std::string(
+  AddArgument(cmd, "TABLE", &a->table, "the edited CSV export of FILE");
+  AddFlag(cmd, "--keep-missing", &a->keepMissing,
+          "keep the programs whose rows were removed, behind the others, "
+          "instead of deleting them");
+  SetFooter(cmd, std::string(
           "TABLE is what 'chanbase export FILE --format csv' wrote, edited:\n"
           "the order of its program rows becomes the program order, a changed\n"
           "name (or name_bytes, the exact bytes in hex) renames, and a removed\n"

@@ -1,5 +1,4 @@
 // The subcommands that compare: diff of two files, the duplicates of one.
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 
@@ -51,14 +50,14 @@ int RunDupes(const std::string& path) {
 }
 
 CommandRun DefineDiff(CLI::App* cmd) {
-  cmd->description("List the records that differ between two database files.");
+  Describe(cmd, "List the records that differ between two database files.");
   struct Args {
     std::string a, b;
   };
   const auto a = std::make_shared<Args>();
-  cmd->add_option("A", a->a, "database file")->required()->type_name("");
-  cmd->add_option("B", a->b, "database file")->required()->type_name("");
-  cmd->footer(
+  AddArgument(cmd, "A", &a->a, "database file");
+  AddArgument(cmd, "B", &a->b, "database file");
+  SetFooter(cmd, 
       "Records are matched by their bytes and those of their satellite and\n"
       "transponder, not by node ID, which every save renumbers; program\n"
       "numbers and references, which a save rewrites, are not compared.\n"
@@ -72,11 +71,11 @@ CommandRun DefineDiff(CLI::App* cmd) {
 }
 
 CommandRun DefineDupes(CLI::App* cmd) {
-  cmd->description(
+  Describe(cmd, 
       "List the programs with the same name on the same transponder.");
   const auto file = std::make_shared<std::string>();
   AddFileArgument(cmd, file.get());
-  cmd->footer(
+  SetFooter(cmd, 
       "'chanbase delete FILE --duplicates' keeps the first of each group.\n");
   return [file] { return RunDupes(*file); };
 }

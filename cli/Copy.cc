@@ -2,7 +2,6 @@
 // transponders and satellites. FILE's own satellite or transponder is used
 // where it has one with the same bytes; what FILE lacks is added. Whether
 // every list has room is known before the first record goes in.
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -196,7 +195,7 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
 }
 
 CommandRun DefineCopy(CLI::App* cmd) {
-  cmd->description(
+  Describe(cmd, 
       "Copy programs of another file, with their transponders and "
       "satellites.");
   struct Args {
@@ -206,14 +205,11 @@ CommandRun DefineCopy(CLI::App* cmd) {
   };
   const auto a = std::make_shared<Args>();
   a->save.Add(cmd);
-  cmd->add_option("--from", a->from, "the file to copy from")
-      ->required()
-      ->type_name("OTHER");
-  cmd->add_option("--prog", a->progs, "program IDs in OTHER")
-      ->required()
-      ->expected(1, -1)
-      ->type_name("ID");
-  cmd->footer(std::string(
+  AddOption(cmd, "--from", &a->from, "the file to copy from", "OTHER",
+            true);
+  AddOptionList(cmd, "--prog", &a->progs, "program IDs in OTHER", "ID",
+                true);
+  SetFooter(cmd, std::string(
           "The programs are added behind FILE's, in the order given, through\n"
           "the library's AddNode. Each brings its transponder and satellite:\n"
           "where FILE has a satellite with the same bytes, or a transponder\n"

@@ -1,5 +1,4 @@
 // The subcommands that only read: info, list, tree, check, export.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -304,14 +303,14 @@ std::shared_ptr<std::string> AddFile(CLI::App* cmd) {
 }  // namespace
 
 CommandRun DefineInfo(CLI::App* cmd) {
-  cmd->description(
+  Describe(cmd, 
       "Show the file's lengths, checksum, trailer and record counts.");
   const auto file = AddFile(cmd);
   return [file] { return RunInfo(*file); };
 }
 
 CommandRun DefineList(CLI::App* cmd) {
-  cmd->description(
+  Describe(cmd, 
       "List satellites, transponders or programs by visible index.");
   struct Args {
     std::string file, what, sat, tp;
@@ -319,29 +318,25 @@ CommandRun DefineList(CLI::App* cmd) {
   };
   const auto a = std::make_shared<Args>();
   AddFileArgument(cmd, &a->file);
-  cmd->add_option("WHAT", a->what, "sats, tps or progs")
-      ->required()
-      ->type_name("")
-      ->check(CLI::IsMember({"sats", "tps", "progs"}));
-  cmd->add_option("--sat", a->sat, "only records of satellite ID")
-      ->type_name("ID");
-  cmd->add_option("--tp", a->tp, "only programs of transponder ID")
-      ->type_name("ID");
+  AddChoice(cmd, "WHAT", &a->what, "sats, tps or progs", "",
+            {"sats", "tps", "progs"});
+  AddOption(cmd, "--sat", &a->sat, "only records of satellite ID", "ID");
+  AddOption(cmd, "--tp", &a->tp, "only programs of transponder ID", "ID");
   AddEncodingOption(cmd, &a->encoding);
   return [a] { return RunList(a->file, a->what, a->sat, a->tp, a->encoding); };
 }
 
 CommandRun DefineTree(CLI::App* cmd) {
-  cmd->description("Show satellites, their transponders and their programs.");
+  Describe(cmd, "Show satellites, their transponders and their programs.");
   const auto file = AddFile(cmd);
   return [file] { return RunTree(*file); };
 }
 
 CommandRun DefineCheck(CLI::App* cmd) {
-  cmd->description(
+  Describe(cmd, 
       "Report what would go wrong on the receiver or at the next save.");
   const auto file = AddFile(cmd);
-  cmd->footer(
+  SetFooter(cmd, 
       "One line per problem: a checksum mismatch, broken format limits, a\n"
       "payload length that leaves region bytes outside the checksum,\n"
       "transponders and programs whose satellite or transponder is gone (a\n"
@@ -353,19 +348,17 @@ CommandRun DefineCheck(CLI::App* cmd) {
 }
 
 CommandRun DefineExport(CLI::App* cmd) {
-  cmd->description("Print every used record with its fields, as JSON or CSV.");
+  Describe(cmd, "Print every used record with its fields, as JSON or CSV.");
   struct Args {
     std::string file, format;
     NameEncoding encoding = NameEncoding::kBytes;
   };
   const auto a = std::make_shared<Args>();
   AddFileArgument(cmd, &a->file);
-  cmd->add_option("--format", a->format, "json or csv")
-      ->required()
-      ->type_name("FORMAT")
-      ->check(CLI::IsMember({"json", "csv"}));
+  AddChoice(cmd, "--format", &a->format, "json or csv", "FORMAT",
+            {"json", "csv"});
   AddEncodingOption(cmd, &a->encoding);
-  cmd->footer(
+  SetFooter(cmd, 
       "JSON also carries each record's file bytes in hex. CSV is one table\n"
       "that a spreadsheet opens and saves back for 'chanbase apply': fields\n"
       "quoted as RFC 4180 quotes them, the name with \\\\ and \\xNN as 'list'\n"

@@ -5,8 +5,44 @@
 
 namespace chanbase_cli {
 
+void Describe(CLI::App* cmd, const char* about) { cmd->description(about); }
+
+void SetFooter(CLI::App* cmd, const std::string& text) { cmd->footer(text); }
+
+void AddArgument(CLI::App* cmd, const char* name, std::string* value,
+                 const char* help) {
+  cmd->add_option(name, *value, help)->required()->type_name("");
+}
+
+void AddOption(CLI::App* cmd, const char* names, std::string* value,
+               const char* help, const char* typeName, bool required) {
+  cmd->add_option(names, *value, help)->type_name(typeName)->required(required);
+}
+
+void AddOptionList(CLI::App* cmd, const char* names,
+                   std::vector<std::string>* values, const char* help,
+                   const char* typeName, bool required) {
+  cmd->add_option(names, *values, help)
+      ->required(required)
+      ->expected(1, -1)
+      ->type_name(typeName);
+}
+
+void AddChoice(CLI::App* cmd, const char* names, std::string* value,
+               const char* help, const char* typeName,
+               const std::vector<std::string>& choices) {
+  cmd->add_option(names, *value, help)
+      ->required()
+      ->type_name(typeName)
+      ->check(CLI::IsMember(choices));
+}
+
+void AddFlag(CLI::App* cmd, const char* names, bool* value, const char* help) {
+  cmd->add_flag(names, *value, help);
+}
+
 void AddFileArgument(CLI::App* cmd, std::string* file) {
-  cmd->add_option("FILE", *file, "database file")->required()->type_name("");
+  AddArgument(cmd, "FILE", file, "database file");
 }
 
 void AddEncodingOption(CLI::App* cmd, NameEncoding* encoding) {
@@ -43,9 +79,7 @@ const char kSaveHelp[] =
 
 void SaveOptions::Add(CLI::App* cmd) {
   EditTarget* t = &target_;
-  cmd->add_option("FILE", t->file, "database file to edit")
-      ->required()
-      ->type_name("");
+  AddArgument(cmd, "FILE", &t->file, "database file to edit");
   auto* out = cmd->add_option("-o,--output", t->out,
                               "write the result to OUT, a new file")
                   ->type_name("OUT");

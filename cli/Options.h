@@ -5,6 +5,7 @@
 #define CHANBASE_CLI_OPTIONS_H_
 
 #include <string>
+#include <vector>
 
 #include "EditSession.h"
 #include "Names.h"
@@ -15,6 +16,28 @@ class Option;
 }  // namespace CLI
 
 namespace chanbase_cli {
+
+// The parser's calls that the commands' Define make. Through these the
+// commands' units need not include the parser's header, which sets up
+// objects of its own in every unit that includes it: the editor's module
+// and the C API link those units for their Run, and would carry them.
+void Describe(CLI::App* cmd, const char* about);
+void SetFooter(CLI::App* cmd, const std::string& text);
+// A positional argument the command requires, named in the usage line.
+void AddArgument(CLI::App* cmd, const char* name, std::string* value,
+                 const char* help);
+// An option that takes a value, shown as typeName in the help.
+void AddOption(CLI::App* cmd, const char* names, std::string* value,
+               const char* help, const char* typeName, bool required = false);
+// An option that takes one value or more.
+void AddOptionList(CLI::App* cmd, const char* names,
+                   std::vector<std::string>* values, const char* help,
+                   const char* typeName, bool required = false);
+// A required option or argument whose value is one of choices.
+void AddChoice(CLI::App* cmd, const char* names, std::string* value,
+               const char* help, const char* typeName,
+               const std::vector<std::string>& choices);
+void AddFlag(CLI::App* cmd, const char* names, bool* value, const char* help);
 
 // FILE, the database file a command that only reads takes.
 void AddFileArgument(CLI::App* cmd, std::string* file);

@@ -3,7 +3,6 @@
 // transponder and satellite (a rescan writes those again as they were, in
 // other slots under other node IDs), then by name alone where the name is
 // unique on both sides.
-#include <CLI/CLI.hpp>
 #include <deque>
 #include <map>
 #include <memory>
@@ -267,7 +266,7 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
 }  // namespace
 
 CommandRun DefineReorder(CLI::App* cmd) {
-  cmd->description(
+  Describe(cmd, 
       "Put the programs in the order of another file or of a table.");
   struct Args {
     SaveOptions save;
@@ -275,13 +274,12 @@ CommandRun DefineReorder(CLI::App* cmd) {
   };
   const auto a = std::make_shared<Args>();
   a->save.Add(cmd);
-  cmd->add_option("--like", a->like, "take the order of the file REF")
-      ->type_name("REF");
-  cmd->add_option("--order", a->order,
-                  "take the order of a table: the CSV export of a file, or "
-                  "one column of names")
-      ->type_name("TABLE.csv");
-  cmd->footer(std::string(
+  AddOption(cmd, "--like", &a->like, "take the order of the file REF", "REF");
+  AddOption(cmd, "--order", &a->order,
+            "take the order of a table: the CSV export of a file, or one "
+            "column of names",
+            "TABLE.csv");
+  SetFooter(cmd, std::string(
           "The programs of FILE that match one of the reference take its\n"
           "order, ahead of the others, which keep their own order behind\n"
           "them. With --like a program matches by its name together with the\n"

@@ -162,7 +162,7 @@ int RunScript(const EditTarget& target, const std::string& script) {
 }
 
 CommandRun DefineEdit(CLI::App* cmd) {
-  cmd->description(
+  Describe(cmd, 
       "Run many edits from a script in one session, with one save.");
   struct Args {
     SaveOptions save;
@@ -170,11 +170,9 @@ CommandRun DefineEdit(CLI::App* cmd) {
   };
   const auto a = std::make_shared<Args>();
   a->save.Add(cmd);
-  cmd->add_option("--script", a->script,
-                  "the edits, one a line; - reads standard input")
-      ->required()
-      ->type_name("SCRIPT");
-  cmd->footer(std::string(
+  AddOption(cmd, "--script", &a->script,
+            "the edits, one a line; - reads standard input", "SCRIPT", true);
+  SetFooter(cmd, std::string(
           "Each line holds one of sort, delete, move and rename with its\n"
           "options, as on the command line without FILE, -o, --in-place,\n"
           "--force, -n and --backup (those go to edit itself); words split\n"
