@@ -173,21 +173,20 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
   });
 }
 
-CommandRun DefineApply(CLI::App* cmd) {
-  Describe(cmd, 
-      "Apply a table exported from FILE and edited in a spreadsheet.");
+CommandRun DefineApply(CommandSpec* spec) {
+  spec->about = "Apply a table exported from FILE and edited in a spreadsheet.";
   struct Args {
     SaveOptions save;
     std::string table;
     bool keepMissing = false;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(cmd);
-  AddArgument(cmd, "TABLE", &a->table, "the edited CSV export of FILE");
-  AddFlag(cmd, "--keep-missing", &a->keepMissing,
+  a->save.Add(spec);
+  spec->Argument("TABLE", &a->table, "the edited CSV export of FILE");
+  spec->Flag("--keep-missing", &a->keepMissing,
           "keep the programs whose rows were removed, behind the others, "
           "instead of deleting them");
-  SetFooter(cmd, std::string(
+  spec->footer = std::string(
           "TABLE is what 'chanbase export FILE --format csv' wrote, edited:\n"
           "the order of its program rows becomes the program order, a changed\n"
           "name (or name_bytes, the exact bytes in hex) renames, and a removed\n"
@@ -196,7 +195,7 @@ CommandRun DefineApply(CLI::App* cmd) {
           "a name starting with =, +, - or @ is taken off. A row that names no\n"
           "program of FILE, a repeated row, a name that does not fit, or a\n"
           "change of any other column is refused with its line number before\n"
-          "anything changes. Satellite and transponder rows change nothing.\n") + kSaveHelp);
+          "anything changes. Satellite and transponder rows change nothing.\n") + kSaveHelp;
   return [a] { return RunApply(a->save.Parsed(), a->table, a->keepMissing); };
 }
 

@@ -194,22 +194,21 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
   });
 }
 
-CommandRun DefineCopy(CLI::App* cmd) {
-  Describe(cmd, 
-      "Copy programs of another file, with their transponders and "
-      "satellites.");
+CommandRun DefineCopy(CommandSpec* spec) {
+  spec->about = "Copy programs of another file, with their transponders and "
+      "satellites.";
   struct Args {
     SaveOptions save;
     std::string from;
     std::vector<std::string> progs;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(cmd);
-  AddOption(cmd, "--from", &a->from, "the file to copy from", "OTHER",
+  a->save.Add(spec);
+  spec->Value("--from", &a->from, "the file to copy from", "OTHER",
             true);
-  AddOptionList(cmd, "--prog", &a->progs, "program IDs in OTHER", "ID",
+  spec->Values("--prog", &a->progs, "program IDs in OTHER", "ID",
                 true);
-  SetFooter(cmd, std::string(
+  spec->footer = std::string(
           "The programs are added behind FILE's, in the order given, through\n"
           "the library's AddNode. Each brings its transponder and satellite:\n"
           "where FILE has a satellite with the same bytes, or a transponder\n"
@@ -217,7 +216,7 @@ CommandRun DefineCopy(CLI::App* cmd) {
           "the record is added too. When a list of FILE has no room for all\n"
           "that the copy adds (200 satellites, 3000 transponders, 4000\n"
           "programs), nothing is changed. IDs are those of 'chanbase list\n"
-          "OTHER progs'.\n") + kSaveHelp);
+          "OTHER progs'.\n") + kSaveHelp;
   return [a] { return RunCopy(a->save.Parsed(), a->from, a->progs); };
 }
 

@@ -294,77 +294,72 @@ int RunExport(const std::string& path, const std::string& format,
 namespace {
 
 // FILE, the argument of every command that only reads.
-std::shared_ptr<std::string> AddFile(CLI::App* cmd) {
+std::shared_ptr<std::string> AddFile(CommandSpec* spec) {
   auto file = std::make_shared<std::string>();
-  AddFileArgument(cmd, file.get());
+  AddFileArgument(spec, file.get());
   return file;
 }
 
 }  // namespace
 
-CommandRun DefineInfo(CLI::App* cmd) {
-  Describe(cmd, 
-      "Show the file's lengths, checksum, trailer and record counts.");
-  const auto file = AddFile(cmd);
+CommandRun DefineInfo(CommandSpec* spec) {
+  spec->about = "Show the file's lengths, checksum, trailer and record counts.";
+  const auto file = AddFile(spec);
   return [file] { return RunInfo(*file); };
 }
 
-CommandRun DefineList(CLI::App* cmd) {
-  Describe(cmd, 
-      "List satellites, transponders or programs by visible index.");
+CommandRun DefineList(CommandSpec* spec) {
+  spec->about = "List satellites, transponders or programs by visible index.";
   struct Args {
     std::string file, what, sat, tp;
     NameEncoding encoding = NameEncoding::kBytes;
   };
   const auto a = std::make_shared<Args>();
-  AddFileArgument(cmd, &a->file);
-  AddChoice(cmd, "WHAT", &a->what, "sats, tps or progs", "",
+  AddFileArgument(spec, &a->file);
+  spec->Choice("WHAT", &a->what, "sats, tps or progs", "",
             {"sats", "tps", "progs"});
-  AddOption(cmd, "--sat", &a->sat, "only records of satellite ID", "ID");
-  AddOption(cmd, "--tp", &a->tp, "only programs of transponder ID", "ID");
-  AddEncodingOption(cmd, &a->encoding);
+  spec->Value("--sat", &a->sat, "only records of satellite ID", "ID");
+  spec->Value("--tp", &a->tp, "only programs of transponder ID", "ID");
+  AddEncodingOption(spec, &a->encoding);
   return [a] { return RunList(a->file, a->what, a->sat, a->tp, a->encoding); };
 }
 
-CommandRun DefineTree(CLI::App* cmd) {
-  Describe(cmd, "Show satellites, their transponders and their programs.");
-  const auto file = AddFile(cmd);
+CommandRun DefineTree(CommandSpec* spec) {
+  spec->about = "Show satellites, their transponders and their programs.";
+  const auto file = AddFile(spec);
   return [file] { return RunTree(*file); };
 }
 
-CommandRun DefineCheck(CLI::App* cmd) {
-  Describe(cmd, 
-      "Report what would go wrong on the receiver or at the next save.");
-  const auto file = AddFile(cmd);
-  SetFooter(cmd, 
-      "One line per problem: a checksum mismatch, broken format limits, a\n"
+CommandRun DefineCheck(CommandSpec* spec) {
+  spec->about = "Report what would go wrong on the receiver or at the next save.";
+  const auto file = AddFile(spec);
+  spec->footer = "One line per problem: a checksum mismatch, broken format limits, a\n"
       "payload length that leaves region bytes outside the checksum,\n"
       "transponders and programs whose satellite or transponder is gone (a\n"
       "save drops them), programs of service types other than 1 and 2 (a save\n"
       "leaves them out), repeated program numbers, program names without\n"
       "their NUL, programs that lookups by node ID cannot reach.\n"
-      "Exit status: 0 clean, 1 problems found, 2 the file cannot be read.\n");
+      "Exit status: 0 clean, 1 problems found, 2 the file cannot be read.\n";
   return [file] { return RunCheck(*file); };
 }
 
-CommandRun DefineExport(CLI::App* cmd) {
-  Describe(cmd, "Print every used record with its fields, as JSON or CSV.");
+CommandRun DefineExport(CommandSpec* spec) {
+  spec->about = "Print every used record with its fields, as JSON or CSV.";
   struct Args {
     std::string file, format;
     NameEncoding encoding = NameEncoding::kBytes;
   };
   const auto a = std::make_shared<Args>();
-  AddFileArgument(cmd, &a->file);
-  AddChoice(cmd, "--format", &a->format, "json or csv", "FORMAT",
+  AddFileArgument(spec, &a->file);
+  spec->Choice("--format", &a->format, "json or csv", "FORMAT",
             {"json", "csv"});
-  AddEncodingOption(cmd, &a->encoding);
-  SetFooter(cmd, 
-      "JSON also carries each record's file bytes in hex. CSV is one table\n"
+  AddEncodingOption(spec, &a->encoding);
+  spec->footer = "JSON also carries each record's file bytes in hex. CSV is one table\n"
       "that a spreadsheet opens and saves back for 'chanbase apply': fields\n"
       "quoted as RFC 4180 quotes them, the name with \\\\ and \\xNN as 'list'\n"
       "shows them, and name_bytes, its exact bytes in hex; a name that\n"
       "starts with =, +, - or @ gets a ' in front, so that no spreadsheet\n"
-      "runs it as a formula.\n");
+      "runs it as a formula.\n";
   return [a] { return RunExport(a->file, a->format, a->encoding); };
 }
 

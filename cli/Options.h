@@ -1,49 +1,26 @@
-// The options that several commands share, with their help: --encoding,
+// The options that several commands share, with their help: FILE, --encoding,
 // and the output options of every editing command (FILE, -o, --in-place,
 // --force, -n, --backup) with the notes that end their help.
 #ifndef CHANBASE_CLI_OPTIONS_H_
 #define CHANBASE_CLI_OPTIONS_H_
 
 #include <string>
-#include <vector>
 
+#include "CommandSpec.h"
 #include "EditSession.h"
 #include "Names.h"
 
-namespace CLI {
-class App;
-class Option;
-}  // namespace CLI
-
 namespace chanbase_cli {
 
-// The parser's calls that the commands' Define make. Through these the
-// commands' units need not include the parser's header, which sets up
-// objects of its own in every unit that includes it: the editor's module
-// and the C API link those units for their Run, and would carry them.
-void Describe(CLI::App* cmd, const char* about);
-void SetFooter(CLI::App* cmd, const std::string& text);
-// A positional argument the command requires, named in the usage line.
-void AddArgument(CLI::App* cmd, const char* name, std::string* value,
-                 const char* help);
-// An option that takes a value, shown as typeName in the help.
-void AddOption(CLI::App* cmd, const char* names, std::string* value,
-               const char* help, const char* typeName, bool required = false);
-// An option that takes one value or more.
-void AddOptionList(CLI::App* cmd, const char* names,
-                   std::vector<std::string>* values, const char* help,
-                   const char* typeName, bool required = false);
-// A required option or argument whose value is one of choices.
-void AddChoice(CLI::App* cmd, const char* names, std::string* value,
-               const char* help, const char* typeName,
-               const std::vector<std::string>& choices);
-void AddFlag(CLI::App* cmd, const char* names, bool* value, const char* help);
-
 // FILE, the database file a command that only reads takes.
-void AddFileArgument(CLI::App* cmd, std::string* file);
+void AddFileArgument(CommandSpec* spec, std::string* file);
 
 // --encoding ENC: how names are shown and typed names read.
-void AddEncodingOption(CLI::App* cmd, NameEncoding* encoding);
+void AddEncodingOption(CommandSpec* spec, NameEncoding* encoding);
+
+// The tool's note on node IDs, names and exit statuses: the end of the
+// main help, and of each command's that has no footer of its own.
+extern const char kCommonHelp[];
 
 // What a save does, then the dry run and the backup: the end of every
 // editing command's help.
@@ -58,13 +35,13 @@ class SaveOptions {
   SaveOptions(const SaveOptions&) = delete;
   SaveOptions& operator=(const SaveOptions&) = delete;
 
-  void Add(CLI::App* cmd);
+  void Add(CommandSpec* spec);
   EditTarget Parsed() const;
 
  private:
   EditTarget target_;
   // Given counts even with an empty suffix, so its presence is kept apart.
-  CLI::Option* backup_ = nullptr;
+  bool backupGiven_ = false;
 };
 
 }  // namespace chanbase_cli

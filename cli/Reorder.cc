@@ -265,21 +265,20 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
 
 }  // namespace
 
-CommandRun DefineReorder(CLI::App* cmd) {
-  Describe(cmd, 
-      "Put the programs in the order of another file or of a table.");
+CommandRun DefineReorder(CommandSpec* spec) {
+  spec->about = "Put the programs in the order of another file or of a table.";
   struct Args {
     SaveOptions save;
     std::string like, order;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(cmd);
-  AddOption(cmd, "--like", &a->like, "take the order of the file REF", "REF");
-  AddOption(cmd, "--order", &a->order,
+  a->save.Add(spec);
+  spec->Value("--like", &a->like, "take the order of the file REF", "REF");
+  spec->Value("--order", &a->order,
             "take the order of a table: the CSV export of a file, or one "
             "column of names",
             "TABLE.csv");
-  SetFooter(cmd, std::string(
+  spec->footer = std::string(
           "The programs of FILE that match one of the reference take its\n"
           "order, ahead of the others, which keep their own order behind\n"
           "them. With --like a program matches by its name together with the\n"
@@ -289,7 +288,7 @@ CommandRun DefineReorder(CLI::App* cmd) {
           "table's exact name bytes when it has them, and the n-th time a name\n"
           "comes names FILE's n-th program of that name. The tool lists the\n"
           "programs of the reference that FILE lacks and, with --like, those\n"
-          "matched by name alone.\n") + kSaveHelp);
+          "matched by name alone.\n") + kSaveHelp;
   return [a] { return RunReorder(a->save.Parsed(), a->like, a->order); };
 }
 

@@ -103,20 +103,19 @@ int RunSample(const std::string& out, bool force) {
   return kExitOk;
 }
 
-CommandRun DefineSample(CLI::App* cmd) {
-  Describe(cmd, "Write a small synthetic database to try the tool on.");
+CommandRun DefineSample(CommandSpec* spec) {
+  spec->about = "Write a small synthetic database to try the tool on.";
   struct Args {
     std::string out;
     bool force = false;
   };
   const auto a = std::make_shared<Args>();
-  AddArgument(cmd, "OUT", &a->out, "file to write");
-  AddFlag(cmd, "--force", &a->force, "replace OUT when it exists");
-  SetFooter(cmd, 
-      "The database is synthetic, made up by the tool: 3 satellites, 5\n"
+  spec->Argument("OUT", &a->out, "file to write");
+  spec->Flag("--force", &a->force, "replace OUT when it exists");
+  spec->footer = "The database is synthetic, made up by the tool: 3 satellites, 5\n"
       "transponders and 12 named programs (service type 1 for TV, 2 for radio,\n"
       "by this sample's convention) with a valid checksum. It is no receiver's\n"
-      "real channel list.\n");
+      "real channel list.\n";
   return [a] { return RunSample(a->out, a->force); };
 }
 

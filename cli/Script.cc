@@ -161,18 +161,17 @@ int RunScript(const EditTarget& target, const std::string& script) {
   });
 }
 
-CommandRun DefineEdit(CLI::App* cmd) {
-  Describe(cmd, 
-      "Run many edits from a script in one session, with one save.");
+CommandRun DefineEdit(CommandSpec* spec) {
+  spec->about = "Run many edits from a script in one session, with one save.";
   struct Args {
     SaveOptions save;
     std::string script;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(cmd);
-  AddOption(cmd, "--script", &a->script,
+  a->save.Add(spec);
+  spec->Value("--script", &a->script,
             "the edits, one a line; - reads standard input", "SCRIPT", true);
-  SetFooter(cmd, std::string(
+  spec->footer = std::string(
           "Each line holds one of sort, delete, move and rename with its\n"
           "options, as on the command line without FILE, -o, --in-place,\n"
           "--force, -n and --backup (those go to edit itself); words split\n"
@@ -184,7 +183,7 @@ CommandRun DefineEdit(CLI::App* cmd) {
           "Records are named by the node IDs of FILE as loaded: they hold over\n"
           "the whole script, until its one save at the end. Every line is\n"
           "read before FILE is loaded; the first line that fails stops the\n"
-          "script with its line number, and nothing is written.\n") + kSaveHelp);
+          "script with its line number, and nothing is written.\n") + kSaveHelp;
   return [a] { return RunScript(a->save.Parsed(), a->script); };
 }
 
