@@ -184,18 +184,23 @@ CommandRun DefineApply(CommandSpec* spec) {
   a->save.Add(spec);
   spec->Argument("TABLE", &a->table, "the edited CSV export of FILE");
   spec->Flag("--keep-missing", &a->keepMissing,
-          "keep the programs whose rows were removed, behind the others, "
-          "instead of deleting them");
-  spec->footer = std::string(
+             "keep the programs whose rows were removed, behind the others, "
+             "instead of deleting them");
+  spec->footer =
+      std::string(
           "TABLE is what 'chanbase export FILE --format csv' wrote, edited:\n"
           "the order of its program rows becomes the program order, a changed\n"
-          "name (or name_bytes, the exact bytes in hex) renames, and a removed\n"
+          "name (or name_bytes, the exact bytes in hex) renames, and a "
+          "removed\n"
           "row deletes its program. Rows are matched by the id column, so the\n"
           "table must come from FILE as it is now. A ' that export put before\n"
-          "a name starting with =, +, - or @ is taken off. A row that names no\n"
+          "a name starting with =, +, - or @ is taken off. A row that names "
+          "no\n"
           "program of FILE, a repeated row, a name that does not fit, or a\n"
           "change of any other column is refused with its line number before\n"
-          "anything changes. Satellite and transponder rows change nothing.\n") + kSaveHelp;
+          "anything changes. Satellite and transponder rows change "
+          "nothing.\n") +
+      kSaveHelp;
   return [a] { return RunApply(a->save.Parsed(), a->table, a->keepMissing); };
 }
 

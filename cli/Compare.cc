@@ -57,7 +57,8 @@ CommandRun DefineDiff(CommandSpec* spec) {
   const auto a = std::make_shared<Args>();
   spec->Argument("A", &a->a, "database file");
   spec->Argument("B", &a->b, "database file");
-  spec->footer = "Records are matched by their bytes and those of their satellite and\n"
+  spec->footer =
+      "Records are matched by their bytes and those of their satellite and\n"
       "transponder, not by node ID, which every save renumbers; program\n"
       "numbers and references, which a save rewrites, are not compared.\n"
       "Each line names the kind, what happened (removed, added, renamed,\n"
@@ -73,7 +74,8 @@ CommandRun DefineDupes(CommandSpec* spec) {
   spec->about = "List the programs with the same name on the same transponder.";
   const auto file = std::make_shared<std::string>();
   AddFileArgument(spec, file.get());
-  spec->footer = "'chanbase delete FILE --duplicates' keeps the first of each group.\n";
+  spec->footer =
+      "'chanbase delete FILE --duplicates' keeps the first of each group.\n";
   return [file] { return RunDupes(*file); };
 }
 

@@ -195,7 +195,8 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
 }
 
 CommandRun DefineCopy(CommandSpec* spec) {
-  spec->about = "Copy programs of another file, with their transponders and "
+  spec->about =
+      "Copy programs of another file, with their transponders and "
       "satellites.";
   struct Args {
     SaveOptions save;
@@ -204,11 +205,10 @@ CommandRun DefineCopy(CommandSpec* spec) {
   };
   const auto a = std::make_shared<Args>();
   a->save.Add(spec);
-  spec->Value("--from", &a->from, "the file to copy from", "OTHER",
-            true);
-  spec->Values("--prog", &a->progs, "program IDs in OTHER", "ID",
-                true);
-  spec->footer = std::string(
+  spec->Value("--from", &a->from, "the file to copy from", "OTHER", true);
+  spec->Values("--prog", &a->progs, "program IDs in OTHER", "ID", true);
+  spec->footer =
+      std::string(
           "The programs are added behind FILE's, in the order given, through\n"
           "the library's AddNode. Each brings its transponder and satellite:\n"
           "where FILE has a satellite with the same bytes, or a transponder\n"
@@ -216,7 +216,8 @@ CommandRun DefineCopy(CommandSpec* spec) {
           "the record is added too. When a list of FILE has no room for all\n"
           "that the copy adds (200 satellites, 3000 transponders, 4000\n"
           "programs), nothing is changed. IDs are those of 'chanbase list\n"
-          "OTHER progs'.\n") + kSaveHelp;
+          "OTHER progs'.\n") +
+      kSaveHelp;
   return [a] { return RunCopy(a->save.Parsed(), a->from, a->progs); };
 }
 

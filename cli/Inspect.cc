@@ -171,7 +171,8 @@ int RunList(const std::string& path, const std::string& what,
       if (tpId >= 0 && r.TPNodeID != tpId) continue;
       rows.push_back({s(i), s(r.NodeID), s(r.ProgNumber), s(r.SatNodeID),
                       s(r.TPNodeID), s(r.ServiceType),
-                      s((r.ProgFlags >> 6) & 1), ProgName(r, nullptr, encoding)});
+                      s((r.ProgFlags >> 6) & 1),
+                      ProgName(r, nullptr, encoding)});
     }
     PrintTable({"index", "id", "number", "sat", "tp", "type", "bit6", "name"},
                rows, true);
@@ -198,7 +199,8 @@ int RunTree(const std::string& path) {
   for (const SatNodeParam& sat : db.sats()) {
     std::cout << "satellite " << int{sat.NodeID} << ": "
               << Plural(db.TPsOfSat(sat.NodeID), "transponder", "transponders")
-              << ", " << Plural(db.ProgsOfSat(sat.NodeID), "program", "programs")
+              << ", "
+              << Plural(db.ProgsOfSat(sat.NodeID), "program", "programs")
               << '\n';
     for (const TPNodeParam& tp : db.tps()) {
       if (tp.SatNodeID != sat.NodeID) continue;
@@ -275,8 +277,8 @@ int RunCheck(const std::string& path) {
     std::cout << Shown(path) << ": no problems found\n";
     return kExitOk;
   }
-  std::cout << Shown(path) << ": " << Plural(problems.size(), "problem", "problems")
-            << " found\n";
+  std::cout << Shown(path) << ": "
+            << Plural(problems.size(), "problem", "problems") << " found\n";
   return kExitFailed;
 }
 
@@ -317,7 +319,7 @@ CommandRun DefineList(CommandSpec* spec) {
   const auto a = std::make_shared<Args>();
   AddFileArgument(spec, &a->file);
   spec->Choice("WHAT", &a->what, "sats, tps or progs", "",
-            {"sats", "tps", "progs"});
+               {"sats", "tps", "progs"});
   spec->Value("--sat", &a->sat, "only records of satellite ID", "ID");
   spec->Value("--tp", &a->tp, "only programs of transponder ID", "ID");
   AddEncodingOption(spec, &a->encoding);
@@ -331,9 +333,11 @@ CommandRun DefineTree(CommandSpec* spec) {
 }
 
 CommandRun DefineCheck(CommandSpec* spec) {
-  spec->about = "Report what would go wrong on the receiver or at the next save.";
+  spec->about =
+      "Report what would go wrong on the receiver or at the next save.";
   const auto file = AddFile(spec);
-  spec->footer = "One line per problem: a checksum mismatch, broken format limits, a\n"
+  spec->footer =
+      "One line per problem: a checksum mismatch, broken format limits, a\n"
       "payload length that leaves region bytes outside the checksum,\n"
       "transponders and programs whose satellite or transponder is gone (a\n"
       "save drops them), programs of service types other than 1 and 2 (a save\n"
@@ -352,9 +356,10 @@ CommandRun DefineExport(CommandSpec* spec) {
   const auto a = std::make_shared<Args>();
   AddFileArgument(spec, &a->file);
   spec->Choice("--format", &a->format, "json or csv", "FORMAT",
-            {"json", "csv"});
+               {"json", "csv"});
   AddEncodingOption(spec, &a->encoding);
-  spec->footer = "JSON also carries each record's file bytes in hex. CSV is one table\n"
+  spec->footer =
+      "JSON also carries each record's file bytes in hex. CSV is one table\n"
       "that a spreadsheet opens and saves back for 'chanbase apply': fields\n"
       "quoted as RFC 4180 quotes them, the name with \\\\ and \\xNN as 'list'\n"
       "shows them, and name_bytes, its exact bytes in hex; a name that\n"

@@ -275,20 +275,23 @@ CommandRun DefineReorder(CommandSpec* spec) {
   a->save.Add(spec);
   spec->Value("--like", &a->like, "take the order of the file REF", "REF");
   spec->Value("--order", &a->order,
-            "take the order of a table: the CSV export of a file, or one "
-            "column of names",
-            "TABLE.csv");
-  spec->footer = std::string(
+              "take the order of a table: the CSV export of a file, or one "
+              "column of names",
+              "TABLE.csv");
+  spec->footer =
+      std::string(
           "The programs of FILE that match one of the reference take its\n"
           "order, ahead of the others, which keep their own order behind\n"
           "them. With --like a program matches by its name together with the\n"
           "bytes of its transponder and satellite, which a rescan repeats in\n"
           "other slots under other node IDs, and then by name alone where the\n"
           "name is unique in both files. With --order it matches by name: the\n"
-          "table's exact name bytes when it has them, and the n-th time a name\n"
+          "table's exact name bytes when it has them, and the n-th time a "
+          "name\n"
           "comes names FILE's n-th program of that name. The tool lists the\n"
           "programs of the reference that FILE lacks and, with --like, those\n"
-          "matched by name alone.\n") + kSaveHelp;
+          "matched by name alone.\n") +
+      kSaveHelp;
   return [a] { return RunReorder(a->save.Parsed(), a->like, a->order); };
 }
 

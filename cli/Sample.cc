@@ -112,9 +112,12 @@ CommandRun DefineSample(CommandSpec* spec) {
   const auto a = std::make_shared<Args>();
   spec->Argument("OUT", &a->out, "file to write");
   spec->Flag("--force", &a->force, "replace OUT when it exists");
-  spec->footer = "The database is synthetic, made up by the tool: 3 satellites, 5\n"
-      "transponders and 12 named programs (service type 1 for TV, 2 for radio,\n"
-      "by this sample's convention) with a valid checksum. It is no receiver's\n"
+  spec->footer =
+      "The database is synthetic, made up by the tool: 3 satellites, 5\n"
+      "transponders and 12 named programs (service type 1 for TV, 2 for "
+      "radio,\n"
+      "by this sample's convention) with a valid checksum. It is no "
+      "receiver's\n"
       "real channel list.\n";
   return [a] { return RunSample(a->out, a->force); };
 }

@@ -45,8 +45,7 @@ void AddDeleteOptions(CommandSpec* spec, EditArgs* a) {
 void AddMoveOptions(CommandSpec* spec, EditArgs* a) {
   spec->Values("--prog", &a->progs, "program IDs to move", "ID", true);
   spec->Value("--to", &a->toId, "program ID to move them to", "ID");
-  spec->Value("--to-index", &a->toIndex, "visible index to move them to",
-              "N");
+  spec->Value("--to-index", &a->toIndex, "visible index to move them to", "N");
   spec->footer =
       "The programs keep their order and go where the target\n"
       "stands: a single program moved to index N ends up at\n"
