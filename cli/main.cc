@@ -13,6 +13,7 @@
 #include <io.h>
 #endif
 
+#include "Backup.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Options.h"
@@ -141,6 +142,12 @@ int Run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return ParseFailed(app, e);
   }
+
+  // The parser gives --backup= the plain form's .bak; an empty suffix
+  // names no backup and is refused.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--backup=")
+      return CheckBackup("", "");
 
   try {
     for (const Parsed& c : commands) {

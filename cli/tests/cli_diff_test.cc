@@ -4,7 +4,13 @@
 // original that is kept once.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -253,7 +259,7 @@ TEST(Backup, KeepsTheOriginalOnceBesideTheFile) {
   EXPECT_EQ((Strings{"f", "f.bak", "f.orig"}), dir.Entries());
 }
 
-TEST(Backup, IsMadeOnlyForAnEditThatSavesInPlace) {
+TEST(Backup, IsMadeOnlyForAnEditThatSavesInPlaceUnderASoundName) {
   const struct {
     Strings args;
     int status;
@@ -268,6 +274,20 @@ TEST(Backup, IsMadeOnlyForAnEditThatSavesInPlace) {
       {{"delete", "f", "--prog", "1", "--in-place", "--backup", "-n"},
        0,
        "nothing was written"},
+      // Names the tool itself removes, and none at all.
+      {{"delete", "f", "--prog", "1", "--in-place", "--backup=.lock"},
+       2,
+       "--backup=.lock: that is the name of a lock file"},
+      {{"delete", "f", "--prog", "1", "--in-place",
+        "--backup=.tmp-999999-1"},
+       2,
+       "--backup=.tmp-999999-1: that is the name of a temporary file"},
+      {{"delete", "f", "--prog", "1", "--in-place", "--backup="},
+       2,
+       "--backup=: needs a suffix"},
+      {{"delete", "f", "--prog", "1", "--in-place", "--backup=.d/x"},
+       2,
+       "--backup=.d/x: a suffix holds no directory separator"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -279,6 +299,59 @@ TEST(Backup, IsMadeOnlyForAnEditThatSavesInPlace) {
     EXPECT_EQ(Strings{"f"}, dir.Entries()) << o;
     EXPECT_EQ(before, ReadFile(dir.File("f")));
   }
+}
+
+// A backup is written as a save writes a file: one that fails leaves none,
+// and the edit stops; a place that holds anything but a regular file is no
+// backup. What is kept has FILE's mode.
+TEST(Backup, IsWholeOrNoneAndTheEditWaitsForIt) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  const std::vector<uint8_t> before = ReadFile(dir.File("f"));
+  const Strings edit = {"delete", "f", "--prog", "1", "--in-place",
+                        "--backup"};
+  const std::map<std::string, std::string> what = {
+      {"a directory", "f.bak is a directory, not a backup; nothing was changed"},
+      {"a FIFO", "f.bak is no regular file, not a backup"},
+      {"a link to another file", "f.bak is a link, not a backup"}};
+  struct Case {
+    std::string what;
+    void (*make)(const std::string& path);
+    RunOptions options;
+    std::string message;
+  };
+  std::vector<Case> cases;
+  for (const NotAFile& n : NotRegularFiles())
+    cases.push_back({n.what, n.make, {}, what.at(n.what)});
+#ifndef _WIN32
+  RunOptions limited;
+  limited.limits = "ulimit -f 200";  // 100 KiB, far less than the file
+  cases.push_back({"a file-size limit", [](const std::string&) {}, limited,
+                   "cannot keep the original as f.bak: it passes the "
+                   "file-size limit; nothing was written"});
+#endif
+  for (Case& c : cases) {
+    c.make(dir.File("f.bak"));
+    const Strings entries = dir.Entries();
+    c.options.timeoutSeconds = 20;
+    const Outcome o = Chanbase(dir, edit, c.options);
+    EXPECT_EQ(1, o.status) << c.what << "\n" << o;
+    EXPECT_TRUE(Contains(o.err, c.message)) << c.what << "\n" << o;
+    EXPECT_EQ("", o.out) << c.what;
+    EXPECT_EQ(before, ReadFile(dir.File("f"))) << c.what;
+    EXPECT_EQ(entries, dir.Entries()) << c.what;
+    RemoveAll(dir.File("f.bak"));
+  }
+
+#ifndef _WIN32
+  ASSERT_EQ(0, chmod(dir.File("f").c_str(), 0640));
+  const Outcome o = Chanbase(dir, edit);
+  ASSERT_EQ(0, o.status) << o;
+  EXPECT_EQ(before, ReadFile(dir.File("f.bak")));
+  struct stat st;
+  ASSERT_EQ(0, stat(dir.File("f.bak").c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+#endif
 }
 
 }  // namespace

@@ -61,6 +61,16 @@ async function timing(action, run) {
   return page.evaluate(({ n, action }) => window.chanbaseTimings.slice(n).find((t) => t.action === action)?.ms ?? NaN, { n: before, action });
 }
 const button = (name) => page.getByRole('button', { name, exact: true });
+// The edits are timed on the library's whole mixed list, all 4000 programs,
+// which the page shows as a fourth list once it is switched on.
+async function allPrograms() {
+  if (await page.getByRole('tab', { name: /^All, as stored/ }).isHidden()) {
+    await page.locator('#more-menu > summary').click();
+    await page.getByLabel("All programs as stored (the library's mixed order)").check();
+    await page.locator('#more-menu > summary').click();
+  }
+  await page.getByRole('tab', { name: /^All, as stored/ }).click();
+}
 
 // The full database as a file on disk: the sample, saved.
 await button('Try a sample').click();
@@ -118,7 +128,8 @@ record('open', opens);
 
 for (const [label, db, key] of sortCases) {
   await timing('open', () => page.locator('#file-input').setInputFiles(db));
-  await page.getByLabel('What to sort').selectOption('all');
+  await allPrograms();
+  await page.getByLabel('What to sort').selectOption('list');
   await page.getByLabel('Sort key').selectOption(key);
   const xs = [];
   for (let i = 0; i < RUNS; i++) {
@@ -128,6 +139,7 @@ for (const [label, db, key] of sortCases) {
   record(label, xs);
 }
 await page.locator('#file-input').setInputFiles(file);
+await allPrograms();
 
 const list = page.getByRole('listbox', { name: 'Programs' });
 const moves = [], undos = [], sorts = [], deletes = [], undoLast = [];
@@ -135,10 +147,10 @@ for (let i = 0; i < RUNS; i++) {
   // 500 selected: the first row, then Shift+click on the 500th.
   await page.locator('#rows .row').first().click();
   await list.evaluate((e) => (e.scrollTop = 499 * 26 - 100));
-  await page.locator('#rows .row .c-index', { hasText: /^499$/ }).click({ modifiers: ['Shift'] });
+  await page.locator('#rows .row .c-num', { hasText: /^500$/ }).click({ modifiers: ['Shift'] });
   moves.push(await timing('move', async () => { await list.focus(); await page.keyboard.press('Alt+End'); }));
   undos.push(await timing('undo', () => button('Undo').click()));
-  await page.getByLabel('What to sort').selectOption('all');
+  await page.getByLabel('What to sort').selectOption('list');
   await page.getByLabel('Sort key').selectOption('1');
   sorts.push(await timing('sort', () => button('Sort').click()));
   await page.getByLabel('Satellites').selectOption(String(10 + i));
@@ -156,7 +168,8 @@ for (let i = 0; i < RUNS; i++) {
 // A long log: edits, half of them sorts of all 4000 programs by one of
 // three keys, the others moves of one program to the bottom.
 async function edits(n) {
-  await page.getByLabel('What to sort').selectOption('all');
+  await allPrograms();
+  await page.getByLabel('What to sort').selectOption('list');
   await page.locator('#rows .row').first().click();
   for (let i = 0; i < n; i++) {
     if (i % 2 === 0) {
@@ -195,7 +208,7 @@ record('undo3', undoLast);
 await list.evaluate((e) => (e.scrollTop = e.scrollHeight / 2));
 await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
 const rowsInPage = await page.locator('#rows .row').count();
-const shownFrom = await page.locator('#rows .row .c-index').first().textContent();
+const shownFrom = String(Number(await page.locator('#rows .row .c-num').first().textContent()) - 1);
 
 // The first round runs while the browser still tiers its compiled
 // WebAssembly up to optimized code: the second counts.
