@@ -4,9 +4,9 @@
 // Every row is checked against FILE before the first change.
 #include <CLI/CLI.hpp>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Commands.h"
 #include "EditSteps.h"
@@ -25,6 +25,17 @@ struct Row {
   bool rename;
   std::string name;
 };
+
+// The visible index of the first program with each node ID, as
+// Database::ProgIndex gives it, for every ID at once.
+std::unordered_map<int64_t, int> FirstIndexes(const Database& db) {
+  std::unordered_map<int64_t, int> out;
+  for (std::size_t i = 0; i < db.progs().size(); ++i)
+    out.emplace(db.progs()[i].NodeID, static_cast<int>(i));
+  return out;
+}
+
+constexpr char kTakeAnyway[] = ", or add --force to take the table as it is";
 
 }  // namespace
 
@@ -50,6 +61,10 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
   // Columns that only export writes: apply changes names and the order.
   const char* const kFixed[] = {"sat", "tp", "number", "service_type",
                                 "flag_bit6"};
+  constexpr std::size_t kFixedCount = sizeof kFixed / sizeof kFixed[0];
+  int fixedColumn[kFixedCount];
+  for (std::size_t k = 0; k < kFixedCount; ++k)
+    fixedColumn[k] = ColumnOf(header, kFixed[k]);
 
   return RunEdit(target, [&](Database& db, std::string* done) -> int {
     auto refuse = [&](int line, const std::string& why) {
@@ -58,7 +73,8 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       return static_cast<int>(kExitFailed);
     };
     std::vector<Row> rows;
-    std::map<int32_t, int> lineOf;
+    std::unordered_map<int32_t, int> lineOf;
+    const std::unordered_map<int64_t, int> indexOf = FirstIndexes(db);
     for (std::size_t r = 1; r < table.size(); ++r) {
       const CsvRow& row = table[r];
       const std::string record = Cell(row, cRecord);
@@ -71,10 +87,10 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       const std::string idText = Cell(row, cId);
       if (!ParseNumber(idText, &id))
         return refuse(row.line, "bad program ID '" + Shown(idText) + "'");
-      const int found = db.ProgIndex(id);
-      if (found < 0)
+      const auto at = indexOf.find(id);
+      if (at == indexOf.end())
         return refuse(row.line,
-                      "no program of " + target.file + " has ID " +
+                      "no program of " + Shown(target.file) + " has ID " +
                           std::to_string(id) +
                           " (apply takes the table exported from the same "
                           "file, before any other save)");
@@ -85,22 +101,24 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                                     std::to_string(seen->second) +
                                     " has it already");
       lineOf[static_cast<int32_t>(id)] = row.line;
+      const int found = at->second;
       const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found)];
 
       const std::string fixed[] = {
           std::to_string(p.SatNodeID), std::to_string(p.TPNodeID),
           std::to_string(p.ProgNumber), std::to_string(p.ServiceType),
           std::to_string((p.ProgFlags >> 6) & 1)};
-      static_assert(sizeof fixed / sizeof fixed[0] ==
-                    sizeof kFixed / sizeof kFixed[0]);
-      for (std::size_t k = 0; k < sizeof fixed / sizeof fixed[0]; ++k) {
-        const int c = ColumnOf(header, kFixed[k]);
+      static_assert(sizeof fixed / sizeof fixed[0] == kFixedCount);
+      for (std::size_t k = 0; k < kFixedCount && !target.force; ++k) {
+        const int c = fixedColumn[k];
         if (c < 0 || Cell(row, c) == fixed[k]) continue;
         return refuse(row.line,
                       "program " + std::to_string(id) + ": " + kFixed[k] +
-                          " is " + fixed[k] + " in " + target.file +
+                          " is " + fixed[k] + " in " + Shown(target.file) +
                           ", the table says '" + Shown(Cell(row, c)) +
-                          "'; apply changes only names and the order");
+                          "'; apply changes only names and the order, and "
+                          "takes the table of FILE as it is now" +
+                          kTakeAnyway);
       }
 
       // A cell counts as changed when it differs from what export wrote;
@@ -120,6 +138,20 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                         "program " + std::to_string(id) + ": " + typed.problem);
         fromName = typed.bytes;
       }
+      // A rename changes one of the two cells; both saying the same other
+      // name is the row of another program, from a table exported before a
+      // save gave the node IDs to other programs.
+      if (cName >= 0 && cBytes >= 0 && !Cell(row, cBytes).empty() &&
+          fromBytes != now && fromName == fromBytes && !target.force)
+        return refuse(row.line,
+                      "program " + std::to_string(id) + " is \"" +
+                          Shown(now) + "\" in " + Shown(target.file) +
+                          ", and name and name_bytes both say \"" +
+                          Shown(fromName) +
+                          "\": the table was written from another state of " +
+                          Shown(target.file) +
+                          " (a rename changes one of the two); export it "
+                          "again" + kTakeAnyway);
       if (fromBytes != now && fromName != now && fromBytes != fromName)
         return refuse(row.line,
                       "name \"" + Shown(fromName) + "\" and name_bytes \"" +
@@ -141,7 +173,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
 
     // Every row checked: now the changes, by node ID, which they keep.
     std::size_t renamed = 0;
-    std::set<int32_t> listed;
+    std::unordered_set<int32_t> listed;
     std::vector<int32_t> order;
     for (const Row& r : rows) {
       ProgNodeParam rec = db.progs()[static_cast<std::size_t>(r.index)];
@@ -162,9 +194,10 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
         (step = DeletePrograms(db, missing)) != kExitOk)
       return step;
     std::vector<int> indexes;
-    for (int32_t id : order) indexes.push_back(db.ProgIndex(id));
+    const std::unordered_map<int64_t, int> nowAt = FirstIndexes(db);
+    for (int32_t id : order) indexes.push_back(nowAt.at(id));
     if ((step = PutInFront(db, indexes)) != kExitOk) return step;
-    *done = "applied " + tablePath + ": " +
+    *done = "applied " + Shown(tablePath) + ": " +
             Plural(rows.size(), "program", "programs") +
             " in the table's order, " + std::to_string(renamed) +
             " renamed, " + std::to_string(missing.size()) +

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "Diff.h"
 #include "EditSteps.h"
+#include "Options.h"
 #include "Text.h"
 
 namespace chanbase_cli {
@@ -74,7 +75,7 @@ CommandRun DefineDupes(CLI::App* cmd) {
   cmd->description(
       "List the programs with the same name on the same transponder.");
   const auto file = std::make_shared<std::string>();
-  cmd->add_option("FILE", *file, "database file")->required()->type_name("");
+  AddFileArgument(cmd, file.get());
   cmd->footer(
       "'chanbase delete FILE --duplicates' keeps the first of each group.\n");
   return [file] { return RunDupes(*file); };

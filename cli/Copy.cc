@@ -92,7 +92,7 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
       if (s < 0 || t < 0 ||
           other.tps()[static_cast<std::size_t>(t)].SatNodeID != p.SatNodeID) {
         PrintError("program " + std::to_string(p.NodeID) + " " + Quoted(p) +
-                   " of " + from +
+                   " of " + Shown(from) +
                    " is on no transponder of its satellite there, so it has "
                    "none to bring along");
         return kExitFailed;
@@ -174,15 +174,20 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
         return Refused("cannot add a transponder", result);
       tpOf[was] = t.NodeID;
     }
+    std::vector<int32_t> added;
     for (ProgNodeParam p : src.progs) {
       p.SatNodeID = static_cast<uint8_t>(satOf.at(p.SatNodeID));
       p.TPNodeID = static_cast<uint16_t>(tpOf.at(p.TPNodeID));
       const int32_t result = AddNode(LIST_PROG, &p);
       if (result != RESULT_OK) return Refused("cannot add a program", result);
+      added.push_back(p.NodeID);
     }
     db.Refresh();
+    std::vector<int> addedAt;
+    for (int32_t id : added) addedAt.push_back(db.ProgIndex(id));
+    NoteSavedPlaces(db, addedAt);
     *done = "copied " + Plural(src.progs.size(), "program", "programs") +
-            " from " + from + ": added " +
+            " from " + Shown(from) + ": added " +
             Plural(newSats.size(), "satellite", "satellites") + " and " +
             Plural(newTPs.size(), "transponder", "transponders") + ", used " +
             Plural(src.sats.size() - newSats.size(), "satellite",
@@ -190,7 +195,7 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
             " and " +
             Plural(src.tps.size() - newTPs.size(), "transponder",
                    "transponders") +
-            " of " + target.file + " with the same bytes";
+            " of " + Shown(target.file) + " with the same bytes";
     return kExitOk;
   });
 }

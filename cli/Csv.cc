@@ -33,8 +33,8 @@ std::string UnguardFormula(const std::string& cell) {
   return cell;
 }
 
-bool ParseCsv(const std::string& text, std::vector<CsvRow>* rows,
-              std::string* error) {
+bool ParseCsv(const std::string& text, const CsvLimits& limits,
+              std::vector<CsvRow>* rows, std::string* error) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
@@ -69,7 +69,7 @@ bool ParseCsv(const std::string& text, std::vector<CsvRow>* rows,
         if (i < n && text[i] != ',' && text[i] != '\n' &&
             !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') &&
             !(text[i] == '\r' && i + 1 == n)) {
-          *error = "line " + std::to_string(line) +
+          *error = "line " + std::to_string(opened) +
                    ": text behind the closing quote of a field";
           return false;
         }
@@ -77,6 +77,11 @@ bool ParseCsv(const std::string& text, std::vector<CsvRow>* rows,
         while (i < n && text[i] != ',' && text[i] != '\n' &&
                !(text[i] == '\r' && (i + 1 == n || text[i + 1] == '\n')))
           cell += text[i++];
+      }
+      if (row.cells.size() == limits.maxCells) {
+        *error = "line " + std::to_string(row.line) + ": more than " +
+                 std::to_string(limits.maxCells) + " cells in one row";
+        return false;
       }
       row.cells.push_back(std::move(cell));
       if (i < n && text[i] == ',') {
@@ -88,8 +93,13 @@ bool ParseCsv(const std::string& text, std::vector<CsvRow>* rows,
       ++line;
       endOfRecord = true;
     }
-    if (!(row.cells.size() == 1 && row.cells[0].empty()))
-      rows->push_back(std::move(row));
+    if (row.cells.size() == 1 && row.cells[0].empty()) continue;
+    if (rows->size() == limits.maxRows) {
+      *error = "line " + std::to_string(row.line) + ": more than " +
+               std::to_string(limits.maxRows) + " rows";
+      return false;
+    }
+    rows->push_back(std::move(row));
   }
   return true;
 }

@@ -25,13 +25,21 @@ struct CsvRow {
   std::vector<std::string> cells;
 };
 
+// What a table may hold: each cell takes memory of its own, so a table of
+// commas alone would take some thirty times its size without them.
+struct CsvLimits {
+  std::size_t maxRows = 0;   // rows that are not empty
+  std::size_t maxCells = 0;  // in one row
+};
+
 // Splits a whole table into rows of cells: fields separated by commas,
 // records by CRLF or LF, quoted fields may hold both and doubled quotes. A
 // UTF-8 byte order mark in front is skipped and empty lines are left out.
 // False with *error (naming the line) for a quote that is never closed or
-// text behind a closing quote.
-bool ParseCsv(const std::string& text, std::vector<CsvRow>* rows,
-              std::string* error);
+// text behind a closing quote (both the line of the opening quote), or a
+// table beyond the limits.
+bool ParseCsv(const std::string& text, const CsvLimits& limits,
+              std::vector<CsvRow>* rows, std::string* error);
 
 }  // namespace chanbase_cli
 

@@ -23,6 +23,19 @@ std::vector<Rec> Visible(int32_t kind, int32_t capacity) {
   return out;
 }
 
+// By node ID below capacity, the visible index of the first record that
+// bears it, or -1.
+template <class Rec>
+std::vector<int> FirstAt(const std::vector<Rec>& recs, int capacity) {
+  std::vector<int> at(static_cast<std::size_t>(capacity), -1);
+  for (std::size_t i = recs.size(); i-- > 0;) {
+    const int64_t id = recs[i].NodeID;
+    if (id >= 0 && id < capacity)
+      at[static_cast<std::size_t>(id)] = static_cast<int>(i);
+  }
+  return at;
+}
+
 }  // namespace
 
 int32_t Database::Load(const std::string& path) {
@@ -35,6 +48,12 @@ void Database::Refresh() {
   sats_ = Visible<SatNodeParam>(LIST_SAT, CHANBASE_SAT_SLOT_COUNT);
   tps_ = Visible<TPNodeParam>(LIST_TP, CHANBASE_TP_SLOT_COUNT);
   progs_ = Visible<ProgNodeParam>(LIST_PROG, CHANBASE_PROG_SLOT_COUNT);
+  IndexOwners();
+}
+
+void Database::IndexOwners() {
+  satAt_ = FirstAt(sats_, CHANBASE_SAT_SLOT_COUNT);
+  tpAt_ = FirstAt(tps_, CHANBASE_TP_SLOT_COUNT);
 }
 
 void Database::Assign(std::vector<SatNodeParam> sats,
@@ -43,20 +62,17 @@ void Database::Assign(std::vector<SatNodeParam> sats,
   sats_ = std::move(sats);
   tps_ = std::move(tps);
   progs_ = std::move(progs);
+  IndexOwners();
 }
 
 int Database::SatIndex(int64_t id) const {
   if (id < 0 || id >= CHANBASE_SAT_SLOT_COUNT) return -1;
-  for (std::size_t i = 0; i < sats_.size(); ++i)
-    if (sats_[i].NodeID == id) return static_cast<int>(i);
-  return -1;
+  return satAt_[static_cast<std::size_t>(id)];
 }
 
 int Database::TPIndex(int64_t id) const {
   if (id < 0 || id >= CHANBASE_TP_SLOT_COUNT) return -1;
-  for (std::size_t i = 0; i < tps_.size(); ++i)
-    if (tps_[i].NodeID == id) return static_cast<int>(i);
-  return -1;
+  return tpAt_[static_cast<std::size_t>(id)];
 }
 
 int Database::ProgIndex(int64_t id) const {

@@ -10,6 +10,7 @@
 
 #include "FileFacts.h"
 #include "chanbase/Chanbase.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
@@ -44,6 +45,11 @@ class Database {
   std::vector<SatNodeParam> sats_;
   std::vector<TPNodeParam> tps_;
   std::vector<ProgNodeParam> progs_;
+  void IndexOwners();
+
+  // SatIndex and TPIndex by node ID, made anew with the records.
+  std::vector<int> satAt_ = std::vector<int>(CHANBASE_SAT_SLOT_COUNT, -1);
+  std::vector<int> tpAt_ = std::vector<int>(CHANBASE_TP_SLOT_COUNT, -1);
 };
 
 // Opening FILE as every command does, each step printing why it failed:

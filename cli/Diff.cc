@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <deque>
-#include <map>
+#include <unordered_map>
 
 #include "Text.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
@@ -30,11 +30,15 @@ struct Owners {
   std::vector<int> satToken, tpToken;  // by visible index of this side
 };
 
-std::string Token(const Database& db, const Owners& o, bool sat, int32_t id) {
+// Appended to a key in a fixed width: a tag (the kind of owner, and
+// whether it is there at all) and the token or the missing owner's ID.
+void AppendToken(const Database& db, const Owners& o, bool sat, int32_t id,
+                 std::string* key) {
   const int i = sat ? db.SatIndex(id) : db.TPIndex(id);
-  if (i < 0) return "?" + std::to_string(id);
-  return std::to_string(
-      (sat ? o.satToken : o.tpToken)[static_cast<std::size_t>(i)]);
+  const int32_t value =
+      i < 0 ? id : (sat ? o.satToken : o.tpToken)[static_cast<std::size_t>(i)];
+  *key += static_cast<char>((sat ? 's' : 't') + (i < 0 ? 1 : 0));
+  key->append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 // A transponder's bytes without its satellite reference, then which
@@ -42,8 +46,9 @@ std::string Token(const Database& db, const Owners& o, bool sat, int32_t id) {
 std::string TPKey(const Database& db, const Owners& o, const TPNodeParam& t) {
   TPNodeParam copy = t;
   copy.SatNodeID = 0;
-  return Bytes(&copy, CHANBASE_TP_SLOT_SIZE) + "s" +
-         Token(db, o, true, t.SatNodeID);
+  std::string key = Bytes(&copy, CHANBASE_TP_SLOT_SIZE);
+  AppendToken(db, o, true, t.SatNodeID, &key);
+  return key;
 }
 
 // The program's bytes behind its name that no save rewrites.
@@ -57,10 +62,10 @@ std::string ProgCore(const ProgNodeParam& p) {
                CHANBASE_PROG_SLOT_SIZE - from);
 }
 
-std::string ProgOwners(const Database& db, const Owners& o,
-                       const ProgNodeParam& p) {
-  return "s" + Token(db, o, true, p.SatNodeID) + "t" +
-         Token(db, o, false, p.TPNodeID);
+void AppendProgOwners(const Database& db, const Owners& o,
+                      const ProgNodeParam& p, std::string* key) {
+  AppendToken(db, o, true, p.SatNodeID, key);
+  AppendToken(db, o, false, p.TPNodeID, key);
 }
 
 // Tokens for one side from its matching: A's own indexes, or for B the
@@ -79,15 +84,20 @@ std::vector<int> Tokens(const std::vector<int>& toA, std::size_t aSize,
 void MatchBy(const std::vector<std::string>& ka,
              const std::vector<std::string>& kb, std::vector<int>* aToB,
              std::vector<int>* bToA) {
-  std::map<std::string, std::deque<int>> waiting;
+  struct Waiting {
+    std::vector<int> js;
+    std::size_t next = 0;
+  };
+  std::unordered_map<std::string, Waiting> waiting;
+  waiting.reserve(kb.size());
   for (std::size_t j = 0; j < kb.size(); ++j)
-    if ((*bToA)[j] == kNone) waiting[kb[j]].push_back(static_cast<int>(j));
+    if ((*bToA)[j] == kNone) waiting[kb[j]].js.push_back(static_cast<int>(j));
   for (std::size_t i = 0; i < ka.size(); ++i) {
     if ((*aToB)[i] != kNone) continue;
     auto it = waiting.find(ka[i]);
-    if (it == waiting.end() || it->second.empty()) continue;
-    const int j = it->second.front();
-    it->second.pop_front();
+    if (it == waiting.end() || it->second.next == it->second.js.size())
+      continue;
+    const int j = it->second.js[it->second.next++];
     (*aToB)[i] = j;
     (*bToA)[static_cast<std::size_t>(j)] = static_cast<int>(i);
   }
@@ -97,7 +107,7 @@ void MatchBy(const std::vector<std::string>& ka,
 // longest run of them whose places in a increase; the others moved. Of the
 // longest runs, the one holding most records that kept their very index,
 // so that no record is said to move from index 5 to index 5.
-std::vector<bool> Stayed(const std::vector<int>& bToA) {
+std::vector<bool> Stayed(const std::vector<int>& bToA, std::size_t aSize) {
   std::vector<int> js;  // matched b indexes, in b order
   for (std::size_t j = 0; j < bToA.size(); ++j)
     if (bToA[j] != kNone) js.push_back(static_cast<int>(j));
@@ -106,18 +116,33 @@ std::vector<bool> Stayed(const std::vector<int>& bToA) {
     const int j = js[k];
     return int64_t{4096} + (bToA[static_cast<std::size_t>(j)] == j);
   };
+  // The best run ending at each record, from the best one ending at a
+  // record earlier in b and earlier in a: a tree over the places in a that
+  // answers "the best so far below this place" in log time. Of equal runs
+  // the one ending at the record first in b is taken, in both choices.
+  struct Best {
+    int64_t weight = 0;
+    int k = kNone;
+    bool Beats(const Best& o) const {
+      return weight > o.weight || (weight == o.weight && k != kNone &&
+                                   (o.k == kNone || k < o.k));
+    }
+  };
+  std::vector<Best> tree(aSize + 1);
   std::vector<int64_t> best(n);
   std::vector<int> prev(n, kNone);
   int last = kNone;
   for (std::size_t k = 0; k < n; ++k) {
-    const int ak = bToA[static_cast<std::size_t>(js[k])];
-    best[k] = weight(k);
-    for (std::size_t m = 0; m < k; ++m)
-      if (bToA[static_cast<std::size_t>(js[m])] < ak &&
-          best[m] + weight(k) > best[k]) {
-        best[k] = best[m] + weight(k);
-        prev[k] = static_cast<int>(m);
-      }
+    const std::size_t ak =
+        static_cast<std::size_t>(bToA[static_cast<std::size_t>(js[k])]);
+    Best below;
+    for (std::size_t i = ak; i > 0; i -= i & (~i + 1))
+      if (tree[i].Beats(below)) below = tree[i];
+    best[k] = weight(k) + (below.k != kNone ? below.weight : 0);
+    prev[k] = below.k;
+    const Best here{best[k], static_cast<int>(k)};
+    for (std::size_t i = ak + 1; i <= aSize; i += i & (~i + 1))
+      if (here.Beats(tree[i])) tree[i] = here;
     if (last == kNone || best[k] > best[static_cast<std::size_t>(last)])
       last = static_cast<int>(k);
   }
@@ -188,7 +213,7 @@ void Report(const char* kind, const std::vector<Rec>& ra,
   for (std::size_t j = 0; j < rb.size(); ++j)
     if (bToA[j] == kNone)
       out->push_back(k + " added: " + label(rb[j]) + At(j, rb[j].NodeID));
-  const std::vector<bool> stayed = Stayed(bToA);
+  const std::vector<bool> stayed = Stayed(bToA, ra.size());
   for (std::size_t j = 0; j < rb.size(); ++j) {
     if (bToA[j] == kNone) continue;
     const std::size_t i = static_cast<std::size_t>(bToA[j]);
@@ -247,14 +272,17 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
   std::vector<bool> changed(pa.size(), false);
   auto keys = [](const Database& db, const Owners& o, int stage) {
     std::vector<std::string> k;
+    k.reserve(db.progs().size());
     for (const ProgNodeParam& p : db.progs()) {
-      const std::string owners = ProgOwners(db, o, p);
+      std::string key;
       if (stage == 0)
-        k.push_back(Bytes(p.Name, sizeof p.Name) + ProgCore(p) + owners);
+        key = Bytes(p.Name, sizeof p.Name) + ProgCore(p);
       else if (stage == 1)
-        k.push_back(ProgCore(p) + owners);
+        key = ProgCore(p);
       else
-        k.push_back(NameBytes(p) + '\0' + owners);
+        key = NameBytes(p) + '\0';
+      AppendProgOwners(db, o, p, &key);
+      k.push_back(std::move(key));
     }
     return k;
   };

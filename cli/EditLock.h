@@ -5,7 +5,9 @@
 // The lock is a file beside the one edited, FILE.lock, held while it is
 // open: by flock on POSIX systems, by opening it unshared on Windows. An edit
 // that finds it held refuses at once. The holder removes it when it is done;
-// one left behind by a killed edit holds nothing and is taken over.
+// one left behind by a killed edit holds nothing and is taken over, and
+// stays: an edit removes only a lock file that it made itself. A lock path
+// that is no regular file (a FIFO, a directory, a link) is refused at once.
 #ifndef CHANBASE_CLI_EDITLOCK_H_
 #define CHANBASE_CLI_EDITLOCK_H_
 
@@ -31,6 +33,7 @@ class EditLock {
   void* handle_ = nullptr;
 #else
   int fd_ = -1;
+  bool created_ = false;  // removed on release only when this edit made it
 #endif
 };
 

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "Backup.h"
 #include "Console.h"
 #include "Diff.h"
 #include "EditLock.h"
@@ -30,9 +31,9 @@ int ChooseOutput(const EditTarget& t, std::string* out) {
                "FILE stays as it is");
     return kExitUnreadable;
   }
-  if (t.backup && t.backupSuffix.empty()) {
-    PrintError("--backup= needs a suffix, such as --backup=.orig");
-    return kExitUnreadable;
+  if (t.backup) {
+    const int rc = CheckBackup(t.file, t.backupSuffix);
+    if (rc != kExitOk) return rc;
   }
   if (t.inPlace) {
     *out = t.file;
@@ -56,6 +57,32 @@ int ChooseOutput(const EditTarget& t, std::string* out) {
   return kExitOk;
 }
 
+// What a save does beyond the edit, told alike by the save itself and by
+// a dry run: the records it drops or leaves out, and the programs it puts
+// elsewhere than the list has them.
+void NoteSaveEffects(const SaveEffects& effects) {
+  if (effects.tpsDropped > 0)
+    PrintError("note: the save dropped " +
+               Plural(effects.tpsDropped, "transponder", "transponders") +
+               " whose satellite is gone");
+  if (effects.progsDropped > 0)
+    PrintError("note: the save dropped " +
+               Plural(effects.progsDropped, "program", "programs") +
+               " whose satellite or transponder is gone");
+  if (effects.progsLeftOut > 0) {
+    const std::size_t n = effects.progsLeftOut;
+    PrintError("note: " + Plural(n, "program", "programs") +
+               " of service types other than 1 and 2 " +
+               (n == 1 ? "stays" : "stay") + " out of the file");
+  }
+  if (effects.progsMoved > 0)
+    PrintError("note: the save puts " +
+               Plural(effects.progsMoved, "program", "programs") +
+               " at other indexes than the list has them: it writes the "
+               "programs of service type 1 first, then those of type 2, "
+               "and no others");
+}
+
 // Saves, then tells what the file holds and what the save dropped: a save
 // consolidates the lists, and the tool never lets records vanish unsaid.
 int SaveAndReport(Database& db, const std::string& out,
@@ -75,26 +102,15 @@ int SaveAndReport(Database& db, const std::string& out,
             << Plural(db.tps().size(), "transponder", "transponders") << ", "
             << Plural(written, "program", "programs")
             << "; node IDs now count 0, 1, 2, ... in list order\n";
-  if (effects.tpsDropped > 0)
-    PrintError("note: the save dropped " +
-               Plural(effects.tpsDropped, "transponder", "transponders") +
-               " whose satellite is gone");
-  if (effects.progsDropped > 0)
-    PrintError("note: the save dropped " +
-               Plural(effects.progsDropped, "program", "programs") +
-               " whose satellite or transponder is gone");
-  if (effects.progsLeftOut > 0) {
-    const std::size_t n = effects.progsLeftOut;
-    PrintError("note: " + Plural(n, "program", "programs") +
-               " of service types other than 1 and 2 " +
-               (n == 1 ? "stays" : "stay") + " out of the file");
-  }
+  NoteSaveEffects(effects);
   return kExitOk;
 }
 
 // What the edit would write: saved into a directory of its own, read back
 // and compared with FILE as loaded, the way 'chanbase diff' compares.
-int DryRun(const Database& loaded, const std::string& done) {
+int DryRun(const Database& loaded, const Database& edited,
+           const std::string& done) {
+  const SaveEffects effects = EffectsOfSave(edited);
   std::string reason;
   const std::filesystem::path dir = PrivateDirectory(&reason);
   if (dir.empty()) {
@@ -118,6 +134,7 @@ int DryRun(const Database& loaded, const std::string& done) {
   }
   for (const std::string& line : DiffRecords(loaded, after))
     std::cout << line << '\n';
+  NoteSaveEffects(effects);
   // What the edit did, a line each, as a real run prints it on stdout.
   std::size_t from = 0;
   for (std::size_t nl; (nl = done.find('\n', from)) != std::string::npos;
@@ -131,24 +148,6 @@ int DryRun(const Database& loaded, const std::string& done) {
   } else {
     PrintError("dry run: " + done.substr(from) + "; nothing was written");
   }
-  return kExitOk;
-}
-
-// FILE as it was, beside it, once: a backup that a later edit replaced
-// would keep no original at all.
-int KeepBackup(const EditTarget& t) {
-  const std::string backup = t.file + t.backupSuffix;
-  std::error_code ec;
-  if (std::filesystem::exists(backup, ec)) {
-    PrintError("note: " + Shown(backup) + " exists and is kept as it is");
-    return kExitOk;
-  }
-  if (!std::filesystem::copy_file(t.file, backup, ec)) {
-    PrintError("cannot keep the original as " + Shown(backup) + ": " +
-               ec.message() + "; nothing was written");
-    return kExitFailed;
-  }
-  PrintError("kept the original as " + Shown(backup));
   return kExitOk;
 }
 
@@ -176,8 +175,10 @@ int RunEdit(const EditTarget& target, const EditStep& edit) {
   const Database loaded = db;
   std::string done;
   if ((rc = edit(db, &done)) != kExitOk) return rc;
-  if (target.dryRun) return DryRun(loaded, done);
-  if (target.backup && (rc = KeepBackup(target)) != kExitOk) return rc;
+  if (target.dryRun) return DryRun(loaded, db, done);
+  if (target.backup &&
+      (rc = KeepBackup(target.file, target.backupSuffix)) != kExitOk)
+    return rc;
   return SaveAndReport(db, out, done);
 }
 

@@ -7,6 +7,8 @@
 #include "Charsets.h"
 #include "Console.h"
 #include "DeleteCascade.h"
+#include "Glob.h"
+#include "SaveEffects.h"
 #include "Text.h"
 
 namespace chanbase_cli {
@@ -57,35 +59,41 @@ int DeletePrograms(Database& db, const std::vector<int>& indexes) {
   return kExitOk;
 }
 
-int PutInFront(Database& db, const std::vector<int>& order) {
-  // Each program in turn goes to its place; those already there stay.
-  std::vector<int32_t> now;
-  for (const ProgNodeParam& p : db.progs()) now.push_back(p.NodeID);
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const int32_t id = db.progs()[static_cast<std::size_t>(order[k])].NodeID;
-    if (now[k] == id) continue;
-    int32_t result = SelectNode(LIST_PROG, id);
-    if (result == RESULT_OK)
-      result = MoveSelectedNodesToPositionByVisibleIndex(
-          LIST_PROG, static_cast<int32_t>(k));
-    if (result != RESULT_OK) {
-      UnSelectAllNodes(LIST_PROG);
-      return Refused("cannot move program " + std::to_string(id), result);
-    }
-    now.erase(std::find(now.begin() + static_cast<std::ptrdiff_t>(k),
-                        now.end(), id));
-    now.insert(now.begin() + static_cast<std::ptrdiff_t>(k), id);
-  }
-  db.Refresh();
-  return kExitOk;
-}
-
 int SetName(ProgNodeParam* rec, const std::string& name) {
   // Only the name and its NUL: the bytes behind it are the receiver's.
   std::memcpy(rec->Name, name.data(), name.size());
   rec->Name[name.size()] = '\0';
   const int32_t result = UpdateNodeParam(LIST_PROG, rec);
   return result == RESULT_OK ? kExitOk : Refused("cannot rename", result);
+}
+
+void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes) {
+  constexpr std::size_t kMaxNotes = 10;
+  const std::vector<int> saved = SavedIndexes(db);
+  std::size_t notes = 0;
+  for (int i : indexes) {
+    const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(i)];
+    const int at = saved[static_cast<std::size_t>(i)];
+    if (at == i) continue;
+    if (++notes > kMaxNotes) continue;
+    // By name: a copy's node ID is the free node it took, which the save
+    // renumbers.
+    const std::string program = Quoted(p);
+    if (at < 0)
+      PrintError("note: the save leaves " + program + " out of the file: " +
+                 (WhyDropped(db, p).empty()
+                      ? "it holds the programs of service types 1 and 2 only"
+                      : WhyDropped(db, p)));
+    else
+      PrintError("note: the save puts " + program + " at index " +
+                 std::to_string(at) + ", not " + std::to_string(i) +
+                 ": it writes the programs of service type 1 first, then "
+                 "those of type 2");
+  }
+  if (notes > kMaxNotes)
+    PrintError("note: and " +
+               Plural(notes - kMaxNotes, "program", "programs") +
+               " more that the save puts elsewhere or leaves out");
 }
 
 namespace {
@@ -99,79 +107,6 @@ int ParseType(const std::string& text, int* type) {
   }
   *type = static_cast<int>(v);
   return kExitOk;
-}
-
-// Shell-style: * any run of characters, ? one character, [abc], [a-z] and
-// [!abc] one of a set, over the text's UTF-8 characters. A backslash is a
-// character like any other, as names show it (\\, \xNN); [*] and [?]
-// match those two themselves.
-bool GlobMatch(const uint32_t* g, const uint32_t* s);
-
-// The characters of UTF-8 text, 0-terminated; a byte that starts none
-// stands for itself, apart from every character.
-std::vector<uint32_t> Chars(const std::string& text) {
-  const Charset utf8{Charset::kUtf8, 0};
-  std::vector<uint32_t> out;
-  for (std::size_t i = 0; i < text.size();) {
-    uint32_t cp;
-    std::size_t n = DecodeChar(
-        utf8, reinterpret_cast<const uint8_t*>(text.data()) + i,
-        text.size() - i, &cp);
-    if (n == 0 || cp == 0) {
-      cp = 0x110000u + static_cast<uint8_t>(text[i]);
-      n = 1;
-    }
-    out.push_back(cp);
-    i += n;
-  }
-  out.push_back(0);
-  return out;
-}
-
-bool GlobMatch(const std::string& glob, const std::string& text) {
-  return GlobMatch(Chars(glob).data(), Chars(text).data());
-}
-
-bool GlobMatch(const uint32_t* g, const uint32_t* s) {
-  for (;;) {
-    if (*g == '\0') return *s == '\0';
-    if (*g == '*') {
-      while (*g == '*') ++g;
-      if (*g == '\0') return true;
-      for (; *s != '\0'; ++s)
-        if (GlobMatch(g, s)) return true;
-      return false;
-    }
-    if (*s == '\0') return false;
-    if (*g == '[') {
-      const uint32_t* p = g + 1;
-      const bool negate = *p == '!' || *p == '^';
-      if (negate) ++p;
-      bool hit = false;
-      bool first = true;
-      while (*p != '\0' && (*p != ']' || first)) {
-        if (p[1] == '-' && p[2] != ']' && p[2] != '\0') {
-          hit |= *s >= p[0] && *s <= p[2];
-          p += 3;
-        } else {
-          hit |= *p == *s;
-          ++p;
-        }
-        first = false;
-      }
-      if (*p == ']') {
-        if (hit == negate) return false;
-        g = p + 1;
-        ++s;
-        continue;
-      }
-      // No closing bracket: the [ is a byte of its own.
-    } else if (*g != '?' && *g != *s) {
-      return false;
-    }
-    ++g;
-    ++s;
-  }
 }
 
 }  // namespace
@@ -337,6 +272,8 @@ EditStep MoveStep(const EditArgs& a) {
         return kExitFailed;
       }
     }
+    std::vector<ProgNodeParam> moved;
+    for (int i : indexes) moved.push_back(db.progs()[static_cast<std::size_t>(i)]);
     if ((rc = SelectProgs(db, indexes)) != kExitOk) return rc;
     const int32_t result =
         a.toId.empty() ? MoveSelectedNodesToPositionByVisibleIndex(
@@ -345,6 +282,9 @@ EditStep MoveStep(const EditArgs& a) {
     if (result != RESULT_OK)
       return Refused("cannot move the programs", result);
     db.Refresh();
+    std::vector<int> movedTo;
+    for (const ProgNodeParam& p : moved) movedTo.push_back(db.ProgIndex(p.NodeID));
+    NoteSavedPlaces(db, movedTo);
     *done = "moved " + Plural(indexes.size(), "program", "programs") +
             " to " +
             (a.toId.empty() ? "index " + a.toIndex : "program " + a.toId);

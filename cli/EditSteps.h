@@ -29,6 +29,11 @@ int DeletePrograms(Database& db, const std::vector<int>& indexes);
 // of the list; the others keep their order behind them.
 int PutInFront(Database& db, const std::vector<int>& order);
 
+// Warns, on stderr, of each of these programs (by visible index) that the
+// save puts at another index than the list gives it now, or leaves out of
+// the file: what a move or a copy asked for is then not what FILE holds.
+void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes);
+
 // The arguments of the editing verbs, as the command line or a line of an
 // edit script gives them.
 struct EditArgs {

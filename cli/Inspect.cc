@@ -297,7 +297,7 @@ namespace {
 // FILE, the argument of every command that only reads.
 std::shared_ptr<std::string> AddFile(CLI::App* cmd) {
   auto file = std::make_shared<std::string>();
-  cmd->add_option("FILE", *file, "database file")->required()->type_name("");
+  AddFileArgument(cmd, file.get());
   return file;
 }
 
@@ -318,7 +318,7 @@ CommandRun DefineList(CLI::App* cmd) {
     NameEncoding encoding = NameEncoding::kBytes;
   };
   const auto a = std::make_shared<Args>();
-  cmd->add_option("FILE", a->file, "database file")->required()->type_name("");
+  AddFileArgument(cmd, &a->file);
   cmd->add_option("WHAT", a->what, "sats, tps or progs")
       ->required()
       ->type_name("")
@@ -359,7 +359,7 @@ CommandRun DefineExport(CLI::App* cmd) {
     NameEncoding encoding = NameEncoding::kBytes;
   };
   const auto a = std::make_shared<Args>();
-  cmd->add_option("FILE", a->file, "database file")->required()->type_name("");
+  AddFileArgument(cmd, &a->file);
   cmd->add_option("--format", a->format, "json or csv")
       ->required()
       ->type_name("FORMAT")

@@ -5,6 +5,10 @@
 
 namespace chanbase_cli {
 
+void AddFileArgument(CLI::App* cmd, std::string* file) {
+  cmd->add_option("FILE", *file, "database file")->required()->type_name("");
+}
+
 void AddEncodingOption(CLI::App* cmd, NameEncoding* encoding) {
   cmd->add_option_function<std::string>(
          "--encoding",

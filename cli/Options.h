@@ -4,6 +4,8 @@
 #ifndef CHANBASE_CLI_OPTIONS_H_
 #define CHANBASE_CLI_OPTIONS_H_
 
+#include <string>
+
 #include "EditSession.h"
 #include "Names.h"
 
@@ -13,6 +15,9 @@ class Option;
 }  // namespace CLI
 
 namespace chanbase_cli {
+
+// FILE, the database file a command that only reads takes.
+void AddFileArgument(CLI::App* cmd, std::string* file);
 
 // --encoding ENC: how names are shown and typed names read.
 void AddEncodingOption(CLI::App* cmd, NameEncoding* encoding);

@@ -43,6 +43,9 @@ struct Reference {
   std::string source;                // what the order comes from
   std::vector<std::string> names;    // name bytes, in order
   std::vector<std::string> keys;     // empty for a table: names only
+  // For the rows of an exported table: the line and the service type of
+  // each entry; empty for a file or a column of names.
+  std::vector<int> lines, types;
   // A table's names match FILE's as this setting shows them: under auto
   // the same text may stand for bytes of either table.
   NameEncoding encoding = NameEncoding::kBytes;
@@ -119,7 +122,8 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
   const CsvRow& header = table[0];
   const int cRecord = ColumnOf(header, "record"),
             cName = ColumnOf(header, "name"),
-            cBytes = ColumnOf(header, "name_bytes");
+            cBytes = ColumnOf(header, "name_bytes"),
+            cType = ColumnOf(header, "service_type");
   const bool oneColumn = cName < 0 && cBytes < 0;
   for (std::size_t r = oneColumn ? 0 : 1; r < table.size(); ++r) {
     const CsvRow& row = table[r];
@@ -159,6 +163,10 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
       name = typed.bytes;
     }
     ref->names.push_back(name);
+    int64_t type = -1;
+    if (cType >= 0 && !ParseNumber(cell(cType), &type)) type = -1;
+    ref->lines.push_back(row.line);
+    ref->types.push_back(static_cast<int>(type));
   }
   return kExitOk;
 }
@@ -217,6 +225,25 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
 
   return RunEdit(target, [&](Database& db, std::string* done) -> int {
     const Matching m = Match(ref, db);
+    // A row matched by its name to a program of another kind is the row of
+    // another program: the table comes from another state of FILE, one in
+    // which the programs of that name stood in another order.
+    for (std::size_t r = 0; r < ref.types.size() && !target.force; ++r) {
+      if (m.toFile[r] == kNone || ref.types[r] < 0) continue;
+      const ProgNodeParam& p =
+          db.progs()[static_cast<std::size_t>(m.toFile[r])];
+      if (p.ServiceType == ref.types[r]) continue;
+      PrintError(ref.source + ": line " + std::to_string(ref.lines[r]) +
+                 ": " + QuotedName(ref.names[r]) + " is matched with program " +
+                 std::to_string(p.NodeID) + " of " + Shown(target.file) +
+                 ", of service type " + std::to_string(p.ServiceType) +
+                 ", the table says " + std::to_string(ref.types[r]) +
+                 ": the table was written from another state of " +
+                 Shown(target.file) +
+                 "; export it again, or add --force to take the table as it "
+                 "is; nothing was changed");
+      return kExitFailed;
+    }
     std::vector<int> front;
     std::size_t byName = 0;
     std::string lacking, nameOnly;

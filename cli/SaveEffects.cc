@@ -36,7 +36,21 @@ SaveEffects EffectsOfSave(const Database& db) {
     else if (!SaveWritesType(p.ServiceType))
       ++e.progsLeftOut;
   }
+  const std::vector<int> saved = SavedIndexes(db);
+  for (std::size_t i = 0; i < saved.size(); ++i)
+    e.progsMoved += saved[i] >= 0 && static_cast<std::size_t>(saved[i]) != i;
   return e;
+}
+
+std::vector<int> SavedIndexes(const Database& db) {
+  const std::vector<ProgNodeParam>& progs = db.progs();
+  std::vector<int> at(progs.size(), -1);
+  int next = 0;
+  for (uint8_t type : {uint8_t{1}, uint8_t{2}})
+    for (std::size_t i = 0; i < progs.size(); ++i)
+      if (progs[i].ServiceType == type && WhyDropped(db, progs[i]).empty())
+        at[i] = next++;
+  return at;
 }
 
 }  // namespace chanbase_cli

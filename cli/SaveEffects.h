@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Database.h"
 
@@ -30,10 +31,17 @@ struct SaveEffects {
   std::size_t progsDropped = 0;
   // Kept, but of a service type the file does not hold.
   std::size_t progsLeftOut = 0;
+  // Written, but at another index than the list has them (SavedIndexes).
+  std::size_t progsMoved = 0;
 };
 
 // The counts for the records db holds; satellites are never dropped.
 SaveEffects EffectsOfSave(const Database& db);
+
+// Where each program of db, by visible index, stands in the file a save
+// writes: the programs of service type 1 in list order, then those of
+// type 2; -1 for one the save drops or leaves out.
+std::vector<int> SavedIndexes(const Database& db);
 
 }  // namespace chanbase_cli
 

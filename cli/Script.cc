@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 
 #include "Commands.h"
@@ -73,32 +72,33 @@ struct Line {
   EditStep step;
 };
 
+// Far above any script a person or a program writes for one list, far
+// below the memory its parsed edits would take.
+constexpr std::size_t kMaxScript = 4u << 20;
+
 }  // namespace
 
 int RunScript(const EditTarget& target, const std::string& script) {
-  std::string text;
-  if (script == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin),
-                std::istreambuf_iterator<char>());
-  } else {
-    std::ifstream in(script, std::ios::binary);
-    if (!in) {
+  std::ifstream file;
+  if (script != "-") {
+    file.open(script, std::ios::binary);
+    if (!file) {
       PrintError("cannot read " + Shown(script) + ": " + std::strerror(errno));
       return kExitUnreadable;
     }
-    text.assign(std::istreambuf_iterator<char>(in),
-                std::istreambuf_iterator<char>());
   }
+  std::istream& in = script == "-" ? std::cin : file;
   const std::string name =
       script == "-" ? "standard input" : Shown(script);
 
+  // Each line is parsed as it comes in, so that a stream of nonsense stops
+  // at its first line and one without end stops at the bound.
   std::vector<Line> lines;
-  std::size_t start = 0;
-  for (int number = 1; start < text.size(); ++number) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
+  std::string pending;
+  std::size_t total = 0;
+  int number = 0;
+  auto parse = [&](std::string line) -> int {
+    ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::vector<std::string> words;
     std::string error;
@@ -108,7 +108,7 @@ int RunScript(const EditTarget& target, const std::string& script) {
       return static_cast<int>(kExitUnreadable);
     };
     if (!SplitWords(line, &words, &error)) return fail(error);
-    if (words.empty()) continue;
+    if (words.empty()) return kExitOk;
 
     CLI::App app;
     app.require_subcommand(1);
@@ -135,6 +135,37 @@ int RunScript(const EditTarget& target, const std::string& script) {
                   "--backup)");
     }
     lines.push_back({number, ParsedStep(verbs, args)});
+    return kExitOk;
+  };
+  char buf[65536];
+  for (;;) {
+    in.read(buf, sizeof buf);
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    total += got;
+    if (total > kMaxScript) {
+      PrintError("cannot read " + name + ": larger than " +
+                 std::to_string(kMaxScript >> 20) +
+                 " MiB, no edit script of a channel list; nothing was "
+                 "written");
+      return kExitUnreadable;
+    }
+    pending.append(buf, got);
+    std::size_t from = 0;
+    for (std::size_t nl; (nl = pending.find('\n', from)) != std::string::npos;
+         from = nl + 1) {
+      const int rc = parse(pending.substr(from, nl - from));
+      if (rc != kExitOk) return rc;
+    }
+    pending.erase(0, from);
+  }
+  if (in.bad()) {
+    PrintError("cannot read " + name + ": a read failed; nothing was written");
+    return kExitUnreadable;
+  }
+  if (!pending.empty()) {
+    const int rc = parse(pending);
+    if (rc != kExitOk) return rc;
   }
   if (lines.empty()) {
     PrintError(name + " holds no edit; nothing was written");

@@ -6,6 +6,7 @@
 
 #include "Console.h"
 #include "Text.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
@@ -37,10 +38,15 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
     PrintError("cannot read " + Shown(path) + ": a read failed");
     return kExitUnreadable;
   }
+  // The export of a full list, with room for columns a spreadsheet adds.
+  CsvLimits limits;
+  limits.maxRows = 1 + CHANBASE_SAT_SLOT_COUNT + CHANBASE_TP_SLOT_COUNT +
+                   CHANBASE_PROG_SLOT_COUNT;
+  limits.maxCells = 256;
   std::string error;
-  if (!ParseCsv(text, rows, &error)) {
+  if (!ParseCsv(text, limits, rows, &error)) {
     PrintError(Shown(path) + ": " + error);
-    return kExitUnreadable;
+    return kExitFailed;
   }
   return kExitOk;
 }

@@ -12,6 +12,7 @@
 #include <io.h>
 #endif
 
+#include "Backup.h"
 #include "Commands.h"
 #include "Text.h"
 #include "chanbase/Chanbase.h"
@@ -136,6 +137,12 @@ int Run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return ParseFailed(app, e);
   }
+
+  // The parser gives --backup= the plain form's .bak; an empty suffix
+  // names no backup and is refused.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--backup=")
+      return CheckBackup("", "");
 
   try {
     for (const auto& [cmd, run] : commands)

@@ -11,14 +11,14 @@
 
 #include "Check.h"
 #include "Commands.h"
-#include "Diff.h"
 #include "Console.h"
+#include "Diff.h"
 #include "EditSession.h"
 #include "EditSteps.h"
 #include "Export.h"
 #include "FileFacts.h"
-#include "SaveEffects.h"
 #include "Names.h"
+#include "SaveEffects.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -44,8 +44,8 @@ bool EncodingOf(int32_t code, NameEncoding* encoding) {
   return true;
 }
 
-// Copies text into memory the caller frees with ChanbaseToolFree. The
-// length is given, as a name's bytes are no C string.
+// Copies text into memory the caller frees with ChanbaseToolFree, with a
+// NUL behind it.
 ChanbaseToolResult Hand(int32_t result, const std::string& text,
                         char** out) {
   if (out == nullptr) return result;
@@ -109,8 +109,8 @@ Database Held() {
   return db;
 }
 
-int BadRecords() {
-  PrintError("the records are missing, or a count is negative");
+int BadArguments() {
+  PrintError("an argument is missing, or a count is negative");
   return kExitUnreadable;
 }
 
@@ -136,14 +136,8 @@ void CHANBASE_CALL ChanbaseToolFree(char* text) { std::free(text); }
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolEscapeName(const char* name,
                                                         size_t length,
                                                         char** text) {
-  return Run(text, [&](std::string* answer) {
-    if (name == nullptr && length > 0) return BadRecords();
-    const void* end = length ? std::memchr(name, '\0', length) : nullptr;
-    if (end != nullptr) length = static_cast<size_t>(
-        static_cast<const char*>(end) - name);
-    *answer = Escape(reinterpret_cast<const uint8_t*>(name), length);
-    return static_cast<int>(kExitOk);
-  });
+  return ChanbaseToolShowName(name, length, CHANBASE_TOOL_ENCODING_BYTES,
+                              text);
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolShowName(const char* name,
@@ -152,8 +146,9 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolShowName(const char* name,
                                                       char** text) {
   return Run(text, [&](std::string* answer) {
     NameEncoding e;
-    if (name == nullptr && length > 0) return BadRecords();
+    if (name == nullptr && length > 0) return BadArguments();
     if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    // A name ends at its NUL, as ProgNodeParam's field does.
     const void* end = length ? std::memchr(name, '\0', length) : nullptr;
     if (end != nullptr)
       length = static_cast<size_t>(static_cast<const char*>(end) - name);
@@ -169,7 +164,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedName(
   const ChanbaseToolResult rc = Run(text, [&](std::string* answer) {
     NameEncoding e;
     if (typed == nullptr || (like == nullptr && likeLength > 0))
-      return BadRecords();
+      return BadArguments();
     if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
     const TypedName name = ParseTypedName(
         typed, e, like != nullptr ? std::string(like, likeLength) : "");
@@ -189,7 +184,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheckName(const char* name,
                                                        size_t length,
                                                        char** text) {
   return Run(text, [&](std::string*) {
-    if (name == nullptr && length > 0) return BadRecords();
+    if (name == nullptr && length > 0) return BadArguments();
     const std::string problem =
         NewNameProblem(std::string(name ? name : "", length));
     if (problem.empty()) return static_cast<int>(kExitOk);
@@ -318,7 +313,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolExport(int32_t format,
 ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDiff(const ChanbaseToolRecords* before, char** text) {
   return Run(text, [&](std::string* answer) {
-    if (!ValidRecords(before)) return BadRecords();
+    if (!ValidRecords(before)) return BadArguments();
     *answer = Lines(DiffRecords(FromRecords(*before), Held()));
     return static_cast<int>(kExitOk);
   });
@@ -369,7 +364,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(
     char** text) {
   return Run(text, [&](std::string* answer) {
     if (!ValidRecords(from) || count < 0 || (count > 0 && progIds == nullptr))
-      return BadRecords();
+      return BadArguments();
     std::vector<std::string> ids;
     for (int32_t i = 0; i < count; ++i) ids.push_back(std::to_string(progIds[i]));
     EditTarget target;
@@ -382,7 +377,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(
 ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text) {
   return Run(text, [&](std::string* answer) {
-    if (!ValidRecords(ref)) return BadRecords();
+    if (!ValidRecords(ref)) return BadArguments();
     EditTarget target;
     target.file = kHeld;
     target.held = answer;
@@ -394,7 +389,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
                                                    int32_t keepMissing,
                                                    char** text) {
   return Run(text, [&](std::string* answer) {
-    if (path == nullptr) return BadRecords();
+    if (path == nullptr) return BadArguments();
     EditTarget target;
     target.file = kHeld;
     target.held = answer;

@@ -141,6 +141,54 @@ save(progs)
   EXPECT_EQ("Comma, Inc", kept.back());
 }
 
+// A table exported before a save that gave the node IDs to other programs:
+// its rows name other programs now, and taking them would swap names.
+TEST(Apply, RefusesATableOfAnotherStateOfTheFile) {
+  DbImage abc;
+  abc.SetSat(0, MakeSat(1));
+  abc.SetTP(0, MakeTP(0, 2));
+  for (int i = 0; i < 3; ++i)
+    abc.SetProg(i, MakeProg(std::string(1, static_cast<char>('A' + i)).c_str(),
+                            0, 0, 1, static_cast<uint16_t>(i),
+                            static_cast<uint8_t>(i)));
+  TempDir dir;
+  WriteImage(dir, "f", abc);
+  WriteImage(dir, "g", abc);
+  const Outcome e = Chanbase(dir, {"export", "f", "--format", "csv"});
+  WriteFile(dir.File("t.csv"), std::vector<uint8_t>(e.out.begin(), e.out.end()));
+  ASSERT_EQ(0, Chanbase(dir, {"move", "f", "--prog", "2", "--to-index", "0",
+                              "--in-place"})
+                   .status);
+  const std::vector<uint8_t> moved = ReadFile(dir.File("f"));
+  Outcome o = Chanbase(dir, {"apply", "f", "t.csv", "--in-place"});
+  EXPECT_EQ(1, o.status) << o;
+  // Line 4 is the row of program 0, "A" then, "C" now.
+  EXPECT_TRUE(Contains(o.err,
+                       "chanbase: t.csv: line 4: program 0 is \"C\" in f, "
+                       "and name and name_bytes both say \"A\": the table "
+                       "was written from another state of f"))
+      << o;
+  EXPECT_EQ(moved, ReadFile(dir.File("f")));
+  // The same for reorder --order: a row matched by its name to a program
+  // of another kind.
+  const std::string table = "record,id,service_type,name\nprog,0,2,C\n";
+  WriteFile(dir.File("o.csv"), std::vector<uint8_t>(table.begin(), table.end()));
+  o = Chanbase(dir, {"reorder", "g", "--order", "o.csv", "-o", "out"});
+  EXPECT_EQ(1, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "chanbase: o.csv: line 2: \"C\" is matched "
+                              "with program 2 of g, of service type 1, the "
+                              "table says 2: the table was written from "
+                              "another state of g"))
+      << o;
+  // --force takes either table as it is.
+  o = Chanbase(dir, {"apply", "f", "t.csv", "-o", "out", "--force"});
+  EXPECT_EQ(0, o.status) << o;
+  EXPECT_EQ((Strings{"A", "B", "C"}), NamesIn(dir.File("out")));
+  o = Chanbase(dir, {"reorder", "g", "--order", "o.csv", "-o", "out",
+                     "--force"});
+  EXPECT_EQ(0, o.status) << o;
+}
+
 TEST(Apply, RefusesABadRowWithItsLineBeforeAnythingChanges) {
   // The export of SmallDatabase: line 1 the header, 2-4 the satellites,
   // 5-8 the transponders, 9-14 the programs One to Six.
@@ -174,10 +222,14 @@ TEST(Apply, RefusesABadRowWithItsLineBeforeAnythingChanges) {
        "t.csv: line 9: the record column says 'program', none of sat"},
       {"no id column", 1, "record,index,ID,name", 1,
        "t.csv: line 1 names no id column or no name column"},
-      {"an open quote", 14, "prog,5,5,2,3,5,1,0,\"Six,53 69 78", 2,
+      // Bad CSV is a bad table like any other, told by the line where the
+      // quote opened.
+      {"an open quote", 14, "prog,5,5,2,3,5,1,0,\"Six,53 69 78", 1,
        "t.csv: line 14: a quoted field is never closed"},
-      {"text behind a quote", 12, "prog,3,3,1,2,3,1,0,\"Four\"x,46", 2,
+      {"text behind a quote", 12, "prog,3,3,1,2,3,1,0,\"Fo\nur\"x,46", 1,
        "t.csv: line 12: text behind the closing quote of a field"},
+      {"a row of commas", 12, std::string(100000, ','), 1,
+       "t.csv: line 12: more than 256 cells in one row"},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -4,8 +4,15 @@
 // original that is kept once.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "DbImage.h"
@@ -253,7 +260,7 @@ TEST(Backup, KeepsTheOriginalOnceBesideTheFile) {
   EXPECT_EQ((Strings{"f", "f.bak", "f.orig"}), dir.Entries());
 }
 
-TEST(Backup, IsMadeOnlyForAnEditThatSavesInPlace) {
+TEST(Backup, IsMadeOnlyForAnEditThatSavesInPlaceUnderASoundName) {
   const struct {
     Strings args;
     int status;
@@ -268,6 +275,20 @@ TEST(Backup, IsMadeOnlyForAnEditThatSavesInPlace) {
       {{"delete", "f", "--prog", "1", "--in-place", "--backup", "-n"},
        0,
        "nothing was written"},
+      // Names the tool itself removes, and none at all.
+      {{"delete", "f", "--prog", "1", "--in-place", "--backup=.lock"},
+       2,
+       "--backup=.lock: that is the name of a lock file"},
+      {{"delete", "f", "--prog", "1", "--in-place",
+        "--backup=.tmp-999999-1"},
+       2,
+       "--backup=.tmp-999999-1: that is the name of a temporary file"},
+      {{"delete", "f", "--prog", "1", "--in-place", "--backup="},
+       2,
+       "--backup=: needs a suffix"},
+      {{"delete", "f", "--prog", "1", "--in-place", "--backup=.d/x"},
+       2,
+       "--backup=.d/x: a suffix holds no directory separator"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -279,6 +300,70 @@ TEST(Backup, IsMadeOnlyForAnEditThatSavesInPlace) {
     EXPECT_EQ(Strings{"f"}, dir.Entries()) << o;
     EXPECT_EQ(before, ReadFile(dir.File("f")));
   }
+}
+
+// A backup is written as a save writes a file: one that fails leaves none,
+// and the edit stops; a place that holds anything but a regular file is no
+// backup. What is kept has FILE's mode.
+TEST(Backup, IsWholeOrNoneAndTheEditWaitsForIt) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  const std::vector<uint8_t> before = ReadFile(dir.File("f"));
+  const Strings edit = {"delete", "f", "--prog", "1", "--in-place",
+                        "--backup"};
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    RunOptions options;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {"a directory",
+       [&] { std::filesystem::create_directory(dir.File("f.bak")); },
+       {},
+       "f.bak is a directory, not a backup; nothing was changed"}};
+#ifndef _WIN32
+  RunOptions limited;
+  limited.limits = "ulimit -f 200";  // 100 KiB, far less than the file
+  cases.push_back({"a file-size limit", [] {}, limited,
+                   "cannot keep the original as f.bak: it passes the "
+                   "file-size limit; nothing was written"});
+  cases.push_back({"a FIFO",
+                   [&] { mkfifo(dir.File("f.bak").c_str(), 0600); },
+                   {},
+                   "f.bak is no regular file, not a backup"});
+  cases.push_back({"a link to another file",
+                   [&] {
+                     WriteFile(dir.File("other"), {'o'});
+                     symlink("other", dir.File("f.bak").c_str());
+                   },
+                   {},
+                   "f.bak is a link, not a backup"});
+#endif
+  for (Case& c : cases) {
+    c.make();
+    const Strings entries = dir.Entries();
+    c.options.timeoutSeconds = 20;
+    const Outcome o = Chanbase(dir, edit, c.options);
+    EXPECT_EQ(1, o.status) << c.what << "\n" << o;
+    EXPECT_TRUE(Contains(o.err, c.message)) << c.what << "\n" << o;
+    EXPECT_EQ("", o.out) << c.what;
+    EXPECT_EQ(before, ReadFile(dir.File("f"))) << c.what;
+    EXPECT_EQ(entries, dir.Entries()) << c.what;
+    std::error_code ec;
+    std::filesystem::remove_all(dir.File("f.bak"), ec);
+    std::filesystem::remove(dir.File("other"), ec);
+  }
+
+#ifndef _WIN32
+  ASSERT_EQ(0, chmod(dir.File("f").c_str(), 0640));
+  const Outcome o = Chanbase(dir, edit);
+  ASSERT_EQ(0, o.status) << o;
+  EXPECT_EQ(before, ReadFile(dir.File("f.bak")));
+  struct stat st;
+  ASSERT_EQ(0, stat(dir.File("f.bak").c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+#endif
 }
 
 }  // namespace

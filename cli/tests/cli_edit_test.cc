@@ -2,6 +2,7 @@
 // writes nothing, and how the output is put in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,7 +99,11 @@ TEST(Delete, ASatelliteGoesWithItsTranspondersAndPrograms) {
                        "programs\nwrote out: 2 satellites, 2 "
                        "transponders, 3 programs"))
       << o;
-  EXPECT_EQ("", o.err);
+  // The three left are of both kinds, and not in the order a save writes.
+  EXPECT_EQ("chanbase: note: the save puts 2 programs at other indexes than "
+            "the list has them: it writes the programs of service type 1 "
+            "first, then those of type 2, and no others\n",
+            o.err);
 
   const std::vector<uint8_t> before = source.Bytes();
   const std::vector<uint8_t> after = ReadFile(dir.File("out"));
@@ -172,6 +177,62 @@ TEST(Move, PutsTheProgramsWhereTheTargetStands) {
     const Outcome o = Chanbase(dir, args);
     ASSERT_EQ(0, o.status) << o;
     EXPECT_EQ(c.names, NamesIn(dir.File("out"))) << o;
+  }
+}
+
+// The save writes the programs of service type 1 first, then those of type
+// 2, and no others: an edit that asks for another place is told where its
+// programs end up, and a dry run tells what the save would, as the save
+// itself does. SmallDatabase's programs One to Six are of types
+// 1 2 1 1 2 1; "Seven" of type 3 comes from another file.
+TEST(Move, AndCopyTellWhereTheSavePutsTheirPrograms) {
+  DbImage other = SmallDatabase();
+  other.SetProg(6, MakeProg("Seven", 2, 3, 3, 6, 16));
+  const struct {
+    Strings args;
+    Strings notes;
+  } cases[] = {
+      {{"move", "f", "--prog", "1", "--to-index", "0"},
+       {"note: the save puts \"Two\" at index 4, not 0: it writes the "
+        "programs of service type 1 first, then those of type 2",
+        "note: the save puts 6 programs at other indexes than the list has "
+        "them"}},
+      // Of type 1, "Three" is at index 0 in the file too.
+      {{"move", "f", "--prog", "2", "--to-index", "0"},
+       {"note: the save puts 4 programs at other indexes"}},
+      {{"copy", "f", "--from", "other", "--prog", "6"},
+       {"note: the save leaves \"Seven\" out of the file: it holds the "
+        "programs of service types 1 and 2 only",
+        "note: 1 program of service types other than 1 and 2 stays out of "
+        "the file",
+        "note: the save puts 5 programs at other indexes"}},
+      {{"rename", "other", "--prog", "0", "Eins"},
+       {"note: 1 program of service types other than 1 and 2 stays out of "
+        "the file",
+        "note: the save puts 5 programs at other indexes"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* out : {"-o", "-n"}) {
+      TempDir dir;
+      WriteImage(dir, "f", SmallDatabase());
+      WriteImage(dir, "other", other);
+      Strings args = c.args;
+      args.push_back(out);
+      if (out[1] == 'o') args.push_back("out");
+      const Outcome o = Chanbase(dir, args);
+      ASSERT_EQ(0, o.status) << o;
+      for (const std::string& note : c.notes)
+        EXPECT_TRUE(Contains(o.err, "chanbase: " + note))
+            << args[0] << " " << out << "\n" << o;
+      // Those notes and no others.
+      std::size_t notes = 0;
+      for (std::size_t at = 0;
+           (at = o.err.find("chanbase: note: ", at)) != std::string::npos;
+           ++at)
+        ++notes;
+      EXPECT_EQ(c.notes.size(), notes)
+          << o;
+    }
   }
 }
 

@@ -112,6 +112,44 @@ TEST(DeleteFilter, DeletesThePickedProgramsAndSaysHowMany) {
   }
 }
 
+// Patterns that a matcher trying every split of the name takes ages over,
+// and a [ that no ] closes, which is a byte of its own.
+TEST(DeleteFilter, AnyPatternMatchesQuicklyAndAsWritten) {
+  DbImage db;
+  db.SetSat(0, MakeSat(1));
+  db.SetTP(0, MakeTP(0, 3));
+  const std::string as(63, 'a');
+  const std::string endsInB = std::string(62, 'a') + "b";
+  const char* names[] = {as.c_str(), endsInB.c_str(), "[x", "yx"};
+  for (int i = 0; i < 4; ++i)
+    db.SetProg(i, MakeProg(names[i], 0, 0, 1, static_cast<uint16_t>(i),
+                           static_cast<uint8_t>(i)));
+  const struct {
+    const char* pattern;
+    Strings left;
+  } cases[] = {
+      {"*a*a*a*a*a*a*a*a*b", {as, "[x", "yx"}},
+      {"*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*c", {}},
+      {"[x", {as, endsInB, "yx"}},
+      {"*[ab]", {"[x", "yx"}},
+  };
+  RunOptions quick;
+  quick.timeoutSeconds = 20;
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteImage(dir, "f", db);
+    const Outcome o = Chanbase(
+        dir, {"delete", "f", "--name", c.pattern, "-o", "out"}, quick);
+    if (c.left.empty()) {
+      EXPECT_EQ(1, o.status) << c.pattern << "\n" << o;
+      EXPECT_TRUE(Contains(o.err, "no program matches")) << o;
+      continue;
+    }
+    ASSERT_EQ(0, o.status) << c.pattern << "\n" << o;
+    EXPECT_EQ(c.left, NamesIn(dir.File("out"))) << c.pattern;
+  }
+}
+
 TEST(Dupes, ListsTheGroupsOfTheSameNameOnOneTransponder) {
   TempDir dir;
   WriteImage(dir, "f", Lineup());

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,7 +269,13 @@ TEST(Messages, ShowPathsEscapedAsNames) {
       {{"apply", "f", "missing" + evil, "-o", "out"}, "cannot read missing"},
       {{"reorder", "f", "--order", evil, "-o", "out"}, "chanbase: "},
       {{"reorder", "f", "--like", evil, "-o", "out"}, "programs of "},
+      {{"apply", "f", evil + ".csv", "-o", "out", "--force"}, "applied "},
+      {{"copy", "f", "--from", evil, "--prog", "0", "-o", "out", "--force"},
+       "copied 1 program from "},
   };
+  const Outcome e = Chanbase(dir, {"export", "f", "--format", "csv"});
+  ASSERT_TRUE(WriteFile(dir.File(evil + ".csv"),
+                        std::vector<uint8_t>(e.out.begin(), e.out.end())));
   for (const auto& c : cases) {
     const Outcome o = Chanbase(dir, c.args);
     const std::string all = o.out + o.err;
@@ -334,11 +341,12 @@ TEST(InPlace, AnEditRefusesWhileAnotherHoldsTheFile) {
     o = Chanbase(dir, {"delete", "f", "--prog", "0", "-o", "out"});
     EXPECT_EQ(0, o.status) << o;
   }
-  // A lock file left behind by a killed edit holds nothing.
+  // A lock file left behind by a killed edit holds nothing; it stays, as
+  // the edit did not make it.
   ASSERT_EQ((Strings{"f", "f.lock", "out"}), dir.Entries());
   const Outcome o = Chanbase(dir, {"delete", "f", "--prog", "0", "--in-place"});
   EXPECT_EQ(0, o.status) << o;
-  EXPECT_EQ((Strings{"f", "out"}), dir.Entries());
+  EXPECT_EQ((Strings{"f", "f.lock", "out"}), dir.Entries());
 }
 
 TEST(InPlace, AnEditThroughALinkTakesTheLockOfTheFileItReplaces) {
@@ -370,6 +378,87 @@ TEST(InPlace, ANameOfAnyLengthCanBeEdited) {
   // stands in the way.
   EXPECT_FALSE(Contains(o.err, "cannot lock")) << o;
   EXPECT_FALSE(Contains(o.err, "File name too long")) << o;
+#endif
+}
+
+// An in-place edit locks only a regular file, and only through a regular
+// lock file that it opens without waiting; it removes no lock file that it
+// did not make.
+TEST(InPlace, OnlyARegularFileIsLockedAndNoOtherLockIsRemoved) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  const std::vector<uint8_t> before = ReadFile(dir.File("f"));
+  std::filesystem::create_directory(dir.File("d"));
+  ASSERT_TRUE(WriteFile(dir.File("d/.lock"), {'m', 'i', 'n', 'e'}));
+  RunOptions quick;
+  quick.timeoutSeconds = 20;
+  for (const char* target : {"d", "d/"}) {
+    const Outcome o = Chanbase(
+        dir, {"sort", target, "--by", "name", "--in-place"}, quick);
+    EXPECT_EQ(2, o.status) << o;
+    EXPECT_TRUE(Contains(o.err, std::string("chanbase: cannot read ") +
+                                    target + ": it is a directory"))
+        << o;
+    EXPECT_EQ((Strings{"d", "f"}), dir.Entries()) << target;
+    EXPECT_EQ((std::vector<uint8_t>{'m', 'i', 'n', 'e'}),
+              ReadFile(dir.File("d/.lock")));
+  }
+
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"a directory",
+       [&] { std::filesystem::create_directory(dir.File("f.lock")); },
+       "not a regular file"}};
+#ifndef _WIN32
+  cases.push_back({"a FIFO",
+                   [&] { mkfifo(dir.File("f.lock").c_str(), 0600); },
+                   "not a regular file"});
+  cases.push_back({"a link to another file",
+                   [&] {
+                     WriteFile(dir.File("other"), {'o'});
+                     symlink("other", dir.File("f.lock").c_str());
+                   },
+                   "Too many levels of symbolic links"});
+#endif
+  for (const Case& c : cases) {
+    c.make();
+    const Outcome o =
+        Chanbase(dir, {"delete", "f", "--prog", "0", "--in-place"}, quick);
+    EXPECT_EQ(1, o.status) << c.what << "\n" << o;
+    EXPECT_TRUE(Contains(o.err, std::string("chanbase: cannot lock f for the "
+                                            "edit: f.lock: ") + c.reason))
+        << c.what << "\n" << o;
+    EXPECT_EQ(before, ReadFile(dir.File("f"))) << c.what;
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::exists(
+        std::filesystem::symlink_status(dir.File("f.lock"), ec)))
+        << c.what;
+    std::filesystem::remove_all(dir.File("f.lock"));
+    std::filesystem::remove(dir.File("other"), ec);
+  }
+}
+
+// An edit script is read to a bound, as the tables are, and each line is
+// parsed as it comes: an endless one cannot take the machine's memory.
+TEST(Script, AnEndlessScriptStopsAtTheBound) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/zero";
+#else
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  RunOptions fromZero = MemoryLimit();
+  fromZero.stdinPath = "/dev/zero";
+  for (const char* script : {"/dev/zero", "-"}) {
+    const Outcome o = Chanbase(
+        dir, {"edit", "f", "--script", script, "-o", "out"}, fromZero);
+    EXPECT_EQ(2, o.status) << script << "\n" << o;
+    EXPECT_TRUE(Contains(o.err, "larger than 4 MiB")) << o;
+    EXPECT_EQ(Strings{"f"}, dir.Entries());
+  }
 #endif
 }
 

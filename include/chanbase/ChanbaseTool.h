@@ -5,9 +5,10 @@
  * same C++ runs in the tool, in the browser editor's module and here, so a
  * script and the tool never disagree.
  *
- * Every function works on the one database that the library (Chanbase.h)
- * holds in this process, as the exports leave it: load it with
- * LoadDBFromFile, edit it through either header, save it with SaveDBToFile.
+ * The functions for names and words need no database; every other one
+ * works on the one database that the library (Chanbase.h) holds in this
+ * process, as the exports leave it: load it with LoadDBFromFile, edit it
+ * through either header, save it with SaveDBToFile.
  * Another database takes part only as records copied out of the library
  * before (ChanbaseToolRecords), since the library holds one at a time.
  *

@@ -30,14 +30,15 @@ import enum as _enum
 import functools as _functools
 import os as _os
 import weakref as _weakref
-from typing import (Callable, Dict, Iterable, List, Optional, Sequence, Tuple,
-                    TypeVar, Union)
+from typing import (Any, Callable, Dict, Iterable, List, Optional, Sequence,
+                    Tuple, Type, TypeVar, Union)
 
 from . import _tool
 from ._errors import (Error, RESULT_OK, RESULT_OPEN_FAILED, RESULT_READ_FAILED,
                       RESULT_BAD_CHECKSUM, RESULT_FAILED)
 from ._library import LibraryError, Records as _Records
-from ._records import (Satellite, Transponder, Program, Snapshot, Encoding,
+from ._records import (_Record, Satellite, Transponder, Program, Snapshot,
+                       Encoding,
                        ServiceType, set_encoding, get_encoding, LIST_SAT,
                        LIST_TP, LIST_PROG, SAT_CAPACITY, TP_CAPACITY,
                        PROG_CAPACITY)
@@ -124,7 +125,8 @@ def _load(path: PathLike) -> _ctypes.CDLL:
     return lib
 
 
-def _records(lib: _ctypes.CDLL, cls: type, capacity: int) -> list:
+def _records(lib: _ctypes.CDLL, cls: Type[_Record], capacity: int
+             ) -> List[Any]:
     buf = _ctypes.create_string_buffer(cls.SIZE)
     out = []
     # Bounded by the capacity: satellite indexes are cut to 8 bits, so a walk
@@ -171,7 +173,7 @@ class _List:
 
     __slots__ = ("cls", "capacity", "records", "index", "_tuple")
 
-    def __init__(self, cls: type, capacity: int) -> None:
+    def __init__(self, cls: Type[_Record], capacity: int) -> None:
         self.cls, self.capacity = cls, capacity
         self.records: list = []
         self.index: Dict[int, int] = {}
@@ -268,9 +270,8 @@ class Database:
     def __enter__(self) -> "Database":
         return self
 
-    def __exit__(self, *exc: object) -> bool:
+    def __exit__(self, *exc: object) -> None:
         self.close()
-        return False
 
     def __repr__(self) -> str:
         state = "closed" if self._closed else "open"
@@ -328,8 +329,9 @@ class Database:
 
     # ---- naming records --------------------------------------------------
 
-    def _find(self, cls: type, ref: object) -> Tuple[int, Record]:
+    def _find(self, cls: Type[_Record], ref: object) -> Tuple[int, Any]:
         what = cls.__name__.lower()
+        wanted: Optional[_Record]
         if isinstance(ref, cls):
             node_id, wanted = ref.node_id, ref
         elif isinstance(ref, int) and not isinstance(ref, bool):
@@ -644,7 +646,7 @@ class _RecordsOf:
             _ctypes.cast(self._buffers[2], _ctypes.c_void_p),
             len(snapshot.programs))
 
-    def __enter__(self) -> "_ctypes.pointer[_Records]":
+    def __enter__(self) -> Any:
         return _ctypes.pointer(self.records)
 
     def __exit__(self, *exc: object) -> None:

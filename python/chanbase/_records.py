@@ -7,7 +7,7 @@ from __future__ import annotations
 
 import enum
 import struct
-from typing import Any, ClassVar, Dict, Iterable, Tuple, Union
+from typing import Any, ClassVar, Dict, Iterable, Tuple, TypeVar, Union
 
 from . import _tool
 
@@ -72,6 +72,9 @@ def name_bytes(name: Union[str, bytes, bytearray], like: bytes = b"") -> bytes:
     raise TypeError(f"a name is str or bytes, not {type(name).__name__}")
 
 
+_R = TypeVar("_R", bound="_Record")
+
+
 class _Record:
     """Common ground of the records: the bytes, equality by bytes, the
     fields of ``_FIELDS`` read and replaced in place."""
@@ -116,7 +119,7 @@ class _Record:
         offset, fmt = self._FIELDS[field]
         return struct.unpack_from(fmt, self._raw, offset)[0]
 
-    def replace(self, **fields: Any) -> "_Record":
+    def replace(self: _R, **fields: Any) -> _R:
         """Returns a copy with the named fields changed, every other byte as
         it was; for example ``program.replace(name="News", service_type=1)``.
         A program's name is written with its NUL, and the bytes behind the
@@ -124,7 +127,7 @@ class _Record:
         raw = bytearray(self._raw)
         for field, value in fields.items():
             if field == "name" and isinstance(self, Program):
-                data = name_bytes(value, self.name)  # type: ignore
+                data = name_bytes(value, self.name)  # type: ignore[attr-defined]
                 raw[:len(data) + 1] = data + b"\0"
                 continue
             if field not in self._FIELDS:
