@@ -21,7 +21,7 @@ DbImage Named() {
   DbImage db;
   db.SetSat(0, MakeSat(1));
   db.SetTP(0, MakeTP(0, 2));
-  const char* names[] = {"Caf\xc3\xa9", "\x05" "Ba\xfe", "M\xc8unchen",
+  const char* names[] = {"Caf\xc3\xa9", "\005Ba\xfe", "M\xc8unchen",
                          "Caf\xe9", "\x1b[2J"};
   for (int i = 0; i < 5; ++i)
     db.SetProg(i, MakeProg(names[i], 0, 0, 1, static_cast<uint16_t>(i),
