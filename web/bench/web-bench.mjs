@@ -61,12 +61,10 @@ async function timing(action, run) {
   return page.evaluate(({ n, action }) => window.chanbaseTimings.slice(n).find((t) => t.action === action)?.ms ?? NaN, { n: before, action });
 }
 const button = (name) => page.getByRole('button', { name, exact: true });
-
-// The whole list of 4000 in the library's order: where the page shows the
-// receiver's TV and Radio lists, that is the advanced view of all of them.
+// The edits are timed on the whole list of 4000 in the library's order,
+// which the page shows as a fourth list once it is switched on.
 async function wholeList() {
   const advanced = page.locator('#advanced-switch');
-  if ((await advanced.count()) === 0) return;
   if (!(await advanced.isChecked())) {
     await page.locator('#more-menu > summary').click();
     await advanced.check();
@@ -79,10 +77,7 @@ async function open(path) {
   await wholeList();
   return t;
 }
-async function sortWholeList() {
-  const scope = page.getByLabel('What to sort');
-  await scope.selectOption((await scope.locator('option[value="list"]').count()) > 0 ? 'list' : 'all');
-}
+const sortWholeList = () => page.getByLabel('What to sort').selectOption('list');
 
 // The full database as a file on disk: the sample, saved.
 await button('Try a sample').click();

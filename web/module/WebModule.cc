@@ -1,15 +1,19 @@
 // The editor page's entry points beside the library's 14 exports. Each one
-// runs the tool's own code (check's findings, export's output, the safe
-// display of names, the sample) on the database the library holds or on a
-// file in the module's memory file system, so the page shows what
-// `chanbase` shows, from the same C++.
+// runs the tool's own code (check's findings, export's output, names, the
+// sample) on the database the library holds or on a file in the module's
+// memory file system, so the page shows what `chanbase` shows, from the same
+// C++.
 //
-// Every function returns text that stays valid until the next call of any
-// of them; the page copies it out at once.
+// One wire format: every structured answer is a JSON document, text that
+// stays valid until the next call of any of them (the page parses it at
+// once). Only the records themselves go as bytes, where they lie.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <nlohmann/json.hpp>
@@ -17,17 +21,22 @@
 
 #include "Check.h"
 #include "Commands.h"
+#include "DeleteCascade.h"
 #include "Database.h"
 #include "DbImage.h"
 #include "Export.h"
+#include "FileFacts.h"
 #include "FullSample.h"
+#include "Names.h"
 #include "OpsTimer.h"
 #include "SaveEffects.h"
-#include "FileFacts.h"
 #include "Text.h"
 #include "chanbase/Chanbase.h"
+#include "chanbase/ChanbaseFormat.h"
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 std::string g_text;
 
@@ -35,14 +44,15 @@ std::string g_text;
 chanbase_cli::Database g_db;
 int32_t g_layout[6];
 
-const char* Out(std::string text) {
-  g_text = std::move(text);
+const char* Out(const Json& doc) {
+  // Names may hold any byte; the page gets them replaced, never a throw.
+  g_text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
   return g_text.c_str();
 }
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + '\n';
+Json Strings(const std::vector<std::string>& lines) {
+  Json out = Json::array();
+  for (const std::string& l : lines) out.push_back(l);
   return out;
 }
 
@@ -57,8 +67,6 @@ class Captured {
     std::cout.rdbuf(out_);
     std::cerr.rdbuf(err_);
   }
-  std::string out() const { return outText_.str(); }
-  std::string err() const { return errText_.str(); }
 
  private:
   std::ostringstream outText_, errText_;
@@ -66,25 +74,141 @@ class Captured {
   std::streambuf* err_;
 };
 
+// Every field of a record as the public header declares it, in order:
+// name, offset, size. The page decodes records and labels their bytes by
+// these alone.
+#define CHANBASE_FIELD(Record, field) \
+  Json::array({#field, offsetof(Record, field), sizeof(Record::field)})
+
+Json SatFields() {
+  return Json::array({CHANBASE_FIELD(SatNodeParam, Opaque0),
+                      CHANBASE_FIELD(SatNodeParam, Used),
+                      CHANBASE_FIELD(SatNodeParam, NodeID),
+                      CHANBASE_FIELD(SatNodeParam, Spare86)});
+}
+Json TPFields() {
+  return Json::array({CHANBASE_FIELD(TPNodeParam, Opaque0),
+                      CHANBASE_FIELD(TPNodeParam, SatNodeID),
+                      CHANBASE_FIELD(TPNodeParam, Opaque24),
+                      CHANBASE_FIELD(TPNodeParam, Used),
+                      CHANBASE_FIELD(TPNodeParam, Spare37),
+                      CHANBASE_FIELD(TPNodeParam, NodeID)});
+}
+Json ProgFields() {
+  return Json::array({CHANBASE_FIELD(ProgNodeParam, Name),
+                      CHANBASE_FIELD(ProgNodeParam, ProgNumber),
+                      CHANBASE_FIELD(ProgNodeParam, Opaque66),
+                      CHANBASE_FIELD(ProgNodeParam, SatNodeID),
+                      CHANBASE_FIELD(ProgNodeParam, Opaque71),
+                      CHANBASE_FIELD(ProgNodeParam, TPNodeID),
+                      CHANBASE_FIELD(ProgNodeParam, Opaque74),
+                      CHANBASE_FIELD(ProgNodeParam, ServiceType),
+                      CHANBASE_FIELD(ProgNodeParam, ProgFlags),
+                      CHANBASE_FIELD(ProgNodeParam, Opaque82),
+                      CHANBASE_FIELD(ProgNodeParam, Used),
+                      CHANBASE_FIELD(ProgNodeParam, Spare165),
+                      CHANBASE_FIELD(ProgNodeParam, NodeID)});
+}
+#undef CHANBASE_FIELD
+
+// 1,234,567: the page's sentences give file lengths as people read them.
+std::string Grouped(int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return (n < 0 ? "-" : "") + digits;
+}
+
+std::string Bytes(int64_t n) {
+  return Grouped(n) + (n == 1 ? " byte" : " bytes");
+}
+
+// Whether every byte of the file at path is zero: a blank image (a dump of
+// an erased flash, a file made with dd) is empty, not damaged.
+bool AllZero(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i)
+      if (buffer[i] != 0) return false;
+  }
+  return true;
+}
+
+// What a refused file is, in one sentence a person reads: "not a channel
+// database: ..." or "damaged: ...". Only a file of the right shape whose
+// checksum fails is called damaged.
+std::string Verdict(const char* path, const chanbase_cli::FileFacts& f) {
+  // Saved files are the regions, their header and at most two trailer
+  // bytes; a few more may follow in files other programs wrote. Ten times
+  // that is no channel database at all.
+  const int64_t saved = CHANBASE_MIN_FILE_LENGTH + 2;
+  if (f.fileLength < CHANBASE_MIN_FILE_LENGTH)
+    return "not a channel database: it is " + Bytes(f.fileLength) +
+           " long; a channel database is at least " +
+           Bytes(CHANBASE_MIN_FILE_LENGTH);
+  if (AllZero(path))
+    return "not a channel database: all its " + Bytes(f.fileLength) +
+           " are zero, as in a blank or erased file";
+  if (f.fileLength > 10 * saved)
+    return "not a channel database: it is " + Bytes(f.fileLength) +
+           " long, far more than the " + Bytes(saved) +
+           " of a channel database";
+  if (!f.payloadInside)
+    return "not a channel database: its header gives a length beyond the "
+           "file's end";
+  if (!f.ChecksumMatches())
+    return "damaged: its checksum does not match its contents";
+  return "it cannot be read";
+}
+
+// The page's setting: 0 Auto (DVB's rules), 1 UTF-8, 2 Latin-1.
+chanbase_cli::NameEncoding EncodingOf(int32_t setting) {
+  switch (setting) {
+    case 1:
+      return chanbase_cli::NameEncoding::kUtf8;
+    case 2:
+      return chanbase_cli::NameEncoding::kLatin1;
+    default:
+      return chanbase_cli::NameEncoding::kAuto;
+  }
+}
+
 }  // namespace
 
 extern "C" {
 
-// What `chanbase check` finds in the records the library holds now: one
-// finding per line, none for a clean database.
+// The records' sizes and every field's offset and size, from the public
+// header itself.
+const char* ChanbaseWebLayout() {
+  return Out(Json{
+      {"nameSize", CHANBASE_PROG_NAME_SIZE},
+      {"sat", {{"size", sizeof(SatNodeParam)},
+               {"slot", CHANBASE_SAT_SLOT_SIZE},
+               {"fields", SatFields()}}},
+      {"tp", {{"size", sizeof(TPNodeParam)},
+              {"slot", CHANBASE_TP_SLOT_SIZE},
+              {"fields", TPFields()}}},
+      {"prog", {{"size", sizeof(ProgNodeParam)},
+                {"slot", CHANBASE_PROG_SLOT_SIZE},
+                {"fields", ProgFields()}}}});
+}
+
+// What `chanbase check` finds in the records the library holds now: an
+// array of sentences, empty for a clean database.
 const char* ChanbaseWebFindings() {
   chanbase_cli::Database db;
   db.Refresh();
-  return Out(Lines(chanbase_cli::RecordProblems(db)));
+  return Out(Strings(chanbase_cli::RecordProblems(db)));
 }
 
 // What the tool reads from the file at path beside the library (`chanbase
-// info`'s header lines), as JSON.
+// info`'s header lines).
 const char* ChanbaseWebFacts(const char* path) {
   chanbase_cli::FileFacts f;
   std::string error;
-  if (!chanbase_cli::ReadFileFacts(path, &f, &error)) return Out("{}");
-  nlohmann::ordered_json doc = {
+  if (!chanbase_cli::ReadFileFacts(path, &f, &error)) return Out(Json::object());
+  return Out(Json{
       {"length", f.fileLength},
       {"payloadLength", f.payloadLength},
       {"storedChecksum", f.storedChecksum},
@@ -92,39 +216,58 @@ const char* ChanbaseWebFacts(const char* path) {
       {"checksumMatches", f.ChecksumMatches()},
       {"trailer", chanbase_cli::Hex(f.trailer.data(), f.trailer.size())},
       {"bytesBehindTrailer", f.bytesBehindTrailer},
-      {"longLayout", f.longLayout}};
-  return Out(doc.dump());
+      {"longLayout", f.longLayout}});
 }
 
-// What the next save does to the records the library holds now, as
-// "transponders-dropped programs-dropped programs-left-out".
+// What the next save does to the records ChanbaseWebRecords read last: the
+// counts, where each program (by visible index) stands in the file written
+// (-1: not written), and each program it does not write with the reason.
 const char* ChanbaseWebSaveEffects() {
-  chanbase_cli::Database db;
-  db.Refresh();
+  const chanbase_cli::Database& db = g_db;
   const chanbase_cli::SaveEffects e = chanbase_cli::EffectsOfSave(db);
-  return Out(std::to_string(e.tpsDropped) + " " +
-             std::to_string(e.progsDropped) + " " +
-             std::to_string(e.progsLeftOut));
+  Json notSaved = Json::array();
+  for (std::size_t i = 0; i < db.progs().size(); ++i) {
+    const ProgNodeParam& p = db.progs()[i];
+    const std::string why = chanbase_cli::WhyDropped(db, p);
+    if (!why.empty())
+      notSaved.push_back({{"index", i}, {"dropped", why}});
+    else if (!chanbase_cli::SaveWritesType(p.ServiceType))
+      notSaved.push_back({{"index", i}, {"type", p.ServiceType}});
+  }
+  return Out(Json{{"tpsDropped", e.tpsDropped},
+                  {"progsDropped", e.progsDropped},
+                  {"progsLeftOut", e.progsLeftOut},
+                  {"saved", chanbase_cli::SavedIndexes(db)},
+                  {"notSaved", notSaved}});
+}
+
+// Deletes the satellite (kind 0) or transponder (kind 1) with that node ID
+// and everything on it, by the tool's one cascade. The library's result.
+int32_t ChanbaseWebDelete(int32_t kind, int32_t id) {
+  return kind == LIST_SAT ? chanbase_cli::DeleteSatellite(id)
+                          : chanbase_cli::DeleteTransponder(id);
 }
 
 // A failed save's result code in words.
 const char* ChanbaseWebExplainSave(int32_t result) {
-  return Out(chanbase_cli::ExplainSave(result));
+  return Out(Json{{"reason", chanbase_cli::ExplainSave(result)}});
 }
 
-// Why a load refused the file at path: the library's reason in words, then
-// what the file breaks, one line each.
+// Why a load refused the file at path: what the file is, in a sentence,
+// then the library's reason and what the file breaks, for the details.
 const char* ChanbaseWebRefusal(const char* path, int32_t result) {
   chanbase_cli::FileFacts facts;
   std::string error;
-  std::vector<std::string> lines = {chanbase_cli::ExplainLoad(result)};
+  std::vector<std::string> details = {chanbase_cli::ExplainLoad(result)};
+  std::string sentence = "it cannot be read";
   if (chanbase_cli::ReadFileFacts(path, &facts, &error)) {
+    sentence = Verdict(path, facts);
     for (std::string& p : chanbase_cli::FileProblems(facts))
-      lines.push_back(std::move(p));
+      details.push_back(std::move(p));
   } else {
-    lines.push_back(error);
+    details.push_back(error);
   }
-  return Out(Lines(lines));
+  return Out(Json{{"sentence", sentence}, {"details", Strings(details)}});
 }
 
 // Reads the used records of the three lists by visible index, as the tool
@@ -146,30 +289,67 @@ const int32_t* ChanbaseWebRecords() {
 }
 
 // The names of the programs ChanbaseWebRecords read, by visible index, as
-// the tool shows them: one a line (an escaped name holds no line break).
-const char* ChanbaseWebNames() {
-  const chanbase_cli::Database& db = g_db;
-  std::string out;
-  out.reserve(db.progs().size() * 16);
-  for (const ProgNodeParam& p : db.progs()) {
-    out += chanbase_cli::ProgName(p);
-    out += '\n';
-  }
-  return Out(std::move(out));
+// the tool shows them under the encoding setting. A list's cell is no
+// quoted string: a double quote stays itself, as the grammar types it.
+const char* ChanbaseWebNames(int32_t encoding) {
+  Json out = Json::array();
+  for (const ProgNodeParam& p : g_db.progs())
+    out.push_back(chanbase_cli::ShowName(chanbase_cli::NameBytes(p),
+                                         EncodingOf(encoding), false));
+  return Out(out);
 }
 
-// What `chanbase export FILE --format FORMAT` writes for the file at path.
-// It loads that file, replacing the database the library held. Empty when
-// the file does not load.
+// A new name typed for the program of that visible index (of the records
+// read last), by the one grammar of typed names: {"bytes": [...]} or
+// {"refused": why}.
+const char* ChanbaseWebParseName(const char* text, int32_t encoding,
+                                 int32_t index) {
+  const std::string like =
+      index >= 0 && static_cast<std::size_t>(index) < g_db.progs().size()
+          ? chanbase_cli::NameBytes(g_db.progs()[static_cast<std::size_t>(index)])
+          : std::string();
+  const chanbase_cli::TypedName name =
+      chanbase_cli::ParseTypedName(text, EncodingOf(encoding), like);
+  if (!name.ok()) return Out(Json{{"refused", name.problem}});
+  Json bytes = Json::array();
+  for (unsigned char c : name.bytes) bytes.push_back(c);
+  return Out(Json{{"bytes", bytes}});
+}
+
+// The visible indexes (of the records read last) of the programs whose
+// names hold the query as the tool's search folds them, or, with prefix,
+// whose shown names start with it (the list's type-ahead).
+const char* ChanbaseWebSearch(const char* query, int32_t encoding,
+                              int32_t prefix) {
+  const chanbase_cli::NameEncoding e = EncodingOf(encoding);
+  const std::string folded = chanbase_cli::FoldForSearch(query);
+  Json out = Json::array();
+  for (std::size_t i = 0; i < g_db.progs().size(); ++i) {
+    const std::string bytes = chanbase_cli::NameBytes(g_db.progs()[i]);
+    const bool hit =
+        prefix ? chanbase_cli::FoldForSearch(chanbase_cli::ShowName(bytes, e, false))
+                         .rfind(folded, 0) == 0
+               : chanbase_cli::NameMatchesSearch(bytes, query, e);
+    if (hit) out.push_back(i);
+  }
+  return Out(out);
+}
+
+// What `chanbase export FILE --format FORMAT` writes for the file at path
+// (the file's text, not a structured answer). It loads that file, replacing
+// the database the library held. Empty when the file does not load.
 const char* ChanbaseWebExport(const char* path, const char* format) {
   chanbase_cli::FileFacts facts;
   std::string error;
   chanbase_cli::Database db;
   if (!chanbase_cli::ReadFileFacts(path, &facts, &error) ||
-      db.Load(path) != RESULT_OK)
-    return Out("");
-  return Out(std::string(format) == "csv" ? chanbase_cli::ExportCsv(db)
-                                          : chanbase_cli::ExportJson(facts, db));
+      db.Load(path) != RESULT_OK) {
+    g_text.clear();
+    return g_text.c_str();
+  }
+  g_text = std::string(format) == "csv" ? chanbase_cli::ExportCsv(db)
+                                         : chanbase_cli::ExportJson(facts, db);
+  return g_text.c_str();
 }
 
 // Writes a synthetic database to path: the tool's small sample, or a full
@@ -183,15 +363,15 @@ int32_t ChanbaseWebSample(const char* path, int32_t full) {
 }
 
 // The library's operations timed on a full database written to dir, as
-// `name seconds` lines (the native build prints the same).
+// [name, seconds] pairs (the native build prints the same as lines).
 const char* ChanbaseWebTimeOps(const char* dir) {
   const std::string file = std::string(dir) + "/ops.db";
   if (!chanbase_image::WriteFile(file, chanbase_web::FullSample().Bytes()))
-    return Out("");
-  std::string out;
+    return Out(Json::array());
+  Json out = Json::array();
   for (const chanbase_web::OpTime& t :
        chanbase_web::TimeOps(file, std::string(dir) + "/ops-saved.db"))
-    out += t.name + '\t' + std::to_string(t.seconds) + '\n';
+    out.push_back(Json::array({t.name, t.seconds}));
   return Out(out);
 }
 

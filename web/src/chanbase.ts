@@ -9,21 +9,28 @@ export const Kind = { SAT: 0, TP: 1, PROG: 2 } as const;
 export const SortKey = { NODEID: 0, NAME: 1, TP: 2, SAT: 3, FLAG_BIT6: 4 } as const;
 export type SortKeyValue = (typeof SortKey)[keyof typeof SortKey];
 
-// Record sizes and the offsets of the fields the library interprets
-// (include/chanbase/Chanbase.h).
-export const SAT_SIZE = 88;
-export const TP_SIZE = 44;
-export const PROG_SIZE = 172;
-export const NAME_SIZE = 64;
-const SAT_ID = 85;
-const TP_SAT = 23;
-const TP_ID = 40;
-const PROG_NUMBER = 64;
-const PROG_SAT = 70;
-const PROG_TP = 72;
-const PROG_TYPE = 80;
-const PROG_FLAGS = 81;
-const PROG_ID = 168;
+/** A record's fields as the public header declares them: name, offset, size. */
+export type Field = readonly [name: string, offset: number, size: number];
+export interface RecordLayout {
+  readonly size: number;
+  /** The bytes of the file's slot; behind them, the fields kept in memory. */
+  readonly slot: number;
+  readonly fields: readonly Field[];
+}
+/** The header's layouts, as the module compiled them (offsetof, sizeof). */
+export interface Layout {
+  readonly nameSize: number;
+  readonly sat: RecordLayout;
+  readonly tp: RecordLayout;
+  readonly prog: RecordLayout;
+}
+
+/** Offset of the field, which the header must declare. */
+export function offsetOf(layout: RecordLayout, name: string): number {
+  const f = layout.fields.find((x) => x[0] === name);
+  if (f === undefined) throw new Error(`the record has no field ${name}`);
+  return f[1];
+}
 
 export interface Sat {
   readonly index: number;
@@ -39,7 +46,7 @@ export interface TP {
 export interface Prog {
   readonly index: number;
   readonly id: number;
-  /** The name as the tool shows it: printable ASCII, \\, \" and \xNN. */
+  /** The name as the module shows it, decoded by the encoding chosen. */
   readonly name: string;
   readonly number: number;
   readonly satId: number;
@@ -61,11 +68,19 @@ export interface FileFacts {
   readonly longLayout: boolean;
 }
 
+/** A program the next save does not write, by visible index, and why. */
+export type NotSaved =
+  | { readonly index: number; readonly dropped: string }
+  | { readonly index: number; readonly type: number };
+
 /** What the next save does to the records held now. */
 export interface SaveEffects {
   readonly tpsDropped: number;
   readonly progsDropped: number;
   readonly progsLeftOut: number;
+  /** Where each program (by visible index) stands in the saved file; -1: not in it. */
+  readonly saved: readonly number[];
+  readonly notSaved: readonly NotSaved[];
 }
 
 export interface Records {
@@ -76,7 +91,14 @@ export interface Records {
 
 export type LoadOutcome =
   | { readonly ok: true }
-  | { readonly ok: false; readonly result: number; readonly reasons: readonly string[] };
+  | {
+      readonly ok: false;
+      readonly result: number;
+      /** What the file is, in a sentence: "not a channel database: ...". */
+      readonly sentence: string;
+      /** The library's reason and what the file breaks. */
+      readonly details: readonly string[];
+    };
 
 export type SaveOutcome =
   | { readonly ok: true; readonly bytes: Uint8Array }
@@ -88,18 +110,45 @@ const CANDIDATE = `${DIR}/candidate`;
 const SAVED = `${DIR}/saved`;
 const SAMPLE = `${DIR}/sample`;
 
-function lines(text: string): string[] {
-  return text.split('\n').filter((l) => l.length > 0);
-}
+
+/** How names' bytes are read and written: DVB's rules, UTF-8 or Latin-1. */
+export const Encoding = { AUTO: 0, UTF8: 1, LATIN1: 2 } as const;
+export type EncodingValue = (typeof Encoding)[keyof typeof Encoding];
+
+// Room for one typed text handed to the module (a search, a new name).
+const TEXT_ROOM = 4096;
 
 export class Chanbase {
   private readonly m: ChanbaseModule;
   private readonly record: number;
+  private readonly scratch: number;
   private readonly paths = new Map<string, number>();
+  /** How records() decodes names and parseName encodes them. */
+  encoding: EncodingValue = Encoding.AUTO;
+  /** The header's layouts, as the module was compiled with them. */
+  readonly layout: Layout;
+  private readonly at: {
+    satId: number; tpSat: number; tpId: number;
+    progNumber: number; progSat: number; progTp: number; progType: number; progFlags: number; progId: number;
+  };
 
   constructor(module: ChanbaseModule) {
     this.m = module;
-    this.record = module._malloc(PROG_SIZE);
+    this.layout = this.json<Layout>(module._ChanbaseWebLayout());
+    const { sat, tp, prog } = this.layout;
+    this.at = {
+      satId: offsetOf(sat, 'NodeID'),
+      tpSat: offsetOf(tp, 'SatNodeID'),
+      tpId: offsetOf(tp, 'NodeID'),
+      progNumber: offsetOf(prog, 'ProgNumber'),
+      progSat: offsetOf(prog, 'SatNodeID'),
+      progTp: offsetOf(prog, 'TPNodeID'),
+      progType: offsetOf(prog, 'ServiceType'),
+      progFlags: offsetOf(prog, 'ProgFlags'),
+      progId: offsetOf(prog, 'NodeID'),
+    };
+    this.record = module._malloc(prog.size);
+    this.scratch = module._malloc(TEXT_ROOM);
     try {
       module.FS.mkdir(DIR);
     } catch {
@@ -123,8 +172,12 @@ export class Chanbase {
   memoryImage(): Uint8Array {
     return this.m.HEAPU8.slice(0, this.m._sbrk(0));
   }
-  restoreMemoryImage(image: Uint8Array): void {
-    this.m.HEAPU8.set(image, 0);
+  /** The module's memory as it is, without a copy: read it at once. */
+  memoryView(): Uint8Array {
+    return this.m.HEAPU8.subarray(0, this.m._sbrk(0));
+  }
+  restoreMemoryImage(image: Uint8Array, at = 0): void {
+    this.m.HEAPU8.set(image, at);
   }
 
   /** A NUL-terminated copy of text in the module's memory, kept. */
@@ -139,24 +192,54 @@ export class Chanbase {
     return p;
   }
 
+  /** Text typed by the user, in the room made for it: nothing is allocated. */
+  private typed(text: string): number | null {
+    if (this.m.lengthBytesUTF8(text) + 1 > TEXT_ROOM) return null;
+    this.m.stringToUTF8(text, this.scratch, TEXT_ROOM);
+    return this.scratch;
+  }
+
   private text(ptr: number): string {
     return this.m.UTF8ToString(ptr);
+  }
+  private json<T>(ptr: number): T {
+    return JSON.parse(this.m.UTF8ToString(ptr)) as T;
   }
 
   /**
    * Loads a file's bytes. A refused file leaves the database held before
-   * as it was, and the reasons say why, in the tool's words.
+   * as it was, and says what the file is.
    */
-  load(bytes: Uint8Array): LoadOutcome {
+  load(bytes: Uint8Array, keep = true): LoadOutcome {
     this.m.FS.writeFile(CANDIDATE, bytes);
     const result = this.m._LoadDBFromFile(this.cString(CANDIDATE));
     if (result !== Result.OK) {
-      const reasons = lines(this.text(this.m._ChanbaseWebRefusal(this.cString(CANDIDATE), result)));
+      const why = this.json<{ sentence: string; details: string[] }>(this.m._ChanbaseWebRefusal(this.cString(CANDIDATE), result));
       this.m.FS.unlink(CANDIDATE);
-      return { ok: false, result, reasons };
+      return { ok: false, result, sentence: why.sentence, details: why.details };
     }
-    this.m.FS.rename(CANDIDATE, OPENED);
+    if (keep) this.m.FS.rename(CANDIDATE, OPENED);
     return { ok: true };
+  }
+
+  /**
+   * Loads a file's bytes for a while: keep() makes them the file that is
+   * open, drop() puts back the database held before, exactly (its memory
+   * image), so that the page can ask first whether to drop edits for a
+   * file known to open.
+   */
+  loadTentatively(bytes: Uint8Array, mayDrop: boolean): LoadOutcome & { keep(): void; drop(): void } {
+    const before = mayDrop ? this.memoryImage() : new Uint8Array(0);
+    const outcome = this.load(bytes, false);
+    const keep = (): void => {
+      if (outcome.ok) this.m.FS.rename(CANDIDATE, OPENED);
+    };
+    const drop = (): void => {
+      if (!outcome.ok || !mayDrop) return;
+      this.restoreMemoryImage(before);
+      this.m.FS.unlink(CANDIDATE);
+    };
+    return { ...outcome, keep, drop };
   }
 
   /** Loads the last file that load took again: the state right after it. */
@@ -166,7 +249,7 @@ export class Chanbase {
 
   /** The header facts of the file that is open. */
   facts(): FileFacts {
-    return JSON.parse(this.text(this.m._ChanbaseWebFacts(this.cString(OPENED)))) as FileFacts;
+    return this.json<FileFacts>(this.m._ChanbaseWebFacts(this.cString(OPENED)));
   }
 
   /**
@@ -175,40 +258,42 @@ export class Chanbase {
    * one copy of them all, decoded by the header's layouts.
    */
   records(): Records {
-    const layout = new Int32Array(this.m.HEAPU8.buffer, this.m._ChanbaseWebRecords(), 6).slice();
-    const [nSats, nTps, nProgs, satsAt, tpsAt, progsAt] = Array.from(layout) as [number, number, number, number, number, number];
-    const block = (at: number, count: number, size: number): Uint8Array => this.m.HEAPU8.slice(at, at + count * size);
-    const satBytes = block(satsAt, nSats, SAT_SIZE);
-    const tpBytes = block(tpsAt, nTps, TP_SIZE);
-    const progBytes = block(progsAt, nProgs, PROG_SIZE);
+    const counts = new Int32Array(this.m.HEAPU8.buffer, this.m._ChanbaseWebRecords(), 6).slice();
+    const [nSats, nTps, nProgs, satsAt, tpsAt, progsAt] = Array.from(counts) as [number, number, number, number, number, number];
+    const { sat, tp, prog } = this.layout;
+    const at = this.at;
+    const block = (from: number, count: number, size: number): Uint8Array => this.m.HEAPU8.slice(from, from + count * size);
+    const satBytes = block(satsAt, nSats, sat.size);
+    const tpBytes = block(tpsAt, nTps, tp.size);
+    const progBytes = block(progsAt, nProgs, prog.size);
     const sats: Sat[] = [];
     for (let v = 0; v < nSats; v++) {
-      const bytes = satBytes.subarray(v * SAT_SIZE, (v + 1) * SAT_SIZE);
-      sats.push({ index: v, id: bytes[SAT_ID]!, bytes });
+      const bytes = satBytes.subarray(v * sat.size, (v + 1) * sat.size);
+      sats.push({ index: v, id: bytes[at.satId]!, bytes });
     }
     const tpView = new DataView(tpBytes.buffer);
     const tps: TP[] = [];
     for (let v = 0; v < nTps; v++) {
-      const at = v * TP_SIZE;
-      tps.push({ index: v, id: tpView.getInt32(at + TP_ID, true), satId: tpBytes[at + TP_SAT]!, bytes: tpBytes.subarray(at, at + TP_SIZE) });
+      const o = v * tp.size;
+      tps.push({ index: v, id: tpView.getInt32(o + at.tpId, true), satId: tpBytes[o + at.tpSat]!, bytes: tpBytes.subarray(o, o + tp.size) });
     }
-    const names = this.text(this.m._ChanbaseWebNames()).split('\n');
+    const names = this.json<string[]>(this.m._ChanbaseWebNames(this.encoding));
     const progView = new DataView(progBytes.buffer);
     const progs: Prog[] = [];
     for (let v = 0; v < nProgs; v++) {
-      const at = v * PROG_SIZE;
-      const flags = progBytes[at + PROG_FLAGS]!;
+      const o = v * prog.size;
+      const flags = progBytes[o + at.progFlags]!;
       progs.push({
         index: v,
-        id: progView.getInt32(at + PROG_ID, true),
+        id: progView.getInt32(o + at.progId, true),
         name: names[v] ?? '',
-        number: progView.getUint16(at + PROG_NUMBER, true),
-        satId: progBytes[at + PROG_SAT]!,
-        tpId: progView.getUint16(at + PROG_TP, true),
-        serviceType: progBytes[at + PROG_TYPE]!,
+        number: progView.getUint16(o + at.progNumber, true),
+        satId: progBytes[o + at.progSat]!,
+        tpId: progView.getUint16(o + at.progTp, true),
+        serviceType: progBytes[o + at.progType]!,
         flags,
         bit6: (flags & 0x40) !== 0,
-        bytes: progBytes.subarray(at, at + PROG_SIZE),
+        bytes: progBytes.subarray(o, o + prog.size),
       });
     }
     return { sats, tps, progs };
@@ -216,12 +301,11 @@ export class Chanbase {
 
   /** What `chanbase check` finds in the records held now. */
   findings(): string[] {
-    return lines(this.text(this.m._ChanbaseWebFindings()));
+    return this.json<string[]>(this.m._ChanbaseWebFindings());
   }
 
   saveEffects(): SaveEffects {
-    const [tps, progs, leftOut] = this.text(this.m._ChanbaseWebSaveEffects()).split(' ').map(Number);
-    return { tpsDropped: tps ?? 0, progsDropped: progs ?? 0, progsLeftOut: leftOut ?? 0 };
+    return this.json<SaveEffects>(this.m._ChanbaseWebSaveEffects());
   }
 
   /**
@@ -231,7 +315,7 @@ export class Chanbase {
   save(): SaveOutcome {
     const result = this.m._SaveDBToFile(this.cString(SAVED));
     if (result !== Result.OK)
-      return { ok: false, result, reason: this.text(this.m._ChanbaseWebExplainSave(result)) };
+      return { ok: false, result, reason: this.json<{ reason: string }>(this.m._ChanbaseWebExplainSave(result)).reason };
     const bytes = this.m.FS.readFile(SAVED);
     this.m.FS.unlink(SAVED);
     return { ok: true, bytes };
@@ -263,11 +347,7 @@ export class Chanbase {
    * database, replacing the one held.
    */
   timeOps(): Map<string, number> {
-    const text = this.text(this.m._ChanbaseWebTimeOps(this.cString(DIR)));
-    return new Map(lines(text).map((l) => {
-      const [name, seconds] = l.split('\t');
-      return [name ?? '', Number(seconds)];
-    }));
+    return new Map(this.json<[string, number][]>(this.m._ChanbaseWebTimeOps(this.cString(DIR))));
   }
 
   // ---- The exports, one call each, with the wrapper's buffer. ----
@@ -292,19 +372,50 @@ export class Chanbase {
   deleteOfTP(tpId: number): number {
     return this.m._DeleteNodesOfTP(Kind.PROG, tpId);
   }
+  /** A satellite or transponder with everything on it, by the tool's one cascade. */
+  deleteWithOwned(kind: typeof Kind.SAT | typeof Kind.TP, id: number): number {
+    return this.m._ChanbaseWebDelete(kind, id);
+  }
   moveSelectedToIndex(kind: number, index: number): number {
     return this.m._MoveSelectedNodesToPositionByVisibleIndex(kind, index);
   }
   sortSelected(key: SortKeyValue): number {
     return this.m._SortSelected(Kind.PROG, key);
   }
-  /** The stored program with that node ID, whole (172 bytes), or null. */
+  /** The stored program with that node ID, whole, or null. */
   progById(id: number): Uint8Array | null {
     if (this.m._GetNodeParamByNodeID(Kind.PROG, this.record, id) !== Result.OK) return null;
-    return this.m.HEAPU8.slice(this.record, this.record + PROG_SIZE);
+    return this.m.HEAPU8.slice(this.record, this.record + this.layout.prog.size);
   }
   updateProg(bytes: Uint8Array): number {
-    this.m.HEAPU8.set(bytes.subarray(0, PROG_SIZE), this.record);
+    this.m.HEAPU8.set(bytes.subarray(0, this.layout.prog.size), this.record);
     return this.m._UpdateNodeParam(Kind.PROG, this.record);
+  }
+  /**
+   * A new name typed for the program at that visible index (of the records
+   * read last), as the bytes the record takes, or why it is refused: the
+   * tool's one grammar, encoded by the setting.
+   */
+  parseName(text: string, index: number): { bytes: Uint8Array } | { refused: string } {
+    const at = this.typed(text);
+    if (at === null) return { refused: 'the new name is far too long' };
+    const r = this.json<{ bytes: number[] } | { refused: string }>(this.m._ChanbaseWebParseName(at, this.encoding, index));
+    return 'bytes' in r ? { bytes: Uint8Array.from(r.bytes) } : r;
+  }
+
+  /**
+   * Visible indexes (of the records read last) of the programs whose names
+   * match what the user typed, folded as the tool's search folds; prefix:
+   * whose names start with it.
+   */
+  search(query: string, prefix = false): Set<number> {
+    const at = this.typed(query);
+    if (at === null) return new Set();
+    return new Set(this.json<number[]>(this.m._ChanbaseWebSearch(at, this.encoding, prefix ? 1 : 0)));
+  }
+
+  /** Where a program's service type lies in its record. */
+  get serviceTypeOffset(): number {
+    return this.at.progType;
   }
 }

@@ -34,12 +34,16 @@ export interface ChanbaseModule {
   _MoveSelectedNodesToPositionByVisibleIndex(kind: number, index: number): number;
   _SortSelected(kind: number, key: number): number;
 
+  _ChanbaseWebLayout(): number;
   _ChanbaseWebRecords(): number;
   _ChanbaseWebFindings(): number;
   _ChanbaseWebRefusal(path: number, result: number): number;
-  _ChanbaseWebNames(): number;
+  _ChanbaseWebNames(encoding: number): number;
+  _ChanbaseWebParseName(text: number, encoding: number, index: number): number;
+  _ChanbaseWebSearch(query: number, encoding: number, prefix: number): number;
   _ChanbaseWebFacts(path: number): number;
   _ChanbaseWebSaveEffects(): number;
+  _ChanbaseWebDelete(kind: number, id: number): number;
   _ChanbaseWebExplainSave(result: number): number;
   _ChanbaseWebExport(path: number, format: number): number;
   _ChanbaseWebSample(path: number, full: number): number;

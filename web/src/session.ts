@@ -4,9 +4,9 @@
 // earlier state. The opened bytes and the log of edits can: undo loads the
 // bytes again and replays every edit before the cursor. So that an undo
 // deep in the log does not replay it all, every so many edits the session
-// keeps the module's memory as the replay left it (Chanbase.memoryImage),
-// and an undo starts from the last such image before the cursor.
-import { Chanbase, Kind, Result, NAME_SIZE, type LoadOutcome, type Records, type SaveOutcome, type SortKeyValue } from './chanbase';
+// keeps the module's memory as the replay left it (Snapshots), and an undo
+// starts from the last such image before the cursor.
+import { Chanbase, Kind, Result, type LoadOutcome, type Records, type SaveEffects, type SaveOutcome, type SortKeyValue } from './chanbase';
 
 export type Edit =
   | { readonly kind: 'move'; readonly ids: readonly number[]; readonly target: number }
@@ -14,34 +14,118 @@ export type Edit =
   | { readonly kind: 'delete'; readonly ids: readonly number[] }
   | { readonly kind: 'deleteTP'; readonly id: number }
   | { readonly kind: 'deleteSat'; readonly id: number }
-  | { readonly kind: 'rename'; readonly id: number; readonly name: Uint8Array };
+  | { readonly kind: 'rename'; readonly id: number; readonly name: Uint8Array }
+  | { readonly kind: 'setType'; readonly ids: readonly number[]; readonly type: number };
+
+/** A step of the history: the edit and what it is called on screen. */
+export interface Step {
+  readonly edit: Edit;
+  readonly label: string;
+}
 
 /** Which state a save's bytes are of: see Session.saveUnmarked. */
 export interface SaveMark {
-  readonly log: readonly Edit[];
+  readonly log: readonly Step[];
   readonly at: number;
-  readonly last: Edit | undefined;
+  readonly last: Step | undefined;
 }
 
 const EMPTY: Records = { sats: [], tps: [], progs: [] };
-// Memory images kept at most, the newest: some 9 MB each. An undo behind
-// the oldest replays from the opened bytes.
-const MAX_IMAGES = 6;
+const NO_EFFECTS: SaveEffects = { tpsDropped: 0, progsDropped: 0, progsLeftOut: 0, saved: [], notSaved: [] };
+// Memory is compared and kept in pieces of this many bytes.
+const PIECE = 4096;
+// Images near the end of the log are kept every imageEvery edits; behind
+// this many edits only every SPARSE-th of them stays, so that memory grows
+// slowly with a long history while the undos people make, the recent ones,
+// replay a few edits at most.
+const RECENT = 160;
+const SPARSE = 8;
+
+/**
+ * Memory images of the module, each kept as the pieces in which it differs
+ * from the image taken when the file was opened: an edit touches a small
+ * part of the module's memory, so a history of hundreds of images fits in
+ * tens of megabytes.
+ */
+class Snapshots {
+  private base: Uint8Array = new Uint8Array(0);
+  // By the cursor it was taken at: the differing pieces' numbers and bytes.
+  private images = new Map<number, { length: number; pieces: Uint32Array; bytes: Uint8Array }>();
+
+  reset(base: Uint8Array): void {
+    this.base = base;
+    this.images.clear();
+  }
+  has(at: number): boolean {
+    return at === 0 || this.images.has(at);
+  }
+  /** The newest image taken at or before cursor. */
+  before(cursor: number): number {
+    let from = 0;
+    for (const at of this.images.keys()) if (at <= cursor && at > from) from = at;
+    return from;
+  }
+  take(at: number, memory: Uint8Array): void {
+    const base = this.base;
+    const pieces: number[] = [];
+    const whole = Math.floor(Math.min(memory.length, base.length) / PIECE);
+    const a = new Uint32Array(memory.buffer, memory.byteOffset, (whole * PIECE) / 4);
+    const b = new Uint32Array(base.buffer, base.byteOffset, (whole * PIECE) / 4);
+    const words = PIECE / 4;
+    for (let p = 0; p < whole; p++) {
+      for (let i = p * words, end = i + words; i < end; i++)
+        if (a[i] !== b[i]) {
+          pieces.push(p);
+          break;
+        }
+    }
+    for (let p = whole; p * PIECE < memory.length; p++) pieces.push(p);
+    const bytes = new Uint8Array(pieces.length * PIECE);
+    pieces.forEach((p, k) => bytes.set(memory.subarray(p * PIECE, Math.min(memory.length, (p + 1) * PIECE)), k * PIECE));
+    this.images.set(at, { length: memory.length, pieces: Uint32Array.from(pieces), bytes });
+  }
+  restore(at: number, lib: Chanbase): void {
+    lib.restoreMemoryImage(this.base);
+    const image = this.images.get(at);
+    if (image === undefined) return;
+    image.pieces.forEach((p, k) => {
+      const n = Math.min(PIECE, image.length - p * PIECE);
+      lib.restoreMemoryImage(image.bytes.subarray(k * PIECE, k * PIECE + n), p * PIECE);
+    });
+  }
+  /** Drops the images taken after cursor: their edits were undone and replaced. */
+  dropAfter(cursor: number): void {
+    for (const at of this.images.keys()) if (at > cursor) this.images.delete(at);
+  }
+  /** Thins the images far behind end, every so many edits. */
+  thin(end: number, every: number): void {
+    for (const at of this.images.keys()) if (at < end - RECENT && at % (every * SPARSE) !== 0) this.images.delete(at);
+  }
+  get bytes(): number {
+    let n = this.base.length;
+    for (const i of this.images.values()) n += i.bytes.length + i.pieces.byteLength;
+    return n;
+  }
+}
 
 export class Session {
-  private log: Edit[] = [];
+  private log: Step[] = [];
   private cursor = 0;
   private savedAt = 0;
   private current: Records = EMPTY;
+  private effects: SaveEffects = NO_EFFECTS;
   private name = '';
-  // Memory images by the cursor they were taken at.
-  private images = new Map<number, Uint8Array>();
+  private readonly images = new Snapshots();
 
   /** imageEvery: edits between two memory images; 0 keeps none. */
-  constructor(private readonly lib: Chanbase, private readonly imageEvery = 16) {}
+  constructor(private readonly lib: Chanbase, private readonly imageEvery = 4) {}
 
   get records(): Records {
     return this.current;
+  }
+  /** What the next save does to the records held now. */
+  get saveEffects(): SaveEffects {
+    return this.effects;
   }
   get fileName(): string {
     return this.name;
@@ -65,24 +149,41 @@ export class Session {
   get library(): Chanbase {
     return this.lib;
   }
+  /** Every step made, undone ones included; steps before the cursor are in effect. */
+  get history(): readonly Step[] {
+    return this.log;
+  }
+  /** Bytes the history's memory images take. */
+  get imageBytes(): number {
+    return this.images.bytes;
+  }
 
   /** Opens bytes; a refused file leaves the open one, and its edits, as they were. */
   open(bytes: Uint8Array, fileName: string): LoadOutcome {
     const outcome = this.lib.load(bytes);
-    if (!outcome.ok) return outcome;
+    if (outcome.ok) this.adopt(fileName);
+    return outcome;
+  }
+
+  /** Starts afresh on the file the library has just loaded (and kept). */
+  adopt(fileName: string): void {
     this.log = [];
     this.cursor = 0;
     this.savedAt = 0;
-    this.images.clear();
+    this.images.reset(this.imageEvery === 0 ? new Uint8Array(0) : this.lib.memoryImage());
     this.name = fileName;
     this.refresh();
-    return outcome;
+  }
+
+  /** The records read again, as the library's settings (names' encoding) now read them. */
+  reread(): void {
+    this.refresh();
   }
 
   /** Why the edit cannot be made, in words, or null. */
   refusal(edit: Edit): string | null {
     const ids = edit.kind === 'rename' ? [edit.id] : 'ids' in edit ? edit.ids : [];
-    if ((edit.kind === 'move' || edit.kind === 'sort' || edit.kind === 'delete') && ids.length === 0)
+    if ((edit.kind === 'move' || edit.kind === 'sort' || edit.kind === 'delete' || edit.kind === 'setType') && ids.length === 0)
       return 'no programs are selected';
     if (edit.kind === 'deleteSat' && !this.current.sats.some((t) => t.id === edit.id))
       return `no satellite has ID ${edit.id}`;
@@ -95,7 +196,7 @@ export class Session {
   }
 
   /** Makes the edit; a refused or failed one changes nothing. The result code. */
-  apply(edit: Edit): number {
+  apply(edit: Edit, label: string = edit.kind): number {
     if (this.refusal(edit) !== null) return Result.FAILED;
     const result = this.run(edit);
     if (result !== Result.OK) {
@@ -103,13 +204,28 @@ export class Session {
       return result;
     }
     this.log.length = this.cursor;
-    for (const at of this.images.keys()) if (at > this.cursor) this.images.delete(at);
+    this.images.dropAfter(this.cursor);
     if (this.savedAt > this.cursor) this.savedAt = -1;
-    this.log.push(edit);
+    this.log.push({ edit, label });
     this.cursor++;
     this.refresh();
     this.keepImage();
     return result;
+  }
+
+  /** Goes back (or forward) to the state after the first n steps. */
+  goTo(n: number): boolean {
+    if (n < 0 || n > this.log.length || n === this.cursor) return false;
+    if (n > this.cursor && !this.images.has(n) && this.images.before(n) <= this.cursor) {
+      // Forward from here: only the steps between.
+      for (; this.cursor < n; this.cursor++) this.run(this.log[this.cursor]!.edit);
+      this.refresh();
+      this.keepImage();
+      return true;
+    }
+    this.cursor = n;
+    this.restore();
+    return true;
   }
 
   undo(): boolean {
@@ -120,12 +236,7 @@ export class Session {
   }
 
   redo(): boolean {
-    if (!this.canRedo) return false;
-    this.run(this.log[this.cursor]!);
-    this.cursor++;
-    this.refresh();
-    this.keepImage();
-    return true;
+    return this.canRedo && this.goTo(this.cursor + 1);
   }
 
   /** The bytes the library saves for the state now; the state stays. */
@@ -164,22 +275,22 @@ export class Session {
 
   /** The state right after opening, with the edits before the cursor. */
   private restore(): void {
-    let from = 0;
-    for (const at of this.images.keys()) if (at <= this.cursor && at > from) from = at;
-    if (from > 0) this.lib.restoreMemoryImage(this.images.get(from)!);
+    const from = this.imageEvery === 0 ? 0 : this.images.before(this.cursor);
+    if (this.imageEvery !== 0) this.images.restore(from, this.lib);
     else if (this.lib.reload() !== Result.OK) throw new Error('the opened file no longer loads');
-    for (let i = from; i < this.cursor; i++) this.run(this.log[i]!);
+    for (let i = from; i < this.cursor; i++) this.run(this.log[i]!.edit);
     this.refresh();
   }
 
   private keepImage(): void {
     if (this.imageEvery === 0 || this.cursor % this.imageEvery !== 0 || this.images.has(this.cursor)) return;
-    this.images.set(this.cursor, this.lib.memoryImage());
-    if (this.images.size > MAX_IMAGES) this.images.delete(Math.min(...this.images.keys()));
+    this.images.take(this.cursor, this.lib.memoryView());
+    this.images.thin(this.cursor, this.imageEvery);
   }
 
   private refresh(): void {
     this.current = this.lib.records();
+    this.effects = this.lib.saveEffects();
   }
 
   // The same export calls, in the same order, as the tool's commands make.
@@ -197,15 +308,9 @@ export class Session {
         r = lib.select(Kind.PROG, e.ids);
         return r !== Result.OK ? r : lib.deleteSelected(Kind.PROG);
       case 'deleteTP':
-        // Programs first: no record is left naming an owner already gone.
-        r = lib.deleteOfTP(e.id);
-        if (r === Result.OK) r = lib.select(Kind.TP, [e.id]);
-        return r !== Result.OK ? r : lib.deleteSelected(Kind.TP);
+        return lib.deleteWithOwned(Kind.TP, e.id);
       case 'deleteSat':
-        r = lib.deleteOfSat(Kind.PROG, e.id);
-        if (r === Result.OK) r = lib.deleteOfSat(Kind.TP, e.id);
-        if (r === Result.OK) r = lib.select(Kind.SAT, [e.id]);
-        return r !== Result.OK ? r : lib.deleteSelected(Kind.SAT);
+        return lib.deleteWithOwned(Kind.SAT, e.id);
       case 'rename': {
         const rec = lib.progById(e.id);
         if (rec === null) return Result.FAILED;
@@ -214,78 +319,16 @@ export class Session {
         rec[e.name.length] = 0;
         return lib.updateProg(rec);
       }
+      case 'setType':
+        for (const id of e.ids) {
+          const rec = lib.progById(id);
+          if (rec === null) return Result.FAILED;
+          rec[lib.serviceTypeOffset] = e.type;
+          r = lib.updateProg(rec);
+          if (r !== Result.OK) return r;
+        }
+        return Result.OK;
     }
   }
 }
 
-/**
- * The visible index to hand MoveSelectedNodesToPositionByVisibleIndex so
- * that the selected programs (visible indexes, ascending) land, in their
- * order, in the gap before visible index gap (0 to count). The library puts
- * them before the target when the first selected one lies behind it, after
- * it otherwise, and in the target's own place when it is selected itself.
- */
-export function moveTarget(selected: readonly number[], gap: number, count: number): number {
-  const chosen = new Set(selected);
-  const first = selected[0];
-  if (first === undefined) return gap;
-  let below = gap;
-  while (below < count && chosen.has(below)) below++;
-  if (below < count && first > below) return below;
-  let above = gap - 1;
-  while (above >= 0 && chosen.has(above)) above--;
-  if (above >= 0 && first < above) return above;
-  return first;
-}
-
-/**
- * The gap (a visible index, 0 to count) in front of which the selection
- * starts at 1-based position n of the list that results.
- */
-export function gapForPosition(selected: readonly number[], n: number, count: number): number {
-  const chosen = new Set(selected);
-  let unselectedBefore = Math.max(0, Math.min(n - 1, count - chosen.size));
-  for (let v = 0; v < count; v++) {
-    if (chosen.has(v)) continue;
-    if (unselectedBefore === 0) return v;
-    unselectedBefore--;
-  }
-  return count;
-}
-
-/**
- * A new name typed by the user, as the bytes the record takes: what the
- * page shows comes back as it was, so \\, \" and \xNN stand for one byte
- * each; other characters are UTF-8. 1 to 63 bytes and no control
- * characters, as the tool's rename allows; otherwise the reason.
- */
-export function parseName(text: string): Uint8Array | string {
-  const out: number[] = [];
-  const utf8 = new TextEncoder();
-  for (let i = 0; i < text.length; i++) {
-    const c = text[i]!;
-    if (c === '\\') {
-      const next = text[i + 1];
-      if (next === '\\' || next === '"') {
-        out.push(next.charCodeAt(0));
-        i++;
-        continue;
-      }
-      const hex = text.slice(i + 2, i + 4);
-      if (next === 'x' && /^[0-9a-fA-F]{2}$/.test(hex)) {
-        out.push(parseInt(hex, 16));
-        i += 3;
-        continue;
-      }
-      return 'a backslash starts \\\\, \\" or \\xNN';
-    }
-    const code = c.codePointAt(0)!;
-    if (code > 0xffff) i++;
-    out.push(...utf8.encode(String.fromCodePoint(code)));
-  }
-  if (out.length === 0) return 'the name is empty';
-  if (out.length > NAME_SIZE - 1)
-    return `the name is ${out.length} bytes long; the field holds ${NAME_SIZE - 1} bytes and its NUL`;
-  if (out.some((b) => b < 0x20 || b === 0x7f)) return 'the name holds a control character';
-  return Uint8Array.from(out);
-}

@@ -26,6 +26,7 @@ export const test = base.extend<{ editor: Page; foreign: string[] }>({
   },
 });
 export { expect };
+export type { Page };
 
 /** The native tool the page must agree with. */
 export const cli = process.env['CHANBASE_CLI'] ?? fileURLToPath(new URL('../../../build/cli/chanbase', import.meta.url));
@@ -75,9 +76,45 @@ export function row(page: Page, name: string) {
   return page.locator('#rows .row').filter({ has: page.locator('.c-name').getByText(name, { exact: true }) });
 }
 
-/** Saves through the page: the download's name and bytes. */
-export async function save(page: Page): Promise<{ name: string; bytes: Buffer }> {
-  return downloaded(page, () => page.getByRole('button', { name: 'Save', exact: true }).click());
+/**
+ * Saves through the page: the download's name and bytes. When the save
+ * leaves programs out the page asks first; anyway answers "Save anyway".
+ */
+export async function save(page: Page, anyway = false): Promise<{ name: string; bytes: Buffer }> {
+  return downloaded(page, async () => {
+    await page.getByRole('button', { name: 'Save', exact: true }).click();
+    if (anyway) await page.getByRole('dialog').getByRole('button', { name: 'Save anyway' }).click();
+  });
+}
+
+/** The programs of a saved file in slot order, as chanbase lists them: [type, name]. */
+export function savedPrograms(dir: string, bytes: Buffer): [number, string][] {
+  const file = write(dir, `saved-${Math.random().toString(36).slice(2)}.db`, bytes);
+  return chanbase('list', file, 'progs', '--encoding', 'auto').split('\n').slice(1).filter((l) => l.trim() !== '').map((line) => {
+    const cols = line.trim().split(/\s+/);
+    return [Number(cols[5]), cols.slice(7).join(' ')];
+  });
+}
+
+/** The names of a list as the page holds it (the rows on screen show a window of it). */
+export async function listed(page: Page, list: 'tv' | 'radio' | 'other' | 'all'): Promise<string[]> {
+  return page.evaluate((l) => (window as unknown as { chanbaseEditor: { namesOf(l: string): string[] } }).chanbaseEditor.namesOf(l), list);
+}
+
+export function withChecksum(b: Buffer): Buffer {
+  let sum = 0x55;
+  const n = b.readInt32LE(2);
+  for (let i = 6; i < 6 + n; i++) sum += b[i]!;
+  b.writeUInt16LE(sum & 0xffff, 0);
+  return b;
+}
+
+/** File offset of program slot n, and of its service type. */
+export const progSlot = (n: number): number => 6 + 125204 + 524 + n * 164;
+export const TYPE = 80;
+
+export function tab(page: Page, name: RegExp) {
+  return page.getByRole('tab', { name });
 }
 
 /** What chanbase writes for one edit command on file: the output's bytes. */
@@ -94,4 +131,20 @@ export function toolId(file: string, name: string): string {
     if (cols.slice(7).join(' ') === name) return cols[1]!;
   }
   throw new Error(`no program "${name}" in ${file}`);
+}
+
+/** The library's own mixed order, switched on and shown as a fourth list. */
+export async function showAll(page: Page): Promise<void> {
+  await page.locator('#more-menu > summary').click();
+  await page.getByLabel("All programs as stored (the library's mixed order)").check();
+  await page.locator('#more-menu > summary').click();
+  await tab(page, /^All, as stored/).click();
+}
+
+/** Sorts every program by name, as chanbase sort --by name does. */
+export async function sortAllByName(page: Page): Promise<void> {
+  await showAll(page);
+  await page.getByLabel('What to sort').selectOption('list');
+  await page.getByLabel('Sort key').selectOption({ label: 'by name' });
+  await page.getByRole('button', { name: 'Sort', exact: true }).click();
 }

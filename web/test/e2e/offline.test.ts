@@ -4,7 +4,7 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { expect, openFile, save, test, tool, toolSample, workDir } from './fixtures';
+import { expect, openFile, save, sortAllByName, test, tool, toolSample, workDir } from './fixtures';
 
 const single = resolve(process.env['CHANBASE_WEB_OUT'] ?? '../out/web', 'chanbase-editor.html');
 
@@ -28,9 +28,7 @@ test('chanbase-editor.html from file:// opens, edits and saves a database', asyn
   const file = toolSample(dir);
   await openFile(page, file);
   await expect(page.locator('#file-name')).toHaveText('channels.db');
-  await page.getByLabel('What to sort').selectOption('all');
-  await page.getByLabel('Sort key').selectOption({ label: 'by name' });
-  await page.getByRole('button', { name: 'Sort', exact: true }).click();
+  await sortAllByName(page);
   const out = await save(page);
   expect(out.name).toBe('channels.db');
   expect(out.bytes.equals(tool(dir, file, 'sort', '--by', 'name'))).toBe(true);

@@ -1,19 +1,11 @@
 // What the page shows beside the edits: findings, export, a dropped file,
-// the layout at 1280x720, the keyboard alone, accessible names, and the
-// screenshot the README shows.
+// finding names, the layout at 1280x720 and 800x600, the keyboard alone,
+// accessible names, and the screenshot the README shows.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { chanbase, downloaded, expect, openFile, row, save, shownNames, test, toolSample, workDir, write } from './fixtures';
+import { chanbase, downloaded, expect, openBytes, openFile, progSlot, row, save, shownNames, tab, test, toolSample, withChecksum, workDir, write, type Page } from './fixtures';
 
-const PROGS = 6 + 125204 + 524; // file offset of the first program slot
-
-function withChecksum(b: Buffer): Buffer {
-  let sum = 0x55;
-  const n = b.readInt32LE(2);
-  for (let i = 6; i < 6 + n; i++) sum += b[i]!;
-  b.writeUInt16LE(sum & 0xffff, 0);
-  return b;
-}
+const PROGS = progSlot(0);
 
 test('the findings of chanbase check, and what the save will drop or leave out', async ({ editor: page }) => {
   const dir = workDir();
@@ -31,9 +23,11 @@ test('the findings of chanbase check, and what the save will drop or leave out',
   expect(expected.length).toBeGreaterThan(1);
   await expect(page.locator('#findings-summary')).toHaveText(`Findings of chanbase check: ${expected.length}`);
   expect(await page.locator('#findings li').allTextContents()).toEqual(expected);
-  await expect(page.locator('#save-note')).toHaveText(
-    'Save drops 1 program whose satellite or transponder is gone; leaves out 1 program of service types other than 1 and 2.',
+  await tab(page, /^Not saved/).click();
+  await expect(page.locator('#list-note')).toHaveText(
+    'The save leaves these out: 1 program is neither TV nor Radio (Make TV or Make Radio keeps them); 1 program names a satellite or transponder that is gone.',
   );
+  expect(await page.locator('#rows .row .c-why').allTextContents()).toEqual(['service type 3', 'satellite 9 is not a used satellite']);
 });
 
 test('export CSV and JSON are what chanbase export writes for the saved file', async ({ editor: page }) => {
@@ -43,6 +37,7 @@ test('export CSV and JSON are what chanbase export writes for the saved file', a
   await page.getByRole('button', { name: 'Delete satellite…' }).click();
   await page.getByRole('dialog').getByRole('button', { name: 'Delete' }).click();
   const saved = write(dir, 'saved.db', (await save(page)).bytes);
+  await page.locator('#more-menu > summary').click();
   const csv = await downloaded(page, () => page.getByRole('button', { name: 'Export CSV' }).click());
   expect(csv.name).toBe('channels.csv');
   expect(csv.bytes.toString('latin1')).toBe(chanbase('export', saved, '--format', 'csv'));
@@ -53,41 +48,86 @@ test('export CSV and JSON are what chanbase export writes for the saved file', a
   expect((await save(page)).bytes.equals(readFileSync(saved))).toBe(true);
 });
 
-test('browse: linked panes, the service type, a search while typing; select all and sort within them', async ({ editor: page }) => {
+test('browse: linked panes narrow the list shown; sort within them; a record\'s bytes by the header\'s fields', async ({ editor: page }) => {
   await openFile(page, toolSample(workDir()));
   const count = page.locator('#selection-count');
-  await page.getByLabel('Search programs by name').pressSequentially('ra');
-  await expect(count).toContainText('2 of 12 shown');
-  expect(await shownNames(page)).toEqual(['Radio Kompass', 'Jazz Lounge Radio']);
-  await page.getByLabel('Search programs by name').fill('');
-  await page.getByLabel('Service type').selectOption('2');
-  await expect(count).toContainText('4 of 12 shown');
-  await page.getByLabel('Service type').selectOption('all');
   await page.getByLabel('Satellites').selectOption('0');
-  await expect(page.getByLabel('Transponders').locator('option')).toHaveText(['All transponders of satellite 0 (2)', 'Transponder 0: 2 programs', 'Transponder 1: 3 programs']);
+  await expect(page.getByLabel('Transponders').locator('option')).toHaveText(['All transponders of satellite 1 (2)', 'Transponder 1 · 2 programs', 'Transponder 2 · 3 programs']);
   await page.getByLabel('Transponders').selectOption('1');
-  expect(await shownNames(page)).toEqual(['Alpenblick HD', 'Meridian 24', 'Welle Nord']);
-  await page.getByRole('button', { name: 'Select all' }).click();
-  await expect(count).toContainText('3 programs selected · 3 of 12 shown');
+  expect(await shownNames(page)).toEqual(['Alpenblick HD', 'Meridian 24']);
+  // Numbered by their places in the TV list, not among the rows shown.
+  expect(await page.locator('#rows .row .c-num').allTextContents()).toEqual(['2', '3']);
+  await page.getByRole('button', { name: 'Bytes…' }).nth(1).click();
+  const bytes = page.getByRole('dialog');
+  await expect(bytes).toContainText('Transponder 2 of satellite 1: its 44 bytes');
+  await expect(bytes.locator('tr', { hasText: 'SatNodeID' })).toHaveText(/^23SatNodeID00$/);
+  await expect(bytes.locator('tr', { hasText: 'NodeID' }).last()).toHaveText(/^40NodeID \(memory only\)01 00 00 00$/);
+  await bytes.getByRole('button', { name: 'Close' }).click();
+  await page.getByLabel('Transponders').selectOption('all');
+  await page.getByRole('listbox', { name: 'Programs' }).focus();
+  await page.keyboard.press('Control+a');
+  await expect(count).toContainText('3 programs selected · 3 of 8 shown');
   await page.getByLabel('What to sort').selectOption('selection');
   await page.getByLabel('Sort key').selectOption({ label: 'by name' });
   await page.getByRole('button', { name: 'Sort', exact: true }).click();
   await page.getByLabel('Satellites').selectOption('all');
-  // The three in name order, each in one of the places the three held.
-  const names = await shownNames(page);
-  expect([names[1], names[2], names[9]]).toEqual(['Alpenblick HD', 'Meridian 24', 'Welle Nord']);
+  expect((await shownNames(page)).slice(0, 3)).toEqual(['Alpenblick HD', 'Meridian 24', 'Nordlicht TV']);
+  await page.getByLabel('Details').check();
+  await expect(page.locator('#list-head')).toHaveText('No.NameSatelliteTransponderNode IDProg. no.TypeBit 6');
 });
 
-test('on a full database, a program found by a search stays on screen when the search is cleared', async ({ editor: page }) => {
-  await page.getByRole('button', { name: 'Try a sample' }).click();
-  const search = page.getByLabel('Search programs by name');
-  await search.pressSequentially('alpen radio 16');
-  await expect(page.locator('#selection-count')).toContainText('1 of 4000 shown');
-  const found = page.locator('#rows .row').first();
-  const id = await found.getAttribute('id');
-  await found.click();
+test('find: as typed, any case and accents, Enter and F3 for the next, Shift+F3 back; letters typed in the list jump', async ({ editor: page }) => {
+  const dir = workDir();
+  const b = Buffer.from(readFileSync(toolSample(dir)));
+  const name = (n: number, bytes: number[]): void => { b.fill(0, progSlot(n), progSlot(n) + 64); Buffer.from(bytes).copy(b, progSlot(n)); };
+  name(1, [...Buffer.from('"Alpen" Café', 'utf8')]);
+  name(5, [...Buffer.from('Ostsee CAFÉ', 'utf8')]);
+  name(6, [0xff, ...Buffer.from('Zeit', 'latin1')]);
+  await openBytes(page, 'names.db', withChecksum(b));
+  const search = page.getByLabel('Find programs by name');
+  await search.pressSequentially('café');
+  await expect(page.getByRole('status')).toHaveText('Found ""Alpen" Café", number 2 in TV; 2 matches here.');
+  await search.press('Enter');
+  await expect(page.locator('#rows .row[aria-selected=true] .c-name')).toHaveText('Ostsee CAFÉ');
+  await page.keyboard.press('F3');
+  await expect(page.locator('#rows .row[aria-selected=true] .c-name')).toHaveText('"Alpen" Café');
+  await page.keyboard.press('Shift+F3');
+  await expect(page.locator('#rows .row[aria-selected=true] .c-name')).toHaveText('Ostsee CAFÉ');
+  await page.getByLabel('Only matches').check();
+  expect(await shownNames(page)).toEqual(['"Alpen" Café', 'Ostsee CAFÉ']);
+  await search.fill('"alpen"');
+  expect(await shownNames(page)).toEqual(['"Alpen" Café']);
+  await search.fill('\\xff');
+  expect(await shownNames(page)).toEqual(['\\xffZeit']);
+  // Latin-1 reads the byte as a letter, which is found as typed.
+  await page.locator('#more-menu > summary').click();
+  await page.getByLabel("Names' text encoding").selectOption({ label: 'Latin-1' });
+  await search.fill('ÿzeit');
+  expect(await shownNames(page)).toEqual(['ÿZeit']);
+  await page.getByLabel('Only matches').uncheck();
   await search.fill('');
-  await expect(page.locator('#selection-count')).toContainText('1 program selected · 4000 of 4000 shown');
+  // Type-ahead in the list: "me" goes to Meridian, "m" again to the next M.
+  const list = page.getByRole('listbox', { name: 'Programs' });
+  await list.focus();
+  await page.keyboard.type('me');
+  await expect(page.locator('#rows .row[aria-selected=true] .c-name')).toHaveText('Meridian 24');
+  await page.keyboard.press('Home');
+  await page.keyboard.type('ÿ');
+  await expect(page.locator('#rows .row[aria-selected=true] .c-name')).toHaveText('ÿZeit');
+});
+
+test('on a full database, a program found among the matches stays on screen when all are shown again', async ({ editor: page }) => {
+  await page.getByRole('button', { name: 'Try a sample' }).click();
+  await page.getByLabel('Only matches').check();
+  const search = page.getByLabel('Find programs by name');
+  await search.pressSequentially('alpen radio 16');
+  await expect(page.getByRole('status')).toHaveText('No name in TV matches "alpen radio 16"; Radio has some.');
+  await tab(page, /^Radio/).click();
+  await page.keyboard.press('F3');
+  await expect(page.locator('#selection-count')).toContainText('1 program selected · 1 of 1,000 shown');
+  const id = await page.locator('#rows .row').first().getAttribute('id');
+  await page.getByLabel('Only matches').uncheck();
+  await expect(page.locator('#selection-count')).toContainText('1 program selected · 1,000 of 1,000 shown');
   await expect(page.locator(`#${id}`)).toBeInViewport();
 });
 
@@ -103,19 +143,44 @@ test('a file dropped on the page opens', async ({ editor: page }) => {
   await expect(page.locator('#drop-hint')).toBeVisible();
   await page.dispatchEvent('#list', 'drop', { dataTransfer: transfer });
   await expect(page.locator('#file-name')).toHaveText('dropped.db');
-  await expect(page.locator('#facts')).toContainText('12 used of 4000');
+  await expect(tab(page, /^TV/)).toHaveText('TV (8)');
   await expect(page.locator('#drop-hint')).toBeHidden();
 });
 
-test('at 1280x720 everything fits, and every control has an accessible name', async ({ editor: page }) => {
-  await page.getByRole('button', { name: 'Try a sample' }).click();
-  await expect(page.locator('#facts')).toContainText('4000 used of 4000');
+async function fits(page: Page, width: number, height: number): Promise<void> {
   const size = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.scrollHeight]);
-  expect(size[0]).toBeLessThanOrEqual(1280);
-  expect(size[1]).toBeLessThanOrEqual(720);
-  for (const name of ['Save', 'Undo', 'Redo', 'Export CSV', 'Sort', 'Move to top', 'Delete…', 'Delete satellite…'])
-    await expect(page.getByRole('button', { name, exact: true })).toBeInViewport();
+  expect(size[0]).toBeLessThanOrEqual(width);
+  expect(size[1]).toBeLessThanOrEqual(height);
+  for (const name of ['Save', 'Undo', 'Redo', 'Sort', 'Move to top', 'Delete…', 'Rename…', 'Find next'])
+    await expect(page.getByRole('button', { name, exact: true })).toBeInViewport({ ratio: 1 });
   await expect(page.getByRole('listbox', { name: 'Programs' })).toBeInViewport();
+}
+
+/** Relative luminance contrast of two CSS colours "rgb(r, g, b)". */
+function contrast(a: string, b: string): number {
+  const lum = (c: string): number => {
+    const [r, g, bl] = c.match(/\d+/g)!.slice(0, 3).map((v) => {
+      const x = Number(v) / 255;
+      return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+    }) as [number, number, number];
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x) as [number, number];
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+test('at 1280x720 everything fits, selected rows stand out, and every control has an accessible name', async ({ editor: page }, testInfo) => {
+  await page.getByRole('button', { name: 'Try a sample' }).click();
+  await expect(tab(page, /^TV/)).toHaveText('TV (3,000)');
+  await fits(page, 1280, 720);
+  const rows = page.locator('#rows .row');
+  await rows.nth(2).click();
+  const [plain, chosen, text] = await page.evaluate(() => {
+    const r = [...document.querySelectorAll('#rows .row')];
+    return [getComputedStyle(r[1]!).backgroundColor, getComputedStyle(r[2]!).backgroundColor, getComputedStyle(r[2]!).color];
+  });
+  expect(contrast(plain, chosen)).toBeGreaterThanOrEqual(3);
+  expect(contrast(chosen, text)).toBeGreaterThanOrEqual(4.5);
   const unnamed = await page.evaluate(() =>
     [...document.querySelectorAll<HTMLElement>('button, input, select, [role=listbox], [role=option]')]
       .filter((e) => {
@@ -127,6 +192,39 @@ test('at 1280x720 everything fits, and every control has an accessible name', as
   expect(unnamed).toEqual([]);
   const tree = await page.locator('body').ariaSnapshot();
   expect(tree).not.toMatch(/- (button|textbox|combobox|listbox|searchbox|spinbutton)(:|$)/m);
+  await page.screenshot({ path: testInfo.outputPath('editor-1280x720.png') });
+});
+
+test('at 800x600 nothing scrolls sideways; the side pane folds away behind a button', async ({ editor: page }, testInfo) => {
+  await page.setViewportSize({ width: 800, height: 600 });
+  await page.getByRole('button', { name: 'Try a sample' }).click();
+  await expect(tab(page, /^TV/)).toHaveText('TV (3,000)');
+  await fits(page, 800, 600);
+  await expect(page.getByLabel('Satellites')).toBeHidden();
+  await page.getByRole('button', { name: 'Satellites…' }).click();
+  await expect(page.getByLabel('Satellites')).toBeFocused();
+  await page.getByLabel('Satellites').selectOption('4');
+  await page.getByRole('button', { name: 'Done' }).click();
+  await expect(page.getByLabel('Satellites')).toBeHidden();
+  await expect(page.locator('#selection-count')).toContainText('of 3,000 shown');
+  await fits(page, 800, 600);
+  await page.screenshot({ path: testInfo.outputPath('editor-800x600.png') });
+});
+
+test('a cut-off name shows in full on hover, an empty one as "(no name)"', async ({ editor: page }) => {
+  const dir = workDir();
+  const b = Buffer.from(readFileSync(toolSample(dir)));
+  b.fill(0, progSlot(2), progSlot(2) + 64);
+  b.fill(0x57, progSlot(4), progSlot(4) + 63); // 63 W's
+  await openBytes(page, 'names.db', withChecksum(b));
+  const empty = page.locator('#rows .row').nth(2).locator('.c-name');
+  await expect(empty).toHaveText('(no name)');
+  await expect(page.locator('#rows .row').nth(4).locator('.c-name')).toHaveAttribute('title', 'W'.repeat(63));
+  await page.setViewportSize({ width: 800, height: 600 });
+  await page.getByLabel('Details').check();
+  const cut = await page.locator('#rows .row').nth(4).locator('.c-name').evaluate((e) => e.scrollWidth > e.clientWidth);
+  expect(cut).toBe(true);
+  await expect(page.locator('#rows .row').nth(4)).toHaveAttribute('aria-label', /WWWW/);
 });
 
 test('at 1280x720 a long file name gives way: the bar stays on one line, "(edited, not saved)" in sight', async ({ editor: page }) => {
@@ -144,7 +242,7 @@ test('at 1280x720 a long file name gives way: the bar stays on one line, "(edite
   expect(state.x + state.width).toBeLessThanOrEqual(undo.x);
 });
 
-test('the keyboard alone: open the sample, select, delete with confirmation, undo', async ({ editor: page }) => {
+test('the keyboard alone: open the sample, change lists, select, delete with confirmation, undo, the history', async ({ editor: page }) => {
   const focusBy = async (check: () => Promise<boolean>, what: string): Promise<void> => {
     for (let i = 0; i < 40; i++) {
       if (await check()) return;
@@ -154,40 +252,55 @@ test('the keyboard alone: open the sample, select, delete with confirmation, und
   };
   await focusBy(() => page.getByRole('button', { name: 'Try a sample' }).evaluate((e) => e === document.activeElement), 'Try a sample');
   await page.keyboard.press('Enter');
-  await expect(page.locator('#facts')).toContainText('4000 used of 4000');
+  await expect(tab(page, /^TV/)).toHaveText('TV (3,000)');
+  await focusBy(() => tab(page, /^TV/).evaluate((e) => e === document.activeElement), 'the TV tab');
+  await page.keyboard.press('ArrowRight');
+  await expect(tab(page, /^Radio/)).toHaveAttribute('aria-selected', 'true');
+  await page.keyboard.press('ArrowLeft');
+  await expect(tab(page, /^TV/)).toHaveAttribute('aria-selected', 'true');
   const list = page.getByRole('listbox', { name: 'Programs' });
   await focusBy(() => list.evaluate((e) => e === document.activeElement), 'the program list');
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Shift+ArrowDown');
   await page.keyboard.press('Shift+ArrowDown');
   await expect(page.locator('#selection-count')).toContainText('3 programs selected');
-  await expect(list).toHaveAttribute('aria-activedescendant', 'prog-3');
   await page.keyboard.press('Delete');
   const dialog = page.getByRole('dialog');
-  await expect(dialog).toContainText('Delete 3 programs? 3 records go.');
+  await expect(dialog).toContainText('Delete 3 programs from TV?');
   await expect(dialog.getByRole('button', { name: 'Cancel' })).toBeFocused();
   await page.keyboard.press('Tab');
   await page.keyboard.press('Enter');
-  await expect(page.locator('#facts')).toContainText('3997 used of 4000');
+  await expect(tab(page, /^TV/)).toHaveText('TV (2,997)');
   await expect(list).toBeFocused();
   await page.keyboard.press('Control+z');
-  await expect(page.locator('#facts')).toContainText('4000 used of 4000');
+  await expect(tab(page, /^TV/)).toHaveText('TV (3,000)');
+  await expect(page.getByRole('status')).toHaveText('Undone: Deleted 3 programs from TV.');
   await page.keyboard.press('Control+a');
-  await expect(page.locator('#selection-count')).toContainText('4000 programs selected');
+  await expect(page.locator('#selection-count')).toContainText('3,000 programs selected');
   await page.keyboard.press('Escape');
   await expect(page.locator('#selection-count')).toContainText('0 programs selected');
+  await page.keyboard.press('Control+y');
+  await expect(tab(page, /^TV/)).toHaveText('TV (2,997)');
+  // The history by keys: its summary, then the step to go back to.
+  await focusBy(() => page.locator('#history-summary').evaluate((e) => e === document.activeElement), 'the history');
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Tab');
+  await expect(page.locator('#history button', { hasText: 'As opened' })).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect(tab(page, /^TV/)).toHaveText('TV (3,000)');
+  await expect(page.getByRole('status')).toHaveText('Back to the file as opened.');
 });
 
 // Every run takes the picture; only a run asked to refresh the README's copy
 // writes it into the tree, so a test run leaves the checkout as it was.
-test('the README\'s screenshot: a full database at 1280x720', async ({ editor: page }, testInfo) => {
+test('the README\'s screenshot: the TV list of a full database at 1280x720', async ({ editor: page }, testInfo) => {
   await page.getByRole('button', { name: 'Try a sample' }).click();
-  await page.getByLabel('Satellites').selectOption('3');
   const rows = page.locator('#rows .row');
   await rows.nth(1).click();
   await rows.nth(3).click({ modifiers: ['Shift'] });
   await row(page, (await rows.nth(5).locator('.c-name').textContent())!).click({ modifiers: ['Control'] });
   await page.locator('#list').focus();
+  await page.keyboard.press('Alt+Home');
   const path = process.env.CHANBASE_UPDATE_SCREENSHOT === '1'
     ? fileURLToPath(new URL('../../editor.png', import.meta.url))
     : testInfo.outputPath('editor.png');

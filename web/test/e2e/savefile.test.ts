@@ -4,7 +4,7 @@
 // compared with what chanbase writes for the same edit.
 import { readFileSync } from 'node:fs';
 import type { Page } from '@playwright/test';
-import { expect, openFile, test, tool, toolSample, workDir } from './fixtures';
+import { expect, openFile, sortAllByName, test, tool, toolSample, workDir } from './fixtures';
 
 /** A file of the origin-private file system, made with bytes. */
 async function privateFile(page: Page, name: string, bytes: Buffer): Promise<void> {
@@ -81,9 +81,7 @@ async function saveAsGives(page: Page, outcome: { name: string } | 'cancel'): Pr
 }
 
 async function sortByName(page: Page): Promise<void> {
-  await page.getByLabel('What to sort').selectOption('all');
-  await page.getByLabel('Sort key').selectOption({ label: 'by name' });
-  await page.getByRole('button', { name: 'Sort', exact: true }).click();
+  await sortAllByName(page);
 }
 
 test.describe('save in place', () => {
@@ -105,7 +103,7 @@ test.describe('save in place', () => {
     await sortByName(page);
     await expect(page.locator('#file-name')).toContainText('(edited, not saved)');
     await page.getByRole('button', { name: 'Save', exact: true }).click();
-    await expect(page.getByRole('status')).toHaveText(/^Saved channels\.db \(\d+ bytes\)\.$/);
+    await expect(page.getByRole('status')).toHaveText(/^Saved channels\.db: 8 TV programs, 4 Radio programs, 781,736 bytes\.$/);
     await expect(page.locator('#file-name')).toHaveText('channels.db');
     const sorted = tool(dir, file, 'sort', '--by', 'name');
     expect((await privateBytes(page, 'channels.db')).equals(sorted)).toBe(true);

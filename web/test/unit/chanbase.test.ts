@@ -1,7 +1,7 @@
 // The wrapper on the real module, under Node: loads, refusals, records by
 // the header's layouts, the save, and the tool's C++ answering through it.
 import { describe, expect, it } from 'vitest';
-import { Chanbase, Kind, PROG_SIZE, Result } from '../../src/chanbase';
+import { Chanbase, Kind, Result } from '../../src/chanbase';
 import { full, lib, small } from './module';
 
 describe('load', () => {
@@ -11,9 +11,9 @@ describe('load', () => {
     expect([sats.length, tps.length, progs.length]).toEqual([3, 5, 12]);
     expect(tps.map((t) => t.satId)).toEqual([0, 0, 1, 1, 2]);
     const cafe = progs[10]!;
-    expect(cafe).toMatchObject({ index: 10, id: 10, name: 'Caf\\xe9 Musik', number: 10, satId: 1, tpId: 3, serviceType: 2, bit6: false });
+    expect(cafe).toMatchObject({ index: 10, id: 10, name: 'CafØ Musik', number: 10, satId: 1, tpId: 3, serviceType: 2, bit6: false });
     expect(progs[3]).toMatchObject({ name: 'Sternstunde', bit6: true, serviceType: 1 });
-    expect(cafe.bytes.length).toBe(PROG_SIZE);
+    expect(cafe.bytes.length).toBe(lib.layout.prog.size);
     expect(lib.facts()).toMatchObject({ length: 781736, checksumMatches: true, trailer: '0100', longLayout: true });
   });
 
@@ -43,22 +43,47 @@ describe('load', () => {
     expect(lib.load(file)).toMatchObject({ ok: false, result: Result.BAD_CHECKSUM });
   });
 
-  const refusals: [string, (b: Uint8Array) => Uint8Array, number, RegExp][] = [
-    ['a file too short for the regions', () => new Uint8Array(1000), Result.READ_FAILED, /shorter than the 781734 bytes/],
-    ['a payload beyond the end', (b) => { const o = b.slice(); new DataView(o.buffer).setInt32(2, 900000, true); return o; }, Result.READ_FAILED, /beyond the file's end/],
-    ['a checksum mismatch', (b) => { const o = b.slice(); o[100] = o[100]! ^ 1; return o; }, Result.BAD_CHECKSUM, /checksum mismatch/],
-    ['an empty file', () => new Uint8Array(0), Result.READ_FAILED, /0 bytes long/],
+  // What the file is, in a sentence; the library's words under details.
+  const refusals: [string, (b: Uint8Array) => Uint8Array, number, string, RegExp][] = [
+    ['a file too short for the regions', () => new Uint8Array(1000).fill(7), Result.READ_FAILED,
+      'not a channel database: it is 1,000 bytes long; a channel database is at least 781,734 bytes', /shorter than the 781734 bytes/],
+    ['a file of one byte', () => new Uint8Array(1), Result.READ_FAILED,
+      'not a channel database: it is 1 byte long; a channel database is at least 781,734 bytes', /shorter than/],
+    ['a payload beyond the end', (b) => { const o = b.slice(); new DataView(o.buffer).setInt32(2, 900000, true); return o; }, Result.READ_FAILED,
+      'not a channel database: its header gives a length beyond the file\'s end', /beyond the file's end/],
+    ['a checksum mismatch', (b) => { const o = b.slice(); o[100] = o[100]! ^ 1; return o; }, Result.BAD_CHECKSUM,
+      'damaged: its checksum does not match its contents', /checksum mismatch/],
+    ['a file of zeros', (b) => new Uint8Array(b.length), Result.BAD_CHECKSUM,
+      'not a channel database: all its 781,736 bytes are zero, as in a blank or erased file', /checksum/],
+    ['a huge file', () => { const o = new Uint8Array(20_000_000); o[9] = 1; new DataView(o.buffer).setInt32(2, o.length - 6, true); return o; }, Result.BAD_CHECKSUM,
+      'not a channel database: it is 20,000,000 bytes long, far more than the 781,736 bytes of a channel database', /checksum/],
   ];
-  it.each(refusals)('refuses %s and keeps the database held before', (_what, make, result, reason) => {
+  it.each(refusals)('refuses %s, says what it is, and keeps the database held before', (_what, make, result, sentence, detail) => {
     expect(lib.load(small).ok).toBe(true);
     const before = lib.records();
     const outcome = lib.load(make(small));
     expect(outcome.ok).toBe(false);
     if (outcome.ok) return;
     expect(outcome.result).toBe(result);
-    expect(outcome.reasons.join('\n')).toMatch(reason);
+    expect(outcome.sentence).toBe(sentence);
+    expect(outcome.details.join('\n')).toMatch(detail);
     expect(lib.records()).toEqual(before);
     expect(lib.facts().length).toBe(small.length);
+  });
+});
+
+describe('the layout', () => {
+  // Every byte of each record belongs to one field the header declares:
+  // a field left out of the module's list, or listed twice, breaks this.
+  it.each(['sat', 'tp', 'prog'] as const)('of %s records covers the record, field after field', (kind) => {
+    const l = lib.layout[kind];
+    let at = 0;
+    for (const [, offset, size] of l.fields) {
+      expect(offset).toBe(at);
+      at += size;
+    }
+    expect(at).toBe(l.size);
+    expect(l.fields.some(([name, offset]) => name === 'Used' && offset === l.slot)).toBe(true);
   });
 });
 
@@ -98,7 +123,13 @@ describe('the tool\'s C++ through the module', () => {
     const findings = lib.findings();
     expect(findings.some((f) => /program 4 "Kaleidoskop" .*service type 3 is neither 1 nor 2/.test(f))).toBe(true);
     expect(findings.filter((f) => /a save drops the program/.test(f))).toHaveLength(3);
-    expect(lib.saveEffects()).toEqual({ tpsDropped: 0, progsDropped: 3, progsLeftOut: 1 });
+    lib.records();
+    const effects = lib.saveEffects();
+    expect(effects).toMatchObject({ tpsDropped: 0, progsDropped: 3, progsLeftOut: 1 });
+    expect(effects.notSaved).toEqual([
+      { index: 4, type: 3 },
+      ...[5, 6, 11].map((index) => ({ index, dropped: expect.stringMatching(/^transponder \d+ is not a used transponder$/) })),
+    ]);
   });
 
   it('exports as `chanbase export` writes: one CSV table, JSON with the file facts', () => {

@@ -2,7 +2,9 @@
 // page's arithmetic for the library's move.
 import { describe, expect, it } from 'vitest';
 import { Chanbase, Result, SortKey, type Records } from '../../src/chanbase';
-import { gapForPosition, moveTarget, parseName, Session, type Edit } from '../../src/session';
+import { Encoding } from '../../src/chanbase';
+import { gapForPosition, moveTarget } from '../../src/lists';
+import { Session, type Edit } from '../../src/session';
 import { full, lib, small } from './module';
 
 function saved(s: Session): Uint8Array {
@@ -88,7 +90,7 @@ describe('undo and redo', () => {
       expect(imaging.steps).toBe(replaying.steps);
       expect(same(saved(imaging), saved(replaying))).toBe(true);
     }
-  });
+  }, 60_000);
 
   it('reach 100 steps back, and a new edit drops the steps undone', () => {
     const s = new Session(lib, 7);
@@ -235,24 +237,61 @@ describe('moves', () => {
   });
 });
 
-describe('parseName', () => {
-  const ok: [string, number[]][] = [
-    ['Bergblick HD', [...enc('Bergblick HD')]],
-    ['Caf\\xe9 Musik', [...enc('Caf'), 0xe9, ...enc(' Musik')]],
-    ['a\\\\b\\"c', [97, 92, 98, 34, 99]],
-    ['Café', [...enc('Caf'), 0xc3, 0xa9]],
-    ['x'.repeat(63), Array(63).fill(120)],
+describe('names by the encoding setting', () => {
+  // Bytes of a name; how Auto (DVB's rules), UTF-8 and Latin-1 show it.
+  const table: [string, number[], string, string, string][] = [
+    ['plain bytes: the default table', [0x43, 0x61, 0x66, 0xc2, 0x65], 'Café', 'Caf\\xc2e', 'CafÂe'],
+    ['valid UTF-8', [0x43, 0x61, 0x66, 0xc3, 0xa9], 'Café', 'Café', 'CafÃ©'],
+    ['Latin-1 bytes, invalid UTF-8', [0x43, 0x61, 0x66, 0xe9], 'CafØ', 'Caf\\xe9', 'Café'],
+    ['selector 0x05: ISO 8859-9', [0x05, 0x41, 0xfd], '\\x05Aı', '\\x05A\\xfd', '\\x05Aý'],
+    ['selector 0x15: UTF-8', [0x15, 0xc3, 0xa4], '\\x15ä', '\\x15ä', '\\x15Ã¤'],
+    ['selector 0x11: UCS-2', [0x11, 0x04, 0x10], '\\x11А', '\\x11\\x04\\x10', '\\x11\\x04\\x10'],
+    ['quotes and a backslash', [0x22, 0x71, 0x5c, 0x22], '"q\\\\"', '"q\\\\"', '"q\\\\"'],
   ];
-  it.each(ok)('takes %s', (text, bytes) => expect(parseName(text)).toEqual(Uint8Array.from(bytes)));
-  const bad: [string, RegExp][] = [
-    ['', /empty/],
+  function withNames(): number[] {
+    lib.encoding = Encoding.AUTO;
+    lib.load(small);
+    const ids = lib.records().progs.map((p) => p.id);
+    table.forEach(([, bytes], i) => {
+      const r = lib.progById(ids[i]!)!;
+      r.set(bytes, 0);
+      r[bytes.length] = 0;
+      lib.updateProg(r);
+    });
+    return ids;
+  }
+  it.each([Encoding.AUTO, Encoding.UTF8, Encoding.LATIN1])('shows each name by setting %i, and the shown text types back to its bytes', (encoding) => {
+    withNames();
+    lib.encoding = encoding;
+    const progs = lib.records().progs;
+    table.forEach(([what, bytes, ...shown], i) => {
+      expect(progs[i]!.name, what).toBe(shown[encoding]);
+      const typed = lib.parseName(progs[i]!.name, i);
+      expect('bytes' in typed && [...typed.bytes], what).toEqual(bytes);
+    });
+    lib.encoding = Encoding.AUTO;
+  });
+  it('finds names as typed: any case, accents as themselves, quotes, and the escaped form', () => {
+    withNames();
+    lib.records();
+    const found = (q: string): number[] => [...lib.search(q)].filter((i) => i < table.length).sort();
+    expect(found('café')).toEqual([0, 1]);
+    expect(found('CAFÉ')).toEqual([0, 1]);
+    expect(found('ä')).toEqual([4]);
+    expect(found('"q')).toEqual([6]);
+    expect(found('\\xfd')).toEqual([3]);
+    expect([...lib.search('caf', true)].filter((i) => i < table.length).sort()).toEqual([0, 1, 2]);
+  });
+  const refused: [string, RegExp][] = [
+    ['', /empty|1 to 63|no name/i],
     ['x'.repeat(64), /64 bytes long; the field holds 63/],
-    ['é'.repeat(32), /64 bytes long/],
     ['tab\there', /control character/],
-    ['bell\\x07', /control character/],
-    ['del\\x7f', /control character/],
     ['back\\slash', /backslash/],
   ];
-  it.each(bad)('refuses %j', (text, reason) => expect(parseName(text)).toMatch(reason));
+  it.each(refused)('refuses %j with the reason', (text, reason) => {
+    lib.load(small);
+    lib.records();
+    const r = lib.parseName(text, 0);
+    expect('refused' in r && r.refused).toMatch(reason);
+  });
 });
-

@@ -1,0 +1,747 @@
+// The editor: one open file in the receiver's lists. It holds what is shown
+// (which list, the filters, the search), turns the user's moves in a list
+// into edits of the library's one mixed list, and says what happened. Every
+// edit goes through the session to the library's exports.
+import { Result, type EncodingValue, type Prog, type SortKeyValue } from './chanbase';
+import { ask, confirmed, showRecord } from './dialogs';
+import { DiskFile, droppedHandle } from './filehandle';
+import { RADIO, TV, gapForPosition, mixedGap, moveTarget, receiverLists, runStart, type ListName, type ReceiverLists } from './lists';
+import { ListView, type Column } from './listview';
+import { Panes } from './panes';
+import { Session, type Edit } from './session';
+import { afterPaint, timed } from './timing';
+import { LIST_TITLES, Places, SORT_NAMES, plural, shownName, whyNotSaved } from './words';
+
+function el<T extends HTMLElement = HTMLElement>(id: string): T {
+  const e = document.getElementById(id);
+  if (e === null) throw new Error(`#${id} is missing`);
+  return e as T;
+}
+
+function download(bytes: Uint8Array | string, name: string, type: string): void {
+  const blob = new Blob([bytes as BlobPart], { type });
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10_000);
+}
+
+export class Editor {
+  listName: ListName = 'tv';
+  satFilter: number | null = null;
+  tpFilter: number | null = null;
+  advanced = false;
+  /** The file on disk Save writes again, where the browser hands the page one. */
+  readonly disk = new DiskFile();
+  private lists: ReceiverLists = receiverLists([], { saved: [], notSaved: [] });
+  private places: Places = new Places({ sats: [], tps: [], progs: [] });
+  private listPos = new Map<number, number>(); // node ID -> place in its list
+  private matches = new Set<number>(); // visible indexes
+  private details = false;
+  private readonly view: ListView;
+  private readonly panes = new Panes();
+  private readonly ui = {
+    fileInput: el<HTMLInputElement>('file-input'),
+    fileName: el('file-name'),
+    alertBox: el('alert-box'),
+    alert: el('alert'),
+    alertMore: el<HTMLDetailsElement>('alert-more'),
+    alertDetails: el('alert-details'),
+    search: el<HTMLInputElement>('search'),
+    onlyMatches: el<HTMLInputElement>('only-matches'),
+    sortScope: el<HTMLSelectElement>('sort-scope'),
+    sortKey: el<HTMLSelectElement>('sort-key'),
+    movePosition: el<HTMLInputElement>('move-position'),
+    selectionCount: el('selection-count'),
+    listNote: el('list-note'),
+    status: el('status'),
+    list: el('list'),
+    detailsSwitch: el<HTMLInputElement>('details-switch'),
+    encoding: el<HTMLSelectElement>('encoding'),
+    sideToggle: el<HTMLButtonElement>('side-toggle'),
+    side: el('side'),
+  };
+  private readonly tabs = [...document.querySelectorAll<HTMLButtonElement>('[role=tab]')];
+  /** Called after every change of what the buttons may do. */
+  onChange: () => void = () => {};
+
+  constructor(readonly session: Session) {
+    this.view = new ListView(el('list'), el('rows'), el('list-head'), el('drop-line'), {
+      numberOf: (p) => (this.listPos.get(p.id) ?? 0) + 1,
+      describe: (p) => this.describe(p),
+      selectionChanged: () => this.controls(),
+      dropped: (gap) => this.moveToViewGap(gap, this.view.selected.size === 1 ? 'where it was dropped' : 'where they were dropped'),
+      renamed: (p, text) => this.rename(p, text),
+      saveAfterRename: () => void this.saveNow(),
+      emptyText: () => this.emptyText(),
+      prefixed: (text) => this.session.library.search(text, true),
+    });
+    this.setColumns();
+    this.bind();
+  }
+
+  // ---- What the actions read ----------------------------------------------
+
+  get isOpen(): boolean {
+    return this.session.isOpen;
+  }
+  get selectionSize(): number {
+    return this.view.selected.size;
+  }
+  get activeId(): number | null {
+    return this.view.active;
+  }
+  /** The names of a list in its order, all of it (the tests read it beside the rows). */
+  namesOf(list: ListName): string[] {
+    return this.lists[list].map((p) => p.name);
+  }
+  get hasQuery(): boolean {
+    return this.ui.search.value !== '';
+  }
+
+  // ---- Messages -------------------------------------------------------------
+
+  say(text: string): void {
+    this.ui.status.textContent = text;
+  }
+  /** An alert, with details under a disclosure; null takes it away. */
+  alert(text: string | null, details: readonly string[] = []): void {
+    this.ui.alertBox.hidden = text === null;
+    this.ui.alert.textContent = text ?? '';
+    this.ui.alertMore.hidden = details.length === 0;
+    this.ui.alertMore.open = false;
+    this.ui.alertDetails.replaceChildren(...details.map((d) => {
+      const li = document.createElement('li');
+      li.textContent = d;
+      return li;
+    }));
+  }
+  private timed(action: string, start: number): void {
+    timed(action, start);
+  }
+
+  // ---- Showing --------------------------------------------------------------
+
+  private describe(p: Prog): string {
+    const n = (this.listPos.get(p.id) ?? 0) + 1;
+    const why = this.lists.why.get(p.id);
+    const where = `${this.places.satellite(p.satId)}, ${this.places.transponder(p.tpId).toLowerCase()}`;
+    return `${this.listName === 'other' ? '' : `${n}, `}${shownName(p)}, ${where}${why ? `; not saved: ${whyNotSaved(why)}` : ''}`;
+  }
+
+  private emptyText(): string {
+    if (!this.isOpen) return 'Open a database to see its programs.';
+    if (this.listName === 'other') return 'Every program is saved: none is left out.';
+    return this.lists[this.listName].length === 0 ? `The ${LIST_TITLES[this.listName]} list is empty.` : 'No program matches the filters.';
+  }
+
+  private setColumns(): void {
+    const cols: Column[] = [];
+    if (this.listName !== 'other') cols.push({ cls: 'c-num', title: 'No.', text: (p) => String((this.listPos.get(p.id) ?? 0) + 1) });
+    cols.push({ cls: 'c-name', title: 'Name', text: shownName });
+    cols.push({ cls: 'c-sat', title: 'Satellite', text: (p) => this.places.satNumber(p.satId) });
+    cols.push({ cls: 'c-tp', title: 'Transponder', text: (p) => this.places.tpShort(p.tpId) });
+    if (this.listName === 'other') {
+      cols.push({ cls: 'c-why', title: 'Why not saved', text: (p) => {
+        const w = this.lists.why.get(p.id);
+        return w === undefined ? '' : 'type' in w ? `service type ${w.type}` : w.dropped;
+      } });
+    }
+    if (this.details) {
+      cols.push({ cls: 'c-id', title: 'Node ID', text: (p) => String(p.id) });
+      cols.push({ cls: 'c-prog', title: 'Prog. no.', text: (p) => String(p.number) });
+      cols.push({ cls: 'c-type', title: 'Type', text: (p) => String(p.serviceType) });
+      cols.push({ cls: 'c-bit6', title: 'Bit 6', text: (p) => (p.bit6 ? '1' : '0') });
+    }
+    this.view.setColumns(cols);
+  }
+
+  /** The records again after the session changed, and everything shown from them. */
+  private refresh(): void {
+    const r = this.session.records;
+    this.lists = receiverLists(r.progs, this.session.saveEffects);
+    this.places = new Places(r);
+    if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
+    if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
+    this.panes.renderSats(r, this.places, this.satFilter);
+    this.panes.renderTps(r, this.places, this.satFilter, this.tpFilter);
+    this.panes.renderFacts(this.session.fileName, this.session.library.facts(), r);
+    this.panes.renderHistory(this.session.history, this.session.steps, (n) => this.goToStep(n));
+    this.search(false);
+    this.renderFindingsSoon();
+  }
+
+  // Findings take longer than the rows; they follow once the rows are on screen.
+  private findingsDue = false;
+  private renderFindingsSoon(): void {
+    if (this.findingsDue) return;
+    this.findingsDue = true;
+    afterPaint(() => {
+      this.findingsDue = false;
+      if (this.isOpen) this.panes.renderFindings(this.session.library.findings());
+    });
+  }
+
+  /** The rows of the list shown through the filters. */
+  private renderView(): void {
+    const list = this.lists[this.listName];
+    this.listPos = new Map(list.map((p, i) => [p.id, i]));
+    const only = this.ui.onlyMatches.checked && this.hasQuery;
+    const rows = list.filter(
+      (p) =>
+        (this.satFilter === null || p.satId === this.satFilter) &&
+        (this.tpFilter === null || p.tpId === this.tpFilter) &&
+        (!only || this.matches.has(p.index)),
+    );
+    this.view.setRows(rows);
+    for (const t of this.tabs) {
+      const name = t.dataset['list'] as ListName;
+      t.textContent = `${LIST_TITLES[name]} (${this.lists[name].length.toLocaleString('en')})`;
+      t.setAttribute('aria-selected', String(name === this.listName));
+      t.tabIndex = name === this.listName ? 0 : -1;
+    }
+    const e = this.session.saveEffects;
+    const notes: Record<ListName, string> = {
+      tv: 'Numbered as the receiver gets them: the save writes the TV list first, in this order.',
+      radio: 'Numbered as the receiver gets them: the save writes the Radio list behind the TV list, in this order.',
+      other: this.lists.other.length === 0
+        ? 'The save writes every program.'
+        : `The save leaves these out: ${[
+            e.progsLeftOut > 0 ? `${plural(e.progsLeftOut, 'program is', 'programs are')} neither TV nor Radio (Make TV or Make Radio keeps them)` : '',
+            e.progsDropped > 0 ? `${plural(e.progsDropped, 'program names', 'programs name')} a satellite or transponder that is gone` : '',
+          ].filter((x) => x !== '').join('; ')}.`,
+      all: 'The library\'s own order, every program mixed. The save writes the TV programs first, then Radio, and leaves the rest out.',
+    };
+    this.ui.listNote.textContent = notes[this.listName];
+    this.controls();
+  }
+
+  /** The state of the controls, the counts and the file's name. */
+  private controls(): void {
+    const open = this.isOpen;
+    const list = this.lists[this.listName];
+    this.ui.selectionCount.textContent = open
+      ? `${plural(this.view.selected.size, 'program', 'programs')} selected · ${this.view.rows.length.toLocaleString('en')} of ${list.length.toLocaleString('en')} shown${this.filterWords()}`
+      : '';
+    for (const id of ['makeTv', 'makeRadio']) {
+      const b = document.querySelector<HTMLElement>(`[data-action=${id}]`);
+      if (b !== null) b.hidden = this.listName !== 'other';
+    }
+    // Rebuilt only when it changes: it is a live region.
+    const shown = open ? `${this.session.fileName}${this.session.dirty ? ' (edited, not saved)' : ''}` : '';
+    if (open && this.ui.fileName.dataset['shown'] !== shown) {
+      this.ui.fileName.dataset['shown'] = shown;
+      const name = document.createElement('span');
+      name.className = 'name';
+      name.textContent = name.title = this.session.fileName;
+      const state = document.createElement('span');
+      state.className = 'state';
+      state.textContent = this.session.dirty ? ' (edited, not saved)' : '';
+      this.ui.fileName.replaceChildren(name, state);
+    }
+    this.onChange();
+  }
+
+  /** Which satellite or transponder narrows the list, when one does. */
+  private filterWords(): string {
+    if (this.tpFilter !== null) return ` · ${this.places.transponder(this.tpFilter)}`;
+    if (this.satFilter !== null) return ` · ${this.places.satellite(this.satFilter)}`;
+    return '';
+  }
+
+  showList(name: ListName): void {
+    if (name === this.listName) return;
+    this.listName = name;
+    this.view.clearSelection();
+    this.view.active = null;
+    this.setColumns();
+    this.renderView();
+    this.view.scrollToTop();
+  }
+
+  // ---- Search -----------------------------------------------------------------
+
+  /** The programs matching the search again; jump: go to the first from the active row. */
+  private search(jump: boolean): void {
+    const q = this.ui.search.value;
+    this.matches = q === '' ? new Set() : this.session.library.search(q);
+    this.renderView();
+    if (jump && q !== '') this.findNext(0);
+  }
+
+  /** The next (dir 1), previous (-1) or first from here (0) program shown that matches. */
+  findNext(dir: -1 | 0 | 1): void {
+    const rows = this.view.rows;
+    if (!this.hasQuery) return;
+    const at = this.view.active === null ? -1 : rows.findIndex((p) => p.id === this.view.active);
+    const step = dir === -1 ? -1 : 1;
+    const first = dir === 0 ? Math.max(0, at) : at + step;
+    for (let k = 0; k < rows.length; k++) {
+      const p = rows[(((first + k * step) % rows.length) + rows.length) % rows.length]!;
+      if (this.matches.has(p.index)) {
+        this.view.goTo(p.id);
+        this.say(`Found "${shownName(p)}", ${this.listName === 'other' ? '' : `number ${(this.listPos.get(p.id) ?? 0) + 1} `}in ${LIST_TITLES[this.listName]}; ${plural(this.matchesShown(), 'match', 'matches')} here.`);
+        return;
+      }
+    }
+    const elsewhere = (['tv', 'radio', 'other'] as const).filter((l) => l !== this.listName && this.lists[l].some((p) => this.matches.has(p.index)));
+    this.say(`No name in ${LIST_TITLES[this.listName]} matches "${this.ui.search.value}"${elsewhere.length > 0 ? `; ${elsewhere.map((l) => LIST_TITLES[l]).join(' and ')} ${elsewhere.length === 1 ? 'has' : 'have'} some` : ''}.`);
+  }
+
+  private matchesShown(): number {
+    return this.view.rows.filter((p) => this.matches.has(p.index)).length;
+  }
+
+  // ---- Opening ----------------------------------------------------------------
+
+  pickFile(): void {
+    this.ui.fileInput.click();
+  }
+
+  async openSample(): Promise<void> {
+    const start = performance.now();
+    if (await this.openBytes(this.session.library.sample(true), 'sample.db', start)) this.disk.adopt(null);
+  }
+
+  /** Opens file; Save writes it again through handle, when there is one. */
+  async openFile(file: File, start: number, handle: Promise<FileSystemFileHandle | null> | null = null): Promise<void> {
+    let bytes: Uint8Array;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch {
+      this.alert(`${file.name} was not opened: it cannot be read.${this.isOpen ? ` ${this.session.fileName} stays open, unchanged.` : ''}`);
+      return;
+    }
+    const kept = await handle;
+    if (await this.openBytes(bytes, file.name, start)) this.disk.adopt(kept);
+  }
+
+  /** A file dropped on the page, with its handle where the browser gives one. */
+  openDropped(e: DragEvent): void {
+    const file = e.dataTransfer?.files[0];
+    if (file !== undefined) void this.openFile(file, e.timeStamp, droppedHandle(e.dataTransfer));
+  }
+
+  /** "Open file…" through the browser's picker, which lets Save write the file again. */
+  private async pickAndOpen(): Promise<void> {
+    let picked;
+    try {
+      picked = await this.disk.pick();
+    } catch {
+      this.alert('No file was opened: the browser could not read the file chosen.');
+      return;
+    }
+    if (picked !== null) await this.openFile(picked.file, performance.now(), Promise.resolve(picked.handle));
+  }
+
+  /**
+   * Opens bytes. The file is checked first: only a file that will open
+   * asks about the edits not saved, and a refused one leaves them.
+   */
+  async openBytes(bytes: Uint8Array, name: string, start: number): Promise<boolean> {
+    const dirty = this.isOpen && this.session.dirty;
+    const loaded = this.session.library.loadTentatively(bytes, dirty);
+    if (!loaded.ok) {
+      this.refused(name, loaded.result, loaded.sentence, loaded.details);
+      return false;
+    }
+    if (dirty && !(await confirmed(`${this.session.fileName} has edits that are not saved. Open ${name} and drop them? No undo brings them back.`, 'Open, drop the edits'))) {
+      loaded.drop();
+      return false;
+    }
+    loaded.keep();
+    this.session.adopt(name);
+    this.alert(null);
+    this.view.clearSelection();
+    this.view.active = null;
+    this.satFilter = this.tpFilter = null;
+    this.ui.search.value = '';
+    this.listName = 'tv';
+    this.setColumns();
+    this.refresh();
+    this.view.scrollToTop();
+    const { sats, tps, progs } = this.session.records;
+    this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${this.lists.other.length.toLocaleString('en')} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
+    this.timed('open', start);
+    return true;
+  }
+
+  private refused(name: string, result: number, sentence: string, details: readonly string[]): void {
+    this.alert(
+      `${name} was not opened: it is ${sentence}.${this.isOpen ? ` ${this.session.fileName} stays open, unchanged.` : ''}`,
+      [...details, `library result ${result}`],
+    );
+  }
+
+  // ---- Edits ------------------------------------------------------------------
+
+  private edit(e: Edit, done: string, label = done.replace(/\.$/, '')): boolean {
+    const start = performance.now();
+    const refusal = this.session.refusal(e);
+    if (refusal !== null) {
+      this.alert(`Not done: ${refusal}.`);
+      return false;
+    }
+    const result = this.session.apply(e, label);
+    if (result !== Result.OK) {
+      this.alert('Not done: the library refused the edit.', [`library result ${result}`]);
+      return false;
+    }
+    this.alert(null);
+    this.refresh();
+    this.say(done);
+    this.timed(e.kind === 'deleteSat' ? 'deleteSat' : e.kind, start);
+    return true;
+  }
+
+  /** Selected programs in the library's order: visible indexes and node IDs. */
+  private selection(): { indexes: number[]; ids: number[] } {
+    const sel = this.view.selection();
+    return { indexes: sel.map((p) => p.index), ids: sel.map((p) => p.id) };
+  }
+
+  /** Moves the selection into the gap before place gap of the list shown (0 to its length). */
+  private moveToListGap(gap: number, how: string): boolean {
+    const { indexes, ids } = this.selection();
+    if (ids.length === 0) {
+      this.alert('Not moved: no programs are selected.');
+      return false;
+    }
+    const count = this.session.records.progs.length;
+    const list = this.lists[this.listName];
+    const target = moveTarget(indexes, mixedGap(list, gap, count), count);
+    const selected = new Set(ids);
+    const before = list.slice(0, gap).filter((p) => !selected.has(p.id)).length;
+    const what = plural(ids.length, 'program', 'programs');
+    if (!this.edit({ kind: 'move', ids, target }, `Moved ${what} ${how}.`, `Moved ${what} to ${LIST_TITLES[this.listName]} ${before + 1}`)) return false;
+    this.view.selectIds(ids);
+    this.view.scrollToActive();
+    this.controls();
+    return true;
+  }
+
+  /** A gap between the rows shown (filtered) is the gap before the next row shown. */
+  private moveToViewGap(gap: number, how: string): void {
+    const rows = this.view.rows;
+    const list = this.lists[this.listName];
+    const next = rows[gap];
+    const listGap = next !== undefined ? this.listPos.get(next.id)! : rows.length === 0 ? list.length : this.listPos.get(rows[rows.length - 1]!.id)! + 1;
+    this.moveToListGap(listGap, how);
+  }
+
+  private selectedPlaces(): number[] {
+    return this.view.selection().map((p) => this.listPos.get(p.id)!).sort((a, b) => a - b);
+  }
+
+  /** Moves the selection so that it starts at number n of the list shown. */
+  private moveToNumber(n: number, how: string): boolean {
+    const list = this.lists[this.listName];
+    return this.moveToListGap(gapForPosition(this.selectedPlaces(), n, list.length), how);
+  }
+
+  moveBy(d: -1 | 1): void {
+    const at = runStart(this.selectedPlaces());
+    this.moveToNumber(Math.max(1, at + d), d < 0 ? 'up by one' : 'down by one');
+  }
+
+  moveToEnd(end: 'top' | 'bottom'): void {
+    this.moveToListGap(end === 'top' ? 0 : this.lists[this.listName].length, end === 'top' ? 'to the top' : 'to the bottom');
+  }
+
+  focusMoveField(): void {
+    this.ui.movePosition.focus();
+    this.ui.movePosition.select();
+  }
+
+  moveToTyped(): boolean {
+    const n = Number(this.ui.movePosition.value);
+    if (this.ui.movePosition.value.trim() === '' || !Number.isInteger(n) || n < 1) {
+      this.alert('Not moved: the number is a whole number from 1.');
+      return false;
+    }
+    if (this.view.selected.size === 0) {
+      this.alert('Not moved: no programs are selected.');
+      return false;
+    }
+    // Beyond the end is the last place there is, and said so.
+    const last = this.lists[this.listName].length - this.view.selected.size + 1;
+    return n > last ? this.moveToNumber(last, `to number ${last}, the last`) : this.moveToNumber(n, `to number ${n}`);
+  }
+
+  selectAll(): void {
+    this.view.selectAll();
+    this.say(`Selected the ${plural(this.view.rows.length, 'program', 'programs')} shown.`);
+  }
+
+  sortNow(): void {
+    const key = Number(this.ui.sortKey.value) as SortKeyValue;
+    const sel = this.ui.sortScope.value === 'selection';
+    const progs = sel ? this.view.selection() : this.view.rows;
+    const on = this.satFilter !== null ? ` on ${this.places.satellite(this.satFilter).toLowerCase()}` : '';
+    const what = sel
+      ? plural(progs.length, 'selected program', 'selected programs')
+      : this.listName === 'all'
+        ? `all ${plural(progs.length, 'program', 'programs')}${on}`
+        : `the ${plural(progs.length, `${LIST_TITLES[this.listName]} program`, `${LIST_TITLES[this.listName]} programs`)}${on}`;
+    this.edit({ kind: 'sort', ids: progs.map((p) => p.id), key }, `Sorted ${what} by ${SORT_NAMES[key]}, each in the places they held.`, `Sorted ${what} by ${SORT_NAMES[key]}`);
+  }
+
+  async deleteSelected(): Promise<void> {
+    const { ids } = this.selection();
+    if (ids.length === 0) return;
+    const what = plural(ids.length, 'program', 'programs');
+    if (!(await confirmed(`Delete ${what} from ${LIST_TITLES[this.listName]}?`))) {
+      this.ui.list.focus();
+      return;
+    }
+    this.edit({ kind: 'delete', ids }, `Deleted ${what}.`, `Deleted ${what} from ${LIST_TITLES[this.listName]}`);
+    this.ui.list.focus();
+  }
+
+  setType(type: typeof TV | typeof RADIO): void {
+    const { ids } = this.selection();
+    const to = type === TV ? 'TV' : 'Radio';
+    const what = plural(ids.length, 'program', 'programs');
+    if (!this.edit({ kind: 'setType', ids, type }, `Made ${what} ${to}.`)) return;
+    // They keep their places in the library's order, which puts them
+    // between the programs of their new list.
+    const list = this.lists[type === TV ? 'tv' : 'radio'];
+    const numbers = list.flatMap((p, i) => (ids.includes(p.id) ? [i + 1] : []));
+    this.say(`Made ${what} ${to}: ${ids.length === 1 ? 'number' : 'numbers'} ${numbers.slice(0, 5).join(', ')}${numbers.length > 5 ? ', …' : ''} of the ${to} list.`);
+    this.ui.list.focus();
+  }
+
+  startRename(): void {
+    this.view.startRename();
+  }
+
+  private rename(p: Prog, text: string): string | null {
+    if (text === p.name) return null;
+    const parsed = this.session.library.parseName(text, p.index);
+    if ('refused' in parsed) return parsed.refused;
+    if (!this.edit({ kind: 'rename', id: p.id, name: parsed.bytes }, 'Renamed.', `Renamed "${shownName(p)}"`)) return 'the library refused it';
+    const now = this.session.records.progs.find((q) => q.id === p.id);
+    this.say(`Renamed "${shownName(p)}" to "${now === undefined ? text : shownName(now)}".`);
+    return null;
+  }
+
+  async deleteSat(): Promise<void> {
+    const id = this.satFilter;
+    if (id === null) return;
+    const { tps, progs } = this.session.records;
+    const t = tps.filter((x) => x.satId === id).length;
+    const p = progs.filter((x) => x.satId === id).length;
+    const name = this.places.satellite(id);
+    if (!(await confirmed(`Delete ${name} with its ${plural(t, 'transponder', 'transponders')} and ${plural(p, 'program', 'programs')}?`))) return;
+    this.edit({ kind: 'deleteSat', id }, `Deleted ${name} with ${plural(t, 'transponder', 'transponders')} and ${plural(p, 'program', 'programs')}.`, `Deleted ${name}`);
+    this.panes.satList.focus();
+  }
+
+  async deleteTp(): Promise<void> {
+    const id = this.tpFilter;
+    if (id === null) return;
+    const p = this.session.records.progs.filter((x) => x.tpId === id).length;
+    const name = this.places.transponder(id);
+    if (!(await confirmed(`Delete ${name.charAt(0).toLowerCase()}${name.slice(1)} with its ${plural(p, 'program', 'programs')}?`))) return;
+    this.edit({ kind: 'deleteTP', id }, `Deleted ${name.charAt(0).toLowerCase()}${name.slice(1)} with ${plural(p, 'program', 'programs')}.`, `Deleted ${name.charAt(0).toLowerCase()}${name.slice(1)}`);
+    this.panes.tpList.focus();
+  }
+
+  undoRedo(redo: boolean): void {
+    const start = performance.now();
+    const label = redo ? this.session.history[this.session.steps]?.label : this.session.history[this.session.steps - 1]?.label;
+    if (!(redo ? this.session.redo() : this.session.undo())) return;
+    this.alert(null);
+    this.refresh();
+    this.say(`${redo ? 'Redone' : 'Undone'}: ${label ?? ''}.`);
+    this.timed(redo ? 'redo' : 'undo', start);
+  }
+
+  private goToStep(n: number): void {
+    const start = performance.now();
+    if (!this.session.goTo(n)) return;
+    this.alert(null);
+    this.refresh();
+    this.say(n === 0 ? 'Back to the file as opened.' : `Back to: ${this.session.history[n - 1]!.label}.`);
+    this.timed('undo', start);
+  }
+
+  // ---- Bytes ------------------------------------------------------------------
+
+  showProgBytes(): void {
+    const p = this.session.records.progs.find((q) => q.id === this.view.active);
+    if (p !== undefined) showRecord(`"${shownName(p)}": its ${p.bytes.length} bytes`, p.bytes, this.session.library.layout.prog);
+  }
+  showSatBytes(): void {
+    const s = this.session.records.sats.find((q) => q.id === this.satFilter);
+    if (s !== undefined) showRecord(`${this.places.satellite(s.id)}: its ${s.bytes.length} bytes`, s.bytes, this.session.library.layout.sat);
+  }
+  showTpBytes(): void {
+    const t = this.session.records.tps.find((q) => q.id === this.tpFilter);
+    if (t !== undefined) showRecord(`${this.places.transponder(t.id)}: its ${t.bytes.length} bytes`, t.bytes, this.session.library.layout.tp);
+  }
+
+  // ---- Save and export ----------------------------------------------------------
+
+  /**
+   * Saves. When the save leaves programs out, it first says how many and
+   * why; "Show them" opens the Not saved list instead.
+   */
+  async saveNow(asNew = false): Promise<void> {
+    if (!this.isOpen) return;
+    const e = this.session.saveEffects;
+    const out = e.progsLeftOut + e.progsDropped;
+    if (out > 0) {
+      const reasons = [
+        e.progsLeftOut > 0 ? `${plural(e.progsLeftOut, 'is', 'are')} neither TV nor Radio` : '',
+        e.progsDropped > 0 ? `${plural(e.progsDropped, 'names', 'name')} a satellite or transponder that is gone` : '',
+      ].filter((x) => x !== '');
+      const answer = await ask(
+        `The save leaves ${plural(out, 'program', 'programs')} out of the file: ${reasons.join('; ')}. The file gets ${plural(this.lists.tv.length, 'TV program', 'TV programs')} and ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}.`,
+        [{ value: 'show', label: 'Show them' }, { value: 'save', label: 'Save anyway', danger: true }],
+      );
+      if (answer === 'show') {
+        this.satFilter = this.tpFilter = null;
+        this.refresh();
+        this.showList('other');
+        this.ui.list.focus();
+        return;
+      }
+      if (answer !== 'save') return;
+    }
+    const { outcome: saved, mark } = this.session.saveUnmarked();
+    if (!saved.ok) {
+      this.alert(`Not saved: ${saved.reason}.`);
+      return;
+    }
+    const holds = `${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}, ${plural(saved.bytes.length, 'byte', 'bytes')}`;
+    const done = await this.disk.save(saved.bytes, this.session.fileName, asNew);
+    if (done.kind === 'failed') {
+      this.alert(
+        `Not saved: ${done.reason}. ` +
+          (done.untouched ? 'The file on disk is as it was.' : 'What the file on disk holds now is not known: save again, or choose another file with Save as…'),
+      );
+    } else if (done.kind === 'cancelled') {
+      this.say('Not saved: no file was chosen.');
+    } else if (done.kind === 'written') {
+      this.session.markSaved(mark, done.name);
+      this.alert(null);
+      this.say(`Saved ${done.name}: ${holds}.`);
+    } else {
+      download(saved.bytes, this.session.fileName, 'application/octet-stream');
+      this.session.markSaved(mark);
+      this.alert(null);
+      this.say(`Saved ${this.session.fileName} as a download: ${holds}.`);
+    }
+    this.controls();
+  }
+
+  exportNow(format: 'csv' | 'json'): void {
+    const text = this.session.exportText(format);
+    if (text === '') {
+      this.alert('Not exported: the library could not save the database.');
+      return;
+    }
+    const base = this.session.fileName.replace(/\.[^.]*$/, '') || 'channels';
+    download(text, `${base}.${format}`, format === 'csv' ? 'text/csv' : 'application/json');
+    this.alert(null);
+    this.say(`Exported the saved file's programs as ${format.toUpperCase()}, as chanbase export writes them.`);
+  }
+
+  // ---- Wiring -------------------------------------------------------------------
+
+  private bind(): void {
+    const ui = this.ui;
+    ui.fileInput.addEventListener('change', (e) => {
+      const file = ui.fileInput.files?.[0];
+      if (file !== undefined) void this.openFile(file, e.timeStamp);
+      ui.fileInput.value = '';
+    });
+    // The label, the keys and Ctrl+O all click the input: where the browser
+    // has its own picker, that opens instead, and keeps the file for Save.
+    ui.fileInput.addEventListener('click', (e) => {
+      if (!DiskFile.canPick) return;
+      e.preventDefault();
+      void this.pickAndOpen();
+    });
+    el('alert-close').addEventListener('click', () => this.alert(null));
+    ui.search.addEventListener('input', () => this.search(true));
+    ui.search.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        this.findNext(e.shiftKey ? -1 : 1);
+      }
+    });
+    ui.onlyMatches.addEventListener('change', () => {
+      this.renderView();
+      this.view.scrollToActive();
+    });
+    this.panes.satList.addEventListener('change', () => {
+      this.satFilter = this.panes.satList.value === 'all' ? null : Number(this.panes.satList.value);
+      this.tpFilter = null;
+      this.panes.renderTps(this.session.records, this.places, this.satFilter, null);
+      this.renderView();
+      this.view.scrollToActive();
+    });
+    this.panes.tpList.addEventListener('change', () => {
+      this.tpFilter = this.panes.tpList.value === 'all' ? null : Number(this.panes.tpList.value);
+      this.renderView();
+      this.view.scrollToActive();
+    });
+    ui.movePosition.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        // Ctrl+G, the number, Enter: back in the list, where the keys go on.
+        if (this.moveToTyped()) ui.list.focus();
+      }
+    });
+    ui.detailsSwitch.addEventListener('change', () => {
+      this.details = ui.detailsSwitch.checked;
+      this.setColumns();
+      this.view.render();
+    });
+    ui.encoding.addEventListener('change', () => {
+      this.session.library.encoding = Number(ui.encoding.value) as EncodingValue;
+      this.session.reread();
+      this.refresh();
+      this.say(`Names are read as ${ui.encoding.selectedOptions[0]?.textContent ?? ''}.`);
+    });
+    for (const t of this.tabs) {
+      t.addEventListener('click', () => this.showList(t.dataset['list'] as ListName));
+      // Arrow keys move along the tabs, as in any tab list.
+      t.addEventListener('keydown', (e) => {
+        const shown = this.tabs.filter((x) => !x.hidden);
+        const i = shown.indexOf(t);
+        const next = e.key === 'ArrowRight' ? shown[(i + 1) % shown.length] : e.key === 'ArrowLeft' ? shown[(i - 1 + shown.length) % shown.length] : undefined;
+        if (next === undefined) return;
+        e.preventDefault();
+        next.focus();
+        this.showList(next.dataset['list'] as ListName);
+      });
+    }
+    const side = (open: boolean): void => {
+      ui.side.classList.toggle('open', open);
+      ui.sideToggle.setAttribute('aria-expanded', String(open));
+      if (open) this.panes.satList.focus();
+      else ui.sideToggle.focus();
+    };
+    ui.sideToggle.addEventListener('click', () => side(!ui.side.classList.contains('open')));
+    el('side-close').addEventListener('click', () => side(false));
+    ui.side.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape' && ui.side.classList.contains('open')) side(false);
+    });
+    const advanced = el<HTMLInputElement>('advanced-switch');
+    advanced.addEventListener('change', () => this.setAdvanced(advanced.checked));
+  }
+
+  /** Shows the library's mixed order as a fourth list. */
+  setAdvanced(on: boolean): void {
+    this.advanced = on;
+    el('tab-all').hidden = !on;
+    if (!on && this.listName === 'all') this.showList('tv');
+  }
+}

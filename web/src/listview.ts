@@ -1,0 +1,463 @@
+// The program list on screen: a virtual list (only the rows in view are in
+// the page), the selection by mouse and keys, dragging rows, type-ahead and
+// renaming in place. It knows rows and gaps between them; what a drop or a
+// rename does to the database is the editor's.
+import { Virtualizer, elementScroll, observeElementOffset, observeElementRect } from '@tanstack/virtual-core';
+import type { Prog } from './chanbase';
+import { shownName } from './words';
+
+export const ROW = 26;
+
+export interface Column {
+  readonly cls: string;
+  readonly title: string;
+  text(p: Prog): string;
+}
+
+export interface ListViewHost {
+  /** The 1-based number a program has in the list shown. */
+  numberOf(p: Prog): number;
+  /** What a screen reader says for the row. */
+  describe(p: Prog): string;
+  selectionChanged(): void;
+  /** The selection dropped in the gap before row gap of the rows (0 to rows.length). */
+  dropped(gap: number): void;
+  /** A typed name: null when taken, else why it is refused. */
+  renamed(p: Prog, text: string): string | null;
+  /** Ctrl+S in the rename box: the name taken first, then the save. */
+  saveAfterRename(): void;
+  /** Says what the list is when it has no rows. */
+  emptyText(): string;
+  /** Visible indexes of the names that start with text, folded as the search folds. */
+  prefixed(text: string): ReadonlySet<number>;
+}
+
+type Mods = { shiftKey: boolean; ctrlKey: boolean; metaKey: boolean };
+
+export class ListView {
+  rows: readonly Prog[] = [];
+  private pos = new Map<number, number>(); // node ID -> row
+  readonly selected = new Set<number>(); // node IDs
+  private anchor: number | null = null;
+  active: number | null = null;
+  private renaming: number | null = null;
+  private renameText = '';
+  private renameProblem: string | null = null;
+  private dragGap: number | null = null;
+  private dragging = false;
+  private columns: readonly Column[] = [];
+  private typeahead = '';
+  private typeaheadAt = 0;
+  private readonly virtualizer: Virtualizer<HTMLElement, HTMLElement>;
+
+  constructor(
+    private readonly list: HTMLElement,
+    private readonly body: HTMLElement,
+    private readonly head: HTMLElement,
+    private readonly dropLine: HTMLElement,
+    private readonly host: ListViewHost,
+  ) {
+    this.virtualizer = new Virtualizer<HTMLElement, HTMLElement>({
+      count: 0,
+      getScrollElement: () => list,
+      estimateSize: () => ROW,
+      overscan: 6,
+      scrollToFn: elementScroll,
+      observeElementRect,
+      observeElementOffset,
+      onChange: () => this.render(),
+    });
+    this.virtualizer._didMount();
+    this.virtualizer._willUpdate();
+    this.bindMouse();
+    this.bindDrag();
+    list.addEventListener('keydown', (e) => this.key(e));
+  }
+
+  setColumns(columns: readonly Column[]): void {
+    this.columns = columns;
+    const template = columns.map((c) => (c.cls === 'c-name' ? 'minmax(120px, 1fr)' : 'var(--w-' + c.cls.slice(2) + ')')).join(' ');
+    this.list.style.setProperty('--columns', template);
+    this.head.style.setProperty('--columns', template);
+    this.head.replaceChildren(...columns.map((c) => {
+      const s = document.createElement('span');
+      s.className = c.cls;
+      s.textContent = c.title;
+      return s;
+    }));
+  }
+
+  /** New rows; the selection keeps what is still among them. */
+  setRows(rows: readonly Prog[]): void {
+    this.rows = rows;
+    this.pos = new Map(rows.map((p, i) => [p.id, i]));
+    for (const id of this.selected) if (!this.pos.has(id)) this.selected.delete(id);
+    if (this.active !== null && !this.pos.has(this.active)) this.active = rows[0]?.id ?? null;
+    if (this.active === null) this.active = rows[0]?.id ?? null;
+    if (this.renaming !== null && !this.pos.has(this.renaming)) this.renaming = null;
+    this.virtualizer.setOptions({ ...this.virtualizer.options, count: rows.length });
+    this.virtualizer._willUpdate();
+    this.render();
+  }
+
+  has(id: number): boolean {
+    return this.pos.has(id);
+  }
+
+  /** The selected rows, top to bottom. */
+  selection(): Prog[] {
+    return this.rows.filter((p) => this.selected.has(p.id));
+  }
+
+  clearSelection(): void {
+    this.selected.clear();
+    this.anchor = null;
+  }
+
+  selectIds(ids: Iterable<number>): void {
+    this.selected.clear();
+    for (const id of ids) if (this.pos.has(id)) this.selected.add(id);
+    this.render();
+  }
+
+  selectAll(): void {
+    for (const p of this.rows) this.selected.add(p.id);
+    this.render();
+    this.host.selectionChanged();
+  }
+
+  /** Makes the row the active one, selects it alone and shows it. */
+  goTo(id: number): void {
+    if (!this.pos.has(id)) return;
+    this.active = id;
+    this.selectOnly(id);
+    this.scrollToActive();
+    this.render();
+    this.host.selectionChanged();
+  }
+
+  scrollToActive(): void {
+    if (this.active === null) return;
+    const at = this.pos.get(this.active);
+    if (at !== undefined) this.virtualizer.scrollToIndex(at, { align: 'auto' });
+  }
+
+  scrollToTop(): void {
+    this.virtualizer.scrollToOffset(0);
+  }
+
+  startRename(): void {
+    if (this.active === null || !this.pos.has(this.active)) return;
+    const p = this.rows[this.pos.get(this.active)!]!;
+    this.renaming = p.id;
+    this.renameText = p.name;
+    this.renameProblem = null;
+    this.scrollToActive();
+    this.render();
+  }
+
+  get isRenaming(): boolean {
+    return this.renaming !== null;
+  }
+
+  render(): void {
+    const items = this.virtualizer.getVirtualItems();
+    this.body.style.height = `${this.virtualizer.getTotalSize()}px`;
+    const frag = document.createDocumentFragment();
+    for (const item of items) {
+      const p = this.rows[item.index];
+      if (p === undefined) continue;
+      const row = document.createElement('div');
+      row.className = 'row';
+      row.id = `prog-${p.id}`;
+      row.setAttribute('role', 'option');
+      row.setAttribute('aria-selected', String(this.selected.has(p.id)));
+      row.setAttribute('aria-posinset', String(item.index + 1));
+      row.setAttribute('aria-setsize', String(this.rows.length));
+      row.setAttribute('aria-label', this.host.describe(p));
+      row.dataset['pos'] = String(item.index);
+      row.draggable = this.renaming === null;
+      if (p.id === this.active) row.classList.add('active');
+      if (this.dragging && this.selected.has(p.id)) row.classList.add('dragging');
+      row.style.transform = `translateY(${item.start}px)`;
+      for (const col of this.columns) {
+        const c = document.createElement('span');
+        c.className = col.cls;
+        if (col.cls === 'c-name' && p.id === this.renaming) c.append(...this.renameBox(p));
+        else {
+          const text = col.text(p);
+          c.textContent = text;
+          // A cut-off name shows in full on hover; the row's label says it
+          // to the keyboard and to screen readers.
+          if (col.cls === 'c-name') {
+            c.title = shownName(p);
+            if (p.name === '') c.classList.add('no-name');
+          }
+        }
+        row.append(c);
+      }
+      frag.append(row);
+    }
+    this.body.replaceChildren(frag);
+    this.markActive();
+    if (this.rows.length === 0) {
+      const empty = document.createElement('div');
+      empty.className = 'empty';
+      empty.textContent = this.host.emptyText();
+      this.body.append(empty);
+    }
+    const input = this.body.querySelector<HTMLInputElement>('input');
+    if (input !== null && document.activeElement !== input) {
+      input.focus();
+      if (this.renameProblem === null) input.select();
+    }
+  }
+
+  private renameBox(p: Prog): HTMLElement[] {
+    const input = document.createElement('input');
+    input.value = this.renameText;
+    input.setAttribute('aria-label', `New name for ${shownName(p)}`);
+    input.addEventListener('input', () => (this.renameText = input.value));
+    const take = (): boolean => {
+      const problem = this.host.renamed(p, input.value);
+      if (problem !== null) {
+        // The typed text stays, and the reason beside it.
+        this.renameText = input.value;
+        this.renameProblem = problem;
+        this.render();
+        return false;
+      }
+      this.renaming = null;
+      this.renameProblem = null;
+      this.render();
+      this.list.focus();
+      return true;
+    };
+    input.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') {
+        e.preventDefault();
+        if (take()) this.host.saveAfterRename();
+        return;
+      }
+      // Tab takes the name as Enter does, and keeps the keys in the list.
+      if (e.key === 'Enter' || e.key === 'Tab') {
+        e.preventDefault();
+        take();
+      } else if (e.key === 'Escape') {
+        e.preventDefault();
+        this.renaming = null;
+        this.renameProblem = null;
+        this.render();
+        this.list.focus();
+      }
+    });
+    input.addEventListener('blur', () => {
+      if (this.renaming === p.id && this.renameProblem === null && input.isConnected) {
+        this.renaming = null;
+        this.render();
+      }
+    });
+    if (this.renameProblem === null) return [input];
+    input.setAttribute('aria-invalid', 'true');
+    input.setAttribute('aria-describedby', 'rename-problem');
+    const why = document.createElement('span');
+    why.id = 'rename-problem';
+    why.className = 'rename-problem';
+    why.textContent = `Not renamed: ${this.renameProblem}.`;
+    return [input, why];
+  }
+
+  private markActive(): void {
+    if (this.active !== null && document.getElementById(`prog-${this.active}`))
+      this.list.setAttribute('aria-activedescendant', `prog-${this.active}`);
+    else this.list.removeAttribute('aria-activedescendant');
+  }
+
+  /**
+   * The selection and the active row marked on the rows in the page, which
+   * stay: a click that rebuilt them would lose its target between mousedown
+   * and mouseup, and with it the click and the double click.
+   */
+  private markRows(): void {
+    for (const row of this.body.querySelectorAll<HTMLElement>('.row')) {
+      const p = this.rows[Number(row.dataset['pos'])];
+      if (p === undefined) continue;
+      row.setAttribute('aria-selected', String(this.selected.has(p.id)));
+      row.classList.toggle('active', p.id === this.active);
+      row.classList.toggle('dragging', this.dragging && this.selected.has(p.id));
+    }
+    this.markActive();
+  }
+
+  private selectOnly(id: number): void {
+    this.selected.clear();
+    this.selected.add(id);
+    this.anchor = id;
+  }
+
+  private selectRange(toId: number): void {
+    const from = this.anchor !== null ? this.pos.get(this.anchor) : undefined;
+    const to = this.pos.get(toId);
+    if (to === undefined) return;
+    this.selected.clear();
+    const a = from ?? to;
+    for (let i = Math.min(a, to); i <= Math.max(a, to); i++) this.selected.add(this.rows[i]!.id);
+  }
+
+  private setActive(at: number, e: Mods): void {
+    if (this.rows.length === 0) return;
+    const p = this.rows[Math.max(0, Math.min(this.rows.length - 1, at))]!;
+    this.active = p.id;
+    if (e.shiftKey) this.selectRange(p.id);
+    else if (!(e.ctrlKey || e.metaKey)) this.selectOnly(p.id);
+    this.scrollToActive();
+    this.render();
+    this.host.selectionChanged();
+  }
+
+  private rowOf(e: Event): Prog | undefined {
+    const row = (e.target as HTMLElement).closest<HTMLElement>('.row');
+    return row === null ? undefined : this.rows[Number(row.dataset['pos'])];
+  }
+
+  private bindMouse(): void {
+    this.body.addEventListener('mousedown', (e) => {
+      const p = this.rowOf(e);
+      if (p === undefined || this.renaming !== null) return;
+      this.dragging = false;
+      this.active = p.id;
+      if (e.shiftKey) {
+        this.selectRange(p.id);
+        e.preventDefault();
+      } else if (e.ctrlKey || e.metaKey) {
+        if (this.selected.has(p.id)) this.selected.delete(p.id);
+        else this.selected.add(p.id);
+        this.anchor = p.id;
+      } else if (!this.selected.has(p.id)) {
+        this.selectOnly(p.id);
+      }
+      this.markRows();
+      this.host.selectionChanged();
+    });
+    // A plain click on a row of a larger selection narrows it, unless it
+    // started a drag.
+    this.body.addEventListener('click', (e) => {
+      const p = this.rowOf(e);
+      if (p === undefined || this.renaming !== null || e.shiftKey || e.ctrlKey || e.metaKey || this.selected.size <= 1) return;
+      this.selectOnly(p.id);
+      this.markRows();
+      this.host.selectionChanged();
+    });
+    this.body.addEventListener('dblclick', (e) => {
+      if ((e.target as HTMLElement).closest('.c-name') !== null) this.startRename();
+    });
+  }
+
+  private key(e: KeyboardEvent): void {
+    if (this.renaming !== null || e.altKey || e.target !== this.list) return;
+    const at = this.active !== null ? (this.pos.get(this.active) ?? 0) : 0;
+    const page = Math.max(1, Math.floor(this.list.clientHeight / ROW) - 1);
+    const ctrl = e.ctrlKey || e.metaKey;
+    let handled = true;
+    if (e.key === 'ArrowDown') this.setActive(at + 1, e);
+    else if (e.key === 'ArrowUp') this.setActive(at - 1, e);
+    else if (e.key === 'PageDown') this.setActive(at + page, e);
+    else if (e.key === 'PageUp') this.setActive(at - page, e);
+    else if (e.key === 'Home') this.setActive(0, e);
+    else if (e.key === 'End') this.setActive(this.rows.length - 1, e);
+    else if (e.key === ' ' && e.timeStamp - this.typeaheadAt > 1000) {
+      if (this.active !== null) {
+        if (ctrl && this.selected.has(this.active)) this.selected.delete(this.active);
+        else if (ctrl) this.selected.add(this.active);
+        else this.selectOnly(this.active);
+        this.anchor = this.active;
+        this.render();
+        this.host.selectionChanged();
+      }
+    } else if (e.key === 'Escape' && this.selected.size > 0) {
+      this.selected.clear();
+      this.markRows();
+      this.host.selectionChanged();
+    } else if (!ctrl && e.key.length === 1) this.typeAhead(e.key, e.timeStamp);
+    else handled = false;
+    if (handled) e.preventDefault();
+  }
+
+  /**
+   * Letters typed in the list jump to the next name that starts with them;
+   * a pause of a second starts a new word.
+   */
+  private typeAhead(ch: string, now: number): void {
+    const fresh = now - this.typeaheadAt > 1000;
+    this.typeaheadAt = now;
+    this.typeahead = fresh ? ch : this.typeahead + ch;
+    if (this.rows.length === 0) return;
+    const at = this.active !== null ? (this.pos.get(this.active) ?? 0) : 0;
+    // One letter again and again steps through the names with it.
+    const repeat = this.typeahead.length > 1 && [...this.typeahead].every((c) => c === ch);
+    const text = repeat ? ch : this.typeahead;
+    const start = fresh || repeat ? at + 1 : at;
+    const hits = this.host.prefixed(text);
+    for (let k = 0; k < this.rows.length; k++) {
+      const p = this.rows[(start + k) % this.rows.length]!;
+      if (hits.has(p.index)) {
+        this.goTo(p.id);
+        return;
+      }
+    }
+  }
+
+  private gapAt(clientY: number): number {
+    const rect = this.body.getBoundingClientRect();
+    return Math.max(0, Math.min(this.rows.length, Math.round((clientY - rect.top) / ROW)));
+  }
+
+  private showDropLine(gap: number | null): void {
+    this.dragGap = gap;
+    this.dropLine.hidden = gap === null;
+    if (gap !== null) this.dropLine.style.top = `${gap * ROW - 1}px`;
+  }
+
+  private bindDrag(): void {
+    const DRAG_TYPE = 'application/x-chanbase-programs';
+    this.body.addEventListener('dragstart', (e) => {
+      const p = this.rowOf(e);
+      if (p === undefined || e.dataTransfer === null) return;
+      if (!this.selected.has(p.id)) this.selectOnly(p.id);
+      this.active = p.id;
+      e.dataTransfer.setData(DRAG_TYPE, String(this.selected.size));
+      e.dataTransfer.setData('text/plain', `${this.selected.size} programs`);
+      e.dataTransfer.effectAllowed = 'move';
+      this.dragging = true;
+      this.markRows();
+      this.host.selectionChanged();
+    });
+    this.list.addEventListener('dragover', (e) => {
+      if (!e.dataTransfer?.types.includes(DRAG_TYPE)) return;
+      e.preventDefault();
+      e.dataTransfer.dropEffect = 'move';
+      this.showDropLine(this.gapAt(e.clientY));
+    });
+    this.list.addEventListener('dragleave', (e) => {
+      if (!this.list.contains(e.relatedTarget as Node | null)) this.showDropLine(null);
+    });
+    this.list.addEventListener('drop', (e) => {
+      if (!e.dataTransfer?.types.includes(DRAG_TYPE)) return;
+      e.preventDefault();
+      e.stopPropagation();
+      const gap = this.dragGap ?? this.gapAt(e.clientY);
+      this.showDropLine(null);
+      this.dragging = false;
+      this.host.dropped(gap);
+    });
+    // dragend fires on the row the drag started from, which scrolling may
+    // have taken out of the page; then the next press ends the dimming.
+    window.addEventListener('dragend', () => {
+      this.showDropLine(null);
+      if (!this.dragging) return;
+      this.dragging = false;
+      this.markRows();
+    });
+  }
+}
