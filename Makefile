@@ -10,11 +10,13 @@
 #                     and show it at work on a synthetic sample database
 #   make windows-sdk  the host-developer kit in out/ (folder and zip)
 #   make check-sanitize   the native suite under ASan, UBSan and LSan
-#   make fuzz         each fuzz target for FUZZ_SECONDS (build-fuzz)
+#   make fuzz         the fuzz targets for FUZZ_SECONDS, JOBS processes at
+#                     once (build-fuzz)
 #   make reliability  check-sanitize, fuzz and a long model run, then a
 #                     summary of what they did
 #   make bench        the native build, then every operation of the library
-#                     against its floor on the same data
+#                     against its floor on the same data, and the host's
+#                     reads against the library of BENCH_BASE (HEAD~1)
 #   make web-build    the editor in the browser: the library compiled to
 #                     WebAssembly behind a static page, in out/web/, and
 #                     the same in one file, out/web/chanbase-editor.html
@@ -119,8 +121,9 @@ fuzz-build: deps-fuzz
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target chanbase_fuzz_load \
 	      chanbase_fuzz_calls
 
+# One fuzzing process per core (JOBS), the targets sharing them.
 fuzz: fuzz-build
-	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 # The randomized comparison with the model, long, under the sanitizers.
 model-long:
@@ -148,8 +151,14 @@ python-wheel: deps
 	  --wheel-dir out python/
 	@ls out/chanbase-*.whl
 
+# BENCH_BASE: the revision whose library the hot reads are timed against,
+# alternately in one process.
+BENCH_BASE ?= HEAD~1
 bench: all
 	$(BUILD)/bench/chanbase_bench
+	bench/build-base.sh $(BUILD)/bench/base $(BENCH_BASE)
+	$(BUILD)/bench/chanbase_bench_vs $(BUILD)/bench/base/libchanbase-base.so \
+	  $$(readlink -f $(BUILD)/libchanbase.so)
 	$(BUILD)/cli/bench/chanbase_tool_bench
 	CHANBASE_LIBRARY=$(BUILD)/libchanbase.so.1 \
 	  CHANBASE_TOOL_LIBRARY=$(BUILD)/cli/api/libchanbase-tool.so.1 \
