@@ -1,0 +1,20 @@
+import { chromium } from '@playwright/test';
+const b = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--disable-gpu'] });
+const p = await b.newPage({ viewport: { width: 1280, height: 720 } });
+await p.goto('file:///tmp/ef-plain/chanbase-editor.html');
+await p.waitForSelector('body[data-ready="true"]');
+const cdp = await p.context().newCDPSession(p);
+await cdp.send('Profiler.enable');
+await cdp.send('Profiler.setSamplingInterval', { interval: 100 });
+await cdp.send('Profiler.start');
+await p.locator('#file-input').setInputFiles('/tmp/ef-full.db');
+await p.waitForFunction(() => window.chanbaseTimings.some((t) => t.action === 'open'));
+const { profile } = await cdp.send('Profiler.stop');
+console.log('open', await p.evaluate(() => window.chanbaseTimings.find((t) => t.action === 'open').ms));
+const self = new Map();
+const dt = profile.timeDeltas; const byId = new Map(profile.nodes.map(n => [n.id, n]));
+const counts = new Map();
+profile.samples.forEach((s, i) => counts.set(s, (counts.get(s) ?? 0) + (dt[i] ?? 0)));
+for (const [id, t] of counts) { const n = byId.get(id); const k = n.callFrame.functionName + ' ' + n.callFrame.url.split('/').pop() + ':' + n.callFrame.lineNumber; self.set(k, (self.get(k) ?? 0) + t); }
+console.log([...self].sort((a,b)=>b[1]-a[1]).slice(0,25).map(([k,t])=>(t/1000).toFixed(1)+' ms  '+k).join('\n'));
+await b.close();
