@@ -1,17 +1,22 @@
 # The whole set-up and test run in one command each:
-#   make check        install missing build packages, build, run every test
-#                     natively, then under Wine for 32- and 64-bit Windows
-#                     when MinGW-w64 and Wine are there (a plain SKIPPED line
-#                     when not; CHANBASE_REQUIRE_WINDOWS=1 makes that fail)
+#   make check        install missing build packages, build, run every suite:
+#                     native, Python, install, 32- and 64-bit Windows under
+#                     Wine, the editor's unit and browser tests; each one's
+#                     log in $(BUILD)/check/, then a table of what each did
+#                     and a verdict. A suite whose tools are missing is
+#                     skipped (CHANBASE_REQUIRE_WINDOWS=1 or
+#                     CHANBASE_REQUIRE_WEB=1 makes that fail)
 #   make demo         install missing build packages, build the chanbase tool
 #                     and show it at work on a synthetic sample database
 #   make windows-sdk  the host-developer kit in out/ (folder and zip)
 #   make check-sanitize   the native suite under ASan, UBSan and LSan
-#   make fuzz         each fuzz target for FUZZ_SECONDS (build-fuzz)
+#   make fuzz         the fuzz targets for FUZZ_SECONDS, JOBS processes at
+#                     once (build-fuzz)
 #   make reliability  check-sanitize, fuzz and a long model run, then a
 #                     summary of what they did
 #   make bench        the native build, then every operation of the library
-#                     against its floor on the same data
+#                     against its floor on the same data, and the host's
+#                     reads against the library of BENCH_BASE (HEAD~1)
 #   make web-build    the editor in the browser: the library compiled to
 #                     WebAssembly behind a static page, in out/web/, and
 #                     the same in one file, out/web/chanbase-editor.html
@@ -22,15 +27,21 @@
 #                     CHANBASE_REQUIRE_WEB=1)
 #   make bench-web    the editor's speed in headless Chromium, and the
 #                     library's in WebAssembly against the native build
-#   make deb          out/chanbase_VERSION_ARCH.deb (library, headers, tool,
-#                     man page, Python package), then a test of it unpacked
-#                     with dpkg -x
+#   make deb          the Debian packages in out/: libchanbase1, libchanbase-dev,
+#                     libchanbase-tool1, chanbase (tool, man page, documents,
+#                     the editor in one file) and python3-chanbase; then
+#                     their test, lintian included
 BUILD ?= build
 BUILD_WIN32 ?= build-win32
 BUILD_WIN64 ?= build-win64
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
 DEB_BUILD ?= build-deb
+# The editor in one file, which the chanbase package carries.
+DEB_EDITOR ?= out/web/chanbase-editor.html
+# Debian's python3 first, as the build's tests choose it: its packages
+# (pytest, setuptools, wheel) are the ones tools/deps.sh installs.
+DEBIAN_PYTHON := $(firstword $(wildcard /usr/bin/python3) python3)
 SDK_NAME := chanbase-windows-sdk
 SDK_DIR := out/$(SDK_NAME)
 
@@ -53,7 +64,7 @@ endif
 
 export BUILD_WIN32 BUILD_WIN64 JOBS CMAKE_FLAGS SDK_DIR
 
-.PHONY: all check check-native check-win32 check-win64 deps windows-deps \
+.PHONY: all check check-native python-wheel check-win32 check-win64 deps windows-deps \
         demo windows-sdk bench clean deps-fuzz check-sanitize \
         fuzz-build fuzz model-long reliability deb web-deps web-build web \
         check-web bench-web
@@ -68,7 +79,10 @@ deps:
 windows-deps:
 	@tools/deps.sh windows
 
-check: check-native check-win32 check-win64 check-web
+# Each suite's output goes to a log of its own under $(BUILD)/check/; the
+# end is a table of the suites and a verdict (tools/check.sh).
+check: deps
+	@BUILD=$(BUILD) tools/check.sh
 
 check-native: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -107,8 +121,9 @@ fuzz-build: deps-fuzz
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target chanbase_fuzz_load \
 	      chanbase_fuzz_calls
 
+# One fuzzing process per core (JOBS), the targets sharing them.
 fuzz: fuzz-build
-	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 # The randomized comparison with the model, long, under the sanitizers.
 model-long:
@@ -120,24 +135,31 @@ reliability:
 	rm -rf $(STATS_DIR)
 	tools/reliability.sh "$(MAKE)" $(STATS_DIR)
 
-# A build of its own, configured for /usr, with neither tests nor benchmarks;
-# the flags of the tested build (CPack strips the debug information).
-deb: deps
-	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	      -DCMAKE_INSTALL_PREFIX=/usr -DCHANBASE_WERROR=ON \
-	      -DCHANBASE_BUILD_TESTS=OFF -DCHANBASE_BUILD_BENCH=OFF
-	cmake --build $(DEB_BUILD) -j $(JOBS)
-	rm -rf $(DEB_BUILD)/package
-	cd $(DEB_BUILD) && cpack -G DEB
-	mkdir -p out
-	rm -f out/chanbase_*.deb
-	cp $(DEB_BUILD)/package/chanbase_*.deb out/
-	tests/install/deb.sh out/chanbase_*.deb \
+# The four Debian packages in out/, from a build of their own configured for
+# /usr with Debian's hardening flags (tools/deb.sh), then their test:
+# fields, contents, lintian, and each used from a scratch root (dpkg -x).
+deb: deps web-build
+	JOBS=$(JOBS) tools/deb.sh $(DEB_BUILD) out $(DEB_EDITOR)
+	tests/install/deb.sh out \
 	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(DEB_BUILD)/CMakeCache.txt) \
-	  cc python3
+	  cc $(DEBIAN_PYTHON) $(DEB_EDITOR)
 
+# The Python package as a wheel in out/, by Debian's python3 (the one the
+# build's tests use), whichever python3 comes first on PATH.
+python-wheel: deps
+	$(DEBIAN_PYTHON) -m pip wheel --no-build-isolation --no-index --no-deps \
+	  --wheel-dir out python/
+	@ls out/chanbase-*.whl
+
+# BENCH_BASE: the revision whose library the hot reads are timed against,
+# alternately in one process.
+BENCH_BASE ?= HEAD~1
 bench: all
 	$(BUILD)/bench/chanbase_bench
+	bench/build-base.sh $(BUILD)/bench/base $(BENCH_BASE)
+	$(BUILD)/bench/chanbase_bench_vs $(BUILD)/bench/base/libchanbase-base.so \
+	  $$(readlink -f $(BUILD)/libchanbase.so)
+	$(BUILD)/cli/bench/chanbase_tool_bench
 	CHANBASE_LIBRARY=$(BUILD)/libchanbase.so.1 \
 	  CHANBASE_TOOL_LIBRARY=$(BUILD)/cli/api/libchanbase-tool.so.1 \
 	  /usr/bin/python3 python/bench/bench_binding.py $(BUILD)/cli/chanbase
@@ -161,5 +183,5 @@ bench-web: all web-deps
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SAN_BUILD) $(FUZZ_BUILD) \
-	       $(DEB_BUILD) $(SDK_DIR) out/$(SDK_NAME).zip out/chanbase_*.deb \
+	       $(DEB_BUILD) $(SDK_DIR) out/$(SDK_NAME).zip out/*.deb \
 	       build-web out/web

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "Checksum.h"
+#include "Databases.h"
+#include "Fastest.h"
 #include "Dbmanagement.h"
 #include "Fileformat.h"
 #include "Fixture.h"
@@ -35,53 +37,34 @@ namespace fmt = chanbase::format;
 using chanbase::CDBManagement;
 using chanbase_image::DbImage;
 
-constexpr int kSats = 200;
-constexpr int kTPs = 3000;
-constexpr int kProgs = 4000;
+using chanbase_bench::FullDatabase;
+using chanbase_bench::kProgs;
 
-// ---- Data ------------------------------------------------------------------
+// The sort's hard inputs: the names of every program, in slot order, of a
+// database whose node IDs ascend with the slot.
+struct SortCase {
+  const char* name;   // the benchmark's
+  const char* label;  // the table's
+  std::string (*programName)(int p);
+};
 
-std::string RandomName(std::mt19937& rng) {
-  static const char kChars[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 +-";
-  std::string name(3 + rng() % 18, ' ');
-  for (char& c : name) c = kChars[rng() % (sizeof kChars - 1)];
-  return name;
+std::string Digits(int p, int width) {
+  std::string s(width, '0');
+  for (int i = width - 1; i >= 0 && p > 0; --i, p /= 10)
+    s[i] = static_cast<char>('0' + p % 10);
+  return s;
 }
 
-// A full database: every slot used, transponders spread over the
-// satellites, programs on random transponders with random names, kinds and
-// flag bit 6. With namesInOrder the names ascend with the slot and the
-// program numbers (so the node IDs) are a random permutation; otherwise the
-// names are random and the node IDs ascend with the slot.
-DbImage FullDatabase(bool namesInOrder) {
-  std::mt19937 rng(namesInOrder ? 2 : 1);
-  DbImage db;
-  for (int s = 0; s < kSats; ++s)
-    db.SetSat(s, chanbase_image::MakeSat(static_cast<uint8_t>(s)));
-  for (int t = 0; t < kTPs; ++t)
-    db.SetTP(t, chanbase_image::MakeTP(static_cast<uint8_t>(t % kSats),
-                                      static_cast<uint8_t>(t)));
-  std::vector<std::string> names(kProgs);
-  for (std::string& n : names) n = RandomName(rng);
-  std::vector<int> numbers(kProgs);
-  std::iota(numbers.begin(), numbers.end(), 0);
-  if (namesInOrder) {
-    std::sort(names.begin(), names.end());  // unsigned bytes, like the lists
-    std::shuffle(numbers.begin(), numbers.end(), rng);
-  }
-  for (int p = 0; p < kProgs; ++p) {
-    const int tp = static_cast<int>(rng() % kTPs);
-    ProgNodeParam r = chanbase_image::MakeProg(
-        names[p].c_str(), static_cast<uint8_t>(tp % kSats),
-        static_cast<uint16_t>(tp), rng() % 4 == 0 ? 2 : 1,
-        static_cast<uint16_t>(numbers[p]), static_cast<uint8_t>(p));
-    r.ProgFlags = static_cast<uint8_t>((r.ProgFlags & ~0x40) |
-                                       ((rng() & 1) << 6));
-    db.SetProg(p, r);
-  }
-  return db;
-}
+const SortCase kSortCases[] = {
+    {"sort_short_in_order", "sort 4000, short names in order",
+     [](int p) { return "P" + Digits(p, 4); }},
+    {"sort_one_short_name", "sort 4000, one short name for all",
+     [](int) { return std::string("News"); }},
+    {"sort_one_long_name", "sort 4000, one 63-byte name for all",
+     [](int) { return std::string(63, 'L'); }},
+    {"sort_long_prefix_in_order", "sort 4000, 63 bytes in order, 58 alike",
+     [](int p) { return std::string(58, 'C') + Digits(p, 5); }},
+};
 
 struct Files {
   chanbase_test::TempDir dir;
@@ -89,6 +72,7 @@ struct Files {
   std::string ordered;  // FullDatabase(true)
   std::vector<uint8_t> randomBytes;
   std::vector<uint8_t> orderedBytes;
+  std::map<std::string, std::string> sortCases;  // by SortCase::name
 };
 Files* g_files = nullptr;
 
@@ -310,12 +294,11 @@ void BM_MoveByVisible(benchmark::State& state) {
 // ---- Sort --------------------------------------------------------------------
 
 
-// Sorts n programs of a database by key. The records go back to their
-// first order between runs by a sort by the other key that the database
-// has in order (node ID for the random one, name for the ordered one).
-void SortBench(benchmark::State& state, bool ordered, int key, int n) {
-  const std::string& path = ordered ? g_files->ordered : g_files->random;
-  const int restoreKey = ordered ? SORT_BY_NAME : SORT_BY_NODEID;
+// Sorts n programs of the database at path by key. The records go back to
+// their first order between runs by a sort by restoreKey, which the
+// database has in order.
+void SortFile(benchmark::State& state, const std::string& path,
+              int restoreKey, int key, int n) {
   MustLoad(path);
   const std::vector<ProgNodeParam> before = VisibleRecords<ProgNodeParam>(
       LIST_PROG);
@@ -335,10 +318,16 @@ void SortBench(benchmark::State& state, bool ordered, int key, int n) {
   }
 }
 
+// The random database's node IDs ascend, the ordered one's names.
+void SortBench(benchmark::State& state, bool ordered, int key, int n) {
+  SortFile(state, ordered ? g_files->ordered : g_files->random,
+           ordered ? SORT_BY_NAME : SORT_BY_NODEID, key, n);
+}
+
 // std::sort of the same records by the same compare.
-void SortFloor(benchmark::State& state, bool ordered, int key, int n) {
-  const std::vector<ProgNodeParam> all =
-      LoadedRecords(ordered ? g_files->ordered : g_files->random).progs;
+void SortFloorOf(benchmark::State& state, const std::string& path, int key,
+                 int n) {
+  const std::vector<ProgNodeParam> all = LoadedRecords(path).progs;
   std::vector<ProgNodeParam> recs;
   for (int i = 0; i < n; ++i) recs.push_back(all[i * (kProgs / n)]);
   std::vector<ProgNodeParam> work;
@@ -352,6 +341,10 @@ void SortFloor(benchmark::State& state, bool ordered, int key, int n) {
               });
     benchmark::ClobberMemory();
   }
+}
+
+void SortFloor(benchmark::State& state, bool ordered, int key, int n) {
+  SortFloorOf(state, ordered ? g_files->ordered : g_files->random, key, n);
 }
 
 // ---- Growth --------------------------------------------------------------------
@@ -505,14 +498,19 @@ int PrintTables(const std::map<std::string, double>& t) {
       {"sort 4000 by transponder", "sort_key/2", "std_sort_key/2", 2, 0},
       {"sort 4000 by satellite", "sort_key/3", "std_sort_key/3", 2, 0},
       {"sort 4000 by flag bit 6 (2 values)", "sort_key/4", "std_sort_key/4", 0,
-       0},
-      {"sort 4000, names in order (worst)", "sort_worst", "std_sort_worst", 0,
-       0.030},
+       0.020},
+      {"sort 4000, names in order", "sort_worst", "std_sort_worst", 0,
+       0.020},
+  };
+  for (const SortCase& c : kSortCases)
+    rows.push_back({c.label, c.name, std::string("std_") + c.name, 0, 0.020});
+  for (Row r : std::vector<Row>{
       {"select all 4000, unselect", "select_all", "", 0, 0},
       {"delete every 2nd, refill (AddNode)", "delete_refill", "", 0, 0},
       {"select 500, move by node ID", "move_id", "", 0, 0},
       {"select 500, move by visible index", "move_visible", "", 0, 0},
-  };
+  })
+    rows.push_back(r);
   for (int n : {250, 500, 1000, 2000}) {
     rows.push_back({"sort " + std::to_string(n) + " of 4000 by name",
                     "sort_n/" + std::to_string(n),
@@ -601,15 +599,7 @@ int PrintTables(const std::map<std::string, double>& t) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  // One CPU for the whole run: an operation and its floor then meet the
-  // same caches, and no migration lands in the middle of either.
-  const int cpu = sched_getcpu();
-  if (cpu >= 0) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    sched_setaffinity(0, sizeof one, &one);
-  }
+  chanbase_bench::StayOnThisCpu();
   Files files;
   files.random = files.dir.File("random.db");
   files.ordered = files.dir.File("ordered.db");
@@ -618,19 +608,18 @@ int main(int argc, char** argv) {
   if (!chanbase_image::WriteFile(files.random, files.randomBytes) ||
       !chanbase_image::WriteFile(files.ordered, files.orderedBytes))
     return 1;
+  for (const SortCase& c : kSortCases) {
+    std::vector<std::string> names(kProgs);
+    for (int p = 0; p < kProgs; ++p) names[p] = c.programName(p);
+    const std::string path = files.dir.File(std::string(c.name) + ".db");
+    if (!chanbase_image::WriteFile(path, FullDatabase(false, &names).Bytes()))
+      return 1;
+    files.sortCases[c.name] = path;
+  }
   g_files = &files;
 
   auto reg = [](const std::string& name, auto fn) {
-    return benchmark::RegisterBenchmark(name.c_str(), fn)
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime()
-        ->MinTime(0.1)
-        ->Repetitions(5)
-        ->ComputeStatistics("min",
-                            [](const std::vector<double>& v) {
-                              return *std::min_element(v.begin(), v.end());
-                            })
-        ->ReportAggregatesOnly(true);
+    return chanbase_bench::RegisterFastest(name, fn, 5, 0.1);
   };
   reg("load", BM_Load);
   reg("load_floor", BM_LoadFloor);
@@ -659,6 +648,15 @@ int main(int argc, char** argv) {
   reg("std_sort_worst", [](benchmark::State& s) {
     SortFloor(s, true, SORT_BY_NAME, kProgs);
   });
+  for (const SortCase& c : kSortCases) {
+    const std::string path = files.sortCases[c.name];
+    reg(c.name, [=](benchmark::State& s) {
+      SortFile(s, path, SORT_BY_NODEID, SORT_BY_NAME, kProgs);
+    });
+    reg(std::string("std_") + c.name, [=](benchmark::State& s) {
+      SortFloorOf(s, path, SORT_BY_NAME, kProgs);
+    });
+  }
   for (int n : {250, 500, 1000, 2000}) {
     reg("sort_n/" + std::to_string(n), [=](benchmark::State& s) {
       SortBench(s, false, SORT_BY_NAME, n);

@@ -2,7 +2,6 @@
 // FILE. The rows give the order, a changed name renames, a row left out
 // deletes its program (or with --keep-missing puts it behind the others).
 // Every row is checked against FILE before the first change.
-#include <CLI/CLI.hpp>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -207,32 +206,34 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
   });
 }
 
-CommandRun DefineApply(CLI::App* cmd) {
-  cmd->description(
-      "Apply a table exported from FILE and edited in a spreadsheet.");
+CommandRun DefineApply(CommandSpec* spec) {
+  spec->about = "Apply a table exported from FILE and edited in a spreadsheet.";
   struct Args {
     SaveOptions save;
     std::string table;
     bool keepMissing = false;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(cmd);
-  cmd->add_option("TABLE", a->table, "the edited CSV export of FILE")
-      ->required()
-      ->type_name("");
-  cmd->add_flag("--keep-missing", a->keepMissing,
-                "keep the programs whose rows were removed, behind the "
-                "others, instead of deleting them");
-  cmd->footer(std::string(
+  a->save.Add(spec);
+  spec->Argument("TABLE", &a->table, "the edited CSV export of FILE");
+  spec->Flag("--keep-missing", &a->keepMissing,
+             "keep the programs whose rows were removed, behind the others, "
+             "instead of deleting them");
+  spec->footer =
+      std::string(
           "TABLE is what 'chanbase export FILE --format csv' wrote, edited:\n"
           "the order of its program rows becomes the program order, a changed\n"
-          "name (or name_bytes, the exact bytes in hex) renames, and a removed\n"
+          "name (or name_bytes, the exact bytes in hex) renames, and a "
+          "removed\n"
           "row deletes its program. Rows are matched by the id column, so the\n"
           "table must come from FILE as it is now. A ' that export put before\n"
-          "a name starting with =, +, - or @ is taken off. A row that names no\n"
+          "a name starting with =, +, - or @ is taken off. A row that names "
+          "no\n"
           "program of FILE, a repeated row, a name that does not fit, or a\n"
           "change of any other column is refused with its line number before\n"
-          "anything changes. Satellite and transponder rows change nothing.\n") + kSaveHelp);
+          "anything changes. Satellite and transponder rows change "
+          "nothing.\n") +
+      kSaveHelp;
   return [a] { return RunApply(a->save.Parsed(), a->table, a->keepMissing); };
 }
 

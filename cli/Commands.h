@@ -2,10 +2,9 @@
 // status and prints its errors to stderr, prefixed with "chanbase: ".
 //
 // Each command is also defined for the command line beside its Run, as
-// the tool's table in main.cc names them: its Define gives the parser's
-// subcommand its line of help, its arguments, options and footer, bound to
-// state of its own, and returns what runs the command once the line is
-// parsed.
+// the tool's table in main.cc names them: its Define writes into the spec
+// its line of help, its arguments, options and footer, bound to state of
+// its own, and returns what runs the command once the line is parsed.
 #ifndef CHANBASE_CLI_COMMANDS_H_
 #define CHANBASE_CLI_COMMANDS_H_
 
@@ -13,34 +12,31 @@
 #include <string>
 #include <vector>
 
+#include "CommandSpec.h"
 #include "Console.h"
 #include "Database.h"
 #include "EditSession.h"
 #include "Names.h"
 
-namespace CLI {
-class App;
-}  // namespace CLI
-
 namespace chanbase_cli {
 
 using CommandRun = std::function<int()>;
-using CommandDefine = CommandRun (*)(CLI::App* cmd);
+using CommandDefine = CommandRun (*)(CommandSpec* spec);
 
-CommandRun DefineInfo(CLI::App* cmd);
-CommandRun DefineList(CLI::App* cmd);
-CommandRun DefineTree(CLI::App* cmd);
-CommandRun DefineCheck(CLI::App* cmd);
-CommandRun DefineExport(CLI::App* cmd);
-CommandRun DefineSample(CLI::App* cmd);
-// sort, delete, move and rename, by the subcommand's name (Verbs.h).
-CommandRun DefineEditVerb(CLI::App* cmd);
-CommandRun DefineReorder(CLI::App* cmd);
-CommandRun DefineApply(CLI::App* cmd);
-CommandRun DefineCopy(CLI::App* cmd);
-CommandRun DefineEdit(CLI::App* cmd);
-CommandRun DefineDiff(CLI::App* cmd);
-CommandRun DefineDupes(CLI::App* cmd);
+CommandRun DefineInfo(CommandSpec* spec);
+CommandRun DefineList(CommandSpec* spec);
+CommandRun DefineTree(CommandSpec* spec);
+CommandRun DefineCheck(CommandSpec* spec);
+CommandRun DefineExport(CommandSpec* spec);
+CommandRun DefineSample(CommandSpec* spec);
+// sort, delete, move and rename, by spec->name (Verbs.h).
+CommandRun DefineEditVerb(CommandSpec* spec);
+CommandRun DefineReorder(CommandSpec* spec);
+CommandRun DefineApply(CommandSpec* spec);
+CommandRun DefineCopy(CommandSpec* spec);
+CommandRun DefineEdit(CommandSpec* spec);
+CommandRun DefineDiff(CommandSpec* spec);
+CommandRun DefineDupes(CommandSpec* spec);
 
 int RunInfo(const std::string& path);
 int RunList(const std::string& path, const std::string& what,

@@ -1,5 +1,4 @@
 // The subcommands that compare: diff of two files, the duplicates of one.
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 
@@ -50,15 +49,15 @@ int RunDupes(const std::string& path) {
   return kExitOk;
 }
 
-CommandRun DefineDiff(CLI::App* cmd) {
-  cmd->description("List the records that differ between two database files.");
+CommandRun DefineDiff(CommandSpec* spec) {
+  spec->about = "List the records that differ between two database files.";
   struct Args {
     std::string a, b;
   };
   const auto a = std::make_shared<Args>();
-  cmd->add_option("A", a->a, "database file")->required()->type_name("");
-  cmd->add_option("B", a->b, "database file")->required()->type_name("");
-  cmd->footer(
+  spec->Argument("A", &a->a, "database file");
+  spec->Argument("B", &a->b, "database file");
+  spec->footer =
       "Records are matched by their bytes and those of their satellite and\n"
       "transponder, not by node ID, which every save renumbers; program\n"
       "numbers and references, which a save rewrites, are not compared.\n"
@@ -67,17 +66,16 @@ CommandRun DefineDiff(CLI::App* cmd) {
       "ID (of A for what A holds, of B for what B holds). A move is reported\n"
       "for the records outside the longest run that keeps its order.\n"
       "Exit status: 0 the same records in the same order, 1 they differ, 2\n"
-      "a file cannot be read.\n");
+      "a file cannot be read.\n";
   return [a] { return RunDiff(a->a, a->b); };
 }
 
-CommandRun DefineDupes(CLI::App* cmd) {
-  cmd->description(
-      "List the programs with the same name on the same transponder.");
+CommandRun DefineDupes(CommandSpec* spec) {
+  spec->about = "List the programs with the same name on the same transponder.";
   const auto file = std::make_shared<std::string>();
-  AddFileArgument(cmd, file.get());
-  cmd->footer(
-      "'chanbase delete FILE --duplicates' keeps the first of each group.\n");
+  AddFileArgument(spec, file.get());
+  spec->footer =
+      "'chanbase delete FILE --duplicates' keeps the first of each group.\n";
   return [file] { return RunDupes(*file); };
 }
 

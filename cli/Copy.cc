@@ -2,7 +2,6 @@
 // transponders and satellites. FILE's own satellite or transponder is used
 // where it has one with the same bytes; what FILE lacks is added. Whether
 // every list has room is known before the first record goes in.
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -200,25 +199,21 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
   });
 }
 
-CommandRun DefineCopy(CLI::App* cmd) {
-  cmd->description(
+CommandRun DefineCopy(CommandSpec* spec) {
+  spec->about =
       "Copy programs of another file, with their transponders and "
-      "satellites.");
+      "satellites.";
   struct Args {
     SaveOptions save;
     std::string from;
     std::vector<std::string> progs;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(cmd);
-  cmd->add_option("--from", a->from, "the file to copy from")
-      ->required()
-      ->type_name("OTHER");
-  cmd->add_option("--prog", a->progs, "program IDs in OTHER")
-      ->required()
-      ->expected(1, -1)
-      ->type_name("ID");
-  cmd->footer(std::string(
+  a->save.Add(spec);
+  spec->Value("--from", &a->from, "the file to copy from", "OTHER", true);
+  spec->Values("--prog", &a->progs, "program IDs in OTHER", "ID", true);
+  spec->footer =
+      std::string(
           "The programs are added behind FILE's, in the order given, through\n"
           "the library's AddNode. Each brings its transponder and satellite:\n"
           "where FILE has a satellite with the same bytes, or a transponder\n"
@@ -226,7 +221,8 @@ CommandRun DefineCopy(CLI::App* cmd) {
           "the record is added too. When a list of FILE has no room for all\n"
           "that the copy adds (200 satellites, 3000 transponders, 4000\n"
           "programs), nothing is changed. IDs are those of 'chanbase list\n"
-          "OTHER progs'.\n") + kSaveHelp);
+          "OTHER progs'.\n") +
+      kSaveHelp;
   return [a] { return RunCopy(a->save.Parsed(), a->from, a->progs); };
 }
 

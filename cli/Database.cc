@@ -134,7 +134,6 @@ bool ParseNumber(const std::string& text, int64_t* value) {
   return true;
 }
 
-
 int ParseOrFail(const std::string& text, const char* what, int64_t* value) {
   if (ParseNumber(text, value)) return kExitOk;
   PrintError(std::string("bad ") + what + " '" + Shown(text) +
@@ -152,7 +151,8 @@ int ResolveId(const Database& db, int32_t list, const std::string& text,
                     : list == LIST_TP ? Kind{"transponder", "tps"}
                                       : Kind{"program", "progs"};
   int64_t v;
-  const int rc = ParseOrFail(text, (std::string(kind.noun) + " ID").c_str(), &v);
+  const int rc =
+      ParseOrFail(text, (std::string(kind.noun) + " ID").c_str(), &v);
   if (rc != kExitOk) return rc;
   const int found = list == LIST_SAT  ? db.SatIndex(v)
                     : list == LIST_TP ? db.TPIndex(v)

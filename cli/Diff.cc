@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "Text.h"
@@ -88,7 +89,8 @@ void MatchBy(const std::vector<std::string>& ka,
     std::vector<int> js;
     std::size_t next = 0;
   };
-  std::unordered_map<std::string, Waiting> waiting;
+  // The keys stay in kb for as long as the map lives.
+  std::unordered_map<std::string_view, Waiting> waiting;
   waiting.reserve(kb.size());
   for (std::size_t j = 0; j < kb.size(); ++j)
     if ((*bToA)[j] == kNone) waiting[kb[j]].js.push_back(static_cast<int>(j));

@@ -1,5 +1,4 @@
 // The subcommands that only read: info, list, tree, check, export.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -172,7 +171,8 @@ int RunList(const std::string& path, const std::string& what,
       if (tpId >= 0 && r.TPNodeID != tpId) continue;
       rows.push_back({s(i), s(r.NodeID), s(r.ProgNumber), s(r.SatNodeID),
                       s(r.TPNodeID), s(r.ServiceType),
-                      s((r.ProgFlags >> 6) & 1), ProgName(r, nullptr, encoding)});
+                      s((r.ProgFlags >> 6) & 1),
+                      ProgName(r, nullptr, encoding)});
     }
     PrintTable({"index", "id", "number", "sat", "tp", "type", "bit6", "name"},
                rows, true);
@@ -199,7 +199,8 @@ int RunTree(const std::string& path) {
   for (const SatNodeParam& sat : db.sats()) {
     std::cout << "satellite " << int{sat.NodeID} << ": "
               << Plural(db.TPsOfSat(sat.NodeID), "transponder", "transponders")
-              << ", " << Plural(db.ProgsOfSat(sat.NodeID), "program", "programs")
+              << ", "
+              << Plural(db.ProgsOfSat(sat.NodeID), "program", "programs")
               << '\n';
     for (const TPNodeParam& tp : db.tps()) {
       if (tp.SatNodeID != sat.NodeID) continue;
@@ -276,8 +277,8 @@ int RunCheck(const std::string& path) {
     std::cout << Shown(path) << ": no problems found\n";
     return kExitOk;
   }
-  std::cout << Shown(path) << ": " << Plural(problems.size(), "problem", "problems")
-            << " found\n";
+  std::cout << Shown(path) << ": "
+            << Plural(problems.size(), "problem", "problems") << " found\n";
   return kExitFailed;
 }
 
@@ -295,83 +296,75 @@ int RunExport(const std::string& path, const std::string& format,
 namespace {
 
 // FILE, the argument of every command that only reads.
-std::shared_ptr<std::string> AddFile(CLI::App* cmd) {
+std::shared_ptr<std::string> AddFile(CommandSpec* spec) {
   auto file = std::make_shared<std::string>();
-  AddFileArgument(cmd, file.get());
+  AddFileArgument(spec, file.get());
   return file;
 }
 
 }  // namespace
 
-CommandRun DefineInfo(CLI::App* cmd) {
-  cmd->description(
-      "Show the file's lengths, checksum, trailer and record counts.");
-  const auto file = AddFile(cmd);
+CommandRun DefineInfo(CommandSpec* spec) {
+  spec->about = "Show the file's lengths, checksum, trailer and record counts.";
+  const auto file = AddFile(spec);
   return [file] { return RunInfo(*file); };
 }
 
-CommandRun DefineList(CLI::App* cmd) {
-  cmd->description(
-      "List satellites, transponders or programs by visible index.");
+CommandRun DefineList(CommandSpec* spec) {
+  spec->about = "List satellites, transponders or programs by visible index.";
   struct Args {
     std::string file, what, sat, tp;
     NameEncoding encoding = NameEncoding::kBytes;
   };
   const auto a = std::make_shared<Args>();
-  AddFileArgument(cmd, &a->file);
-  cmd->add_option("WHAT", a->what, "sats, tps or progs")
-      ->required()
-      ->type_name("")
-      ->check(CLI::IsMember({"sats", "tps", "progs"}));
-  cmd->add_option("--sat", a->sat, "only records of satellite ID")
-      ->type_name("ID");
-  cmd->add_option("--tp", a->tp, "only programs of transponder ID")
-      ->type_name("ID");
-  AddEncodingOption(cmd, &a->encoding);
+  AddFileArgument(spec, &a->file);
+  spec->Choice("WHAT", &a->what, "sats, tps or progs", "",
+               {"sats", "tps", "progs"});
+  spec->Value("--sat", &a->sat, "only records of satellite ID", "ID");
+  spec->Value("--tp", &a->tp, "only programs of transponder ID", "ID");
+  AddEncodingOption(spec, &a->encoding);
   return [a] { return RunList(a->file, a->what, a->sat, a->tp, a->encoding); };
 }
 
-CommandRun DefineTree(CLI::App* cmd) {
-  cmd->description("Show satellites, their transponders and their programs.");
-  const auto file = AddFile(cmd);
+CommandRun DefineTree(CommandSpec* spec) {
+  spec->about = "Show satellites, their transponders and their programs.";
+  const auto file = AddFile(spec);
   return [file] { return RunTree(*file); };
 }
 
-CommandRun DefineCheck(CLI::App* cmd) {
-  cmd->description(
-      "Report what would go wrong on the receiver or at the next save.");
-  const auto file = AddFile(cmd);
-  cmd->footer(
+CommandRun DefineCheck(CommandSpec* spec) {
+  spec->about =
+      "Report what would go wrong on the receiver or at the next save.";
+  const auto file = AddFile(spec);
+  spec->footer =
       "One line per problem: a checksum mismatch, broken format limits, a\n"
       "payload length that leaves region bytes outside the checksum,\n"
       "transponders and programs whose satellite or transponder is gone (a\n"
       "save drops them), programs of service types other than 1 and 2 (a save\n"
       "leaves them out), repeated program numbers, program names without\n"
       "their NUL, programs that lookups by node ID cannot reach.\n"
-      "Exit status: 0 clean, 1 problems found, 2 the file cannot be read.\n");
+      "Exit status: 0 clean, 1 problems found, 2 the file cannot be read.\n";
   return [file] { return RunCheck(*file); };
 }
 
-CommandRun DefineExport(CLI::App* cmd) {
-  cmd->description("Print every used record with its fields, as JSON or CSV.");
+CommandRun DefineExport(CommandSpec* spec) {
+  spec->about = "Print every used record with its fields, as JSON or CSV.";
   struct Args {
     std::string file, format;
     NameEncoding encoding = NameEncoding::kBytes;
   };
   const auto a = std::make_shared<Args>();
-  AddFileArgument(cmd, &a->file);
-  cmd->add_option("--format", a->format, "json or csv")
-      ->required()
-      ->type_name("FORMAT")
-      ->check(CLI::IsMember({"json", "csv"}));
-  AddEncodingOption(cmd, &a->encoding);
-  cmd->footer(
+  AddFileArgument(spec, &a->file);
+  spec->Choice("--format", &a->format, "json or csv", "FORMAT",
+               {"json", "csv"});
+  AddEncodingOption(spec, &a->encoding);
+  spec->footer =
       "JSON also carries each record's file bytes in hex. CSV is one table\n"
       "that a spreadsheet opens and saves back for 'chanbase apply': fields\n"
       "quoted as RFC 4180 quotes them, the name with \\\\ and \\xNN as 'list'\n"
       "shows them, and name_bytes, its exact bytes in hex; a name that\n"
       "starts with =, +, - or @ gets a ' in front, so that no spreadsheet\n"
-      "runs it as a formula.\n");
+      "runs it as a formula.\n";
   return [a] { return RunExport(a->file, a->format, a->encoding); };
 }
 

@@ -1,30 +1,25 @@
 #include "Options.h"
 
-#include <CLI/CLI.hpp>
-#include <string>
-
 namespace chanbase_cli {
 
-void AddFileArgument(CLI::App* cmd, std::string* file) {
-  cmd->add_option("FILE", *file, "database file")->required()->type_name("");
+void AddFileArgument(CommandSpec* spec, std::string* file) {
+  spec->Argument("FILE", file, "database file");
 }
 
-void AddEncodingOption(CLI::App* cmd, NameEncoding* encoding) {
-  cmd->add_option_function<std::string>(
-         "--encoding",
-         [encoding](const std::string& text) {
-           ParseNameEncoding(text, encoding);
-         },
-         std::string("how names read as text: ") + kNameEncodings +
-             "; bytes, the default, shows \\xNN outside printable ASCII")
-      ->type_name("ENC")
-      ->check([](const std::string& text) {
-        NameEncoding e;
-        return ParseNameEncoding(text, &e)
-                   ? std::string()
-                   : std::string("not one of ") + kNameEncodings;
-      });
+void AddEncodingOption(CommandSpec* spec, NameEncoding* encoding) {
+  spec->Encoding(encoding,
+                 std::string("how names read as text: ") + kNameEncodings +
+                     "; bytes, the default, shows \\xNN outside printable "
+                     "ASCII");
 }
+
+const char kCommonHelp[] =
+    "Records are named by node ID, as 'chanbase list' shows it. Names from\n"
+    "files show \\\\, \\\" and \\xNN for bytes outside printable ASCII.\n"
+    "Exit status: 0 success; 1 the operation failed, check found problems,\n"
+    "the file is no database the library loads, or the output could not\n"
+    "be written; 2 the file cannot be read at all or the command line is\n"
+    "wrong.\n";
 
 const char kSaveHelp[] =
     "FILE is loaded, changed in memory and saved to -o OUT, or with\n"
@@ -41,30 +36,26 @@ const char kSaveHelp[] =
     "FILE.bak or FILE followed by --backup=SUFFIX, before an in-place\n"
     "save; an existing backup is never replaced.\n";
 
-void SaveOptions::Add(CLI::App* cmd) {
+void SaveOptions::Add(CommandSpec* spec) {
   EditTarget* t = &target_;
-  cmd->add_option("FILE", t->file, "database file to edit")
-      ->required()
-      ->type_name("");
-  auto* out = cmd->add_option("-o,--output", t->out,
-                              "write the result to OUT, a new file")
-                  ->type_name("OUT");
-  auto* inPlace =
-      cmd->add_flag("--in-place", t->inPlace, "replace FILE with the result");
-  out->excludes(inPlace);
-  cmd->add_flag("--force", t->force, "replace OUT when it exists");
-  cmd->add_flag("-n,--dry-run", t->dryRun,
-                "print what the edit would change; write nothing");
-  AddEncodingOption(cmd, &t->encoding);
-  backup_ = cmd->add_flag("--backup{.bak}", t->backupSuffix,
-                          "with --in-place, keep FILE as FILE.bak (or FILE "
-                          "followed by --backup=SUFFIX) first")
-                ->type_name("");
+  spec->Argument("FILE", &t->file, "database file to edit");
+  const std::size_t out = spec->Value(
+      "-o,--output", &t->out, "write the result to OUT, a new file", "OUT");
+  spec->options[spec->Flag("--in-place", &t->inPlace,
+                           "replace FILE with the result")]
+      .excludes = static_cast<int>(out);
+  spec->Flag("--force", &t->force, "replace OUT when it exists");
+  spec->Flag("-n,--dry-run", &t->dryRun,
+             "print what the edit would change; write nothing");
+  AddEncodingOption(spec, &t->encoding);
+  spec->FlagValue("--backup{.bak}", &t->backupSuffix, &backupGiven_,
+                  "with --in-place, keep FILE as FILE.bak (or FILE followed "
+                  "by --backup=SUFFIX) first");
 }
 
 EditTarget SaveOptions::Parsed() const {
   EditTarget t = target_;
-  t.backup = backup_ != nullptr && backup_->count() > 0;
+  t.backup = backupGiven_;
   return t;
 }
 

@@ -1,4 +1,4 @@
-// The options that several commands share, with their help: --encoding,
+// The options that several commands share, with their help: FILE, --encoding,
 // and the output options of every editing command (FILE, -o, --in-place,
 // --force, -n, --backup) with the notes that end their help.
 #ifndef CHANBASE_CLI_OPTIONS_H_
@@ -6,21 +6,21 @@
 
 #include <string>
 
+#include "CommandSpec.h"
 #include "EditSession.h"
 #include "Names.h"
-
-namespace CLI {
-class App;
-class Option;
-}  // namespace CLI
 
 namespace chanbase_cli {
 
 // FILE, the database file a command that only reads takes.
-void AddFileArgument(CLI::App* cmd, std::string* file);
+void AddFileArgument(CommandSpec* spec, std::string* file);
 
 // --encoding ENC: how names are shown and typed names read.
-void AddEncodingOption(CLI::App* cmd, NameEncoding* encoding);
+void AddEncodingOption(CommandSpec* spec, NameEncoding* encoding);
+
+// The tool's note on node IDs, names and exit statuses: the end of the
+// main help, and of each command's that has no footer of its own.
+extern const char kCommonHelp[];
 
 // What a save does, then the dry run and the backup: the end of every
 // editing command's help.
@@ -35,13 +35,13 @@ class SaveOptions {
   SaveOptions(const SaveOptions&) = delete;
   SaveOptions& operator=(const SaveOptions&) = delete;
 
-  void Add(CLI::App* cmd);
+  void Add(CommandSpec* spec);
   EditTarget Parsed() const;
 
  private:
   EditTarget target_;
   // Given counts even with an empty suffix, so its presence is kept apart.
-  CLI::Option* backup_ = nullptr;
+  bool backupGiven_ = false;
 };
 
 }  // namespace chanbase_cli

@@ -7,9 +7,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "EditSteps.h"
-
 #include "Console.h"
+#include "EditSteps.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {

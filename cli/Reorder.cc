@@ -3,7 +3,6 @@
 // transponder and satellite (a rescan writes those again as they were, in
 // other slots under other node IDs), then by name alone where the name is
 // unique on both sides.
-#include <CLI/CLI.hpp>
 #include <deque>
 #include <map>
 #include <memory>
@@ -293,32 +292,33 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
 
 }  // namespace
 
-CommandRun DefineReorder(CLI::App* cmd) {
-  cmd->description(
-      "Put the programs in the order of another file or of a table.");
+CommandRun DefineReorder(CommandSpec* spec) {
+  spec->about = "Put the programs in the order of another file or of a table.";
   struct Args {
     SaveOptions save;
     std::string like, order;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(cmd);
-  cmd->add_option("--like", a->like, "take the order of the file REF")
-      ->type_name("REF");
-  cmd->add_option("--order", a->order,
-                  "take the order of a table: the CSV export of a file, or "
-                  "one column of names")
-      ->type_name("TABLE.csv");
-  cmd->footer(std::string(
+  a->save.Add(spec);
+  spec->Value("--like", &a->like, "take the order of the file REF", "REF");
+  spec->Value("--order", &a->order,
+              "take the order of a table: the CSV export of a file, or one "
+              "column of names",
+              "TABLE.csv");
+  spec->footer =
+      std::string(
           "The programs of FILE that match one of the reference take its\n"
           "order, ahead of the others, which keep their own order behind\n"
           "them. With --like a program matches by its name together with the\n"
           "bytes of its transponder and satellite, which a rescan repeats in\n"
           "other slots under other node IDs, and then by name alone where the\n"
           "name is unique in both files. With --order it matches by name: the\n"
-          "table's exact name bytes when it has them, and the n-th time a name\n"
+          "table's exact name bytes when it has them, and the n-th time a "
+          "name\n"
           "comes names FILE's n-th program of that name. The tool lists the\n"
           "programs of the reference that FILE lacks and, with --like, those\n"
-          "matched by name alone.\n") + kSaveHelp);
+          "matched by name alone.\n") +
+      kSaveHelp;
   return [a] { return RunReorder(a->save.Parsed(), a->like, a->order); };
 }
 

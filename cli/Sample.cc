@@ -1,6 +1,5 @@
 // chanbase sample: a small synthetic database to try the tool on. Every
 // record is made up here; bytes the library does not interpret are zero.
-#include <CLI/CLI.hpp>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -8,6 +7,7 @@
 #include <system_error>
 
 #include "Commands.h"
+#include "Options.h"
 #include "DbImage.h"
 #include "PrivateDirectory.h"
 #include "Text.h"
@@ -103,20 +103,22 @@ int RunSample(const std::string& out, bool force) {
   return kExitOk;
 }
 
-CommandRun DefineSample(CLI::App* cmd) {
-  cmd->description("Write a small synthetic database to try the tool on.");
+CommandRun DefineSample(CommandSpec* spec) {
+  spec->about = "Write a small synthetic database to try the tool on.";
   struct Args {
     std::string out;
     bool force = false;
   };
   const auto a = std::make_shared<Args>();
-  cmd->add_option("OUT", a->out, "file to write")->required()->type_name("");
-  cmd->add_flag("--force", a->force, "replace OUT when it exists");
-  cmd->footer(
+  spec->Argument("OUT", &a->out, "file to write");
+  spec->Flag("--force", &a->force, "replace OUT when it exists");
+  spec->footer =
       "The database is synthetic, made up by the tool: 3 satellites, 5\n"
-      "transponders and 12 named programs (service type 1 for TV, 2 for radio,\n"
-      "by this sample's convention) with a valid checksum. It is no receiver's\n"
-      "real channel list.\n");
+      "transponders and 12 named programs (service type 1 for TV, 2 for "
+      "radio,\n"
+      "by this sample's convention) with a valid checksum. It is no "
+      "receiver's\n"
+      "real channel list.\n";
   return [a] { return RunSample(a->out, a->force); };
 }
 

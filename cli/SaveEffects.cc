@@ -29,7 +29,8 @@ std::string WhyDropped(const Database& db, const ProgNodeParam& prog) {
 
 SaveEffects EffectsOfSave(const Database& db) {
   SaveEffects e;
-  for (const TPNodeParam& t : db.tps()) e.tpsDropped += !WhyDropped(db, t).empty();
+  for (const TPNodeParam& t : db.tps())
+    e.tpsDropped += !WhyDropped(db, t).empty();
   for (const ProgNodeParam& p : db.progs()) {
     if (!WhyDropped(db, p).empty())
       ++e.progsDropped;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Options.h"
 
@@ -9,81 +10,65 @@ namespace chanbase_cli {
 
 namespace {
 
-void AddSortOptions(CLI::App* cmd, EditArgs* a) {
-  cmd->add_option("--by", a->key, "id, name, tp, sat or flag (bit 6)")
-      ->required()
-      ->type_name("KEY")
-      ->check(CLI::IsMember({"id", "name", "tp", "sat", "flag"}));
-  cmd->add_option("--sat", a->sat,
-                   "sort only the programs of satellite ID, in their places")
-      ->type_name("ID");
+void AddSortOptions(CommandSpec* spec, EditArgs* a) {
+  spec->Choice("--by", &a->key, "id, name, tp, sat or flag (bit 6)", "KEY",
+               {"id", "name", "tp", "sat", "flag"});
+  spec->Value("--sat", &a->sat,
+              "sort only the programs of satellite ID, in their places", "ID");
 }
 
-void AddDeleteOptions(CLI::App* cmd, EditArgs* a) {
-  cmd->add_option("--sat", a->sat,
-                   "satellite ID, with its programs and transponders; with "
-                   "a filter, only its programs are looked at")
-      ->type_name("ID");
-  cmd->add_option("--tp", a->tp,
-                   "transponder ID, with its programs; with a filter, only "
-                   "its programs are looked at")
-      ->type_name("ID");
-  cmd->add_option("--prog", a->progs, "program IDs")
-      ->expected(1, -1)
-      ->type_name("ID");
-  cmd->add_option("--type", a->type, "filter: programs of service type N")
-      ->type_name("N");
-  cmd->add_option("--name", a->glob,
-                   "filter: programs whose name, as list shows it, matches "
-                   "GLOB")
-      ->type_name("GLOB");
-  cmd->add_flag("--duplicates", a->duplicates,
-                  "programs that repeat the name of an earlier program on "
-                  "the same transponder (see: chanbase dupes)");
-  cmd->footer(
+void AddDeleteOptions(CommandSpec* spec, EditArgs* a) {
+  spec->Value("--sat", &a->sat,
+              "satellite ID, with its programs and transponders; with a "
+              "filter, only its programs are looked at",
+              "ID");
+  spec->Value("--tp", &a->tp,
+              "transponder ID, with its programs; with a filter, only its "
+              "programs are looked at",
+              "ID");
+  spec->Values("--prog", &a->progs, "program IDs", "ID");
+  spec->Value("--type", &a->type, "filter: programs of service type N", "N");
+  spec->Value("--name", &a->glob,
+              "filter: programs whose name, as list shows it, matches GLOB",
+              "GLOB");
+  spec->Flag("--duplicates", &a->duplicates,
+             "programs that repeat the name of an earlier program on the "
+             "same transponder (see: chanbase dupes)");
+  spec->footer =
       "GLOB is shell-style: * any text, ? one character, [abc], [a-z],\n"
       "[!abc]; quote it so the shell leaves it alone. It matches the name as\n"
       "'chanbase list' shows it under the same --encoding (\\\\ and \\xNN\n"
       "included); [*] and [?] match those characters themselves. --type and\n"
-      "--name together pick programs that match both.\n");
+      "--name together pick programs that match both.\n";
 }
 
-void AddMoveOptions(CLI::App* cmd, EditArgs* a) {
-  cmd->add_option("--prog", a->progs, "program IDs to move")
-      ->required()
-      ->type_name("ID")
-      ->expected(1, -1);
-  cmd->add_option("--to", a->toId, "program ID to move them to")
-      ->type_name("ID");
-  cmd->add_option("--to-index", a->toIndex, "visible index to move them to")
-      ->type_name("N");
-  cmd->footer(
+void AddMoveOptions(CommandSpec* spec, EditArgs* a) {
+  spec->Values("--prog", &a->progs, "program IDs to move", "ID", true);
+  spec->Value("--to", &a->toId, "program ID to move them to", "ID");
+  spec->Value("--to-index", &a->toIndex, "visible index to move them to", "N");
+  spec->footer =
       "The programs keep their order and go where the target\n"
       "stands: a single program moved to index N ends up at\n"
-      "index N.\n");
+      "index N.\n";
 }
 
-void AddRenameOptions(CLI::App* cmd, EditArgs* a) {
-  cmd->add_option("--prog", a->prog, "program ID")
-      ->required()
-      ->type_name("ID");
-  cmd->add_option("NAME", a->name,
-                   "new name, 1 to 63 bytes; \\\\, \\\" and \\xNN type a "
-                   "backslash, a double quote and any byte")
-      ->required()
-      ->type_name("");
-  cmd->footer(
+void AddRenameOptions(CommandSpec* spec, EditArgs* a) {
+  spec->Value("--prog", &a->prog, "program ID", "ID", true);
+  spec->Argument("NAME", &a->name,
+                 "new name, 1 to 63 bytes; \\\\, \\\" and \\xNN type a "
+                 "backslash, a double quote and any byte");
+  spec->footer =
       "NAME is typed as names are shown: \\\\ for a backslash, \\\" or \" for a\n"
       "double quote, \\xNN for the byte NN as it is (a DVB table selector\n"
       "such as \\x05 too); every other character is written by --encoding,\n"
       "byte for byte under the default. A backslash that starts none of\n"
-      "these is refused. Bytes behind the name's NUL stay as they were.\n");
+      "these is refused. Bytes behind the name's NUL stay as they were.\n";
 }
 
 struct Verb {
   const char* name;
   const char* about;
-  void (*addOptions)(CLI::App* cmd, EditArgs* args);
+  void (*addOptions)(CommandSpec* spec, EditArgs* args);
   EditStep (*step)(const EditArgs& args);
 };
 
@@ -107,8 +92,11 @@ EditVerbs AddEditVerbs(CLI::App* app, EditArgs* a) {
   static_assert(kCount == 4, "EditVerbs has a member for each verb");
   CLI::App* cmds[kCount];
   for (std::size_t k = 0; k < kCount; ++k) {
-    cmds[k] = app->add_subcommand(kVerbs[k].name, kVerbs[k].about);
-    kVerbs[k].addOptions(cmds[k], a);
+    CommandSpec spec;
+    spec.about = kVerbs[k].about;
+    kVerbs[k].addOptions(&spec, a);
+    cmds[k] = app->add_subcommand(kVerbs[k].name);
+    BuildCommand(cmds[k], spec);
   }
   return {cmds[0], cmds[1], cmds[2], cmds[3]};
 }
@@ -121,21 +109,23 @@ EditStep ParsedStep(const EditVerbs& v, const EditArgs& a) {
   return EditStep();
 }
 
-CommandRun DefineEditVerb(CLI::App* cmd) {
+CommandRun DefineEditVerb(CommandSpec* spec) {
   const Verb* verb = nullptr;
   for (const Verb& v : kVerbs)
-    if (cmd->get_name() == v.name) verb = &v;
+    if (spec->name == v.name) verb = &v;
   if (verb == nullptr) return nullptr;
   struct Args {
     SaveOptions save;
     EditArgs edit;
   };
   const auto a = std::make_shared<Args>();
-  cmd->description(verb->about);
+  spec->about = verb->about;
   // FILE and the output options first, as every editing command has them.
-  a->save.Add(cmd);
-  verb->addOptions(cmd, &a->edit);
-  cmd->footer(cmd->get_footer() + kSaveHelp);
+  a->save.Add(spec);
+  verb->addOptions(spec, &a->edit);
+  spec->footer =
+      (spec->footer.empty() ? std::string(kCommonHelp) : spec->footer) +
+      kSaveHelp;
   return [a, verb] {
     const EditTarget target = a->save.Parsed();
     a->edit.encoding = target.encoding;

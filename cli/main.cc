@@ -2,6 +2,7 @@
 // the command line, through the library's exports like any host.
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -13,7 +14,9 @@
 #endif
 
 #include "Backup.h"
+#include "CommandLine.h"
 #include "Commands.h"
+#include "Options.h"
 #include "Text.h"
 #include "chanbase/Chanbase.h"
 
@@ -113,24 +116,26 @@ int Run(int argc, char** argv) {
                            "." + std::to_string(CHANBASE_VERSION_MINOR) + "." +
                            std::to_string(CHANBASE_VERSION_PATCH),
                        "Print the version and exit");
-  // Each command's help ends with this note too (commands take the
-  // footer that stands when they are made); the main help adds a pointer
-  // to them, after the last one is made.
-  const std::string commonNote =
-      "Records are named by node ID, as 'chanbase list' shows it. Names from\n"
-      "files show \\\\, \\\" and \\xNN for bytes outside printable ASCII.\n"
-      "Exit status: 0 success; 1 the operation failed, check found problems,\n"
-      "the file is no database the library loads, or the output could not\n"
-      "be written; 2 the file cannot be read at all or the command line is\n"
-      "wrong.\n";
-  app.footer(commonNote);
+  // Each command's help ends with the tool's note too, unless it has a
+  // footer of its own (commands take the footer that stands when they are
+  // made); the main help adds a pointer to them, after the last one is made.
+  app.footer(kCommonHelp);
 
-  std::vector<std::pair<CLI::App*, CommandRun>> commands;
+  struct Parsed {
+    CLI::App* cmd;
+    std::function<void()> complete;
+    CommandRun run;
+  };
+  std::vector<Parsed> commands;
   for (const auto& c : kCommands) {
+    CommandSpec spec;
+    spec.name = c.name;
+    CommandRun run = c.define(&spec);
     CLI::App* cmd = app.add_subcommand(c.name);
-    commands.emplace_back(cmd, c.define(cmd));
+    commands.push_back({cmd, BuildCommand(cmd, spec), std::move(run)});
   }
-  app.footer("Run 'chanbase COMMAND --help' for each command.\n" + commonNote);
+  app.footer(std::string("Run 'chanbase COMMAND --help' for each command.\n") +
+             kCommonHelp);
 
   try {
     app.parse(argc, argv);
@@ -145,8 +150,11 @@ int Run(int argc, char** argv) {
       return CheckBackup("", "");
 
   try {
-    for (const auto& [cmd, run] : commands)
-      if (*cmd) return run();
+    for (const Parsed& c : commands) {
+      if (!*c.cmd) continue;
+      c.complete();
+      return c.run();
+    }
   } catch (const std::exception& e) {
     PrintError(std::string("unexpected failure: ") + e.what());
     return kExitFailed;

@@ -1,16 +1,20 @@
 # Installing on Linux: `cmake --install BUILD --prefix P` puts the library
-# (with its SONAME), the public headers, the chanbase tool and its man page,
-# a pkg-config file, a relocatable CMake package and the Python package
-# under P, in the places GNUInstallDirs names; `make deb` packs the same
-# files with CPack. Windows hosts get the kit of cmake/Windows.cmake instead;
-# other systems (the WebAssembly build among them) install nothing from
-# here. Included by the top CMakeLists.txt once every target exists.
+# (with its SONAME), the public headers, the chanbase tool with its man page
+# and documents, a pkg-config file, a relocatable CMake package and the
+# Python package under P, in the places GNUInstallDirs names. Each file
+# belongs to the component of the Debian package that ships it (lib, dev,
+# tool, python); tools/deb.sh packs each component on its own. Windows hosts
+# get the kit of cmake/Windows.cmake instead; other systems (the WebAssembly
+# build among them) install nothing from here. Included by the top
+# CMakeLists.txt once every target exists.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
 endif()
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+# The documents go with the tool, under its package's name.
+set(CHANBASE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/chanbase)
 
 # libchanbase.so -> libchanbase.so.1 -> libchanbase.so.1.0: hosts record the
 # major version, which changes only when the exports or the records do.
@@ -28,26 +32,32 @@ endforeach()
 set_property(TARGET chanbase PROPERTY INTERFACE_INCLUDE_DIRECTORIES
              ${chanbase_wrapped_includes})
 
+# The versioned files run programs; the plain .so link is for linking them.
 install(TARGETS chanbase EXPORT chanbaseTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          COMPONENT lib NAMELINK_COMPONENT dev
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The whole directory: every public header a host may include.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/chanbase
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev
   FILES_MATCHING PATTERN "*.h")
 
 # The tool's workflows for scripts and hosts (ChanbaseTool.h), beside the
-# library it works through.
+# library it works through; a library of its own name in Debian
+# (libchanbase-tool1), its link for linking with the headers.
 if(TARGET chanbase_tool_shared)
-  set_target_properties(chanbase_tool_shared PROPERTIES INSTALL_RPATH "$ORIGIN")
-  install(TARGETS chanbase_tool_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set_target_properties(chanbase_tool_shared PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
+  install(TARGETS chanbase_tool_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          COMPONENT tool-lib NAMELINK_COMPONENT dev)
 endif()
 
 # ---- CMake package: find_package(chanbase) gives chanbase::chanbase -------
 set(CHANBASE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/chanbase)
 install(EXPORT chanbaseTargets
   NAMESPACE chanbase::
-  DESTINATION ${CHANBASE_CMAKE_DIR})
+  DESTINATION ${CHANBASE_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(
   ${PROJECT_SOURCE_DIR}/cmake/chanbaseConfig.cmake.in
   ${CMAKE_BINARY_DIR}/chanbaseConfig.cmake
@@ -59,7 +69,7 @@ write_basic_package_version_file(
   COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/chanbaseConfig.cmake
               ${CMAKE_BINARY_DIR}/chanbaseConfigVersion.cmake
-  DESTINATION ${CHANBASE_CMAKE_DIR})
+  DESTINATION ${CHANBASE_CMAKE_DIR} COMPONENT dev)
 
 # ---- pkg-config ------------------------------------------------------------
 # Written at install time, so that its prefix is the one installed into
@@ -73,35 +83,69 @@ install(CODE "
                  \"${CMAKE_BINARY_DIR}/pkgconfig/chanbase.pc\" @ONLY)
   file(INSTALL \"${CMAKE_BINARY_DIR}/pkgconfig/chanbase.pc\"
        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
-")
+" COMPONENT dev)
 
-# ---- The tool and its man page ---------------------------------------------
+# A tree configured for any prefix but /usr finds its own library through a
+# path relative to each program, wherever it is installed or moved; in /usr
+# (the Debian packages) the system's loader finds it, and no search path is
+# written.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(CHANBASE_RELOCATABLE OFF)
+else()
+  set(CHANBASE_RELOCATABLE ON)
+endif()
+
+# ---- The tool, its man page and the documents ------------------------------
 if(TARGET chanbase_cli)
-  # The tool finds the library it came with, wherever the tree is moved.
-  file(RELATIVE_PATH chanbase_bin_to_lib /${CMAKE_INSTALL_BINDIR}
-       /${CMAKE_INSTALL_LIBDIR})
-  set_target_properties(chanbase_cli PROPERTIES
-    INSTALL_RPATH "$ORIGIN/${chanbase_bin_to_lib}")
-  install(TARGETS chanbase_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(CHANBASE_RELOCATABLE)
+    file(RELATIVE_PATH chanbase_bin_to_lib /${CMAKE_INSTALL_BINDIR}
+         /${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(chanbase_cli PROPERTIES
+      INSTALL_RPATH "$ORIGIN/${chanbase_bin_to_lib}")
+  endif()
+  install(TARGETS chanbase_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+          COMPONENT tool)
 
   # Made from the built tool's own --help and each command's, so the page
-  # lists every command the tool has.
+  # lists every command the tool has; the sections around them are
+  # cmake/chanbase.1.h2m's.
   find_program(CHANBASE_HELP2MAN help2man)
   if(NOT CHANBASE_HELP2MAN)
     message(FATAL_ERROR "help2man not found: run tools/deps.sh pkg, or "
                         "configure with -DCHANBASE_BUILD_CLI=OFF")
   endif()
   set(CHANBASE_MAN_PAGE ${CMAKE_BINARY_DIR}/man/chanbase.1.gz)
+  # The documents installed beside the page, which its SEE ALSO names.
+  file(GLOB chanbase_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+  set(chanbase_docs ${PROJECT_SOURCE_DIR}/README.md ${chanbase_docs})
   add_custom_command(OUTPUT ${CHANBASE_MAN_PAGE}
     COMMAND ${CMAKE_COMMAND} -DCHANBASE=$<TARGET_FILE:chanbase_cli>
             -DHELP2MAN=${CHANBASE_HELP2MAN} -DVERSION=${PROJECT_VERSION}
+            -DSECTIONS=${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
+            -DDOCDIR=${CMAKE_INSTALL_PREFIX}/${CHANBASE_DOC_DIR}
+            -DEDITOR=${CMAKE_INSTALL_FULL_DATADIR}/chanbase/chanbase-editor.html
+            "-DDOCUMENTS=${chanbase_docs}"
             -DOUT=${CHANBASE_MAN_PAGE}
             -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
     DEPENDS chanbase_cli ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m ${chanbase_docs}
     COMMENT "Writing the chanbase man page"
     VERBATIM)
   add_custom_target(chanbase_man ALL DEPENDS ${CHANBASE_MAN_PAGE})
-  install(FILES ${CHANBASE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CHANBASE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT tool)
+
+  # The documents the man page names, where it names them.
+  install(FILES ${chanbase_docs} DESTINATION ${CHANBASE_DOC_DIR} COMPONENT tool)
+
+  # The editor in the browser, one HTML file that opens from disk: made by
+  # `make web-build` (out/web/chanbase-editor.html), outside this build.
+  set(CHANBASE_EDITOR_PAGE "" CACHE FILEPATH
+      "The editor's single HTML file to install with the tool, if any")
+  if(CHANBASE_EDITOR_PAGE)
+    install(FILES ${CHANBASE_EDITOR_PAGE}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/chanbase COMPONENT tool)
+  endif()
 endif()
 
 # ---- The Python binding ----------------------------------------------------
@@ -111,7 +155,7 @@ endif()
 set(CHANBASE_PYTHON_DIR lib/python3/dist-packages CACHE STRING
     "Folder under the prefix for the Python package chanbase")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/chanbase
-  DESTINATION ${CHANBASE_PYTHON_DIR}
+  DESTINATION ${CHANBASE_PYTHON_DIR} COMPONENT python
   FILES_MATCHING PATTERN "*.py" PATTERN "py.typed"
   PATTERN "__pycache__" EXCLUDE)
 foreach(chanbase_linked libchanbase libchanbase-tool)
@@ -123,33 +167,36 @@ foreach(chanbase_linked libchanbase libchanbase-tool)
     message(STATUS \"Installing: \${link}\")
     file(CREATE_LINK \"${chanbase_python_to_lib}\"
          \"\${link}\" SYMBOLIC)
-  ")
+  " COMPONENT python)
 endforeach()
 
-# ---- Debian package (make deb) ---------------------------------------------
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME chanbase)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "channel database library and tool for a satellite receiver")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Chanbase reads, edits and writes the channel database file of a digital
-satellite receiver: its satellites, transponders and programs. This package
-holds the shared library libchanbase.so.1, its C headers with a pkg-config
-file and a CMake package for host developers, the chanbase command-line
-tool with its man page, and the Python module chanbase over the library.")
-set(CPACK_PACKAGE_CONTACT "Chanbase developers <chanbase@localhost>")
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-set(CPACK_STRIP_FILES ON)
-# The pkg-config file takes its prefix at install time: /usr, not the
-# staging folder.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
-include(CPack)
+# ---- Debian packages (make deb, tools/deb.sh) ------------------------------
+# Whoever builds the packages signs them: set this to a name and an address
+# that reaches them. The default takes DEBFULLNAME and DEBEMAIL, as Debian's
+# own tools do.
+if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+  set(chanbase_default_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+  set(chanbase_default_maintainer
+      "The Chanbase authors <maintainers@chanbase.invalid>")
+endif()
+set(CHANBASE_MAINTAINER "${chanbase_default_maintainer}" CACHE STRING
+    "Maintainer of the Debian packages: Name <address>")
+if(NOT CHANBASE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "CHANBASE_MAINTAINER must read 'Name <user@host.domain>', "
+                      "not '${CHANBASE_MAINTAINER}'")
+endif()
+
+# The symbols file of the library's package, from the one list of exports:
+# all 14 are there since the first release, and a build whose library
+# exports other names fails to package (tools/deb.sh checks it).
+set(CHANBASE_SYMBOLS_SINCE 1.0.0)
+set(symbols "libchanbase.so.${PROJECT_VERSION_MAJOR} libchanbase${PROJECT_VERSION_MAJOR} #MINVER#\n")
+string(APPEND symbols "* Build-Depends-Package: libchanbase-dev\n")
+foreach(name IN LISTS CHANBASE_EXPORTS_NAMES)
+  string(APPEND symbols " ${name}@Base ${CHANBASE_SYMBOLS_SINCE}\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/deb/symbols CONTENT "${symbols}")
 
 # ---- Tests: a host builds against the installed tree ----------------------
 # Left out of sanitized builds: their library leaves the sanitizer runtime to
@@ -168,7 +215,8 @@ if(CHANBASE_BUILD_TESTS AND TARGET chanbase_cli AND NOT CHANBASE_SANITIZE
   add_test(NAME chanbase_python
     COMMAND ${PROJECT_SOURCE_DIR}/python/run-tests.sh ${CHANBASE_PYTHON}
             -q -p no:cacheprovider
-            --basetemp=${CMAKE_BINARY_DIR}/python-tests)
+            --basetemp=${CMAKE_BINARY_DIR}/python-tests
+            --junitxml=${CMAKE_BINARY_DIR}/python-tests.xml)
   set_tests_properties(chanbase_python PROPERTIES ENVIRONMENT
     "CHANBASE_LIBRARY=$<TARGET_FILE:chanbase>;CHANBASE_TOOL_LIBRARY=$<TARGET_FILE:chanbase_tool_shared>;CHANBASE_TOOL=$<TARGET_FILE:chanbase_cli>;PYTHONDONTWRITEBYTECODE=1")
 endif()

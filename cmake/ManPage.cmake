@@ -1,10 +1,16 @@
 # Writes the chanbase man page, gzipped, from the built tool: help2man turns
 # `chanbase --help` into the page, and a COMMANDS section carries the
 # --help of every command the top-level help lists, so a new command shows
-# up without anyone editing the page.
+# up without anyone editing the page. SECTIONS adds the sections no help
+# holds (examples, files, environment, exit status, see also), with
+# @DOCDIR@ and @EDITOR@ where the documents and the editor are installed,
+# and @DOCUMENTS@ the list of DOCUMENTS (README.md and docs/*.md, installed
+# into DOCDIR), each with the title of its first line.
 #   cmake -DCHANBASE=tool -DHELP2MAN=help2man -DVERSION=1.0 -DOUT=chanbase.1.gz
-#         -P ManPage.cmake
-foreach(var CHANBASE HELP2MAN VERSION OUT)
+#         -DSECTIONS=chanbase.1.h2m -DDOCDIR=/usr/share/doc/chanbase
+#         -DEDITOR=/usr/share/chanbase/chanbase-editor.html
+#         "-DDOCUMENTS=README.md;docs/tool.md" -P ManPage.cmake
+foreach(var CHANBASE HELP2MAN VERSION OUT SECTIONS DOCDIR EDITOR DOCUMENTS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "ManPage.cmake needs -D${var}=...")
   endif()
@@ -66,8 +72,27 @@ endforeach()
 if(count EQUAL 0)
   message(FATAL_ERROR "no command found in chanbase --help")
 endif()
-string(APPEND include "[SEE ALSO]\nThe README of the source tree: the file format, the "
-       "records and the library's exports.\n")
+# Installed paths as roff shows them: a hyphen is \-.
+foreach(var DOCDIR EDITOR)
+  string(REPLACE "-" "\\-" ${var} "${${var}}")
+endforeach()
+set(DOCUMENTS_LIST "")
+foreach(document IN LISTS DOCUMENTS)
+  get_filename_component(name ${document} NAME)
+  if(name STREQUAL "README.md")
+    set(title "What Chanbase does, and where each document starts")
+  else()
+    file(STRINGS ${document} title LIMIT_COUNT 1)
+    string(REGEX REPLACE "^# *" "" title "${title}")
+  endif()
+  roff_verbatim(title "${title}")
+  string(REPLACE "-" "\\-" name "${name}")
+  string(APPEND DOCUMENTS_LIST ".TP\n.I ${name}\n${title}\n")
+endforeach()
+string(STRIP "${DOCUMENTS_LIST}" DOCUMENTS)
+file(READ ${SECTIONS} sections)
+string(CONFIGURE "${sections}" sections @ONLY)
+string(APPEND include "${sections}")
 file(WRITE ${dir}/chanbase.h2m "${include}")
 
 execute_process(

@@ -24,6 +24,21 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CHANBASE_WIN_BIN})
 # Only Windows' own DLLs are imported.
 add_link_options(-static)
 
+# ---- Version resources -----------------------------------------------------
+# chanbase_version_resource(target filename type description) gives target a
+# version resource: the file and product version of this build, the
+# description and the licence. type is 1 for a program, 2 for a DLL.
+enable_language(RC)
+function(chanbase_version_resource target filename type description)
+  set(CHANBASE_RC_FILENAME ${filename})
+  set(CHANBASE_RC_TYPE ${type})
+  set(CHANBASE_RC_DESCRIPTION ${description})
+  get_filename_component(CHANBASE_RC_NAME ${filename} NAME_WE)
+  set(rc ${CMAKE_BINARY_DIR}/generated/${target}-version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
 # ---- Module-definition files ---------------------------------------------
 # src/Chanbase.def is written for 32-bit Windows, where each plain export
 # name maps a __stdcall symbol. From it come a def to link the 64-bit DLL
@@ -59,6 +74,8 @@ endif()
 # ---- The DLL ---------------------------------------------------------------
 target_sources(chanbase PRIVATE ${PROJECT_SOURCE_DIR}/src/Dllentry_win.cc
                                 ${CHANBASE_LINK_DEF})
+chanbase_version_resource(chanbase Chanbase.dll 2
+  "Chanbase: the channel database of a digital satellite receiver")
 set_target_properties(chanbase PROPERTIES
   OUTPUT_NAME Chanbase
   PREFIX ""

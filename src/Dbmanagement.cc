@@ -16,35 +16,6 @@ CDBManagement::CDBManagement()
 
 CDBManagement::~CDBManagement() { FreeBytes(m_pImage); }
 
-template <class F>
-int32_t CDBManagement::WithList(int32_t kind, F&& f) {
-  // A list whose index could not be allocated at start-up serves nothing.
-  switch (kind) {
-    case LIST_SAT:
-      return m_SatList.HasIndex() ? f(m_SatList) : RESULT_FAILED;
-    case LIST_TP:
-      return m_TPList.HasIndex() ? f(m_TPList) : RESULT_FAILED;
-    case LIST_PROG:
-      return m_ProgList.HasIndex() ? f(m_ProgList) : RESULT_FAILED;
-    default:
-      return RESULT_FAILED;
-  }
-}
-
-int32_t CDBManagement::GetNodeParamByNodeID(int32_t kind, void* record,
-                                            int32_t nodeId) {
-  return WithList(kind, [&](auto& list) {
-    return list.GetNodeParamByNodeID(record, nodeId);
-  });
-}
-
-int32_t CDBManagement::GetNodeParamByVisibleIndex(int32_t kind, void* record,
-                                                  int32_t index) {
-  return WithList(kind, [&](auto& list) {
-    return list.GetNodeParamByVisibleIndex(record, index);
-  });
-}
-
 int32_t CDBManagement::SelectNode(int32_t kind, int32_t nodeId) {
   return WithList(kind, [&](auto& list) { return list.SelectNode(nodeId); });
 }
@@ -128,150 +99,6 @@ void DeleteStagedLists(StagedLists* lists) {
 }
 
 }  // namespace
-
-// ---- The region reader and writer ------------------------------------------
-// What the load makes of each list's region of the file, and what the save
-// writes back into it.
-
-template <class T>
-int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
-                                     uint32_t* slotSum) {
-  constexpr format::RegionLayout kRegion = T::kRegion;
-  constexpr int32_t kSlotSize = kRegion.slotSize;
-  static_assert(kRegion.slotCount == kCapacity, "one node per slot");
-  static_assert(kSlotSize < kRecordSize, "slot is the record's head");
-  const TablesCheck check(*this);
-  RemoveAll();
-  ClearTables();
-  m_bTablesValid = 0;
-  // The node IDs' bookkeeping and the slots numbered after the pass take
-  // 20 KB for programs: heap, not a host's stack.
-  struct Scratch {
-    typename T::LoadIDRule ids;
-    uint16_t later[kCapacity];
-  };
-  void* scratchMemory = HasIndex() ? AllocBytes(sizeof(Scratch)) : nullptr;
-  unsigned char* nodes = scratchMemory != nullptr
-                             ? NewNodes(kRegion.slotCount, kRecordSize)
-                             : nullptr;
-  if (nodes == nullptr) {
-    FreeBytes(scratchMemory);
-    return RESULT_READ_FAILED;
-  }
-  Scratch* scratch = new (scratchMemory) Scratch;
-  typename T::LoadIDRule& ids = scratch->ids;
-  uint16_t* later = scratch->later;
-  // One pass over the slots places the nodes, copies each slot's bytes into
-  // its node's record, whose tail bytes that carry nothing are 0, and
-  // builds the tables as a BuildTables over the nodes in slot order would;
-  // the slot bytes are summed a batch at a time, just before they are
-  // copied. Slots whose ID rests on all the slots are numbered after it.
-  ClearTables();
-  constexpr int32_t kBatch = 64;
-  constexpr std::size_t kStride = NodeStride(kRecordSize);
-  static_assert(kCapacity <= 65535, "slot numbers fit 16 bits");
-  int32_t laterCount = 0;
-  int32_t used = 0;
-  int32_t firstUnused = -1;
-  int32_t outOfRange = 0;
-  bool idsArePositions = true;
-  uint32_t sum = 0;
-  const uint8_t* bitmap = region + kRegion.bitmapOffset;
-  const uint8_t* slot = region + kRegion.slotsOffset;
-  unsigned char* at = nodes;
-  ListNode* prev = nullptr;
-  for (int32_t i = 0; i < kRegion.slotCount;
-       ++i, slot += kSlotSize, at += kStride) {
-    if (i % kBatch == 0) {
-      const int32_t n = kRegion.slotCount - i < kBatch ? kRegion.slotCount - i
-                                                       : kBatch;
-      sum += ByteSum(slot, n * kSlotSize);
-    }
-    prev = PlaceNode(at, prev);
-    uint8_t* r = RecordOf(prev);
-    std::memcpy(r, slot, kSlotSize);
-    std::memset(r + kSlotSize, 0, kRecordSize - kSlotSize);
-    const uint8_t isUsed = (bitmap[i / 8] >> (i % 8)) & 1;
-    SetUsed(r, isUsed);
-    if (isUsed) m_VisibleTable[used++] = i;
-    else if (firstUnused < 0) firstUnused = i;
-    const int32_t id = ids.First(i, isUsed != 0, slot);
-    if (id == T::LoadIDRule::kLater) {
-      later[laterCount++] = static_cast<uint16_t>(i);
-      continue;
-    }
-    SetNodeID(r, id);
-    if (id >= 0 && id < kCapacity) m_IDTable[id] = i;
-    else ++outOfRange;
-    if (NodeIDOf(r) != i) idsArePositions = false;
-  }
-  for (int32_t k = 0; k < laterCount; ++k) {
-    const int32_t i = later[k];
-    uint8_t* r = RecordOf(reinterpret_cast<ListNode*>(nodes + kStride * i));
-    SetNodeID(r, ids.Later());
-    const int32_t id = NodeIDOf(r);
-    if (id >= 0 && id < kCapacity) m_IDTable[id] = i;
-    else ++outOfRange;
-    if (id != i) idsArePositions = false;
-  }
-  scratch->~Scratch();
-  FreeBytes(scratch);
-  AdoptNodes(nodes, kRegion.slotCount, kRecordSize);
-  m_nUsed = used;
-  m_nFirstUnused = firstUnused < 0 ? kRegion.slotCount : firstUnused;
-  m_nOutOfRangeIDs = outOfRange;
-  m_bIDsArePositions = idsArePositions;
-  MarkTablesExact();
-  PackUnused();
-  if (slotSum != nullptr) *slotSum = sum;
-  return RESULT_OK;
-}
-
-template <class T>
-int32_t CKeyedList<T>::SaveToImage(uint8_t* region) const {
-  constexpr format::RegionLayout kRegion = T::kRegion;
-  static_assert(T::kWritePasses == 1 || T::kWritePasses == 2, "passes");
-  uint8_t* bitmap = region + kRegion.bitmapOffset;
-  uint8_t* slots = region + kRegion.slotsOffset;
-  // One walk over the visible records: the second pass's records are
-  // noted on the way and written after the first pass's, in the order in
-  // which a walk of their own would have met them.
-  // Visible indexes, not pointers, keep this small on a host's stack.
-  static_assert(kCapacity <= 65535, "visible indexes fit 16 bits");
-  uint16_t second[T::kWritePasses > 1 ? kCapacity : 1];
-  int32_t seconds = 0;
-  int32_t k = 0;
-  for (int32_t v = 0;; ++v) {
-    const uint8_t* r = VisibleRecord(v);
-    if (r == nullptr) break;
-    if (T::kWritePasses > 1 && T::WrittenInPass(r, 1))
-      second[seconds++] = static_cast<uint16_t>(v);
-    if (!T::WrittenInPass(r, 0) || k >= kRegion.slotCount) continue;
-    WriteSlot(slots, k++, r);
-  }
-  for (int32_t i = 0; i < seconds && k < kRegion.slotCount; ++i)
-    WriteSlot(slots, k++, VisibleRecord(second[i]));
-  // The slots are filled from 0 without gaps: the bits of slots 0 .. k - 1
-  // are set, every other bit is clear.
-  std::memset(bitmap, 0xFF, k / 8);
-  std::memset(bitmap + k / 8, 0, kRegion.bitmapBytes - k / 8);
-  if (k % 8 != 0) bitmap[k / 8] = static_cast<uint8_t>((1u << (k % 8)) - 1);
-  // The slots written are overwritten whole, so only the rest is cleared.
-  std::memset(slots + static_cast<std::size_t>(kRegion.slotSize) * k, 0,
-              static_cast<std::size_t>(kRegion.slotSize) *
-                  (kRegion.slotCount - k));
-  return RESULT_OK;
-}
-
-template int32_t CKeyedList<SatTraits>::LoadFromImage(const uint8_t*,
-                                                      uint32_t*);
-template int32_t CKeyedList<TPTraits>::LoadFromImage(const uint8_t*,
-                                                     uint32_t*);
-template int32_t CKeyedList<ProgTraits>::LoadFromImage(const uint8_t*,
-                                                       uint32_t*);
-template int32_t CKeyedList<SatTraits>::SaveToImage(uint8_t*) const;
-template int32_t CKeyedList<TPTraits>::SaveToImage(uint8_t*) const;
-template int32_t CKeyedList<ProgTraits>::SaveToImage(uint8_t*) const;
 
 // ---- The load --------------------------------------------------------------
 
@@ -406,11 +233,10 @@ namespace {
 // as found by FindPosByID of its owners' list; false when it names none, and
 // the field then keeps its value.
 template <class Finder>
-inline bool Relink(const Finder& findPos, int32_t capacity, uint8_t* field,
-                   int32_t width) {
+inline bool Relink(const Finder& findPos, uint8_t* field, int32_t width) {
   const int32_t id = width == 1 ? field[0] : ChanbaseLoadLE16(field);
   const int32_t pos = findPos(id);
-  if (pos < 0 || pos >= capacity) return false;
+  if (pos < 0) return false;
   // Mostly the reference names its owner's position already: leave the
   // record's memory clean then.
   if (pos == id) return true;
@@ -433,20 +259,18 @@ void CDBManagement::ConsolidateForSave() {
   // they are while it runs.
   const CSatList::PosFinder satPos(m_SatList);
   m_TPList.EditEachVisible([&satPos](uint8_t* tp) {
-    if (!Relink(satPos, CSatList::kCapacity,
-                tp + offsetof(TPNodeParam, SatNodeID), 1))
+    if (!Relink(satPos, tp + offsetof(TPNodeParam, SatNodeID), 1))
       tp[offsetof(TPNodeParam, Used)] = 0;
   });
   m_TPList.PackUnused();
 
-  // UpdateNodeParam leaves the visible table alone, so this walk visits
+  // EditEachVisible leaves the visible table alone, so this walk visits
   // exactly the programs that were used when it began.
   const CTPList::PosFinder tpPos(m_TPList);
   m_ProgList.EditEachVisible([&satPos, &tpPos](uint8_t* prog) {
-    const bool sat = Relink(satPos, CSatList::kCapacity,
-                            prog + offsetof(ProgNodeParam, SatNodeID), 1);
-    const bool tp = Relink(tpPos, CTPList::kCapacity,
-                           prog + offsetof(ProgNodeParam, TPNodeID), 2);
+    const bool sat =
+        Relink(satPos, prog + offsetof(ProgNodeParam, SatNodeID), 1);
+    const bool tp = Relink(tpPos, prog + offsetof(ProgNodeParam, TPNodeID), 2);
     if (!sat || !tp) prog[offsetof(ProgNodeParam, Used)] = 0;
   });
 

@@ -49,9 +49,18 @@ class CDBManagement {
   const uint8_t* ImageForTesting() const { return m_pImage; }
   int32_t FileLengthForTesting() const { return m_nFileLength; }
 
-  int32_t GetNodeParamByNodeID(int32_t kind, void* record, int32_t nodeId);
+  // The reads a host makes most, inline down to the copy.
+  int32_t GetNodeParamByNodeID(int32_t kind, void* record, int32_t nodeId) {
+    return WithList(kind, [&](auto& list) {
+      return list.GetNodeParamByNodeID(record, nodeId);
+    });
+  }
   int32_t GetNodeParamByVisibleIndex(int32_t kind, void* record,
-                                     int32_t index);
+                                     int32_t index) {
+    return WithList(kind, [&](auto& list) {
+      return list.GetNodeParamByVisibleIndex(record, index);
+    });
+  }
   int32_t SelectNode(int32_t kind, int32_t nodeId);
   int32_t UnSelectAllNodes(int32_t kind);
   int32_t DeleteSelectedNodes(int32_t kind);
@@ -80,7 +89,20 @@ class CDBManagement {
 
   // Calls f with the list that kind names, or returns 5.
   template <class F>
-  int32_t WithList(int32_t kind, F&& f);
+  int32_t WithList(int32_t kind, F&& f) {
+    // A list whose index could not be allocated at start-up serves nothing.
+    // Programs first: most calls are theirs.
+    if (kind == LIST_PROG)
+      return m_ProgList.HasIndex() ? f(m_ProgList) : RESULT_FAILED;
+    switch (kind) {
+      case LIST_SAT:
+        return m_SatList.HasIndex() ? f(m_SatList) : RESULT_FAILED;
+      case LIST_TP:
+        return m_TPList.HasIndex() ? f(m_TPList) : RESULT_FAILED;
+      default:
+        return RESULT_FAILED;
+    }
+  }
 
   CSatList m_SatList;
   CTPList m_TPList;

@@ -17,6 +17,15 @@
 
 namespace chanbase {
 
+const platform::Calls& platform::System() {
+  static constexpr Calls kSystem = {
+      OpenRegularForRead, ReadSome, CreateExclusive, HoldLock,
+      WriteFully,         Sync,     Close,           Replace,
+      Remove,             RemoveLeftover, SyncDirectory, LastFailure,
+  };
+  return kSystem;
+}
+
 namespace {
 
 const platform::Calls* g_calls = nullptr;

@@ -93,38 +93,53 @@ struct PathFacts {
   uint32_t group;
 };
 
-// The calls of the layer's two sequences that read or change the disk, as a
-// table: the sequences make them through FileCalls(), so that a test build
-// can wrap the system's (the fault and power-loss simulator of
+// The system's calls of the layer's two sequences that read or change the
+// disk. The sequences make them through a table, FileCalls(), so that a
+// test build can wrap them (the fault and power-loss simulator of
 // Fileio_fault.cc) as it wraps nothing else.
+
+// Opens an existing file for reading without blocking on it (a pipe with
+// no writer), and only when the open file is a regular one; kNoFile else.
+intptr_t OpenRegularForRead(const char* path);
+// Up to n bytes; 0 at the end of the file, -1 on an error.
+long ReadSome(intptr_t file, void* buffer, std::size_t n);
+// Creates path, which must not exist yet, for writing (a link planted at
+// the name is not followed). kNoFile on failure; *existed then tells
+// whether something had the name already.
+intptr_t CreateExclusive(const char* path, bool* existed);
+// Takes the exclusive lock of a file just created at path, waiting for a
+// cleanup that holds it, and keeps it in *lock (kNoFile where the open
+// file itself is the lock, or where the file system has no locks). False
+// when path no longer names file: a cleanup took it first.
+bool HoldLock(intptr_t file, const char* path, intptr_t* lock);
+// Writes all n bytes, or returns false.
+bool WriteFully(intptr_t file, const void* data, std::size_t n);
+bool Sync(intptr_t file);
+bool Close(intptr_t file);
+// Renames from over to, replacing it.
+bool Replace(const char* from, const char* to);
+bool Remove(const char* path);
+// Removes path when ExamineTemporary would call it a leftover, deciding on
+// what it opened and holding its lock over the removal.
+bool RemoveLeftover(const char* path);
+// Makes the renames, creations and removals in dir durable.
+bool SyncDirectory(const char* dir);
+// Why the call that failed last failed.
+Failure LastFailure();
+
+// The table: one entry for each of the functions above, in their order.
 struct Calls {
-  // Opens an existing file for reading without blocking on it (a pipe with
-  // no writer), and only when the open file is a regular one; kNoFile else.
   intptr_t (*openRegularForRead)(const char* path);
-  // Up to n bytes; 0 at the end of the file, -1 on an error.
   long (*readSome)(intptr_t file, void* buffer, std::size_t n);
-  // Creates path, which must not exist yet, for writing (a link planted at
-  // the name is not followed). kNoFile on failure; *existed then tells
-  // whether something had the name already.
   intptr_t (*createExclusive)(const char* path, bool* existed);
-  // Takes the exclusive lock of a file just created at path, waiting for a
-  // cleanup that holds it, and keeps it in *lock (kNoFile where the open
-  // file itself is the lock, or where the file system has no locks). False
-  // when path no longer names file: a cleanup took it first.
   bool (*holdLock)(intptr_t file, const char* path, intptr_t* lock);
-  // Writes all n bytes, or returns false.
   bool (*writeFully)(intptr_t file, const void* data, std::size_t n);
   bool (*sync)(intptr_t file);
   bool (*close)(intptr_t file);
-  // Renames from over to, replacing it.
   bool (*replace)(const char* from, const char* to);
   bool (*remove)(const char* path);
-  // Removes path when ExamineTemporary would call it a leftover, deciding
-  // on what it opened and holding its lock over the removal.
   bool (*removeLeftover)(const char* path);
-  // Makes the renames, creations and removals in dir durable.
   bool (*syncDirectory)(const char* dir);
-  // Why the call that failed last failed.
   Failure (*lastFailure)();
 };
 

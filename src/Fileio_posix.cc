@@ -185,11 +185,13 @@ bool Stat(const char* path, PathFacts* facts) {
 void TakeOwnerAndMode(intptr_t file, const PathFacts& old) {
   // Owner first: a change of owner clears the set-ID bits that the mode
   // then restores. A user who may not give the file away may still keep
-  // its group when a member of it.
-  if (fchown(Fd(file), static_cast<uid_t>(old.owner),
-             static_cast<gid_t>(old.group)) != 0)
-    (void)fchown(Fd(file), static_cast<uid_t>(-1),
-                 static_cast<gid_t>(old.group));
+  // its group when a member of it; when neither is allowed the file stays
+  // the saver's, which is no reason to fail the save.
+  const bool owned = fchown(Fd(file), static_cast<uid_t>(old.owner),
+                            static_cast<gid_t>(old.group)) == 0 ||
+                     fchown(Fd(file), static_cast<uid_t>(-1),
+                            static_cast<gid_t>(old.group)) == 0;
+  (void)owned;
   (void)fchmod(Fd(file), static_cast<mode_t>(old.mode));
 }
 
@@ -233,16 +235,6 @@ Failure LastFailure() {
       return Failure::kOther;
   }
 }
-
-namespace {
-constexpr Calls kSystem = {
-    OpenRegularForRead, ReadSome, CreateExclusive, HoldLock,
-    WriteFully,         Sync,     Close,           Replace,
-    Remove,             RemoveLeftover, SyncDirectory, LastFailure,
-};
-}  // namespace
-
-const Calls& System() { return kSystem; }
 
 }  // namespace platform
 }  // namespace chanbase

@@ -165,15 +165,6 @@ Failure LastFailure() {
   }
 }
 
-namespace {
-constexpr Calls kSystem = {
-    OpenRegularForRead, ReadSome, CreateExclusive, HoldLock,
-    WriteFully,         Sync,     Close,           Replace,
-    Remove,             RemoveLeftover, SyncDirectory, LastFailure,
-};
-}  // namespace
-
-const Calls& System() { return kSystem; }
 
 }  // namespace platform
 }  // namespace chanbase

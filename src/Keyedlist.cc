@@ -1,8 +1,9 @@
-// The keyed lists' operations, for the three lists' traits. The region
-// reader and writer are in Dbmanagement.cc, with the load and the save.
+// The keyed lists' operations, for the three lists' traits, the region
+// reader and writer that the load and the save call among them.
 #include "Keyedlist.h"
 
 #include <cstring>
+#include <new>
 #include <utility>
 #ifdef CHANBASE_CHECK_TABLES
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #endif
 
+#include "Checksum.h"
+#include "Memory.h"
 #include "Proglist.h"
 #include "Satlist.h"
 #include "Tplist.h"
@@ -156,7 +159,7 @@ int32_t CKeyedList<T>::FindPosByID(int32_t id) const {
 }
 
 template <class T>
-int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
+int32_t CKeyedList<T>::CopyByID(void* dst, int32_t id) const {
   id = LookupKey(id);
   if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
   const int32_t p = PosOfID(id);
@@ -166,8 +169,7 @@ int32_t CKeyedList<T>::GetNodeParamByNodeID(void* dst, int32_t id) const {
 }
 
 template <class T>
-int32_t CKeyedList<T>::GetNodeParamByVisibleIndex(void* dst,
-                                                  int32_t index) const {
+int32_t CKeyedList<T>::CopyVisible(void* dst, int32_t index) const {
   const uint8_t* r = dst != nullptr ? VisibleRecord(index) : nullptr;
   if (r == nullptr) return RESULT_FAILED;
   std::memcpy(dst, r, kRecordSize);
@@ -341,6 +343,139 @@ void CKeyedList<T>::SwapList(CKeyedList& other) {
   other.m_bTablesExact = 0;
   if (otherExact) MarkTablesExact();
   if (exact) other.MarkTablesExact();
+}
+
+// ---- The region reader and writer ------------------------------------------
+// What the load makes of a list's region of the file, and what the save
+// writes back into it: the list's own tables are filled here, by itself.
+
+template <class T>
+int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
+                                     uint32_t* slotSum) {
+  constexpr format::RegionLayout kRegion = T::kRegion;
+  constexpr int32_t kSlotSize = kRegion.slotSize;
+  static_assert(kRegion.slotCount == kCapacity, "one node per slot");
+  static_assert(kSlotSize < kRecordSize, "slot is the record's head");
+  const TablesCheck check(*this);
+  RemoveAll();
+  ClearTables();
+  m_bTablesValid = 0;
+  // The node IDs' bookkeeping and the slots numbered after the pass take
+  // 20 KB for programs: heap, not a host's stack.
+  struct Scratch {
+    typename T::LoadIDRule ids;
+    uint16_t later[kCapacity];
+  };
+  void* scratchMemory = HasIndex() ? AllocBytes(sizeof(Scratch)) : nullptr;
+  unsigned char* nodes = scratchMemory != nullptr
+                             ? NewNodes(kRegion.slotCount, kRecordSize)
+                             : nullptr;
+  if (nodes == nullptr) {
+    FreeBytes(scratchMemory);
+    return RESULT_READ_FAILED;
+  }
+  Scratch* scratch = new (scratchMemory) Scratch;
+  typename T::LoadIDRule& ids = scratch->ids;
+  uint16_t* later = scratch->later;
+  // One pass over the slots places the nodes, copies each slot's bytes into
+  // its node's record, whose tail bytes that carry nothing are 0, and
+  // builds the tables as a BuildTables over the nodes in slot order would;
+  // the slot bytes are summed a batch at a time, just before they are
+  // copied. Slots whose ID rests on all the slots are numbered after it.
+  constexpr int32_t kBatch = 64;
+  constexpr std::size_t kStride = NodeStride(kRecordSize);
+  static_assert(kCapacity <= 65535, "slot numbers fit 16 bits");
+  int32_t laterCount = 0;
+  int32_t used = 0;
+  int32_t firstUnused = -1;
+  int32_t outOfRange = 0;
+  bool idsArePositions = true;
+  uint32_t sum = 0;
+  const uint8_t* bitmap = region + kRegion.bitmapOffset;
+  const uint8_t* slot = region + kRegion.slotsOffset;
+  unsigned char* at = nodes;
+  ListNode* prev = nullptr;
+  for (int32_t i = 0; i < kRegion.slotCount;
+       ++i, slot += kSlotSize, at += kStride) {
+    if (i % kBatch == 0) {
+      const int32_t n = kRegion.slotCount - i < kBatch ? kRegion.slotCount - i
+                                                       : kBatch;
+      sum += ByteSum(slot, n * kSlotSize);
+    }
+    prev = PlaceNode(at, prev);
+    uint8_t* r = RecordOf(prev);
+    std::memcpy(r, slot, kSlotSize);
+    std::memset(r + kSlotSize, 0, kRecordSize - kSlotSize);
+    const uint8_t isUsed = (bitmap[i / 8] >> (i % 8)) & 1;
+    SetUsed(r, isUsed);
+    if (isUsed) m_VisibleTable[used++] = i;
+    else if (firstUnused < 0) firstUnused = i;
+    const int32_t id = ids.First(i, isUsed != 0, slot);
+    if (id == T::LoadIDRule::kLater) {
+      later[laterCount++] = static_cast<uint16_t>(i);
+      continue;
+    }
+    SetNodeID(r, id);
+    if (id >= 0 && id < kCapacity) m_IDTable[id] = i;
+    else ++outOfRange;
+    if (NodeIDOf(r) != i) idsArePositions = false;
+  }
+  for (int32_t k = 0; k < laterCount; ++k) {
+    const int32_t i = later[k];
+    uint8_t* r = RecordOf(reinterpret_cast<ListNode*>(nodes + kStride * i));
+    SetNodeID(r, ids.Later());
+    const int32_t id = NodeIDOf(r);
+    if (id >= 0 && id < kCapacity) m_IDTable[id] = i;
+    else ++outOfRange;
+    if (id != i) idsArePositions = false;
+  }
+  scratch->~Scratch();
+  FreeBytes(scratch);
+  AdoptNodes(nodes, kRegion.slotCount, kRecordSize);
+  m_nUsed = used;
+  m_nFirstUnused = firstUnused < 0 ? kRegion.slotCount : firstUnused;
+  m_nOutOfRangeIDs = outOfRange;
+  m_bIDsArePositions = idsArePositions;
+  MarkTablesExact();
+  PackUnused();
+  if (slotSum != nullptr) *slotSum = sum;
+  return RESULT_OK;
+}
+
+template <class T>
+int32_t CKeyedList<T>::SaveToImage(uint8_t* region) const {
+  constexpr format::RegionLayout kRegion = T::kRegion;
+  static_assert(T::kWritePasses == 1 || T::kWritePasses == 2, "passes");
+  uint8_t* bitmap = region + kRegion.bitmapOffset;
+  uint8_t* slots = region + kRegion.slotsOffset;
+  // One walk over the visible records: the second pass's records are
+  // noted on the way and written after the first pass's, in the order in
+  // which a walk of their own would have met them.
+  // Visible indexes, not pointers, keep this small on a host's stack.
+  static_assert(kCapacity <= 65535, "visible indexes fit 16 bits");
+  uint16_t second[T::kWritePasses > 1 ? kCapacity : 1];
+  int32_t seconds = 0;
+  int32_t k = 0;
+  for (int32_t v = 0;; ++v) {
+    const uint8_t* r = VisibleRecord(v);
+    if (r == nullptr) break;
+    if (T::kWritePasses > 1 && T::WrittenInPass(r, 1))
+      second[seconds++] = static_cast<uint16_t>(v);
+    if (!T::WrittenInPass(r, 0) || k >= kRegion.slotCount) continue;
+    WriteSlot(slots, k++, r);
+  }
+  for (int32_t i = 0; i < seconds && k < kRegion.slotCount; ++i)
+    WriteSlot(slots, k++, VisibleRecord(second[i]));
+  // The slots are filled from 0 without gaps: the bits of slots 0 .. k - 1
+  // are set, every other bit is clear.
+  std::memset(bitmap, 0xFF, k / 8);
+  std::memset(bitmap + k / 8, 0, kRegion.bitmapBytes - k / 8);
+  if (k % 8 != 0) bitmap[k / 8] = static_cast<uint8_t>((1u << (k % 8)) - 1);
+  // The slots written are overwritten whole, so only the rest is cleared.
+  std::memset(slots + static_cast<std::size_t>(kRegion.slotSize) * k, 0,
+              static_cast<std::size_t>(kRegion.slotSize) *
+                  (kRegion.slotCount - k));
+  return RESULT_OK;
 }
 
 template class CKeyedList<SatTraits>;

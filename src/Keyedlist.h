@@ -12,7 +12,9 @@
 // was found by. Lookups by node ID therefore find at most one node.
 //
 // On top of CNormallist the list keeps two tables, from node ID and from
-// visible index (rank among the used nodes) to position. Invariants, while
+// visible index (rank among the used nodes) to position. While
+// m_bTablesValid is 0 (before the first load or BuildTables, and after a
+// load that failed) every entry of both is -1. Invariants, while
 // m_bTablesValid is 1:
 //  - m_IDTable[k], 0 <= k < capacity, is the position of the node whose
 //    NodeID is k, or -1 when no node bears k.
@@ -62,10 +64,9 @@ namespace chanbase {
 //   void PatchSlot(slot, k)         last touch of the slot bytes written
 //                                   into slot k
 //
-// The operations are defined in Keyedlist.cc and instantiated there for the
-// three lists' traits (their headers declare the instantiations extern);
-// the region reader and writer, LoadFromImage and SaveToImage, are defined
-// beside the load and the save that use them, in Dbmanagement.cc.
+// The operations, the region reader and writer among them, are defined in
+// Keyedlist.cc and instantiated there for the three lists' traits (their
+// headers declare the instantiations extern).
 template <class Traits>
 class CKeyedList : public CNormallist {
  public:
@@ -126,8 +127,19 @@ class CKeyedList : public CNormallist {
     int32_t m_used;
   };
 
-  int32_t GetNodeParamByNodeID(void* dst, int32_t id) const;
-  int32_t GetNodeParamByVisibleIndex(void* dst, int32_t index) const;
+  // The host's reads, one record copied out. The common case, where the
+  // table's entry names a position that the index holds, is defined here
+  // so that the export compiles it in whole: two loads and one copy of
+  // known size, with nothing to keep across a call (tables that are not
+  // valid hold -1 throughout, which no index holds). Everything else takes
+  // the whole lookup (PosOfID, VisiblePos), which gives the same node there.
+  int32_t GetNodeParamByNodeID(void* dst, int32_t id) const {
+    return CopyListed(m_IDTable, dst, id) ? RESULT_OK : CopyByID(dst, id);
+  }
+  int32_t GetNodeParamByVisibleIndex(void* dst, int32_t index) const {
+    return CopyListed(m_VisibleTable, dst, index) ? RESULT_OK
+                                                  : CopyVisible(dst, index);
+  }
 
   // Fills the first unused node with record, else appends it; writes Used =
   // 1 and the node's ID into record. 5, with list and record unchanged, when
@@ -161,9 +173,10 @@ class CKeyedList : public CNormallist {
   void SwapList(CKeyedList& other);
 
   // What ConsolidateForSave does with a list: for visible index v = 0, 1,
-  // ... as long as GetNodeParamByVisibleIndex yields a record, edit(record)
-  // on a copy of it, then UpdateNodeParam with the copy. As the copy's ID
-  // names the node it came from, the record is edited in place. edit gets
+  // ... as long as GetNodeParamByVisibleIndex would yield a record,
+  // edit(record) on the stored record itself, as an UpdateNodeParam of an
+  // edited copy would leave it. The visible table stays as it was, so the
+  // walk visits exactly the nodes that were used when it began. edit gets
   // the record's bytes; it must leave NodeID alone and must not use this
   // list.
   template <class Edit>
@@ -240,14 +253,14 @@ class CKeyedList : public CNormallist {
     m_bTablesExact = 1;
     m_nExactAt = Changes();
   }
-  // The position of the record GetNodeParamByVisibleIndex copies for
-  // index, or -1; and that record, or null.
   // Slot k of a region writer: the record's file part, patched.
   static void WriteSlot(uint8_t* slots, int32_t k, const uint8_t* r) {
     uint8_t* slot = slots + k * Traits::kRegion.slotSize;
     std::memcpy(slot, r, Traits::kRegion.slotSize);
     Traits::PatchSlot(slot, k);
   }
+  // The position of the record GetNodeParamByVisibleIndex copies for
+  // index, or -1; and that record, or null.
   int32_t VisiblePos(int32_t index) const {
     index = LookupKey(index);
     return index >= 0 && index < kCapacity ? PosOfVisible(index) : -1;
@@ -256,6 +269,19 @@ class CKeyedList : public CNormallist {
     const int32_t p = VisiblePos(index);
     return p >= 0 ? RecordAt(p) : nullptr;
   }
+  // The reads' common case: the record of the node at the position that
+  // table's entry for key names, when the index holds it; false else.
+  bool CopyListed(const int32_t* table, void* dst, int32_t key) const {
+    const uint32_t k = static_cast<uint32_t>(LookupKey(key));
+    if (dst == nullptr || k >= static_cast<uint32_t>(kCapacity)) return false;
+    ListNode* n = IndexedNode(table[k]);
+    if (n == nullptr) return false;
+    std::memcpy(dst, RecordOf(n), kRecordSize);
+    return true;
+  }
+  // The two reads by the whole lookup.
+  int32_t CopyByID(void* dst, int32_t id) const;
+  int32_t CopyVisible(void* dst, int32_t index) const;
   void ClearTables();
   // What a rebuild makes of the records as they stand: it fills ids and
   // visible, which hold kCapacity + 1 entries of -1, and tells the facts

@@ -132,15 +132,6 @@ class CNormallist {
     ListNode* n = NodeAt(pos);
     return n == nullptr ? nullptr : RecordOf(n);
   }
-  // RecordAt by the index alone: null when the index is not current, as
-  // well as for a position that no node has.
-  const uint8_t* IndexedRecord(int32_t pos) const {
-    // A current index holds a node for every position below the count.
-    return m_bIndexValid && static_cast<uint32_t>(pos) <
-                                static_cast<uint32_t>(m_nCount)
-               ? RecordOf(m_pIndex[pos])
-               : nullptr;
-  }
   uint8_t* MutableRecordAt(int32_t pos) {
     ListNode* n = NodeAt(pos);
     return n == nullptr ? nullptr : RecordOf(n);
@@ -148,6 +139,14 @@ class CNormallist {
   // The record that follows a node, which pData names.
   static uint8_t* RecordOf(ListNode* n) {
     return reinterpret_cast<uint8_t*>(n + 1);
+  }
+  // NodeAt's answer when the index alone gives it, else null.
+  ListNode* IndexedNode(int32_t pos) const {
+    // A current index holds a node for every position below the count.
+    return m_bIndexValid && static_cast<uint32_t>(pos) <
+                                static_cast<uint32_t>(m_nCount)
+               ? m_pIndex[pos]
+               : nullptr;
   }
   // The node at pos by the access path above, or null.
   ListNode* NodeAt(int32_t pos) const {

@@ -90,18 +90,34 @@ class CProgList : public CKeyedList<ProgTraits> {
 
   // Puts the records of the selected programs into ascending order of the
   // sort key (a SORT_BY_ value): a quicksort over the selected positions
-  // that copies whole records between nodes and relinks none, so selection
-  // flags stay with their positions and unselected nodes keep their
-  // records. Not stable; hosts see the exact order this algorithm gives, so
-  // it must not be replaced by another. 0, with the tables rebuilt and
-  // nothing selected; 5 for a bad key or no selection, with nothing changed.
+  // (pivot first, Hoare's two scans) that copies whole records between
+  // nodes and relinks none, so selection flags stay with their positions
+  // and unselected nodes keep their records. Not stable; hosts see the
+  // exact order this algorithm gives, so it must not be replaced by
+  // another. 0, with the tables rebuilt and nothing selected; 5 for a bad
+  // key or no selection, with nothing changed.
+  //
+  // What costs in it is the compare, on its worst inputs (in order, or all
+  // alike) once per pair. So every selected record's key is ranked once
+  // (equal keys, equal ranks) and the quicksort runs on the ranks, each
+  // compare an integer compare of the same outcome; the records are then
+  // moved once each into the order it reached. A name is compared from its
+  // first byte up to its NUL, on into the bytes behind its field when it
+  // fills it, but never past the record.
   int32_t SortSelected(int32_t sortKey);
 
-  // Below 0, 0 or above 0 as record a sorts before, alike or after record b
-  // by sortKey 0 to 4. Both point to whole ProgNodeParam records, and no
-  // byte outside them is read.
-  static int32_t CompareByKey(const uint8_t* a, const uint8_t* b,
-                              int32_t sortKey);
+  // A selected record in the sort: its key's rank, and its rank among the
+  // selected positions when the sort began.
+  struct SortItem {
+    int32_t rank;
+    int32_t from;
+  };
+  // A selected record's name while the names are ranked.
+  struct NameRank {
+    uint64_t head;  // the first 8 bytes, as NameHead gives them
+    int32_t from;
+    bool whole;     // the name ends within them
+  };
 
   // Exchanges content, trailer flags included, with another program list.
   void SwapList(CProgList& other);
@@ -117,6 +133,8 @@ class CProgList : public CKeyedList<ProgTraits> {
   // next or the one before, so it runs on their ranks in here, with no walk
   // over the unselected positions between them.
   uint8_t* m_pSortRecords[kCapacity];
+  SortItem m_SortItems[kCapacity];
+  NameRank m_SortRanking[kCapacity];  // the name ranking's scratch
 };
 
 }  // namespace chanbase

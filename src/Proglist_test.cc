@@ -7,8 +7,8 @@
 namespace chanbase {
 namespace {
 
-// Records whose bytes hold no NUL: the name compare runs to the end of the
-// record, and no further.
+// Records whose bytes hold no NUL: the sort's name compare, bounded by the
+// record's size, runs to the end of the record, and no further.
 TEST(ProgSortCompare, NameCompareStopsAtTheRecordEnd) {
   constexpr int32_t kSize = sizeof(ProgNodeParam);
   uint8_t a[kSize + 1];
@@ -17,11 +17,11 @@ TEST(ProgSortCompare, NameCompareStopsAtTheRecordEnd) {
   std::memset(b, 'x', sizeof b);
 
   a[kSize] = 'y';  // just behind the record
-  EXPECT_EQ(0, CProgList::CompareByKey(a, b, SORT_BY_NAME));
+  EXPECT_EQ(0, CNormallist::CompareStrings(a, b, kSize));
 
   a[kSize - 1] = 'y';  // its last byte
-  EXPECT_GT(CProgList::CompareByKey(a, b, SORT_BY_NAME), 0);
-  EXPECT_LT(CProgList::CompareByKey(b, a, SORT_BY_NAME), 0);
+  EXPECT_GT(CNormallist::CompareStrings(a, b, kSize), 0);
+  EXPECT_LT(CNormallist::CompareStrings(b, a, kSize), 0);
 }
 
 }  // namespace

@@ -239,13 +239,14 @@ ProgNodeParam RandomFields(std::mt19937& rng, const ProgNodeParam& keep) {
   ProgNodeParam p{};
   // Few distinct values, so that equal keys are common.
   static const char* const kNames[] = {"", "A", "AB", "Zeta", "a", "ab",
-                                       "alpha", "a\x80", "\xFF", "AB\x80"};
+                                       "alpha", "a\x80", "\xFF", "AB\x80",
+                                       "Channel 1", "Channel 10"};
   if (pick(4) == 0) {
     std::string full(64, 'N');
     if (pick(2)) full[63] = 'M';
     std::memcpy(p.Name, full.data(), sizeof p.Name);
   } else {
-    std::strcpy(p.Name, kNames[pick(10)]);
+    std::strcpy(p.Name, kNames[pick(12)]);
     p.Name[40] = static_cast<char>(pick(256));  // opaque behind the NUL
   }
   p.ProgNumber = static_cast<uint16_t>(pick(3) * 255);

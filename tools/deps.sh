@@ -17,7 +17,7 @@ declare -A PKGS=(
   [base]="g++ cmake make googletest libbenchmark-dev binutils"
   [cli]="libcli11-dev nlohmann-json3-dev python3"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld zip"
-  [pkg]="help2man pkgconf dpkg-dev file python3 python3-pytest python3-setuptools"
+  [pkg]="help2man pkgconf dpkg-dev file lintian python3 python3-pytest python3-setuptools python3-pip python3-wheel"
   [fuzz]="clang libclang-rt-14-dev llvm-14"
   [web]="emscripten chromium"
 )

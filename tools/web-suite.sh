@@ -8,7 +8,9 @@
 # When emscripten, Node or Chromium is missing it says so and skips, with
 # exit status 0; with CHANBASE_REQUIRE_WEB=1 a skip is an error.
 # Environment: JOBS, WEB_BUILD (build-web), WEB_PORT (8765), BUILD (the
-# native build, whose chanbase the tests compare with), CHROMIUM.
+# native build, whose chanbase the tests compare with), CHROMIUM, and
+# CHANBASE_WEB_REPORTS, a folder for the JUnit reports of the tests
+# (web-unit.xml, web-browser.xml).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -83,11 +85,19 @@ case $step in
     echo "the editor: http://127.0.0.1:$p/  (Ctrl+C stops the server)"
     exec npx vite preview --host 127.0.0.1 --port "$p" --strictPort --logLevel warn ;;
   test)
+    unit_reports=() browser_reporter=()
+    if [ -n "${CHANBASE_WEB_REPORTS:-}" ]; then
+      unit_reports=(--reporter=default --reporter=junit
+                    "--outputFile.junit=$CHANBASE_WEB_REPORTS/web-unit.xml")
+      browser_reporter=(--reporter=list,junit)
+      export PLAYWRIGHT_JUNIT_OUTPUT_NAME=$CHANBASE_WEB_REPORTS/web-browser.xml
+    fi
     echo "== the editor's wrapper under Node"
-    npx vitest run
+    npx vitest run "${unit_reports[@]}"
     echo "== the editor in headless Chromium ($chromium)"
     CHROMIUM="$chromium" CHANBASE_WEB_PORT=$(port) \
-      CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" npx playwright test ;;
+      CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" \
+      npx playwright test "${browser_reporter[@]}" ;;
   bench)
     CHROMIUM="$chromium" CHANBASE_WEB_PORT=$(port) \
       CHANBASE_NATIVE_BENCH="$root/${BUILD:-build}/bench/chanbase_bench" \

@@ -6,7 +6,8 @@
 # and its import libraries and installs them into the kit at $SDK_DIR). When the cross compiler, Wine or the
 # LLVM tools are missing it says so and skips, with exit status 0; with
 # CHANBASE_REQUIRE_WINDOWS=1 a skip is an error.
-# Environment: CMAKE_FLAGS, JOBS, BUILD_WIN32, BUILD_WIN64, SDK_DIR.
+# Environment: CMAKE_FLAGS, JOBS, BUILD_WIN32, BUILD_WIN64, SDK_DIR, and
+# CHANBASE_CTEST_JUNIT, a file for ctest's JUnit report of the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,7 +62,8 @@ for step in "${steps[@]}"; do
       start=$SECONDS
       "$build/wine-run" --start
       trap '"$build/wine-run" --stop' EXIT
-      ctest --test-dir "$build" --output-on-failure -j "$jobs"
+      ctest --test-dir "$build" --output-on-failure -j "$jobs" \
+        ${CHANBASE_CTEST_JUNIT:+--output-junit "$CHANBASE_CTEST_JUNIT"}
       echo "== $title suite passed in $((SECONDS - start)) s" ;;
     sdk)
       cmake --build "$build" -j "$jobs" --target chanbase_sdk

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +16,9 @@ extern char** environ;
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "Fixture.h"
@@ -223,6 +226,34 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o) {
   return os << "exit " << o.status << "\n--- stdout\n"
             << o.out << "--- stderr\n"
             << o.err;
+}
+
+std::vector<NotAFile> NotRegularFiles() {
+  std::vector<NotAFile> out = {
+      {"a directory",
+       [](const std::string& path) {
+         std::filesystem::create_directory(path);
+       }}};
+#ifndef _WIN32
+  out.push_back({"a FIFO", [](const std::string& path) {
+                   mkfifo(path.c_str(), 0600);
+                 }});
+  out.push_back({"a link to another file", [](const std::string& path) {
+                   const std::string other =
+                       (std::filesystem::path(path).parent_path() / "other")
+                           .string();
+                   chanbase_image::WriteFile(other, {'o'});
+                   symlink("other", path.c_str());
+                 }});
+#endif
+  return out;
+}
+
+void RemoveAll(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  std::filesystem::remove(
+      std::filesystem::path(path).parent_path() / "other", ec);
 }
 
 bool Contains(const std::string& text, const std::string& part) {

@@ -58,6 +58,17 @@ std::ostream& operator<<(std::ostream& os, const Outcome& o);
 
 bool Contains(const std::string& text, const std::string& part);
 
+// What a path may hold that is no regular file, each made at a path by its
+// make: a directory, and on POSIX a FIFO and a link to the file "other"
+// beside it, which make writes too. Remove with RemoveAll.
+struct NotAFile {
+  const char* what;
+  void (*make)(const std::string& path);
+};
+std::vector<NotAFile> NotRegularFiles();
+// path and the other file of a link, whatever they are.
+void RemoveAll(const std::string& path);
+
 }  // namespace chanbase_cli_test
 
 #endif  // CHANBASE_CLI_TESTS_RUN_H_

@@ -9,10 +9,9 @@
 #include <unistd.h>
 #endif
 
-#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "DbImage.h"
@@ -311,37 +310,28 @@ TEST(Backup, IsWholeOrNoneAndTheEditWaitsForIt) {
   const std::vector<uint8_t> before = ReadFile(dir.File("f"));
   const Strings edit = {"delete", "f", "--prog", "1", "--in-place",
                         "--backup"};
+  const std::map<std::string, std::string> what = {
+      {"a directory", "f.bak is a directory, not a backup; nothing was changed"},
+      {"a FIFO", "f.bak is no regular file, not a backup"},
+      {"a link to another file", "f.bak is a link, not a backup"}};
   struct Case {
-    const char* what;
-    std::function<void()> make;
+    std::string what;
+    void (*make)(const std::string& path);
     RunOptions options;
-    const char* message;
+    std::string message;
   };
-  std::vector<Case> cases = {
-      {"a directory",
-       [&] { std::filesystem::create_directory(dir.File("f.bak")); },
-       {},
-       "f.bak is a directory, not a backup; nothing was changed"}};
+  std::vector<Case> cases;
+  for (const NotAFile& n : NotRegularFiles())
+    cases.push_back({n.what, n.make, {}, what.at(n.what)});
 #ifndef _WIN32
   RunOptions limited;
   limited.limits = "ulimit -f 200";  // 100 KiB, far less than the file
-  cases.push_back({"a file-size limit", [] {}, limited,
+  cases.push_back({"a file-size limit", [](const std::string&) {}, limited,
                    "cannot keep the original as f.bak: it passes the "
                    "file-size limit; nothing was written"});
-  cases.push_back({"a FIFO",
-                   [&] { mkfifo(dir.File("f.bak").c_str(), 0600); },
-                   {},
-                   "f.bak is no regular file, not a backup"});
-  cases.push_back({"a link to another file",
-                   [&] {
-                     WriteFile(dir.File("other"), {'o'});
-                     symlink("other", dir.File("f.bak").c_str());
-                   },
-                   {},
-                   "f.bak is a link, not a backup"});
 #endif
   for (Case& c : cases) {
-    c.make();
+    c.make(dir.File("f.bak"));
     const Strings entries = dir.Entries();
     c.options.timeoutSeconds = 20;
     const Outcome o = Chanbase(dir, edit, c.options);
@@ -350,9 +340,7 @@ TEST(Backup, IsWholeOrNoneAndTheEditWaitsForIt) {
     EXPECT_EQ("", o.out) << c.what;
     EXPECT_EQ(before, ReadFile(dir.File("f"))) << c.what;
     EXPECT_EQ(entries, dir.Entries()) << c.what;
-    std::error_code ec;
-    std::filesystem::remove_all(dir.File("f.bak"), ec);
-    std::filesystem::remove(dir.File("other"), ec);
+    RemoveAll(dir.File("f.bak"));
   }
 
 #ifndef _WIN32

@@ -15,7 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -404,42 +404,45 @@ TEST(InPlace, OnlyARegularFileIsLockedAndNoOtherLockIsRemoved) {
               ReadFile(dir.File("d/.lock")));
   }
 
-  struct Case {
-    const char* what;
-    std::function<void()> make;
-    const char* reason;
-  };
-  std::vector<Case> cases = {
-      {"a directory",
-       [&] { std::filesystem::create_directory(dir.File("f.lock")); },
-       "not a regular file"}};
-#ifndef _WIN32
-  cases.push_back({"a FIFO",
-                   [&] { mkfifo(dir.File("f.lock").c_str(), 0600); },
-                   "not a regular file"});
-  cases.push_back({"a link to another file",
-                   [&] {
-                     WriteFile(dir.File("other"), {'o'});
-                     symlink("other", dir.File("f.lock").c_str());
-                   },
-                   "Too many levels of symbolic links"});
-#endif
-  for (const Case& c : cases) {
-    c.make();
+  // A link is not followed: O_NOFOLLOW says so in its words.
+  const std::map<std::string, std::string> reasons = {
+      {"a directory", "not a regular file"},
+      {"a FIFO", "not a regular file"},
+      {"a link to another file", "Too many levels of symbolic links"}};
+  for (const NotAFile& c : NotRegularFiles()) {
+    c.make(dir.File("f.lock"));
     const Outcome o =
         Chanbase(dir, {"delete", "f", "--prog", "0", "--in-place"}, quick);
     EXPECT_EQ(1, o.status) << c.what << "\n" << o;
-    EXPECT_TRUE(Contains(o.err, std::string("chanbase: cannot lock f for the "
-                                            "edit: f.lock: ") + c.reason))
+    EXPECT_TRUE(Contains(o.err, "chanbase: cannot lock f for the edit: "
+                                "f.lock: " + reasons.at(c.what)))
         << c.what << "\n" << o;
     EXPECT_EQ(before, ReadFile(dir.File("f"))) << c.what;
     std::error_code ec;
     EXPECT_TRUE(std::filesystem::exists(
         std::filesystem::symlink_status(dir.File("f.lock"), ec)))
         << c.what;
-    std::filesystem::remove_all(dir.File("f.lock"));
-    std::filesystem::remove(dir.File("other"), ec);
+    RemoveAll(dir.File("f.lock"));
   }
+}
+
+// A table's memory is in proportion to its size: a row of commas is a
+// cell each, and a table of nothing else no table of a channel list.
+TEST(Input, ATableOfCommasIsRefusedInLittleMemory) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  ASSERT_TRUE(WriteFile(dir.File("t.csv"),
+                        std::vector<uint8_t>(63u << 20, ',')));
+  for (const Strings& command :
+       {Strings{"apply", "f", "t.csv", "-o", "out"},
+        Strings{"reorder", "f", "--order", "t.csv", "-o", "out"}}) {
+    const Outcome o = Chanbase(dir, command, MemoryLimit());
+    EXPECT_EQ(1, o.status) << command[0] << "\n" << o;
+    EXPECT_TRUE(Contains(o.err, "t.csv: line 1: more than 256 cells in one "
+                                "row"))
+        << o;
+  }
+  EXPECT_EQ((Strings{"f", "t.csv"}), dir.Entries());
 }
 
 // An edit script is read to a bound, as the tables are, and each line is

@@ -1,8 +1,8 @@
-"""Runs every shell session of the README that uses the chanbase tool, as
-it stands, and compares what each command prints (stdout and stderr as a
-terminal shows them) with the lines below it.
+"""Runs every shell session of the README and of the documents behind it
+that uses the chanbase tool, as it stands, and compares what each command
+prints (stdout and stderr as a terminal shows them) with the lines below it.
 
-    readme_sessions.py README.md TOOL   (TOOL: the built chanbase)
+    readme_sessions.py README.md [DOCUMENT.md...] TOOL   (TOOL: the built chanbase)
 
 A section's session runs in a scratch folder of its own; one that does not
 start with `chanbase sample` finds the sample as channels.db there, as its
@@ -40,12 +40,13 @@ def sessions(readme):
         yield title, commands
 
 
-def main(readme, tool):
+def main(documents, tool):
     tool_dir = os.path.dirname(os.path.abspath(tool))
     env = dict(os.environ, PATH=tool_dir + os.pathsep + os.environ["PATH"],
                LC_ALL="C.UTF-8")
     failures = ran = 0
-    for title, commands in sessions(readme):
+    for readme, title, commands in ((d, t, c) for d in documents
+                                    for t, c in sessions(d)):
         if not any(c.startswith("chanbase ") for _, c, _ in commands):
             continue
         if any(c == "python3" for _, c, _ in commands):
@@ -70,13 +71,17 @@ def main(readme, tool):
                     got.pop()
                 if got != shown:
                     failures += 1
-                    print(f"README.md:{number} ({title.lstrip('# ')}): $ {command}")
-                    for diff in difflib.unified_diff(shown, got, "README",
+                    print(f"{os.path.relpath(readme)}:{number} "
+                          f"({title.lstrip('# ')}): $ {command}")
+                    for diff in difflib.unified_diff(shown, got, "document",
                                                      "the tool", lineterm=""):
                         print("    " + diff)
-    print(f"{ran} commands of the README's sessions run, {failures} differ")
+    print(f"{ran} commands of the sessions of {len(documents)} documents run, "
+          f"{failures} differ")
     return 1 if failures or ran == 0 else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    sys.exit(main(sys.argv[1:-1], sys.argv[-1]))

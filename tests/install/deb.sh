@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Checks the Debian package that `make deb` made: its name and fields, then
-# unpacks it into a scratch root with dpkg -x and uses it from there: the
-# tool on its own sample, a C host built with the package's pkg-config
-# file against that root, and the Python package.
-#   tests/install/deb.sh PACKAGE.deb VERSION [CC] [PYTHON]
+# Checks the Debian packages that `make deb` made: their names, fields and
+# contents, the library's trigger and symbols, the hardening of every
+# binary, lintian's verdict; then unpacks them into a scratch root with
+# dpkg -x and uses them from there: the tool on its own sample, a C host
+# built with the -dev package's pkg-config file against that root, and the
+# Python package.
+#   tests/install/deb.sh OUT_DIR VERSION [CC] [PYTHON] [EDITOR_PAGE]
+# EDITOR_PAGE: the editor's HTML file the chanbase package must carry.
 set -euo pipefail
-deb=$1
+out=$(cd "$1" && pwd)
 version=$2
 cc=${3:-cc}
 python=${4:-python3}
+editor=${5:+$(realpath "$5")}
 here=$(cd "$(dirname "$0")" && pwd)
 arch=$(dpkg --print-architecture)
 triple=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+major=${version%%.*}
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 
@@ -19,49 +24,179 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+step() { echo "== $*"; }
 
-[ "$(basename "$deb")" = "chanbase_${version}_${arch}.deb" ] ||
-  fail "package file is named $(basename "$deb")"
-for field in Package=chanbase Version="$version" Architecture="$arch"; do
-  [ "$(dpkg-deb -f "$deb" "${field%%=*}")" = "${field#*=}" ] ||
-    fail "field ${field%%=*} is '$(dpkg-deb -f "$deb" "${field%%=*}")'"
+libpkg=libchanbase$major
+toolpkg=libchanbase-tool$major
+packages="$libpkg $toolpkg libchanbase-dev chanbase python3-chanbase"
+deb() { echo "$out/${1}_${version}_${arch}.deb"; }
+field() { dpkg-deb -f "$(deb "$1")" "$2"; }
+files() { dpkg-deb -c "$(deb "$1")" | awk '{print substr($6, 2)}' | grep -v '/$'; }
+
+step "five packages, each with its own files"
+for p in $packages; do
+  [ -f "$(deb "$p")" ] || fail "no package $(basename "$(deb "$p")") in $out"
+  [ "$(field "$p" Package)" = "$p" ] && [ "$(field "$p" Version)" = "$version" ] ||
+    fail "$p: fields Package '$(field "$p" Package)', Version '$(field "$p" Version)'"
+  files "$p" | grep -qx "/usr/share/doc/$p/copyright" || fail "$p has no copyright file"
+  files "$p" | grep -qx "/usr/share/doc/$p/changelog.gz" || fail "$p has no changelog"
 done
-dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "no dependency on libc6"
+# What goes where: each pattern must match in its package and in no other.
+expect() {
+  local owner=$1 pattern=$2 p
+  for p in $packages; do
+    if files "$p" | grep -qE "^$pattern\$"; then
+      [ "$p" = "$owner" ] || fail "$p carries $pattern, which belongs in $owner"
+    elif [ "$p" = "$owner" ]; then
+      fail "$owner lacks $pattern"
+    fi
+  done
+}
+expect "$libpkg" "/usr/lib/$triple/libchanbase\\.so\\.$major(\\..*)?"
+expect "$toolpkg" "/usr/lib/$triple/libchanbase-tool\\.so\\.$major(\\..*)?"
+expect libchanbase-dev "/usr/lib/$triple/libchanbase\\.so"
+expect libchanbase-dev "/usr/lib/$triple/libchanbase-tool\\.so"
+expect libchanbase-dev "/usr/include/chanbase/Chanbase\\.h"
+expect libchanbase-dev "/usr/include/chanbase/ChanbaseTool\\.h"
+expect libchanbase-dev "/usr/lib/$triple/pkgconfig/chanbase\\.pc"
+expect libchanbase-dev "/usr/lib/$triple/cmake/chanbase/chanbaseConfig\\.cmake"
+expect chanbase /usr/bin/chanbase
+expect chanbase /usr/share/man/man1/chanbase\\.1\\.gz
+expect chanbase /usr/share/doc/chanbase/README\\.md
+expect python3-chanbase /usr/lib/python3/dist-packages/chanbase/__init__\\.py
+if [ -n "$editor" ]; then
+  expect chanbase /usr/share/chanbase/chanbase-editor\\.html
+fi
 
-dpkg -x "$deb" "$root"
+step "dependencies"
+depends() { field "$1" Depends | tr ',' '\n' | sed 's/^ *//'; }
+depends "$libpkg" | grep -q '^libc6 ' || fail "$libpkg does not depend on libc6"
+for p in "$libpkg" "$toolpkg"; do
+  depends libchanbase-dev | grep -qx "$p (= $version)" ||
+    fail "libchanbase-dev depends on: $(field libchanbase-dev Depends)"
+done
+depends "$toolpkg" | grep -q "^$libpkg (>= " || fail "$toolpkg depends on: $(field "$toolpkg" Depends)"
+depends chanbase | grep -q "^$libpkg (>= " || fail "chanbase depends on: $(field chanbase Depends)"
+for p in python3 "$libpkg (= $version)" "$toolpkg (= $version)"; do
+  depends python3-chanbase | grep -qxF "$p" ||
+    fail "python3-chanbase depends on: $(field python3-chanbase Depends)"
+done
+
+# Each library: an ldconfig trigger and no maintainer scripts, and a
+# symbols file of exactly the names it exports, which are those its header
+# declares.
+check_library() {
+  local package=$1 soname=$2 header=$3 count=${4:-}
+  local control=$root/control
+  rm -rf "$control"
+  dpkg-deb -e "$(deb "$package")" "$control"
+  grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "$package has no ldconfig trigger"
+  for script in preinst postinst prerm postrm; do
+    [ ! -e "$control/$script" ] || fail "$package has a $script script"
+  done
+  dpkg -x "$(deb "$package")" "$root"
+  sed -n 's/^ \([A-Za-z]*\)@Base .*/\1/p' "$control/symbols" | sort > "$root/symbols.txt"
+  nm -D --defined-only "$root/usr/lib/$triple/$soname" |
+    awk '$2 == "T" {print $3}' | sort > "$root/exports.txt"
+  grep -oE '\b(CHANBASE_CALL )?[A-Z][A-Za-z]+\(' "$header" | sed 's/^CHANBASE_CALL //; s/($//' |
+    sort -u > "$root/declared.txt"
+  diff -u "$root/exports.txt" "$root/symbols.txt" || fail "$package: the symbols file and the exports differ"
+  comm -23 "$root/exports.txt" "$root/declared.txt" > "$root/undeclared.txt"
+  [ ! -s "$root/undeclared.txt" ] ||
+    fail "$soname exports names its header does not declare: $(cat "$root/undeclared.txt")"
+  [ -z "$count" ] || [ "$(wc -l < "$root/exports.txt")" -eq "$count" ] ||
+    fail "$soname exports $(wc -l < "$root/exports.txt") names, not $count"
+  echo "$package: $(wc -l < "$root/exports.txt") exports in its symbols file"
+  rm -rf "$control" "$root"/*.txt
+}
+step "the libraries: ldconfig triggers, no scripts, symbols files of the exports"
+check_library "$libpkg" "libchanbase.so.$major" "$here/../../include/chanbase/Chanbase.h" 14
+check_library "$toolpkg" "libchanbase-tool.so.$major" "$here/../../include/chanbase/ChanbaseTool.h"
+
+for p in $packages; do dpkg -x "$(deb "$p")" "$root"; done
 lib=$root/usr/lib/$triple
-for f in usr/bin/chanbase usr/include/chanbase/Chanbase.h \
-         "usr/lib/$triple/libchanbase.so.${version%%.*}" \
-         "usr/lib/$triple/pkgconfig/chanbase.pc" \
-         "usr/lib/$triple/cmake/chanbase/chanbaseConfig.cmake" \
-         usr/share/man/man1/chanbase.1.gz \
-         usr/lib/python3/dist-packages/chanbase/__init__.py; do
-  [ -e "$root/$f" ] || fail "the package lacks /$f"
+
+step "every binary: hardened, no search path"
+found=0
+while IFS= read -r -d '' f; do
+  file -b "$f" | grep -q '^ELF' || continue
+  found=$((found + 1))
+  name=${f#"$root"}
+  dynamic=$(readelf -d "$f")
+  ! grep -qE '\((RUNPATH|RPATH)\)' <<< "$dynamic" || fail "$name has a search path"
+  grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<< "$dynamic" || fail "$name is not bound now"
+  readelf -lW "$f" | grep -q GNU_RELRO || fail "$name has no read-only relocations"
+  nm -D "$f" | grep -q ' U __stack_chk_fail' || fail "$name has no stack protector"
+  nm -D "$f" | grep -q ' U __.*_chk' || fail "$name calls no fortified function"
+done < <(find "$root/usr" -type f -print0)
+[ "$found" -ge 2 ] || fail "found $found binaries, not the library and the tool"
+
+step "lintian"
+lintian -I --show-overrides "$out"/*.deb > "$root/lintian.txt" 2>&1 || true
+grep -v 'running with root privileges' "$root/lintian.txt" || true
+# Errors and warnings fail, and so do the hardening notes lintian gives as
+# information; an override counts only with the reason above it.
+! grep -E '^(E|W): |^I: [^ ]+ hardening-' "$root/lintian.txt" ||
+  fail "lintian finds errors or warnings"
+for o in "$root"/usr/share/lintian/overrides/*; do
+  [ -e "$o" ] || continue
+  awk '/^#/ {reason = 1; next} /^[^ ]/ && !reason {exit 1} {reason = 0}' "$o" ||
+    fail "an override in ${o#"$root"} has no reason above it"
 done
 
+step "the tool, from the scratch root"
+export LD_LIBRARY_PATH=$lib
 tool=$root/usr/bin/chanbase
-loaded=$(env -u LD_LIBRARY_PATH ldd "$tool" | awk '$1 ~ /^libchanbase/ {print $3}')
-[ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$lib/libchanbase.so.${version%%.*}")" ] ||
+loaded=$(ldd "$tool" | awk '$1 ~ /^libchanbase/ {print $3}')
+[ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$lib/libchanbase.so.$major")" ] ||
   fail "the unpacked tool loads '$loaded', not the package's library"
 cd "$root"
-env -u LD_LIBRARY_PATH "$tool" sample sample.db
-env -u LD_LIBRARY_PATH "$tool" info sample.db
-env -u LD_LIBRARY_PATH "$tool" sort sample.db --by name -o sorted-tool.db
-zcat usr/share/man/man1/chanbase.1.gz | grep -q '^\.SH COMMANDS' ||
-  fail "the man page has no COMMANDS section"
+"$tool" sample sample.db
+"$tool" info sample.db
+"$tool" sort sample.db --by name -o sorted-tool.db
 
-# The package's pkg-config file, seen from the scratch root.
+if [ -n "$editor" ]; then
+  cmp "$editor" usr/share/chanbase/chanbase-editor.html ||
+    fail "the package's editor page is not $editor"
+fi
+
+step "the man page"
+page=$(zcat usr/share/man/man1/chanbase.1.gz)
+for section in COMMANDS EXAMPLES FILES ENVIRONMENT "EXIT STATUS" "SEE ALSO"; do
+  grep -q "^\\.SH \"\\?$section\"\\?\$" <<< "$page" || fail "the man page has no $section section"
+done
+for f in 'FILE.lock' 'FILE.bak' 'FILE.tmp\-PID\-N'; do
+  grep -qF "$f" <<< "$page" || fail "FILES does not name $f"
+done
+# Every document SEE ALSO names is in the package.
+docdir=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.IR \([^ ]*\)\/ ,$/\1/p' | sed 's/\\-/-/g')
+[ "$docdir" = /usr/share/doc/chanbase ] || fail "SEE ALSO names the documents in '$docdir'"
+named=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.I \([A-Za-z\\-]*\.md\)$/\1/p' |
+  sed 's/\\-/-/g')
+grep -qx README.md <<< "$named" || fail "SEE ALSO does not name README.md"
+for d in $named; do
+  [ -f "$root$docdir/$d" ] || fail "SEE ALSO names $docdir/$d, which no package ships"
+done
+
+step "a C host built against the -dev package"
 export PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$lib/pkgconfig
 # shellcheck disable=SC2046  # flag list
 "$cc" -std=c11 -Wall -Wextra -Wpedantic -Werror "$here/host/host.c" -o host \
-  $(pkg-config --cflags --libs chanbase) -Wl,-rpath,"$lib"
-env -u LD_LIBRARY_PATH ./host sample.db sorted-host.db
+  $(pkg-config --cflags --libs chanbase)
+./host sample.db sorted-host.db
 cmp sorted-host.db sorted-tool.db || fail "the host saved other bytes than chanbase sort"
-# The Python package finds the package's library through the link beside it.
-out=$(env -u CHANBASE_LIBRARY -u LD_LIBRARY_PATH PYTHONDONTWRITEBYTECODE=1 \
+
+step "the Python package"
+# It finds the packages' libraries through the links beside it.
+out=$(env -u CHANBASE_LIBRARY -u CHANBASE_TOOL_LIBRARY -u LD_LIBRARY_PATH \
+  PYTHONDONTWRITEBYTECODE=1 \
   PYTHONPATH="$root/usr/lib/python3/dist-packages" "$python" -c '
 import os, chanbase
-print(len(chanbase.read("sample.db").programs), os.path.realpath(chanbase._tool.lib()._name))')
-[ "$out" = "12 $(realpath "$lib/libchanbase.so.${version%%.*}")" ] ||
+print(len(chanbase.read("sample.db").programs))
+print(os.path.realpath(chanbase._tool.lib()._name))
+print(os.path.realpath(chanbase._tool.tool()._name))')
+[ "$out" = "12
+$(realpath "$lib/libchanbase.so.$major")
+$(realpath "$lib/libchanbase-tool.so.$major")" ] ||
   fail "the package's Python binding printed: $out"
-echo "package test passed: $(basename "$deb")"
+echo "package test passed: $packages"

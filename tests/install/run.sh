@@ -42,6 +42,11 @@ step "exactly the package's files"
     sed "s|^|$pydir/|")
   echo "$pydir/chanbase/libchanbase.so.$major"
   echo "$pydir/chanbase/libchanbase-tool.so.$major"
+  echo share/doc/chanbase/README.md
+  if [ -d "$top/docs" ]; then
+    (cd "$top" && find docs -maxdepth 1 -name '*.md' |
+       sed 's|^docs/|share/doc/chanbase/|')
+  fi
   printf '%s\n' "$libdir/libchanbase.so" "$libdir/libchanbase.so.$major" \
     "$libdir/libchanbase.so.$version" "$libdir/pkgconfig/chanbase.pc" \
     "$libdir/libchanbase-tool.so" "$libdir/libchanbase-tool.so.$major" \
