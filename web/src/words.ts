@@ -4,8 +4,13 @@
 import type { NotSaved, Prog, Records } from './chanbase';
 import type { ListName } from './lists';
 
+/** 1,234: counts as people read them (toLocaleString takes far longer, per call). */
+export function grouped(n: number): string {
+  return n < 1000 && n > -1000 ? String(n) : String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+}
+
 export function plural(n: number, one: string, many: string): string {
-  return `${n.toLocaleString('en')} ${n === 1 ? one : many}`;
+  return `${grouped(n)} ${n === 1 ? one : many}`;
 }
 
 export const LIST_TITLES: Record<ListName, string> = {
