@@ -1,8 +1,21 @@
 #include "CommandSpec.h"
 
+#include <utility>
+
 namespace chanbase_cli {
 
 namespace {
+
+OptionSpec Basic(OptionSpec::Kind kind, const char* names, std::string help,
+                 const char* typeName = "", bool required = false) {
+  OptionSpec o;
+  o.kind = kind;
+  o.names = names;
+  o.help = std::move(help);
+  o.typeName = typeName;
+  o.required = required;
+  return o;
+}
 
 std::size_t Push(CommandSpec* spec, OptionSpec o) {
   spec->options.push_back(std::move(o));
@@ -13,11 +26,7 @@ std::size_t Push(CommandSpec* spec, OptionSpec o) {
 
 std::size_t CommandSpec::Argument(const char* argName, std::string* value,
                                   const char* argHelp) {
-  OptionSpec o;
-  o.kind = OptionSpec::kArgument;
-  o.names = argName;
-  o.help = argHelp;
-  o.required = true;
+  OptionSpec o = Basic(OptionSpec::kArgument, argName, argHelp, "", true);
   o.text = value;
   return Push(this, std::move(o));
 }
@@ -25,12 +34,8 @@ std::size_t CommandSpec::Argument(const char* argName, std::string* value,
 std::size_t CommandSpec::Value(const char* optNames, std::string* value,
                                const char* optHelp, const char* typeName,
                                bool required) {
-  OptionSpec o;
-  o.kind = OptionSpec::kValue;
-  o.names = optNames;
-  o.help = optHelp;
-  o.typeName = typeName;
-  o.required = required;
+  OptionSpec o =
+      Basic(OptionSpec::kValue, optNames, optHelp, typeName, required);
   o.text = value;
   return Push(this, std::move(o));
 }
@@ -39,12 +44,8 @@ std::size_t CommandSpec::Values(const char* optNames,
                                 std::vector<std::string>* values,
                                 const char* optHelp, const char* typeName,
                                 bool required) {
-  OptionSpec o;
-  o.kind = OptionSpec::kValues;
-  o.names = optNames;
-  o.help = optHelp;
-  o.typeName = typeName;
-  o.required = required;
+  OptionSpec o =
+      Basic(OptionSpec::kValues, optNames, optHelp, typeName, required);
   o.texts = values;
   return Push(this, std::move(o));
 }
@@ -59,20 +60,14 @@ std::size_t CommandSpec::Choice(const char* optNames, std::string* value,
 
 std::size_t CommandSpec::Flag(const char* optNames, bool* value,
                               const char* optHelp) {
-  OptionSpec o;
-  o.kind = OptionSpec::kFlag;
-  o.names = optNames;
-  o.help = optHelp;
+  OptionSpec o = Basic(OptionSpec::kFlag, optNames, optHelp);
   o.flag = value;
   return Push(this, std::move(o));
 }
 
 std::size_t CommandSpec::FlagValue(const char* optNames, std::string* value,
                                    bool* given, const char* optHelp) {
-  OptionSpec o;
-  o.kind = OptionSpec::kFlagValue;
-  o.names = optNames;
-  o.help = optHelp;
+  OptionSpec o = Basic(OptionSpec::kFlagValue, optNames, optHelp);
   o.text = value;
   o.flag = given;
   return Push(this, std::move(o));
@@ -80,11 +75,7 @@ std::size_t CommandSpec::FlagValue(const char* optNames, std::string* value,
 
 std::size_t CommandSpec::Encoding(NameEncoding* value,
                                   const std::string& optHelp) {
-  OptionSpec o;
-  o.kind = OptionSpec::kEncoding;
-  o.names = "--encoding";
-  o.help = optHelp;
-  o.typeName = "ENC";
+  OptionSpec o = Basic(OptionSpec::kEncoding, "--encoding", optHelp, "ENC");
   o.encoding = value;
   return Push(this, std::move(o));
 }

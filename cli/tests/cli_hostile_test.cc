@@ -13,6 +13,9 @@
 #endif
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -462,6 +465,33 @@ TEST(Script, AnEndlessScriptStopsAtTheBound) {
     EXPECT_TRUE(Contains(o.err, "larger than 4 MiB")) << o;
     EXPECT_EQ(Strings{"f"}, dir.Entries());
   }
+
+  // yes | chanbase edit f --script -: the first line is no edit, and the
+  // tool says so without waiting for the end of the stream.
+  ASSERT_EQ(0, mkfifo(dir.File("yes").c_str(), 0600));
+  std::atomic<bool> stop{false};
+  std::thread yes([&] {
+    std::signal(SIGPIPE, SIG_IGN);
+    int fd = -1;
+    while (fd < 0 && !stop) {
+      fd = open(dir.File("yes").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string lines(65536, '\n');
+    std::string ys;
+    for (char c : lines) ys += std::string("y") + c;
+    while (fd >= 0 && !stop)
+      if (write(fd, ys.data(), ys.size()) < 0 && errno != EAGAIN) break;
+    if (fd >= 0) close(fd);
+  });
+  RunOptions fromYes = MemoryLimit();
+  fromYes.stdinPath = dir.File("yes");
+  const Outcome o =
+      Chanbase(dir, {"edit", "f", "--script", "-", "-o", "out"}, fromYes);
+  stop = true;
+  yes.join();
+  EXPECT_EQ(2, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "standard input: line 1: 'y' is no edit")) << o;
 #endif
 }
 

@@ -61,16 +61,23 @@ async function timing(action, run) {
   return page.evaluate(({ n, action }) => window.chanbaseTimings.slice(n).find((t) => t.action === action)?.ms ?? NaN, { n: before, action });
 }
 const button = (name) => page.getByRole('button', { name, exact: true });
-// The edits are timed on the library's whole mixed list, all 4000 programs,
+// The edits are timed on the whole list of 4000 in the library's order,
 // which the page shows as a fourth list once it is switched on.
-async function allPrograms() {
-  if (await page.getByRole('tab', { name: /^All, as stored/ }).isHidden()) {
+async function wholeList() {
+  const advanced = page.locator('#advanced-switch');
+  if (!(await advanced.isChecked())) {
     await page.locator('#more-menu > summary').click();
-    await page.getByLabel("All programs as stored (the library's mixed order)").check();
+    await advanced.check();
     await page.locator('#more-menu > summary').click();
   }
-  await page.getByRole('tab', { name: /^All, as stored/ }).click();
+  await page.locator('#tab-all').click();
 }
+async function open(path) {
+  const t = await timing('open', () => page.locator('#file-input').setInputFiles(path));
+  await wholeList();
+  return t;
+}
+const sortWholeList = () => page.getByLabel('What to sort').selectOption('list');
 
 // The full database as a file on disk: the sample, saved.
 await button('Try a sample').click();
@@ -123,13 +130,12 @@ record('firstOpen', firstOpens);
 
 const opens = [];
 for (let i = 0; i < RUNS; i++)
-  opens.push(await timing('open', () => page.locator('#file-input').setInputFiles(file)));
+  opens.push(await open(file));
 record('open', opens);
 
 for (const [label, db, key] of sortCases) {
-  await timing('open', () => page.locator('#file-input').setInputFiles(db));
-  await allPrograms();
-  await page.getByLabel('What to sort').selectOption('list');
+  await open(db);
+  await sortWholeList();
   await page.getByLabel('Sort key').selectOption(key);
   const xs = [];
   for (let i = 0; i < RUNS; i++) {
@@ -138,8 +144,7 @@ for (const [label, db, key] of sortCases) {
   }
   record(label, xs);
 }
-await page.locator('#file-input').setInputFiles(file);
-await allPrograms();
+await open(file);
 
 const list = page.getByRole('listbox', { name: 'Programs' });
 const moves = [], undos = [], sorts = [], deletes = [], undoLast = [];
@@ -147,10 +152,10 @@ for (let i = 0; i < RUNS; i++) {
   // 500 selected: the first row, then Shift+click on the 500th.
   await page.locator('#rows .row').first().click();
   await list.evaluate((e) => (e.scrollTop = 499 * 26 - 100));
-  await page.locator('#rows .row .c-num', { hasText: /^500$/ }).click({ modifiers: ['Shift'] });
+  await page.locator('#rows .row[data-pos="499"]').click({ modifiers: ['Shift'] });
   moves.push(await timing('move', async () => { await list.focus(); await page.keyboard.press('Alt+End'); }));
   undos.push(await timing('undo', () => button('Undo').click()));
-  await page.getByLabel('What to sort').selectOption('list');
+  await sortWholeList();
   await page.getByLabel('Sort key').selectOption('1');
   sorts.push(await timing('sort', () => button('Sort').click()));
   await page.getByLabel('Satellites').selectOption(String(10 + i));
@@ -168,8 +173,7 @@ for (let i = 0; i < RUNS; i++) {
 // A long log: edits, half of them sorts of all 4000 programs by one of
 // three keys, the others moves of one program to the bottom.
 async function edits(n) {
-  await allPrograms();
-  await page.getByLabel('What to sort').selectOption('list');
+  await sortWholeList();
   await page.locator('#rows .row').first().click();
   for (let i = 0; i < n; i++) {
     if (i % 2 === 0) {
@@ -181,7 +185,7 @@ async function edits(n) {
   }
 }
 // Every step of 100 undone, one after the other: the worst counts.
-await timing('open', () => page.locator('#file-input').setInputFiles(file));
+await open(file);
 await edits(100);
 const undos100 = [];
 for (let i = 0; i < 100; i++) undos100.push(await timing('undo', () => button('Undo').click()));
@@ -189,7 +193,7 @@ results.undoWorst = Math.max(...undos100);
 results.undoMedian = median(undos100);
 
 // What the page holds after 500 edits.
-await timing('open', () => page.locator('#file-input').setInputFiles(file));
+await open(file);
 await edits(500);
 const cdp = await page.context().newCDPSession(page);
 await cdp.send('HeapProfiler.enable');
@@ -208,7 +212,7 @@ record('undo3', undoLast);
 await list.evaluate((e) => (e.scrollTop = e.scrollHeight / 2));
 await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
 const rowsInPage = await page.locator('#rows .row').count();
-const shownFrom = String(Number(await page.locator('#rows .row .c-num').first().textContent()) - 1);
+const shownFrom = await page.locator('#rows .row').first().getAttribute('aria-posinset');
 
 // The first round runs while the browser still tiers its compiled
 // WebAssembly up to optimized code: the second counts.
@@ -247,7 +251,7 @@ for (const [label, t, target] of pageRows)
   console.log(`${pad(label, 52)} ${lpad(ms(t), 9)}   <= ${target} ms  ${verdict(t <= target)}`);
 const total = results.heapMB + results.wasmMB;
 console.log(`${pad(`memory after 500 edits (JS ${results.heapMB.toFixed(1)} + wasm ${results.wasmMB.toFixed(1)})`, 52)} ${lpad(`${total.toFixed(1)} MB`, 9)}   <= 100 MB  ${verdict(total <= 100)}`);
-console.log(`${pad('rows in the page, scrolled to the middle', 52)} ${lpad(rowsInPage, 9)}   of 4000 (from index ${shownFrom})`);
+console.log(`${pad('rows in the page, scrolled to the middle', 52)} ${lpad(rowsInPage, 9)}   of 4000 (from position ${shownFrom})`);
 
 console.log(`\n${pad('library operation', 40)} ${lpad('wasm', 10)} ${lpad('native', 10)} ${lpad('ratio', 7)}  target`);
 for (const [name, w] of wasm) {
