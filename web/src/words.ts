@@ -4,13 +4,17 @@
 import type { NotSaved, Prog, Records } from './chanbase';
 import type { ListName } from './lists';
 
-/** 1,234: counts as people read them (toLocaleString takes far longer, per call). */
-export function grouped(n: number): string {
-  return n < 1000 && n > -1000 ? String(n) : String(n).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+// One formatter for every count: toLocaleString makes a new one each call,
+// some 0.1 ms apiece, and an open says a few hundred counts.
+const counts = new Intl.NumberFormat('en');
+
+/** n as a count with thousands separators: "4,000". */
+export function count(n: number): string {
+  return counts.format(n);
 }
 
 export function plural(n: number, one: string, many: string): string {
-  return `${grouped(n)} ${n === 1 ? one : many}`;
+  return `${count(n)} ${n === 1 ? one : many}`;
 }
 
 export const LIST_TITLES: Record<ListName, string> = {
