@@ -2,7 +2,7 @@
 // (which list, the filters, the search), turns the user's moves in a list
 // into edits of the library's one mixed list, and says what happened. Every
 // edit goes through the session to the library's exports.
-import { Result, type EncodingValue, type Prog, type SortKeyValue } from './chanbase';
+import { Result, type EncodingValue, type FileFacts, type Prog, type SortKeyValue } from './chanbase';
 import { ask, confirmed, showRecord } from './dialogs';
 import { DiskFile, droppedHandle } from './filehandle';
 import { RADIO, TV, gapForPosition, mixedGap, moveTarget, receiverLists, runStart, type ListName, type ReceiverLists } from './lists';
@@ -10,7 +10,7 @@ import { ListView, type Column } from './listview';
 import { Panes } from './panes';
 import { Session, type Edit } from './session';
 import { afterPaint, timed } from './timing';
-import { LIST_TITLES, Places, SORT_NAMES, plural, shownName, whyNotSaved } from './words';
+import { LIST_TITLES, Places, SORT_NAMES, count, plural, shownName, whyNotSaved } from './words';
 import { Workflows } from './workflows/panel';
 
 function el<T extends HTMLElement = HTMLElement>(id: string): T {
@@ -43,6 +43,8 @@ export class Editor {
   private listPos = new Map<number, number>(); // node ID -> place in its list
   private matches = new Set<number>(); // visible indexes
   private details = false;
+  // The opened file's header facts: an edit changes them only once saved.
+  private facts: FileFacts | null = null;
   private readonly view: ListView;
   private readonly panes = new Panes();
   private readonly ui = {
@@ -202,7 +204,8 @@ export class Editor {
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
     this.panes.renderSats(r, this.places, this.satFilter);
     this.panes.renderTps(r, this.places, this.satFilter, this.tpFilter);
-    this.panes.renderFacts(this.session.fileName, this.session.library.facts(), r);
+    this.facts ??= this.session.library.facts();
+    this.panes.renderFacts(this.session.fileName, this.facts, r);
     this.panes.renderHistory(this.session.history, this.session.steps, (n) => this.goToStep(n));
     this.search(false);
     this.renderFindingsSoon();
@@ -233,7 +236,7 @@ export class Editor {
     this.view.setRows(rows);
     for (const t of this.tabs) {
       const name = t.dataset['list'] as ListName;
-      t.textContent = `${LIST_TITLES[name]} (${this.lists[name].length.toLocaleString('en')})`;
+      t.textContent = `${LIST_TITLES[name]} (${count(this.lists[name].length)})`;
       t.setAttribute('aria-selected', String(name === this.listName));
       t.tabIndex = name === this.listName ? 0 : -1;
     }
@@ -258,7 +261,7 @@ export class Editor {
     const open = this.isOpen;
     const list = this.lists[this.listName];
     this.ui.selectionCount.textContent = open
-      ? `${plural(this.view.selected.size, 'program', 'programs')} selected · ${this.view.rows.length.toLocaleString('en')} of ${list.length.toLocaleString('en')} shown${this.filterWords()}`
+      ? `${plural(this.view.selected.size, 'program', 'programs')} selected · ${count(this.view.rows.length)} of ${count(list.length)} shown${this.filterWords()}`
       : '';
     for (const id of ['makeTv', 'makeRadio']) {
       const b = document.querySelector<HTMLElement>(`[data-action=${id}]`);
@@ -388,6 +391,7 @@ export class Editor {
     }
     loaded.keep();
     this.session.adopt(name);
+    this.facts = null;
     this.alert(null);
     this.view.clearSelection();
     this.view.active = null;
@@ -398,7 +402,7 @@ export class Editor {
     this.refresh();
     this.view.scrollToTop();
     const { sats, tps, progs } = this.session.records;
-    this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${this.lists.other.length.toLocaleString('en')} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
+    this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${count(this.lists.other.length)} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
     this.timed('open', start);
     return true;
   }

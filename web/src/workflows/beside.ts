@@ -6,7 +6,7 @@ import { Chanbase, type Prog, type Records } from '../chanbase';
 import { receiverLists, type ReceiverLists } from '../lists';
 import { FOREIGN_TYPE } from '../listview';
 import { loadChanbase } from '../load';
-import { plural, shownName } from '../words';
+import { count, plural, shownName } from '../words';
 
 const ROW = 26;
 
@@ -185,8 +185,8 @@ export class Beside {
     const numbers = new Map(all.map((p, i) => [p.id, i + 1]));
     this.number = (p) => numbers.get(p.id) ?? 0;
     this.active = Math.min(this.active, Math.max(0, this.rows.length - 1));
-    this.tabs.tv.textContent = `TV (${(this.lists?.tv.length ?? 0).toLocaleString('en')})`;
-    this.tabs.radio.textContent = `Radio (${(this.lists?.radio.length ?? 0).toLocaleString('en')})`;
+    this.tabs.tv.textContent = `TV (${count(this.lists?.tv.length ?? 0)})`;
+    this.tabs.radio.textContent = `Radio (${count(this.lists?.radio.length ?? 0)})`;
     this.body.style.height = `${this.rows.length * ROW}px`;
     this.render();
   }
@@ -253,7 +253,7 @@ export class Beside {
 
   private counts(): void {
     const sel = this.selected.size;
-    this.count.textContent = sel > 0 ? `${plural(sel, 'program', 'programs')} selected` : `${this.rows.length.toLocaleString('en')} shown`;
+    this.count.textContent = sel > 0 ? `${plural(sel, 'program', 'programs')} selected` : `${count(this.rows.length)} shown`;
     this.copyButton.disabled = sel === 0;
   }
 
