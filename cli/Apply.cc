@@ -72,6 +72,8 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       return static_cast<int>(kExitFailed);
     };
     std::vector<Row> rows;
+    int otherLine = 0;  // the first name cell as another --encoding shows it
+    NameEncoding otherEncoding = NameEncoding::kBytes;
     std::unordered_map<int32_t, int> lineOf;
     const std::unordered_map<int64_t, int> indexOf = FirstIndexes(db);
     for (std::size_t r = 1; r < table.size(); ++r) {
@@ -136,6 +138,18 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           return refuse(row.line,
                         "program " + std::to_string(id) + ": " + typed.problem);
         fromName = typed.bytes;
+        // A spreadsheet's rename of a name shown by another --encoding back
+        // to the same text converts it (the README's session does so); a
+        // table applied under another setting than its export's does the
+        // same to every unchanged name, so that is said.
+        const NameEncoding others[] = {NameEncoding::kBytes, NameEncoding::kAuto,
+                                       NameEncoding::kUtf8, NameEncoding::kLatin1};
+        for (NameEncoding other : others)
+          if (fromName != now && other != target.encoding &&
+              Cell(row, cName) == CsvNameCell(now, other) && !otherLine) {
+            otherLine = row.line;
+            otherEncoding = other;
+          }
       }
       // A rename changes one of the two cells; both saying the same other
       // name is the row of another program, from a table exported before a
@@ -165,6 +179,14 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       }
       rows.push_back({row.line, found, name != now, name});
     }
+    if (otherLine)
+      PrintError("note: " + Shown(tablePath) + ": line " +
+                 std::to_string(otherLine) + ": the name as export --encoding " +
+                 NameEncodingName(otherEncoding) +
+                 " shows it, saved as other bytes by --encoding " +
+                 NameEncodingName(target.encoding) +
+                 "; a table exported with --encoding is applied with the "
+                 "same");
     if (rows.empty() && !keepMissing)
       return refuse(header.line,
                     "the table names no program, and apply would delete "
