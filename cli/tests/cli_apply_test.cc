@@ -180,13 +180,22 @@ TEST(Apply, RefusesATableOfAnotherStateOfTheFile) {
                               "table says 2: the table was written from "
                               "another state of g"))
       << o;
-  // --force takes either table as it is.
+  // --force takes either table as it is, and says so: the same --force
+  // replaces OUT, which is all a script may have meant.
   o = Chanbase(dir, {"apply", "f", "t.csv", "-o", "out", "--force"});
   EXPECT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "chanbase: note: t.csv: line 4 is not of f as "
+                              "it is now, and --force takes the table as it "
+                              "is"))
+      << o;
   EXPECT_EQ((Strings{"A", "B", "C"}), NamesIn(dir.File("out")));
   o = Chanbase(dir, {"reorder", "g", "--order", "o.csv", "-o", "out",
                      "--force"});
   EXPECT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "chanbase: note: o.csv: line 2 is not of g as "
+                              "it is now, and --force takes the table as it "
+                              "is"))
+      << o;
 }
 
 // A table exported under one --encoding and applied under another: its
