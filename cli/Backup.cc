@@ -37,21 +37,6 @@ std::string NotAFile(const std::string& path) {
   return "no regular file";
 }
 
-std::string ExplainWrite(int result) {
-  switch (result) {
-    case CHANBASE_WRITE_CANNOT_CREATE:
-      return "no file can be made there";
-    case CHANBASE_WRITE_NO_SPACE:
-      return "the disk or the quota is full";
-    case CHANBASE_WRITE_TOO_BIG:
-      return "it passes the file-size limit";
-    case CHANBASE_WRITE_CANNOT_REPLACE:
-      return "it cannot be put in place";
-    default:
-      return "a write failed";
-  }
-}
-
 }  // namespace
 
 int CheckBackup(const std::string& file, const std::string& suffix) {

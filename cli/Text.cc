@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chanbase/ChanbaseFile.h"
+
 namespace chanbase_cli {
 
 std::string Shown(const std::string& text) {
@@ -100,6 +102,22 @@ std::string ExplainSave(int32_t result) {
       return WithCode("the library failed to save", result);
   }
 }
+
+std::string ExplainWrite(int result) {
+  switch (result) {
+    case CHANBASE_WRITE_CANNOT_CREATE:
+      return "no file can be made there";
+    case CHANBASE_WRITE_NO_SPACE:
+      return "the disk or the quota is full";
+    case CHANBASE_WRITE_TOO_BIG:
+      return "it passes the file-size limit";
+    case CHANBASE_WRITE_CANNOT_REPLACE:
+      return "it cannot be put in place";
+    default:
+      return "a write failed";
+  }
+}
+
 
 std::string ExplainEdit(int32_t result) {
   if (result == RESULT_OK) return "done";

@@ -39,6 +39,9 @@ std::string Hex16(unsigned v);
 // What the library's result code means for a load or a save, in words.
 std::string ExplainLoad(int32_t result);
 std::string ExplainSave(int32_t result);
+// What a whole-file write of the tool's own (ChanbaseWriteFileAtomic, as
+// for a backup) came to, in words.
+std::string ExplainWrite(int result);
 // For every other export: what a refusal (5) means to a host.
 std::string ExplainEdit(int32_t result);
 

@@ -1,5 +1,6 @@
-"""The README's Python session, run as it stands: its chanbase commands
-through the tool, its Python lines as a doctest, in a scratch folder."""
+"""The Python session of docs/python.md, run as it stands: its chanbase
+commands through the tool, its Python lines as a doctest, in a scratch
+folder."""
 
 import doctest
 import os
@@ -8,12 +9,12 @@ import shlex
 import chanbase
 from conftest import run_tool
 
-README = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
+README = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "python.md")
 
 
 def session_lines():
     lines = open(README, encoding="utf-8").read().splitlines()
-    start = lines.index("### A Python session")
+    start = lines.index("## A Python session")
     block = []
     for line in lines[start + 1:]:
         if line.startswith("#"):
@@ -39,7 +40,7 @@ def test_the_readme_python_session_works(tmp_path, monkeypatch):
         assert run_tool(*argv[1:]).stdout.strip() == shown
     text = "\n".join(lines[python_from + 1:]) + "\n"
     test = doctest.DocTestParser().get_doctest(
-        text, {}, "README Python session", README, 0)
+        text, {}, "docs/python.md's session", README, 0)
     assert len(test.examples) > 10
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
     try:

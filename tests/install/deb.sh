@@ -25,6 +25,9 @@ fail() {
   exit 1
 }
 step() { echo "== $*"; }
+# grep for a pipeline's end: it reads to the end, so that the command before
+# it never dies of a closed pipe, which pipefail would count as a failure.
+matches() { grep "$@" > /dev/null; }
 
 libpkg=libchanbase$major
 toolpkg=libchanbase-tool$major
@@ -38,14 +41,14 @@ for p in $packages; do
   [ -f "$(deb "$p")" ] || fail "no package $(basename "$(deb "$p")") in $out"
   [ "$(field "$p" Package)" = "$p" ] && [ "$(field "$p" Version)" = "$version" ] ||
     fail "$p: fields Package '$(field "$p" Package)', Version '$(field "$p" Version)'"
-  files "$p" | grep -qx "/usr/share/doc/$p/copyright" || fail "$p has no copyright file"
-  files "$p" | grep -qx "/usr/share/doc/$p/changelog.gz" || fail "$p has no changelog"
+  files "$p" | matches -x "/usr/share/doc/$p/copyright" || fail "$p has no copyright file"
+  files "$p" | matches -x "/usr/share/doc/$p/changelog.gz" || fail "$p has no changelog"
 done
 # What goes where: each pattern must match in its package and in no other.
 expect() {
   local owner=$1 pattern=$2 p
   for p in $packages; do
-    if files "$p" | grep -qE "^$pattern\$"; then
+    if files "$p" | matches -E "^$pattern\$"; then
       [ "$p" = "$owner" ] || fail "$p carries $pattern, which belongs in $owner"
     elif [ "$p" = "$owner" ]; then
       fail "$owner lacks $pattern"
@@ -70,15 +73,15 @@ fi
 
 step "dependencies"
 depends() { field "$1" Depends | tr ',' '\n' | sed 's/^ *//'; }
-depends "$libpkg" | grep -q '^libc6 ' || fail "$libpkg does not depend on libc6"
+depends "$libpkg" | matches '^libc6 ' || fail "$libpkg does not depend on libc6"
 for p in "$libpkg" "$toolpkg"; do
-  depends libchanbase-dev | grep -qx "$p (= $version)" ||
+  depends libchanbase-dev | matches -x "$p (= $version)" ||
     fail "libchanbase-dev depends on: $(field libchanbase-dev Depends)"
 done
-depends "$toolpkg" | grep -q "^$libpkg (>= " || fail "$toolpkg depends on: $(field "$toolpkg" Depends)"
-depends chanbase | grep -q "^$libpkg (>= " || fail "chanbase depends on: $(field chanbase Depends)"
+depends "$toolpkg" | matches "^$libpkg (>= " || fail "$toolpkg depends on: $(field "$toolpkg" Depends)"
+depends chanbase | matches "^$libpkg (>= " || fail "chanbase depends on: $(field chanbase Depends)"
 for p in python3 "$libpkg (= $version)" "$toolpkg (= $version)"; do
-  depends python3-chanbase | grep -qxF "$p" ||
+  depends python3-chanbase | matches -xF "$p" ||
     fail "python3-chanbase depends on: $(field python3-chanbase Depends)"
 done
 
@@ -119,15 +122,16 @@ lib=$root/usr/lib/$triple
 step "every binary: hardened, no search path"
 found=0
 while IFS= read -r -d '' f; do
-  file -b "$f" | grep -q '^ELF' || continue
+  file -b "$f" | matches '^ELF' || continue
   found=$((found + 1))
   name=${f#"$root"}
   dynamic=$(readelf -d "$f")
   ! grep -qE '\((RUNPATH|RPATH)\)' <<< "$dynamic" || fail "$name has a search path"
   grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<< "$dynamic" || fail "$name is not bound now"
-  readelf -lW "$f" | grep -q GNU_RELRO || fail "$name has no read-only relocations"
-  nm -D "$f" | grep -q ' U __stack_chk_fail' || fail "$name has no stack protector"
-  nm -D "$f" | grep -q ' U __.*_chk' || fail "$name calls no fortified function"
+  readelf -lW "$f" | matches GNU_RELRO || fail "$name has no read-only relocations"
+  imports=$(nm -D --undefined-only "$f")
+  grep -q ' U __stack_chk_fail' <<< "$imports" || fail "$name has no stack protector"
+  grep -q ' U __.*_chk' <<< "$imports" || fail "$name calls no fortified function"
 done < <(find "$root/usr" -type f -print0)
 [ "$found" -ge 2 ] || fail "found $found binaries, not the library and the tool"
 

@@ -199,10 +199,14 @@ const cdp = await page.context().newCDPSession(page);
 await cdp.send('HeapProfiler.enable');
 await cdp.send('HeapProfiler.collectGarbage');
 const heap = await cdp.send('Runtime.getHeapUsage');
-const wasmMemory = await page.evaluate(() => window.chanbaseSession.library.memorySize());
+const { wasmMemory, images } = await page.evaluate(() => ({
+  wasmMemory: window.chanbaseSession.library.memorySize(),
+  images: window.chanbaseSession.imageBytes,
+}));
 const MB = 1024 * 1024;
 results.heapMB = (heap.usedSize + (heap.embedderHeapUsedSize ?? 0) + (heap.backingStorageSize ?? 0)) / MB;
 results.wasmMB = wasmMemory / MB;
+results.imagesMB = images / MB;
 record('move', moves);
 record('undo', undos);
 record('sort', sorts);
@@ -251,6 +255,7 @@ for (const [label, t, target] of pageRows)
   console.log(`${pad(label, 52)} ${lpad(ms(t), 9)}   <= ${target} ms  ${verdict(t <= target)}`);
 const total = results.heapMB + results.wasmMB;
 console.log(`${pad(`memory after 500 edits (JS ${results.heapMB.toFixed(1)} + wasm ${results.wasmMB.toFixed(1)})`, 52)} ${lpad(`${total.toFixed(1)} MB`, 9)}   <= 100 MB  ${verdict(total <= 100)}`);
+console.log(`${pad("  of it the undo's memory images", 52)} ${lpad(`${results.imagesMB.toFixed(1)} MB`, 9)}`);
 console.log(`${pad('rows in the page, scrolled to the middle', 52)} ${lpad(rowsInPage, 9)}   of 4000 (from position ${shownFrom})`);
 
 console.log(`\n${pad('library operation', 40)} ${lpad('wasm', 10)} ${lpad('native', 10)} ${lpad('ratio', 7)}  target`);

@@ -10,7 +10,7 @@ import { ListView, type Column } from './listview';
 import { Panes } from './panes';
 import { Session, type Edit } from './session';
 import { afterPaint, timed } from './timing';
-import { LIST_TITLES, Places, SORT_NAMES, plural, shownName, whyNotSaved } from './words';
+import { LIST_TITLES, Places, SORT_NAMES, count, plural, shownName, whyNotSaved } from './words';
 
 function el<T extends HTMLElement = HTMLElement>(id: string): T {
   const e = document.getElementById(id);
@@ -200,7 +200,7 @@ export class Editor {
     this.view.setRows(rows);
     for (const t of this.tabs) {
       const name = t.dataset['list'] as ListName;
-      t.textContent = `${LIST_TITLES[name]} (${this.lists[name].length.toLocaleString('en')})`;
+      t.textContent = `${LIST_TITLES[name]} (${count(this.lists[name].length)})`;
       t.setAttribute('aria-selected', String(name === this.listName));
       t.tabIndex = name === this.listName ? 0 : -1;
     }
@@ -225,7 +225,7 @@ export class Editor {
     const open = this.isOpen;
     const list = this.lists[this.listName];
     this.ui.selectionCount.textContent = open
-      ? `${plural(this.view.selected.size, 'program', 'programs')} selected · ${this.view.rows.length.toLocaleString('en')} of ${list.length.toLocaleString('en')} shown${this.filterWords()}`
+      ? `${plural(this.view.selected.size, 'program', 'programs')} selected · ${count(this.view.rows.length)} of ${count(list.length)} shown${this.filterWords()}`
       : '';
     for (const id of ['makeTv', 'makeRadio']) {
       const b = document.querySelector<HTMLElement>(`[data-action=${id}]`);
@@ -365,7 +365,7 @@ export class Editor {
     this.refresh();
     this.view.scrollToTop();
     const { sats, tps, progs } = this.session.records;
-    this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${this.lists.other.length.toLocaleString('en')} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
+    this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${count(this.lists.other.length)} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
     this.timed('open', start);
     return true;
   }

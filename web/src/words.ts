@@ -4,8 +4,17 @@
 import type { NotSaved, Prog, Records } from './chanbase';
 import type { ListName } from './lists';
 
+// One formatter for every count: toLocaleString makes a new one each call,
+// some 0.1 ms apiece, and an open says a few hundred counts.
+const counts = new Intl.NumberFormat('en');
+
+/** n as a count with thousands separators: "4,000". */
+export function count(n: number): string {
+  return counts.format(n);
+}
+
 export function plural(n: number, one: string, many: string): string {
-  return `${n.toLocaleString('en')} ${n === 1 ? one : many}`;
+  return `${count(n)} ${n === 1 ? one : many}`;
 }
 
 export const LIST_TITLES: Record<ListName, string> = {
