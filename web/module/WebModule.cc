@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -44,7 +45,25 @@ std::string g_text;
 chanbase_cli::Database g_db;
 int32_t g_layout[6];
 
+// Zeroes memory before it is freed or overwritten: what the page keeps of
+// the module's memory (an image for undo) is compared with an earlier one,
+// and stale copies of records and answers would differ for nothing.
+void Scrub(std::string& text) {
+  std::fill(text.begin(), text.end(), '\0');
+}
+void ScrubRecords() {
+  const auto zero = [](const auto& records) {
+    std::memset(const_cast<void*>(static_cast<const void*>(records.data())), 0,
+                records.size() * sizeof records[0]);
+  };
+  zero(g_db.sats());
+  zero(g_db.tps());
+  zero(g_db.progs());
+  g_db.Assign({}, {}, {});
+}
+
 const char* Out(const Json& doc) {
+  Scrub(g_text);
   // Names may hold any byte; the page gets them replaced, never a throw.
   g_text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
   return g_text.c_str();
@@ -275,6 +294,7 @@ const char* ChanbaseWebRefusal(const char* path, int32_t result) {
 // transponders and programs, then the addresses of their arrays of whole
 // records. They stay until the next call.
 const int32_t* ChanbaseWebRecords() {
+  ScrubRecords();
   g_db.Refresh();
   const auto address = [](const void* p) {
     return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p));
@@ -333,6 +353,17 @@ const char* ChanbaseWebSearch(const char* query, int32_t encoding,
     if (hit) out.push_back(i);
   }
   return Out(out);
+}
+
+// Drops the records ChanbaseWebRecords read and the last answer, their
+// bytes zeroed first. The page calls it before it keeps an image of the
+// module's memory: what is left is the library's state, and an image that
+// differs from another only where that state does. ChanbaseWebRecords
+// reads them again.
+void ChanbaseWebForget() {
+  ScrubRecords();
+  Scrub(g_text);
+  std::string().swap(g_text);
 }
 
 // What `chanbase export FILE --format FORMAT` writes for the file at path

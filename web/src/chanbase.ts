@@ -172,9 +172,24 @@ export class Chanbase {
   memoryImage(): Uint8Array {
     return this.m.HEAPU8.slice(0, this.m._sbrk(0));
   }
+  /**
+   * Calls keep(memory) with the module's memory as the library's state
+   * alone: the records read for the page and the last answer are dropped
+   * first, and read again after.
+   */
+  withLibraryMemory(keep: (memory: Uint8Array) => void): void {
+    this.m._ChanbaseWebForget();
+    keep(this.m.HEAPU8.subarray(0, this.m._sbrk(0)));
+    this.m._ChanbaseWebRecords();
+  }
+
   /** The module's memory as it is, without a copy: read it at once. */
   memoryView(): Uint8Array {
     return this.m.HEAPU8.subarray(0, this.m._sbrk(0));
+  }
+  /** Zeroes the module's memory below length. */
+  clearMemory(length: number): void {
+    this.m.HEAPU8.fill(0, 0, length);
   }
   restoreMemoryImage(image: Uint8Array, at = 0): void {
     this.m.HEAPU8.set(image, at);

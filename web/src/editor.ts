@@ -2,7 +2,7 @@
 // (which list, the filters, the search), turns the user's moves in a list
 // into edits of the library's one mixed list, and says what happened. Every
 // edit goes through the session to the library's exports.
-import { Result, type EncodingValue, type Prog, type SortKeyValue } from './chanbase';
+import { Result, type EncodingValue, type FileFacts, type Prog, type SortKeyValue } from './chanbase';
 import { ask, confirmed, showRecord } from './dialogs';
 import { DiskFile, droppedHandle } from './filehandle';
 import { RADIO, TV, gapForPosition, mixedGap, moveTarget, receiverLists, runStart, type ListName, type ReceiverLists } from './lists';
@@ -42,6 +42,8 @@ export class Editor {
   private listPos = new Map<number, number>(); // node ID -> place in its list
   private matches = new Set<number>(); // visible indexes
   private details = false;
+  // The opened file's header facts: an edit changes them only once saved.
+  private facts: FileFacts | null = null;
   private readonly view: ListView;
   private readonly panes = new Panes();
   private readonly ui = {
@@ -169,7 +171,8 @@ export class Editor {
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
     this.panes.renderSats(r, this.places, this.satFilter);
     this.panes.renderTps(r, this.places, this.satFilter, this.tpFilter);
-    this.panes.renderFacts(this.session.fileName, this.session.library.facts(), r);
+    this.facts ??= this.session.library.facts();
+    this.panes.renderFacts(this.session.fileName, this.facts, r);
     this.panes.renderHistory(this.session.history, this.session.steps, (n) => this.goToStep(n));
     this.search(false);
     this.renderFindingsSoon();
@@ -355,6 +358,7 @@ export class Editor {
     }
     loaded.keep();
     this.session.adopt(name);
+    this.facts = null;
     this.alert(null);
     this.view.clearSelection();
     this.view.active = null;

@@ -36,6 +36,7 @@ export interface ChanbaseModule {
 
   _ChanbaseWebLayout(): number;
   _ChanbaseWebRecords(): number;
+  _ChanbaseWebForget(): void;
   _ChanbaseWebFindings(): number;
   _ChanbaseWebRefusal(path: number, result: number): number;
   _ChanbaseWebNames(encoding: number): number;

@@ -37,23 +37,53 @@ const PIECE = 4096;
 // Images near the end of the log are kept every imageEvery edits; behind
 // this many edits only every SPARSE-th of them stays, so that memory grows
 // slowly with a long history while the undos people make, the recent ones,
-// replay a few edits at most.
-const RECENT = 160;
-const SPARSE = 8;
+// replay a few edits at most. An image of a full database after many edits
+// differs from the opened one in some 3 MB; past BUDGET bytes the oldest
+// images go (an undo behind them replays from the opened state).
+const RECENT = 104;
+const SPARSE = 16;
+const BUDGET = 48 * 1024 * 1024;
+
+/** Memory kept as its pieces that are not zero, or that differ from another. */
+interface Pieces {
+  readonly length: number;
+  /** The numbers of the pieces kept, ascending. */
+  readonly at: Uint32Array;
+  readonly bytes: Uint8Array;
+}
+
+function keepPieces(memory: Uint8Array, differs: (piece: number, words: Uint32Array) => boolean): Pieces {
+  const kept: number[] = [];
+  const words = new Uint32Array(memory.buffer, memory.byteOffset, Math.floor(memory.length / 4));
+  const count = Math.ceil(memory.length / PIECE);
+  for (let p = 0; p < count; p++) if (p * PIECE + PIECE > memory.length || differs(p, words)) kept.push(p);
+  const bytes = new Uint8Array(kept.length * PIECE);
+  kept.forEach((p, k) => bytes.set(memory.subarray(p * PIECE, Math.min(memory.length, (p + 1) * PIECE)), k * PIECE));
+  return { length: memory.length, at: Uint32Array.from(kept), bytes };
+}
 
 /**
- * Memory images of the module, each kept as the pieces in which it differs
- * from the image taken when the file was opened: an edit touches a small
- * part of the module's memory, so a history of hundreds of images fits in
- * tens of megabytes.
+ * Memory images of the module. The one taken when the file was opened is
+ * kept as its pieces that are not all zero (most of the module's memory
+ * is); every later one as the pieces in which it differs from that: an edit
+ * touches a small part of the module's memory, so a long history fits in a
+ * few tens of megabytes.
  */
 class Snapshots {
-  private base: Uint8Array = new Uint8Array(0);
-  // By the cursor it was taken at: the differing pieces' numbers and bytes.
-  private images = new Map<number, { length: number; pieces: Uint32Array; bytes: Uint8Array }>();
+  private base: Pieces = { length: 0, at: new Uint32Array(0), bytes: new Uint8Array(0) };
+  // Where each piece of the base lies in base.bytes, or -1: all zero.
+  private baseAt = new Int32Array(0);
+  // By the cursor it was taken at.
+  private images = new Map<number, Pieces>();
 
-  reset(base: Uint8Array): void {
-    this.base = base;
+  reset(memory: Uint8Array): void {
+    const W = PIECE / 4;
+    this.base = keepPieces(memory, (p, words) => {
+      for (let i = p * W, end = i + W; i < end; i++) if (words[i] !== 0) return true;
+      return false;
+    });
+    this.baseAt = new Int32Array(Math.ceil(memory.length / PIECE)).fill(-1);
+    this.base.at.forEach((p, k) => (this.baseAt[p] = k));
     this.images.clear();
   }
   has(at: number): boolean {
@@ -66,44 +96,39 @@ class Snapshots {
     return from;
   }
   take(at: number, memory: Uint8Array): void {
-    const base = this.base;
-    const pieces: number[] = [];
-    const whole = Math.floor(Math.min(memory.length, base.length) / PIECE);
-    const a = new Uint32Array(memory.buffer, memory.byteOffset, (whole * PIECE) / 4);
-    const b = new Uint32Array(base.buffer, base.byteOffset, (whole * PIECE) / 4);
-    const words = PIECE / 4;
-    for (let p = 0; p < whole; p++) {
-      for (let i = p * words, end = i + words; i < end; i++)
-        if (a[i] !== b[i]) {
-          pieces.push(p);
-          break;
-        }
-    }
-    for (let p = whole; p * PIECE < memory.length; p++) pieces.push(p);
-    const bytes = new Uint8Array(pieces.length * PIECE);
-    pieces.forEach((p, k) => bytes.set(memory.subarray(p * PIECE, Math.min(memory.length, (p + 1) * PIECE)), k * PIECE));
-    this.images.set(at, { length: memory.length, pieces: Uint32Array.from(pieces), bytes });
+    const W = PIECE / 4;
+    const base = new Uint32Array(this.base.bytes.buffer);
+    this.images.set(at, keepPieces(memory, (p, words) => {
+      const k = p < this.baseAt.length ? this.baseAt[p]! : -2;
+      if (k === -2) return true;
+      for (let i = 0; i < W; i++) if (words[p * W + i] !== (k < 0 ? 0 : base[k * W + i])) return true;
+      return false;
+    }));
   }
   restore(at: number, lib: Chanbase): void {
-    lib.restoreMemoryImage(this.base);
+    lib.clearMemory(this.base.length);
+    this.put(this.base, lib);
     const image = this.images.get(at);
-    if (image === undefined) return;
-    image.pieces.forEach((p, k) => {
-      const n = Math.min(PIECE, image.length - p * PIECE);
-      lib.restoreMemoryImage(image.bytes.subarray(k * PIECE, k * PIECE + n), p * PIECE);
+    if (image !== undefined) this.put(image, lib);
+  }
+  private put(pieces: Pieces, lib: Chanbase): void {
+    pieces.at.forEach((p, k) => {
+      const n = Math.min(PIECE, pieces.length - p * PIECE);
+      lib.restoreMemoryImage(pieces.bytes.subarray(k * PIECE, k * PIECE + n), p * PIECE);
     });
   }
   /** Drops the images taken after cursor: their edits were undone and replaced. */
   dropAfter(cursor: number): void {
     for (const at of this.images.keys()) if (at > cursor) this.images.delete(at);
   }
-  /** Thins the images far behind end, every so many edits. */
+  /** Thins the images far behind end, every so many edits, and keeps them within the budget. */
   thin(end: number, every: number): void {
     for (const at of this.images.keys()) if (at < end - RECENT && at % (every * SPARSE) !== 0) this.images.delete(at);
+    while (this.bytes > BUDGET && this.images.size > 1) this.images.delete(Math.min(...this.images.keys()));
   }
   get bytes(): number {
-    let n = this.base.length;
-    for (const i of this.images.values()) n += i.bytes.length + i.pieces.byteLength;
+    let n = this.base.bytes.length;
+    for (const i of this.images.values()) n += i.bytes.length + i.at.byteLength;
     return n;
   }
 }
@@ -118,7 +143,7 @@ export class Session {
   private readonly images = new Snapshots();
 
   /** imageEvery: edits between two memory images; 0 keeps none. */
-  constructor(private readonly lib: Chanbase, private readonly imageEvery = 4) {}
+  constructor(private readonly lib: Chanbase, private readonly imageEvery = 8) {}
 
   get records(): Records {
     return this.current;
@@ -170,7 +195,8 @@ export class Session {
     this.log = [];
     this.cursor = 0;
     this.savedAt = 0;
-    this.images.reset(this.imageEvery === 0 ? new Uint8Array(0) : this.lib.memoryImage());
+    if (this.imageEvery === 0) this.images.reset(new Uint8Array(0));
+    else this.lib.withLibraryMemory((m) => this.images.reset(m));
     this.name = fileName;
     this.refresh();
   }
@@ -284,7 +310,7 @@ export class Session {
 
   private keepImage(): void {
     if (this.imageEvery === 0 || this.cursor % this.imageEvery !== 0 || this.images.has(this.cursor)) return;
-    this.images.take(this.cursor, this.lib.memoryView());
+    this.lib.withLibraryMemory((m) => this.images.take(this.cursor, m));
     this.images.thin(this.cursor, this.imageEvery);
   }
 

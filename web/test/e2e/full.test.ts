@@ -2,7 +2,8 @@
 // TV, Radio and other service types interleaved: whatever is edited, the TV
 // and Radio lists shown are the saved file's programs in slot order, and a
 // save that leaves programs out says so before anything is downloaded.
-import { expect, listed, openBytes, progSlot, save, savedPrograms, tab, test, withChecksum, workDir, TYPE, type Page } from './fixtures';
+import { readFileSync } from 'node:fs';
+import { downloaded, expect, listed, openBytes, progSlot, save, savedPrograms, tab, test, toolSample, withChecksum, workDir, TYPE, type Page } from './fixtures';
 
 async function fullSample(page: Page): Promise<Buffer> {
   await page.getByRole('button', { name: 'Try a sample' }).click();
@@ -110,4 +111,43 @@ test('a save that leaves programs out says how many and why before any download;
   const saved = await save(page, true);
   expect(downloads).toBe(1);
   await expect(page.getByRole('status')).toHaveText(`Saved mixed.db as a download: 2,744 TV programs, 686 Radio programs, ${saved.bytes.length.toLocaleString('en')} bytes.`);
+});
+
+test('by keys alone on a small list: Not saved, Make Radio, the bytes, Save anyway', async ({ editor: page }, testInfo) => {
+  await page.setViewportSize({ width: 800, height: 600 });
+  const dir = workDir();
+  const b = Buffer.from(readFileSync(toolSample(dir)));
+  b[progSlot(4) + TYPE] = 25; // Kaleidoskop
+  b[progSlot(9) + TYPE] = 0; // Welle Nord
+  await openBytes(page, 'odd.db', withChecksum(b));
+  await expect(tab(page, /^Not saved/)).toHaveText('Not saved (2)');
+  await tab(page, /^TV/).focus();
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  await expect(tab(page, /^Not saved/)).toHaveAttribute('aria-selected', 'true');
+  await page.screenshot({ path: testInfo.outputPath('not-saved-800x600.png') });
+  const list = page.getByRole('listbox', { name: 'Programs' });
+  await list.focus();
+  await page.keyboard.press('End');
+  await expect(page.locator('#rows .row[aria-selected=true] .c-name')).toHaveText('Welle Nord');
+  await page.keyboard.press('Control+i');
+  await expect(page.getByRole('dialog')).toContainText('"Welle Nord": its 172 bytes');
+  await expect(page.getByRole('dialog').locator('tr', { hasText: 'ServiceType' })).toHaveText(/^80ServiceType00$/);
+  await page.keyboard.press('Escape');
+  await expect(list).toBeFocused();
+  // Make Radio: Tab along the toolbar from the list's own buttons.
+  await page.getByRole('button', { name: 'Make Radio' }).focus();
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('status')).toHaveText('Made 1 program Radio: number 2 of the Radio list.');
+  await expect(tab(page, /^Radio/)).toHaveText('Radio (4)');
+  await page.keyboard.press('Control+s');
+  const dialog = page.getByRole('dialog');
+  await expect(dialog).toContainText('The save leaves 1 program out of the file: 1 is neither TV nor Radio.');
+  await page.screenshot({ path: testInfo.outputPath('save-question-800x600.png') });
+  await expect(dialog.getByRole('button', { name: 'Cancel' })).toBeFocused();
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  const saved = await downloaded(page, () => page.keyboard.press('Enter'));
+  expect(savedPrograms(dir, saved.bytes).map(([, n]) => n)).not.toContain('Kaleidoskop');
+  expect(savedPrograms(dir, saved.bytes).map(([, n]) => n)).toContain('Welle Nord');
 });

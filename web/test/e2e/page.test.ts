@@ -225,6 +225,11 @@ test('a cut-off name shows in full on hover, an empty one as "(no name)"', async
   const cut = await page.locator('#rows .row').nth(4).locator('.c-name').evaluate((e) => e.scrollWidth > e.clientWidth);
   expect(cut).toBe(true);
   await expect(page.locator('#rows .row').nth(4)).toHaveAttribute('aria-label', /WWWW/);
+  // On the row the keys are on, the whole name shows.
+  await page.getByRole('listbox', { name: 'Programs' }).focus();
+  for (const key of ['Home', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown']) await page.keyboard.press(key);
+  const whole = await page.locator('#rows .row').nth(4).locator('.c-name').evaluate((e) => e.scrollWidth <= e.clientWidth);
+  expect(whole).toBe(true);
 });
 
 test('at 1280x720 a long file name gives way: the bar stays on one line, "(edited, not saved)" in sight', async ({ editor: page }) => {
