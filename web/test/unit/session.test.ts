@@ -126,14 +126,17 @@ describe('undo and redo', () => {
   });
 
   // A write to disk takes a while; what happens meanwhile decides whether
-  // its bytes are still the state they were saved from.
+  // its bytes are still the state they were saved from, and whether the
+  // file they went to is still the one open.
+  const deleteOne = (s: Session): void => void s.apply({ kind: 'delete', ids: [3] });
   it.each([
-    ['nothing', () => {}, false],
-    ['another edit', (s: Session) => s.apply({ kind: 'delete', ids: [3] }), true],
-    ['an undo', (s: Session) => s.undo(), true],
-    ['an undo and redo', (s: Session) => (s.undo(), s.redo()), false],
-    ['an undo and another edit', (s: Session) => (s.undo(), s.apply({ kind: 'delete', ids: [3] })), true],
-  ] as const)('a save counted when its write lands: after %s, dirty is %s', (_, meanwhile, dirty) => {
+    ['nothing', () => {}, false, 'copy.db'],
+    ['another edit', deleteOne, true, 'copy.db'],
+    ['an undo', (s: Session) => s.undo(), true, 'copy.db'],
+    ['an undo and redo', (s: Session) => (s.undo(), s.redo()), false, 'copy.db'],
+    ['an undo and another edit', (s: Session) => (s.undo(), deleteOne(s)), true, 'copy.db'],
+    ['another file opened and edited', (s: Session) => (s.open(small, 'other.db'), deleteOne(s)), true, 'other.db'],
+  ] as const)('a save counted when its write lands: after %s, dirty is %s, the file %s', (_, meanwhile, dirty, name) => {
     const s = new Session(lib);
     s.open(small, 'small.db');
     s.apply({ kind: 'delete', ids: [1] });
@@ -142,20 +145,8 @@ describe('undo and redo', () => {
     expect(s.dirty).toBe(true);
     meanwhile(s);
     s.markSaved(mark, 'copy.db');
-    expect(s.fileName).toBe('copy.db');
+    expect(s.fileName).toBe(name);
     expect(s.dirty).toBe(dirty);
-  });
-
-  it('a save whose write lands after another file was opened counts for neither', () => {
-    const s = new Session(lib);
-    s.open(small, 'small.db');
-    s.apply({ kind: 'delete', ids: [1] });
-    const { mark } = s.saveUnmarked();
-    s.open(small, 'other.db');
-    s.apply({ kind: 'delete', ids: [2] });
-    s.markSaved(mark, 'copy.db');
-    expect(s.fileName).toBe('other.db');
-    expect(s.dirty).toBe(true);
   });
 
   it('a refused or failed edit changes nothing and is not logged', () => {
