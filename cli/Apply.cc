@@ -72,6 +72,9 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       return static_cast<int>(kExitFailed);
     };
     std::vector<Row> rows;
+    int staleLine = 0;  // the first row --force took from another state
+    int otherLine = 0;  // the first name cell as another --encoding shows it
+    NameEncoding otherEncoding = NameEncoding::kBytes;
     std::unordered_map<int32_t, int> lineOf;
     const std::unordered_map<int64_t, int> indexOf = FirstIndexes(db);
     for (std::size_t r = 1; r < table.size(); ++r) {
@@ -108,9 +111,13 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           std::to_string(p.ProgNumber), std::to_string(p.ServiceType),
           std::to_string((p.ProgFlags >> 6) & 1)};
       static_assert(sizeof fixed / sizeof fixed[0] == kFixedCount);
-      for (std::size_t k = 0; k < kFixedCount && !target.force; ++k) {
+      for (std::size_t k = 0; k < kFixedCount; ++k) {
         const int c = fixedColumn[k];
         if (c < 0 || Cell(row, c) == fixed[k]) continue;
+        if (target.force) {
+          staleLine = staleLine ? staleLine : row.line;
+          break;
+        }
         return refuse(row.line,
                       "program " + std::to_string(id) + ": " + kFixed[k] +
                           " is " + fixed[k] + " in " + Shown(target.file) +
@@ -136,12 +143,27 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           return refuse(row.line,
                         "program " + std::to_string(id) + ": " + typed.problem);
         fromName = typed.bytes;
+        // A spreadsheet's rename of a name shown by another --encoding back
+        // to the same text converts it (the README's session does so); a
+        // table applied under another setting than its export's does the
+        // same to every unchanged name, so that is said.
+        const NameEncoding others[] = {NameEncoding::kBytes, NameEncoding::kAuto,
+                                       NameEncoding::kUtf8, NameEncoding::kLatin1};
+        for (NameEncoding other : others)
+          if (fromName != now && other != target.encoding &&
+              Cell(row, cName) == CsvNameCell(now, other) && !otherLine) {
+            otherLine = row.line;
+            otherEncoding = other;
+          }
       }
       // A rename changes one of the two cells; both saying the same other
       // name is the row of another program, from a table exported before a
       // save gave the node IDs to other programs.
-      if (cName >= 0 && cBytes >= 0 && !Cell(row, cBytes).empty() &&
-          fromBytes != now && fromName == fromBytes && !target.force)
+      const bool renamedRow = cName >= 0 && cBytes >= 0 &&
+                              !Cell(row, cBytes).empty() && fromBytes != now &&
+                              fromName == fromBytes;
+      if (renamedRow && target.force && !staleLine) staleLine = row.line;
+      if (renamedRow && !target.force)
         return refuse(row.line,
                       "program " + std::to_string(id) + " is \"" +
                           Shown(now) + "\" in " + Shown(target.file) +
@@ -165,6 +187,20 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
       }
       rows.push_back({row.line, found, name != now, name});
     }
+    // --force also lets -o replace OUT: a stale table it takes is said.
+    if (staleLine)
+      PrintError("note: " + Shown(tablePath) + ": line " +
+                 std::to_string(staleLine) + " is not of " +
+                 Shown(target.file) +
+                 " as it is now, and --force takes the table as it is");
+    if (otherLine)
+      PrintError("note: " + Shown(tablePath) + ": line " +
+                 std::to_string(otherLine) + ": the name as export --encoding " +
+                 NameEncodingName(otherEncoding) +
+                 " shows it, saved as other bytes by --encoding " +
+                 NameEncodingName(target.encoding) +
+                 "; a table exported with --encoding is applied with the "
+                 "same");
     if (rows.empty() && !keepMissing)
       return refuse(header.line,
                     "the table names no program, and apply would delete "

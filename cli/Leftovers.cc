@@ -10,17 +10,26 @@ namespace chanbase_cli {
 bool Leftover::removable() const { return state == CHANBASE_TEMPORARY_LEFTOVER; }
 
 std::vector<Leftover> LeftoversOf(const std::string& path) {
-  std::vector<Leftover> found;
-  ChanbaseFindTemporaryFiles(
-      path.c_str(),
-      [](const char* name, unsigned long pid, int state, void* context) {
-        static_cast<std::vector<Leftover>*>(context)->push_back(
-            {name, pid, state});
-      },
-      &found);
-  std::sort(found.begin(), found.end(),
+  struct Search {
+    std::vector<Leftover> found;
+    bool backup;
+  } search{{}, false};
+  auto add = [](const char* name, unsigned long pid, int state,
+                void* context) {
+    auto* s = static_cast<Search*>(context);
+    // A name cut short to the directory's limit can match both rules.
+    for (const Leftover& l : s->found)
+      if (l.name == name) return;
+    s->found.push_back({name, pid, state, s->backup});
+  };
+  ChanbaseFindTemporaryFiles(path.c_str(), add, &search);
+  // A killed --backup leaves its temporary file beside FILE too, which
+  // only the next write of that backup removes.
+  search.backup = true;
+  ChanbaseFindTemporaryFiles((path + ".bak").c_str(), add, &search);
+  std::sort(search.found.begin(), search.found.end(),
             [](const Leftover& a, const Leftover& b) { return a.name < b.name; });
-  return found;
+  return search.found;
 }
 
 std::string DescribeLeftover(const std::string& path, const Leftover& l) {
@@ -28,9 +37,14 @@ std::string DescribeLeftover(const std::string& path, const Leftover& l) {
       Shown(l.name) + " (process " + std::to_string(l.pid) + "): ";
   switch (l.state) {
     case CHANBASE_TEMPORARY_LEFTOVER:
+      if (l.backup)
+        return what + "a backup that did not finish; the next backup "
+                      "written as " + Shown(path + ".bak") + " removes it";
       return what + "a save that did not finish; the next save of " +
              Shown(path) + " removes it";
     case CHANBASE_TEMPORARY_IN_USE:
+      if (l.backup)
+        return what + "a backup that is still being written";
       return what + "a save that is still writing it; no save removes it "
                     "while it does";
     default:

@@ -14,12 +14,14 @@ struct Leftover {
   std::string name;   // the file's name, beside the database
   unsigned long pid;  // the process whose save wrote it, by its name
   int state;          // CHANBASE_TEMPORARY_*
+  bool backup;        // of a write of FILE.bak, the default backup
   bool removable() const;  // the next save removes it
 };
 
-// The files named as temporary files of saves of path, sorted by name:
-// beside the file a save of path replaces (where a link leads). None when
-// the directory cannot be read.
+// The files named as temporary files of saves of path, and of the writes
+// of its default backup path.bak, sorted by name: beside the file a save of
+// path replaces (where a link leads). None when the directory cannot be
+// read.
 std::vector<Leftover> LeftoversOf(const std::string& path);
 
 // What l is, and whether the next save removes it: "NAME (process PID): ...".

@@ -227,11 +227,19 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
     // A row matched by its name to a program of another kind is the row of
     // another program: the table comes from another state of FILE, one in
     // which the programs of that name stood in another order.
-    for (std::size_t r = 0; r < ref.types.size() && !target.force; ++r) {
+    for (std::size_t r = 0; r < ref.types.size(); ++r) {
       if (m.toFile[r] == kNone || ref.types[r] < 0) continue;
       const ProgNodeParam& p =
           db.progs()[static_cast<std::size_t>(m.toFile[r])];
       if (p.ServiceType == ref.types[r]) continue;
+      // --force also lets -o replace OUT: a stale table it takes is said.
+      if (target.force) {
+        PrintError("note: " + ref.source + ": line " +
+                   std::to_string(ref.lines[r]) + " is not of " +
+                   Shown(target.file) +
+                   " as it is now, and --force takes the table as it is");
+        break;
+      }
       PrintError(ref.source + ": line " + std::to_string(ref.lines[r]) +
                  ": " + QuotedName(ref.names[r]) + " is matched with program " +
                  std::to_string(p.NodeID) + " of " + Shown(target.file) +

@@ -227,10 +227,14 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolVisibleNodeIDs(int32_t kind,
   // Every record is read whole: the exports hand out nothing smaller. The
   // walk is bounded, as satellite indexes wrap at 256.
   alignas(8) unsigned char record[sizeof(ProgNodeParam)];
+  // Gathered first: an array too small is left as it was.
+  int32_t found[CHANBASE_PROG_SLOT_COUNT];
+  static_assert(CHANBASE_PROG_SLOT_COUNT >= CHANBASE_TP_SLOT_COUNT &&
+                    CHANBASE_PROG_SLOT_COUNT >= CHANBASE_SAT_SLOT_COUNT,
+                "the largest list");
   int32_t n = 0;
   for (; n < limit; ++n) {
     if (GetNodeParamByVisibleIndex(kind, record, n) != RESULT_OK) break;
-    if (n >= capacity) continue;
     int32_t id;
     if (kind == LIST_SAT)
       id = reinterpret_cast<SatNodeParam*>(record)->NodeID;
@@ -238,10 +242,12 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolVisibleNodeIDs(int32_t kind,
       std::memcpy(&id, record + offsetof(TPNodeParam, NodeID), sizeof id);
     else
       std::memcpy(&id, record + offsetof(ProgNodeParam, NodeID), sizeof id);
-    ids[n] = id;
+    found[n] = id;
   }
   *count = n;
-  return n <= capacity ? CHANBASE_TOOL_OK : CHANBASE_TOOL_FAILED;
+  if (n > capacity) return CHANBASE_TOOL_FAILED;
+  if (n > 0) std::memcpy(ids, found, sizeof found[0] * static_cast<size_t>(n));
+  return CHANBASE_TOOL_OK;
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(const char* path,

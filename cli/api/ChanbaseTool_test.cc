@@ -216,6 +216,9 @@ TEST_F(ToolApi, NodeIDsIntoTheCallersArray) {
   EXPECT_EQ(ChanbaseToolVisibleNodeIDs(LIST_PROG, ids, 2, &n),
             CHANBASE_TOOL_FAILED);
   EXPECT_EQ(n, 4);
+  // Too small an array is left as it was, as the header promises.
+  EXPECT_EQ(ids[0], -7);
+  EXPECT_EQ(ids[1], -7);
   EXPECT_EQ(ChanbaseToolVisibleNodeIDs(9, ids, 2, &n),
             CHANBASE_TOOL_UNREADABLE);
   EXPECT_EQ(ChanbaseToolVisibleNodeIDs(LIST_SAT, ids, 2, &n), CHANBASE_TOOL_OK);

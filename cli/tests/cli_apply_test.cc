@@ -180,13 +180,58 @@ TEST(Apply, RefusesATableOfAnotherStateOfTheFile) {
                               "table says 2: the table was written from "
                               "another state of g"))
       << o;
-  // --force takes either table as it is.
+  // --force takes either table as it is, and says so: the same --force
+  // replaces OUT, which is all a script may have meant.
   o = Chanbase(dir, {"apply", "f", "t.csv", "-o", "out", "--force"});
   EXPECT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "chanbase: note: t.csv: line 4 is not of f as "
+                              "it is now, and --force takes the table as it "
+                              "is"))
+      << o;
   EXPECT_EQ((Strings{"A", "B", "C"}), NamesIn(dir.File("out")));
   o = Chanbase(dir, {"reorder", "g", "--order", "o.csv", "-o", "out",
                      "--force"});
   EXPECT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.err, "chanbase: note: o.csv: line 2 is not of g as "
+                              "it is now, and --force takes the table as it "
+                              "is"))
+      << o;
+}
+
+// A table exported under one --encoding and applied under another: its
+// unchanged names type back as other bytes and rename programs, which a
+// spreadsheet's conversion of a name does too, so it is said.
+TEST(Apply, NotesANameCellOfAnotherEncoding) {
+  const struct {
+    const char* exported;
+    const char* applied;  // nullptr: the default
+  } cases[] = {{"latin-1", nullptr}, {"auto", nullptr}, {"latin-1", "utf-8"},
+               {"auto", "latin-1"}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteImage(dir, "f", AwkwardNames());
+    const Outcome e = Chanbase(
+        dir, {"export", "f", "--format", "csv", "--encoding", c.exported});
+    WriteFile(dir.File("t.csv"),
+              std::vector<uint8_t>(e.out.begin(), e.out.end()));
+    Strings args = {"apply", "f", "t.csv", "-n"};
+    if (c.applied) args.insert(args.end(), {"--encoding", c.applied});
+    Outcome o = Chanbase(dir, args);
+    EXPECT_EQ(0, o.status) << c.exported << "\n" << o;
+    // Line 2 is the satellite, 3 the transponder, 7 "Caf\xe9 \xff".
+    EXPECT_TRUE(Contains(o.err, "chanbase: note: t.csv: line 7: the name as "
+                                "export --encoding " +
+                                    std::string(c.exported) +
+                                    " shows it, saved as other bytes"))
+        << c.exported << "\n" << o;
+    EXPECT_TRUE(Contains(o.out, "program renamed: \"Caf\\xe9 \\xff\"")) << o;
+    // Under the export's own encoding it changes nothing.
+    o = Chanbase(dir, {"apply", "f", "t.csv", "-n", "--encoding",
+                       c.exported});
+    EXPECT_EQ(0, o.status) << o;
+    EXPECT_FALSE(Contains(o.err, "note")) << o;
+    EXPECT_TRUE(Contains(o.err, " 0 renamed,")) << o;
+  }
 }
 
 TEST(Apply, RefusesABadRowWithItsLineBeforeAnythingChanges) {

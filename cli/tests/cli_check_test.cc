@@ -51,7 +51,10 @@ TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
   const std::string dead = "db.tmp-" + std::to_string(getpid()) + "-3";
   const std::string busy = "db.tmp-1-1";
   const std::string named = "db.tmp-1-2";
-  for (const std::string& name : {dead, busy, std::string("dbx.tmp-1-1")})
+  // A killed --backup's, which only the next write of db.bak removes.
+  const std::string backup = "db.bak.tmp-" + std::to_string(getpid()) + "-4";
+  for (const std::string& name :
+       {dead, busy, backup, std::string("dbx.tmp-1-1")})
     ASSERT_TRUE(WriteFile(dir.File(name), {'x'}));
   ASSERT_EQ(0, mkdir(dir.File(named).c_str(), 0755));
   const int held = open(dir.File(busy).c_str(), O_RDONLY);
@@ -70,6 +73,11 @@ TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
   EXPECT_TRUE(Contains(o.out, "note: temporary file " + named +
                                   " (process 1): named like a save's"))
       << o;
+  EXPECT_TRUE(Contains(o.out, "note: leftover temporary file " + backup +
+                                  " (process " + std::to_string(getpid()) +
+                                  "): a backup that did not finish; the next "
+                                  "backup written as db.bak removes it"))
+      << o;
   EXPECT_FALSE(Contains(o.out, "dbx.tmp")) << o;
   EXPECT_TRUE(Contains(o.out, "db: no problems found")) << o;
   o = Chanbase(dir, {"info", "db"});
@@ -82,10 +90,16 @@ TEST(Check, InfoAndCheckNameTheLeftoversOfKilledSaves) {
 
   ASSERT_EQ(0, Chanbase(dir, {"delete", "db", "--prog", "0", "--in-place"}).status);
   close(held);
-  EXPECT_EQ((std::vector<std::string>{"db", busy, named, "dbx.tmp-1-1"}),
+  EXPECT_EQ((std::vector<std::string>{"db", backup, busy, named,
+                                      "dbx.tmp-1-1"}),
             dir.Entries());
   o = Chanbase(dir, {"info", "db"});
   EXPECT_FALSE(Contains(o.out, dead)) << o;
+  ASSERT_EQ(0, Chanbase(dir, {"delete", "db", "--prog", "1", "--in-place",
+                              "--backup"})
+                   .status);
+  EXPECT_EQ((std::vector<std::string>{"db", "db.bak", named, "dbx.tmp-1-1"}),
+            dir.Entries());
 #endif
 }
 #endif  // !_WIN32
