@@ -232,8 +232,11 @@ const roomy = made('roomy.db', 'delete', file, '--prog', ...Array.from({ length:
 const doubled = made('doubled.db', 'copy', roomy, '--from', roomy, '--prog', ...Array.from({ length: 500 }, (_, i) => String(i)));
 const workflow = { openBeside: [], orderLike: [], copy: [], removeDuplicates: [], changes: [] };
 const dialogClosed = () => page.locator('#workflow-view').evaluate((d) => d.close());
+// The edits before are dropped once, when asked.
+await page.locator('#file-input').setInputFiles(byName);
+await page.getByRole('button', { name: 'Open, drop the edits' }).click();
 for (let i = 0; i < RUNS; i++) {
-  await timing('open', () => page.locator('#file-input').setInputFiles(byName));
+  if (i > 0) await timing('open', () => page.locator('#file-input').setInputFiles(byName));
   workflow.openBeside.push(await timing('openBeside', () => page.locator('#beside-input').setInputFiles(file)));
   workflow.orderLike.push(await timing('orderLike', () => button('Order like the other list').click()));
   await dialogClosed();
@@ -243,8 +246,7 @@ for (let i = 0; i < RUNS; i++) {
   await timing('open', () => page.locator('#file-input').setInputFiles(roomy));
   await page.evaluate(() => {
     const beside = window.chanbaseEditor.workflows.beside;
-    beside.selected.clear();
-    for (const p of beside.held.progs.slice(1000, 1500)) beside.selected.add(p.id);
+    beside.select(beside.held.progs.slice(1000, 1500).map((p) => p.id));
   });
   workflow.copy.push(await timing('copy', () => page.locator('#beside-copy').click()));
   await timing('undo', () => button('Undo').click());

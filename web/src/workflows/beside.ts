@@ -129,6 +129,14 @@ export class Beside {
     return this.rows.filter((p) => this.selected.has(p.id)).map((p) => p.id);
   }
 
+  /** Selects these programs (node IDs) of the other list. */
+  select(ids: Iterable<number>): void {
+    this.selected.clear();
+    for (const id of ids) this.selected.add(id);
+    this.mark();
+    this.host.changed();
+  }
+
   /** Opens bytes beside the first list; false (after saying why) when they do not open. */
   async open(bytes: Uint8Array, name: string): Promise<boolean> {
     this.lib ??= await loadChanbase();
