@@ -5,7 +5,7 @@ import type { Chanbase } from '../chanbase';
 import { loadChanbase } from '../load';
 import type { Session } from '../session';
 import { timed } from '../timing';
-import { plural } from '../words';
+import { count, plural } from '../words';
 import { Beside } from './beside';
 import './workflows.css';
 import { Tool } from './tool';
@@ -56,6 +56,9 @@ function chooser(id: string, label: string, accept: string, take: (f: File, e: E
   document.body.append(input);
   return input;
 }
+
+// Lines of a change list shown before "Show the other N".
+const LINES_AT_ONCE = 500;
 
 export class Workflows {
   readonly beside: Beside;
@@ -232,11 +235,21 @@ export class Workflows {
     timed('changes', start);
   }
 
-  /** Diff lines, each naming a program of the file compared to a link to its row. */
+  /**
+   * Diff lines, each naming a program of the file compared to a link to its
+   * row. A list wholly reordered has thousands: the first come at once, the
+   * rest on request.
+   */
   private lines(lines: readonly string[]): HTMLElement {
     const ul = make('ul', '', 'workflow-lines');
     if (lines.length === 0) ul.append(make('li', 'No changes.'));
-    for (const l of lines) {
+    this.appendLines(ul, lines, 0);
+    return ul;
+  }
+
+  private appendLines(ul: HTMLElement, lines: readonly string[], from: number): void {
+    const to = Math.min(lines.length, from + LINES_AT_ONCE);
+    for (const l of lines.slice(from, to)) {
       const li = make('li');
       const at = diffTarget(l);
       if (at === null) li.textContent = l;
@@ -252,7 +265,15 @@ export class Workflows {
       }
       ul.append(li);
     }
-    return ul;
+    if (to === lines.length) return;
+    const li = make('li');
+    const more = button(`Show the other ${count(lines.length - to)}`, () => {
+      li.remove();
+      this.appendLines(ul, lines, to);
+      (ul.children[to] as HTMLElement | undefined)?.querySelector('a')?.focus();
+    });
+    li.append(more);
+    ul.append(li);
   }
 
   /** Reads a table and shows what applying it changes before it is made. */

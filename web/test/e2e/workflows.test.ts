@@ -32,6 +32,13 @@ async function openBeside(page: Page, file: string): Promise<void> {
   await expect(page.locator('#beside-title')).toContainText('(read-only)');
 }
 
+/** Every line of the change list shown, the later ones asked for. */
+async function changeLines(page: Page): Promise<string[]> {
+  const more = page.locator('#workflow-view .workflow-lines button');
+  while ((await more.count()) > 0) await more.click();
+  return page.locator('#workflow-view .workflow-lines li').allTextContents();
+}
+
 const diffLines = (a: string, b: string): string[] => {
   try {
     return chanbase('diff', a, b).trimEnd().split('\n');
@@ -70,11 +77,11 @@ test('order like the other list after a rescan, by mouse; the changes as diff li
 
   // Changes: what Save writes against the file as opened, as diff says it.
   await page.getByRole('button', { name: 'Changes…' }).click();
-  const lines = await page.locator('#workflow-view .workflow-lines li').allTextContents();
+  const lines = await changeLines(page);
   expect(lines).toEqual(diffLines(f.rescan, write(f.dir, 'reordered.db', reordered.bytes)));
   // And the two panes compared.
   await page.getByRole('button', { name: 'Against old.db' }).click();
-  expect(await page.locator('#workflow-view .workflow-lines li').allTextContents()).toEqual(diffLines(f.old, join(f.dir, 'reordered.db')));
+  expect(await changeLines(page)).toEqual(diffLines(f.old, join(f.dir, 'reordered.db')));
   // A program's line leads to its row.
   const link = page.locator('#workflow-view .workflow-lines a').filter({ hasText: 'Brand new' }).first();
   await link.click();
@@ -167,7 +174,7 @@ test('a table exported, edited by a script and applied as chanbase applies it; a
   const view = page.getByRole('dialog');
   await expect(view).toContainText(/Apply table\.csv: [\d,]+ changes/);
   const applied = write(f.dir, 'applied.db', tool(f.dir, f.old, 'apply', table));
-  expect(await page.locator('#workflow-view .workflow-lines li').allTextContents()).toEqual(diffLines(f.old, applied));
+  expect(await changeLines(page)).toEqual(diffLines(f.old, applied));
   await page.getByRole('button', { name: 'Apply', exact: true }).click();
   expect((await save(page)).bytes.equals(readFileSync(applied))).toBe(true);
   await page.getByRole('button', { name: 'Undo' }).click();
