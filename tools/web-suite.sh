@@ -93,7 +93,7 @@ case $step in
       export PLAYWRIGHT_JUNIT_OUTPUT_NAME=$CHANBASE_WEB_REPORTS/web-browser.xml
     fi
     echo "== the editor's wrapper under Node"
-    npx vitest run "${unit_reports[@]}"
+    CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" npx vitest run "${unit_reports[@]}"
     echo "== the editor in headless Chromium ($chromium)"
     CHROMIUM="$chromium" CHANBASE_WEB_PORT=$(port) \
       CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" \

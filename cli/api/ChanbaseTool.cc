@@ -3,9 +3,11 @@
 // instead of printing them. Nothing here decides anything the tool does not.
 #include "chanbase/ChanbaseTool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -225,10 +227,14 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolVisibleNodeIDs(int32_t kind,
   // Every record is read whole: the exports hand out nothing smaller. The
   // walk is bounded, as satellite indexes wrap at 256.
   alignas(8) unsigned char record[sizeof(ProgNodeParam)];
+  // Gathered first: an array too small is left as it was.
+  int32_t found[CHANBASE_PROG_SLOT_COUNT];
+  static_assert(CHANBASE_PROG_SLOT_COUNT >= CHANBASE_TP_SLOT_COUNT &&
+                    CHANBASE_PROG_SLOT_COUNT >= CHANBASE_SAT_SLOT_COUNT,
+                "the largest list");
   int32_t n = 0;
   for (; n < limit; ++n) {
     if (GetNodeParamByVisibleIndex(kind, record, n) != RESULT_OK) break;
-    if (n >= capacity) continue;
     int32_t id;
     if (kind == LIST_SAT)
       id = reinterpret_cast<SatNodeParam*>(record)->NodeID;
@@ -236,10 +242,12 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolVisibleNodeIDs(int32_t kind,
       std::memcpy(&id, record + offsetof(TPNodeParam, NodeID), sizeof id);
     else
       std::memcpy(&id, record + offsetof(ProgNodeParam, NodeID), sizeof id);
-    ids[n] = id;
+    found[n] = id;
   }
   *count = n;
-  return n <= capacity ? CHANBASE_TOOL_OK : CHANBASE_TOOL_FAILED;
+  if (n > capacity) return CHANBASE_TOOL_FAILED;
+  if (n > 0) std::memcpy(ids, found, sizeof found[0] * static_cast<size_t>(n));
+  return CHANBASE_TOOL_OK;
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(const char* path,
@@ -357,6 +365,46 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteTransponder(int32_t tpNodeId,
   EditArgs args;
   args.tp = std::to_string(tpNodeId);
   return Edit(text, DeleteStep(args));
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
+    const int32_t* keepIds, int32_t count, char** text) {
+  if (count < 0 || (count > 0 && keepIds == nullptr))
+    return Run(text, [](std::string*) { return BadArguments(); });
+  EditArgs args;
+  args.duplicates = true;
+  if (count == 0) return Edit(text, DeleteStep(args));
+  const std::set<int32_t> keep(keepIds, keepIds + count);
+  return Edit(text, [keep](Database& db, std::string* done) -> int {
+    std::vector<int> gone;
+    for (const std::vector<int>& group : DuplicateGroups(db)) {
+      std::size_t kept = 0, marked = 0;
+      for (std::size_t k = 0; k < group.size(); ++k)
+        if (keep.count(db.progs()[static_cast<std::size_t>(group[k])].NodeID)) {
+          kept = k;
+          ++marked;
+        }
+      if (marked > 1) {
+        PrintError(
+            std::to_string(marked) + " of the duplicates of program " +
+            std::to_string(db.progs()[static_cast<std::size_t>(group[0])].NodeID) +
+            " are to be kept; keep one of each group");
+        return static_cast<int>(kExitUnreadable);
+      }
+      for (std::size_t k = 0; k < group.size(); ++k)
+        if (k != kept) gone.push_back(group[k]);
+    }
+    if (gone.empty()) {
+      PrintError("no duplicates to delete");
+      return static_cast<int>(kExitFailed);
+    }
+    std::sort(gone.begin(), gone.end());
+    const int rc = DeletePrograms(db, gone);
+    if (rc != kExitOk) return rc;
+    *done = "deleted " + Plural(gone.size(), "program", "programs") +
+            ", each the repeat of another one kept";
+    return static_cast<int>(kExitOk);
+  });
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(

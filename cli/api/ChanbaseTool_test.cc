@@ -163,6 +163,35 @@ TEST_F(ToolApi, DiffDuplicatesAndDeleteOnTheHeldDatabase) {
   EXPECT_NE(diff.text.find("\"C\""), std::string::npos) << diff.text;
 }
 
+TEST_F(ToolApi, DeleteDuplicatesKeepsTheFirstOrTheMarkedOne) {
+  // "A" is programs 0 and 2 on transponder 0.
+  const struct {
+    std::vector<int32_t> keep;
+    ChanbaseToolResult rc;
+    std::vector<int32_t> left;
+  } cases[] = {
+      {{}, CHANBASE_TOOL_OK, {0, 1, 3}},
+      {{2}, CHANBASE_TOOL_OK, {1, 2, 3}},
+      {{1, 2}, CHANBASE_TOOL_OK, {1, 2, 3}},  // 1 is in no group
+      {{0, 2}, CHANBASE_TOOL_UNREADABLE, {0, 1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(LoadDBFromFile(path_.c_str()), RESULT_OK);
+    const Answer a = Call([&](char** t) {
+      return ChanbaseToolDeleteDuplicates(c.keep.data(),
+                                          static_cast<int32_t>(c.keep.size()), t);
+    });
+    EXPECT_EQ(a.rc, c.rc) << a.text;
+    EXPECT_EQ(ProgIDs(), c.left) << a.text;
+  }
+  // Once they are gone, there are none to delete.
+  EXPECT_EQ(ChanbaseToolDeleteDuplicates(nullptr, 0, nullptr), CHANBASE_TOOL_OK);
+  const Answer none =
+      Call([](char** t) { return ChanbaseToolDeleteDuplicates(nullptr, 0, t); });
+  EXPECT_EQ(none.rc, CHANBASE_TOOL_FAILED);
+  EXPECT_NE(none.text.find("no duplicates"), std::string::npos) << none.text;
+}
+
 TEST_F(ToolApi, CopyAndReorderTakeAnotherDatabasesRecords) {
   const Held other = Copy();
   const ChanbaseToolRecords from = other.records();
@@ -187,6 +216,9 @@ TEST_F(ToolApi, NodeIDsIntoTheCallersArray) {
   EXPECT_EQ(ChanbaseToolVisibleNodeIDs(LIST_PROG, ids, 2, &n),
             CHANBASE_TOOL_FAILED);
   EXPECT_EQ(n, 4);
+  // Too small an array is left as it was, as the header promises.
+  EXPECT_EQ(ids[0], -7);
+  EXPECT_EQ(ids[1], -7);
   EXPECT_EQ(ChanbaseToolVisibleNodeIDs(9, ids, 2, &n),
             CHANBASE_TOOL_UNREADABLE);
   EXPECT_EQ(ChanbaseToolVisibleNodeIDs(LIST_SAT, ids, 2, &n), CHANBASE_TOOL_OK);

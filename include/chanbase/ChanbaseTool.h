@@ -175,6 +175,14 @@ ChanbaseToolDeleteSatellite(int32_t satNodeId, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDeleteTransponder(int32_t tpNodeId, char** text);
 
+/* Deletes the programs of every group ChanbaseToolDuplicates finds but one:
+ * the group's member among keepIds (node IDs, at most one a group), or its
+ * first. With no keepIds it is 'chanbase delete --duplicates'. FAILED when
+ * there are no duplicates; UNREADABLE when a group holds two of keepIds. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolDeleteDuplicates(const int32_t* keepIds, int32_t count,
+                             char** text);
+
 /* Adds the programs of from with these node IDs, and the satellites and
  * transponders they need that the held database lacks. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL

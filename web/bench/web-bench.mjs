@@ -218,6 +218,43 @@ await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTime
 const rowsInPage = await page.locator('#rows .row').count();
 const shownFrom = await page.locator('#rows .row').first().getAttribute('aria-posinset');
 
+// The workflows, with the full database beside: opened there, my list
+// ordered like it (mine: the same programs sorted by name), 500 of its
+// programs copied into mine (mine: 600 programs fewer), 500 duplicates
+// removed, and the changes of a list wholly reordered.
+const made = (name, ...args) => {
+  const out = join(dir, name);
+  execFileSync(cli, [...args, '-o', out, '--force']);
+  return out;
+};
+const byName = made('by-name.db', 'sort', file, '--by', 'name');
+const roomy = made('roomy.db', 'delete', file, '--prog', ...Array.from({ length: 600 }, (_, i) => String(1000 + i)));
+const doubled = made('doubled.db', 'copy', roomy, '--from', roomy, '--prog', ...Array.from({ length: 500 }, (_, i) => String(i)));
+const workflow = { openBeside: [], orderLike: [], copy: [], removeDuplicates: [], changes: [] };
+const dialogClosed = () => page.locator('#workflow-view').evaluate((d) => d.close());
+for (let i = 0; i < RUNS; i++) {
+  await timing('open', () => page.locator('#file-input').setInputFiles(byName));
+  workflow.openBeside.push(await timing('openBeside', () => page.locator('#beside-input').setInputFiles(file)));
+  workflow.orderLike.push(await timing('orderLike', () => button('Order like the other list').click()));
+  await dialogClosed();
+  workflow.changes.push(await timing('changes', () => button('Changes…').click()));
+  await dialogClosed();
+  await timing('undo', () => button('Undo').click());
+  await timing('open', () => page.locator('#file-input').setInputFiles(roomy));
+  await page.evaluate(() => {
+    const beside = window.chanbaseEditor.workflows.beside;
+    beside.selected.clear();
+    for (const p of beside.held.progs.slice(1000, 1500)) beside.selected.add(p.id);
+  });
+  workflow.copy.push(await timing('copy', () => page.locator('#beside-copy').click()));
+  await timing('undo', () => button('Undo').click());
+  await timing('open', () => page.locator('#file-input').setInputFiles(doubled));
+  await button('Duplicates…').click();
+  workflow.removeDuplicates.push(await timing('removeDuplicates', () => button('Remove duplicates').click()));
+  await timing('undo', () => button('Undo').click());
+}
+for (const [k, xs] of Object.entries(workflow)) record(k, xs);
+
 // The first round runs while the browser still tiers its compiled
 // WebAssembly up to optimized code: the second counts.
 const wasm = new Map(Object.entries(await page.evaluate(() => {
@@ -250,6 +287,11 @@ const pageRows = [
   ['undo of one edit', results.undo, 50],
   ['undo of the third of three edits', results.undo3, 50],
   [`worst undo of 100, 50 of them sorts (median ${results.undoMedian.toFixed(1)})`, results.undoWorst, 50],
+  ['open a full database beside', results.openBeside, 150],
+  ['order like the other list (4000 programs)', results.orderLike, 100],
+  ['copy 500 programs from the other list', results.copy, 100],
+  ['remove 500 duplicates', results.removeDuplicates, 100],
+  ['changes of a list wholly reordered', results.changes, 100],
 ];
 for (const [label, t, target] of pageRows)
   console.log(`${pad(label, 52)} ${lpad(ms(t), 9)}   <= ${target} ms  ${verdict(t <= target)}`);

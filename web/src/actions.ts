@@ -52,6 +52,11 @@ export function actionTable(ed: Editor): Action[] {
     { id: 'deleteSat', keys: [], scope: 'page', enabled: () => open() && ed.satFilter !== null, run: () => void ed.deleteSat() },
     { id: 'deleteTp', keys: [], scope: 'page', enabled: () => open() && ed.tpFilter !== null, run: () => void ed.deleteTp() },
     { id: 'satBytes', keys: [], scope: 'page', enabled: () => open() && ed.satFilter !== null, run: () => ed.showSatBytes() },
+    { id: 'openBeside', keys: ['Alt+B'], scope: 'page', hint: 'open beside', enabled: open, run: () => ed.workflows.pickBeside() },
+    { id: 'orderLike', keys: ['Alt+L'], scope: 'page', enabled: () => open() && ed.workflows.beside.isOpen, run: () => ed.workflows.orderLikeOther() },
+    { id: 'duplicates', keys: ['Alt+U'], scope: 'page', enabled: open, run: () => ed.workflows.duplicates() },
+    { id: 'changes', keys: ['Alt+C'], scope: 'page', hint: 'changes', enabled: open, run: () => void ed.workflows.changes() },
+    { id: 'applyTable', keys: ['Alt+T'], scope: 'page', enabled: open, run: () => ed.workflows.pickTable() },
     { id: 'tpBytes', keys: [], scope: 'page', enabled: () => open() && ed.tpFilter !== null, run: () => ed.showTpBytes() },
   ];
 }

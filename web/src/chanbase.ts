@@ -132,6 +132,11 @@ export class Chanbase {
     progNumber: number; progSat: number; progTp: number; progType: number; progFlags: number; progId: number;
   };
 
+  /** The module itself, for the tool's workflows (workflows/tool.ts). */
+  get module(): ChanbaseModule {
+    return this.m;
+  }
+
   constructor(module: ChanbaseModule) {
     this.m = module;
     this.layout = this.json<Layout>(module._ChanbaseWebLayout());
@@ -255,6 +260,11 @@ export class Chanbase {
       this.m.FS.unlink(CANDIDATE);
     };
     return { ...outcome, keep, drop };
+  }
+
+  /** The bytes of the last file that load took, as they were opened. */
+  openedBytes(): Uint8Array {
+    return this.m.FS.readFile(OPENED);
   }
 
   /** Loads the last file that load took again: the state right after it. */

@@ -11,6 +11,7 @@ import { Panes } from './panes';
 import { Session, type Edit } from './session';
 import { afterPaint, timed } from './timing';
 import { LIST_TITLES, Places, SORT_NAMES, count, plural, shownName, whyNotSaved } from './words';
+import { Workflows } from './workflows/panel';
 
 function el<T extends HTMLElement = HTMLElement>(id: string): T {
   const e = document.getElementById(id);
@@ -70,6 +71,8 @@ export class Editor {
   private readonly tabs = [...document.querySelectorAll<HTMLButtonElement>('[role=tab]')];
   /** Called after every change of what the buttons may do. */
   onChange: () => void = () => {};
+  /** The second list beside this one, and the tool's workflows between them. */
+  readonly workflows: Workflows;
 
   constructor(readonly session: Session) {
     this.view = new ListView(el('list'), el('rows'), el('list-head'), el('drop-line'), {
@@ -77,6 +80,7 @@ export class Editor {
       describe: (p) => this.describe(p),
       selectionChanged: () => this.controls(),
       dropped: (gap) => this.moveToViewGap(gap, this.view.selected.size === 1 ? 'where it was dropped' : 'where they were dropped'),
+      droppedFrom: (data, gap) => this.workflows.droppedFrom(data, mixedGap(this.lists[this.listName], this.listGapOfView(gap), this.session.records.progs.length)),
       renamed: (p, text) => this.rename(p, text),
       saveAfterRename: () => void this.saveNow(),
       emptyText: () => this.emptyText(),
@@ -84,6 +88,35 @@ export class Editor {
     });
     this.setColumns();
     this.bind();
+    this.workflows = new Workflows(
+      {
+        session,
+        edited: (done) => {
+          this.alert(null);
+          this.view.clearSelection();
+          this.refresh();
+          this.say(done);
+        },
+        changed: () => this.controls(),
+        alert: (text) => this.alert(text),
+        revealSaved: (index) => this.revealSaved(index),
+        opened: () => (session.isOpen ? session.library.openedBytes() : null),
+      },
+      el('beside-pane'),
+    );
+  }
+
+  /** Shows the program at this visible index of the file the next save writes. */
+  private revealSaved(index: number): void {
+    const saved = this.session.saveEffects.saved;
+    const p = this.session.records.progs.find((q) => saved[q.index] === index);
+    if (p === undefined) return;
+    this.satFilter = this.tpFilter = null;
+    this.ui.onlyMatches.checked = false;
+    this.showList(p.serviceType === TV ? 'tv' : 'radio');
+    this.refresh();
+    this.view.goTo(p.id);
+    this.ui.list.focus();
   }
 
   // ---- What the actions read ----------------------------------------------
@@ -430,11 +463,15 @@ export class Editor {
 
   /** A gap between the rows shown (filtered) is the gap before the next row shown. */
   private moveToViewGap(gap: number, how: string): void {
+    this.moveToListGap(this.listGapOfView(gap), how);
+  }
+
+  /** The gap of the list shown (0 to its length) that a gap between the rows shown stands for. */
+  private listGapOfView(gap: number): number {
     const rows = this.view.rows;
     const list = this.lists[this.listName];
     const next = rows[gap];
-    const listGap = next !== undefined ? this.listPos.get(next.id)! : rows.length === 0 ? list.length : this.listPos.get(rows[rows.length - 1]!.id)! + 1;
-    this.moveToListGap(listGap, how);
+    return next !== undefined ? this.listPos.get(next.id)! : rows.length === 0 ? list.length : this.listPos.get(rows[rows.length - 1]!.id)! + 1;
   }
 
   private selectedPlaces(): number[] {

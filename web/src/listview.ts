@@ -7,6 +7,8 @@ import type { Prog } from './chanbase';
 import { shownName } from './words';
 
 export const ROW = 26;
+/** The drag type of rows of another list (the second pane's), which a drop copies. */
+export const FOREIGN_TYPE = 'application/x-chanbase-copy';
 
 export interface Column {
   readonly cls: string;
@@ -26,6 +28,8 @@ export interface ListViewHost {
   renamed(p: Prog, text: string): string | null;
   /** Ctrl+S in the rename box: the name taken first, then the save. */
   saveAfterRename(): void;
+  /** Rows of another list dropped in the gap before row gap: what its drag carried. */
+  droppedFrom?(data: string, gap: number): void;
   /** Says what the list is when it has no rows. */
   emptyText(): string;
   /** Visible indexes of the names that start with text, folded as the search folds. */
@@ -434,15 +438,25 @@ export class ListView {
       this.host.selectionChanged();
     });
     this.list.addEventListener('dragover', (e) => {
-      if (!e.dataTransfer?.types.includes(DRAG_TYPE)) return;
+      const types = e.dataTransfer?.types ?? [];
+      const from = types.includes(FOREIGN_TYPE) && this.host.droppedFrom !== undefined;
+      if (!types.includes(DRAG_TYPE) && !from) return;
       e.preventDefault();
-      e.dataTransfer.dropEffect = 'move';
+      e.dataTransfer!.dropEffect = from ? 'copy' : 'move';
       this.showDropLine(this.gapAt(e.clientY));
     });
     this.list.addEventListener('dragleave', (e) => {
       if (!this.list.contains(e.relatedTarget as Node | null)) this.showDropLine(null);
     });
     this.list.addEventListener('drop', (e) => {
+      if (e.dataTransfer?.types.includes(FOREIGN_TYPE) && this.host.droppedFrom !== undefined) {
+        e.preventDefault();
+        e.stopPropagation();
+        const gap = this.dragGap ?? this.gapAt(e.clientY);
+        this.showDropLine(null);
+        this.host.droppedFrom(e.dataTransfer.getData(FOREIGN_TYPE), gap);
+        return;
+      }
       if (!e.dataTransfer?.types.includes(DRAG_TYPE)) return;
       e.preventDefault();
       e.stopPropagation();

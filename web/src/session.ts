@@ -15,7 +15,10 @@ export type Edit =
   | { readonly kind: 'deleteTP'; readonly id: number }
   | { readonly kind: 'deleteSat'; readonly id: number }
   | { readonly kind: 'rename'; readonly id: number; readonly name: Uint8Array }
-  | { readonly kind: 'setType'; readonly ids: readonly number[]; readonly type: number };
+  | { readonly kind: 'setType'; readonly ids: readonly number[]; readonly type: number }
+  // A workflow of the tool's (copy, reorder, apply...): run makes it on the
+  // library, the same each time the log is replayed; the result code.
+  | { readonly kind: 'tool'; readonly run: (lib: Chanbase) => number };
 
 /** A step of the history: the edit and what it is called on screen. */
 export interface Step {
@@ -324,6 +327,8 @@ export class Session {
     const lib = this.lib;
     let r: number;
     switch (e.kind) {
+      case 'tool':
+        return e.run(lib);
       case 'move':
         r = lib.select(Kind.PROG, e.ids);
         return r !== Result.OK ? r : lib.moveSelectedToIndex(Kind.PROG, e.target);

@@ -1,0 +1,298 @@
+// The workflows on the page: the second pane, and the views of their
+// reports (the order taken, duplicates, changes, a table's changes before
+// they are made). Each edit is one step of the first pane's session.
+import type { Chanbase } from '../chanbase';
+import { loadChanbase } from '../load';
+import type { Session } from '../session';
+import { timed } from '../timing';
+import { plural } from '../words';
+import { Beside } from './beside';
+import './workflows.css';
+import { Tool } from './tool';
+import { applyTable, Comparer, copyFrom, diffTarget, orderLike, orderReport, removeDuplicates, report, type Workflow } from './workflows';
+
+export interface WorkflowHost {
+  readonly session: Session;
+  /** The edit is made: show the lists again and say what was done. */
+  edited(done: string): void;
+  /** The second pane opened, closed or chose other programs: the actions may do other things. */
+  changed(): void;
+  alert(text: string): void;
+  /** Shows the program at this visible index of the file Save writes. */
+  revealSaved(index: number): void;
+  /** The bytes of the file as it was opened. */
+  opened(): Uint8Array | null;
+}
+
+function make<K extends keyof HTMLElementTagNameMap>(tag: K, text = '', cls = ''): HTMLElementTagNameMap[K] {
+  const e = document.createElement(tag);
+  if (text !== '') e.textContent = text;
+  if (cls !== '') e.className = cls;
+  return e;
+}
+
+function button(text: string, run: () => void, id = ''): HTMLButtonElement {
+  const b = make('button', text);
+  b.type = 'button';
+  if (id !== '') b.id = id;
+  b.addEventListener('click', run);
+  return b;
+}
+
+
+/** A file chooser out of sight: the actions click it. */
+function chooser(id: string, label: string, accept: string, take: (f: File, e: Event) => void): HTMLInputElement {
+  const input = make('input', '', 'visually-hidden');
+  input.type = 'file';
+  input.id = id;
+  input.accept = accept;
+  input.tabIndex = -1;
+  input.setAttribute('aria-label', label);
+  input.addEventListener('change', (e) => {
+    const f = input.files?.[0];
+    if (f !== undefined) take(f, e);
+    input.value = '';
+  });
+  document.body.append(input);
+  return input;
+}
+
+export class Workflows {
+  readonly beside: Beside;
+  private comparer: Comparer | null = null;
+  private readonly dialog: HTMLDialogElement;
+  private readonly heading: HTMLElement;
+  private readonly content: HTMLElement;
+  private readonly buttons: HTMLElement;
+  private readonly besideInput: HTMLInputElement;
+  private readonly tableInput: HTMLInputElement;
+
+  constructor(private readonly host: WorkflowHost, besideRoot: HTMLElement) {
+    this.beside = new Beside(besideRoot, {
+      copy: (ids) => this.copy(ids),
+      alert: (t) => host.alert(t),
+      changed: () => host.changed(),
+    });
+    this.dialog = make('dialog', '', 'workflow');
+    this.dialog.id = 'workflow-view';
+    this.heading = make('h2');
+    this.heading.id = 'workflow-title';
+    this.dialog.setAttribute('aria-labelledby', 'workflow-title');
+    this.content = make('div', '', 'workflow-content');
+    this.buttons = make('div', '', 'dialog-buttons');
+    this.dialog.append(this.heading, this.content, this.buttons);
+    document.body.append(this.dialog);
+    this.besideInput = chooser('beside-input', 'Open beside…', '', (f, e) => void this.openBeside(f, e.timeStamp));
+    this.tableInput = chooser('table-input', 'Apply table…', '.csv,text/csv', (f) => void this.applyTableFile(f));
+  }
+
+  private get session(): Session {
+    return this.host.session;
+  }
+  private get lib(): Chanbase {
+    return this.session.library;
+  }
+
+  /** Asks for the file to open beside. */
+  pickBeside(): void {
+    this.besideInput.click();
+  }
+  /** Asks for a table to apply. */
+  pickTable(): void {
+    this.tableInput.click();
+  }
+
+  async openBeside(file: File, start = performance.now()): Promise<void> {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    if (!(await this.beside.open(bytes, file.name))) return;
+    this.beside.focus();
+    timed('openBeside', start);
+  }
+
+  /** Makes the workflow one step of the session; false after the tool's reason was shown. */
+  private make(w: Workflow, label: string, action: string): boolean {
+    const start = performance.now();
+    const result = this.session.apply(w.edit, label);
+    const said = this.words(report(w));
+    if (result !== 0) {
+      this.host.alert(`Not done: ${said}`);
+      return false;
+    }
+    this.host.edited(said.split('\n')[0]!);
+    timed(action, start);
+    return true;
+  }
+
+  /** The tool's words with the files named as the page names them. */
+  private words(text: string): string {
+    const other = this.beside.fileName;
+    return text.replace(/the other database|the reference/g, other).replace(/the database/g, 'your list');
+  }
+
+  /** Copies programs of the other list; with gap, they go there (a visible index of my list). */
+  copy(ids: readonly number[], gap?: number): boolean {
+    const other = this.beside.held;
+    if (other === null || ids.length === 0) return false;
+    const w = copyFrom(other, ids, gap);
+    const ok = this.make(w, `Copied ${plural(ids.length, 'program', 'programs')} from ${this.beside.fileName}`, 'copy');
+    if (!ok && /holds \d+, the file has \d+ and the copy adds \d+/.test(report(w))) {
+      const [, cap, has] = /holds (\d+), the file has (\d+)/.exec(report(w))!;
+      const fit = Math.max(0, Number(cap) - Number(has));
+      this.host.alert(`Not copied: your list has room for ${plural(fit, 'more program', 'more programs')}, and the copy needs more (${report(w)}).`);
+    }
+    return ok;
+  }
+
+  orderLikeOther(): void {
+    const other = this.beside.held;
+    if (other === null) return;
+    const w = orderLike(other);
+    if (!this.make(w, `Ordered like ${this.beside.fileName}`, 'orderLike')) return;
+    const r = orderReport(report(w));
+    const words = (t: string): string => this.words(t);
+    // What matched nothing follows the matched programs: the list's end.
+    const rest = Number(/; ([\d,]+) programs? of the database follows?/.exec(r.summary)?.[1]?.replace(/,/g, '') ?? 0);
+    const progs = this.session.records.progs;
+    const fresh = progs.slice(progs.length - rest).map((p) => `${p.name || '(no name)'} (program ${p.id})`);
+    this.view('Ordered like the other list', [
+      make('p', words(r.summary)),
+      ...this.section('New in your list, now at its end', fresh),
+      ...this.section('Matched by name alone', r.byNameAlone.map(words)),
+      ...this.section(`${this.beside.fileName} has, your list lacks`, r.lacking.map(words)),
+    ], [button('Close', () => this.dialog.close())]);
+  }
+
+  private section(title: string, lines: readonly string[]): HTMLElement[] {
+    if (lines.length === 0) return [];
+    const ul = make('ul', '', 'workflow-lines');
+    for (const l of lines) ul.append(make('li', l));
+    return [make('h3', `${title} (${lines.length})`), ul];
+  }
+
+  duplicates(): void {
+    const groups = new Tool(this.lib.module).duplicates();
+    const progs = this.session.records.progs;
+    if (groups.length === 0) {
+      this.view('Duplicates', [make('p', 'No duplicates: no two programs have the same name on the same transponder.')], [button('Close', () => this.dialog.close())]);
+      return;
+    }
+    const list = make('ol', '', 'workflow-groups');
+    groups.forEach((g, k) => {
+      const li = make('li');
+      const fs = make('fieldset');
+      fs.append(make('legend', `${progs[g[0]!]!.name || '(no name)'}: ${g.length} programs`));
+      g.forEach((index, m) => {
+        const p = progs[index]!;
+        const label = make('label', '', 'check');
+        const radio = make('input');
+        radio.type = 'radio';
+        radio.name = `dup-${k}`;
+        radio.value = String(p.id);
+        radio.checked = m === 0;
+        label.append(radio, ` keep program ${p.id} (number ${p.number}, ${m === 0 ? 'first' : `repeat ${m}`})`);
+        fs.append(label);
+      });
+      li.append(fs);
+      list.append(li);
+    });
+    const gone = groups.reduce((n, g) => n + g.length - 1, 0);
+    this.view(`Duplicates: ${plural(groups.length, 'group', 'groups')}`, [make('p', `Programs with the same name on the same transponder. Remove duplicates keeps the one chosen in each group (the first, unless you choose another) and deletes ${plural(gone, 'program', 'programs')}.`), list], [
+      button('Remove duplicates', () => {
+        const keep = [...list.querySelectorAll<HTMLInputElement>('input[type=radio]:checked')].map((r) => Number(r.value));
+        const firsts = groups.map((g) => progs[g[0]!]!.id);
+        const marked = keep.some((id, i) => id !== firsts[i]);
+        this.dialog.close();
+        this.make(removeDuplicates(marked ? keep : []), `Removed ${plural(gone, 'duplicate', 'duplicates')}`, 'removeDuplicates');
+      }, 'remove-duplicates'),
+      button('Cancel', () => this.dialog.close()),
+    ]);
+  }
+
+  private async compare(): Promise<Comparer> {
+    this.comparer ??= new Comparer(await loadChanbase());
+    return this.comparer;
+  }
+
+  /** What Save writes against the file as opened, or against the other list. */
+  async changes(against: 'opened' | 'other' = 'opened'): Promise<void> {
+    const start = performance.now();
+    const saved = this.session.saveUnmarked().outcome;
+    if (!saved.ok) {
+      this.host.alert(`No changes to show: ${saved.reason}`);
+      return;
+    }
+    const base = against === 'other' ? this.beside.fileBytes : this.host.opened();
+    if (base === null) return;
+    const lines = (await this.compare()).diffFiles(base, saved.bytes);
+    const what = against === 'other' ? `${this.beside.fileName} to your list as Save writes it` : `the file as opened to what Save writes`;
+    const choices = this.beside.isOpen
+      ? [button(against === 'other' ? 'Against the file as opened' : `Against ${this.beside.fileName}`, () => void this.changes(against === 'other' ? 'opened' : 'other'), 'changes-switch')]
+      : [];
+    this.view(`Changes: ${plural(lines.length, 'change', 'changes')}`, [make('p', `From ${what}:`), this.lines(lines)], [...choices, button('Close', () => this.dialog.close())]);
+    timed('changes', start);
+  }
+
+  /** Diff lines, each naming a program of the file compared to a link to its row. */
+  private lines(lines: readonly string[]): HTMLElement {
+    const ul = make('ul', '', 'workflow-lines');
+    if (lines.length === 0) ul.append(make('li', 'No changes.'));
+    for (const l of lines) {
+      const li = make('li');
+      const at = diffTarget(l);
+      if (at === null) li.textContent = l;
+      else {
+        const a = make('a', l);
+        a.href = '#';
+        a.addEventListener('click', (e) => {
+          e.preventDefault();
+          this.dialog.close();
+          this.host.revealSaved(at);
+        });
+        li.append(a);
+      }
+      ul.append(li);
+    }
+    return ul;
+  }
+
+  /** Reads a table and shows what applying it changes before it is made. */
+  async applyTableFile(file: File): Promise<void> {
+    const table = new Uint8Array(await file.arrayBuffer());
+    const saved = this.session.saveUnmarked().outcome;
+    if (!saved.ok) {
+      this.host.alert(`The table was not applied: ${saved.reason}`);
+      return;
+    }
+    const preview = (await this.compare()).previewApply(saved.bytes, table);
+    if ('refused' in preview) {
+      this.host.alert(`The table was not applied: ${preview.refused.replace(/\/workflows\/table\.csv/g, file.name)}`);
+      return;
+    }
+    this.view(`Apply ${file.name}: ${plural(preview.changes.length, 'change', 'changes')}`, [make('p', 'Applying the table changes what Save writes so:'), this.lines(preview.changes)], [
+      button('Apply', () => {
+        this.dialog.close();
+        this.make(applyTable(table), `Applied ${file.name}`, 'applyTable');
+      }, 'apply-confirm'),
+      button('Cancel', () => this.dialog.close()),
+    ]);
+  }
+
+  private view(title: string, body: readonly HTMLElement[], buttons: readonly HTMLElement[]): void {
+    this.heading.textContent = title;
+    this.content.replaceChildren(...body);
+    this.buttons.replaceChildren(...buttons);
+    if (!this.dialog.open) this.dialog.showModal();
+    (buttons[0] as HTMLElement | undefined)?.focus();
+  }
+
+  /** A drag of the other list's rows (what it carried) dropped before visible index gap of my list. */
+  droppedFrom(data: string, gap: number): void {
+    let ids: unknown;
+    try {
+      ids = JSON.parse(data);
+    } catch {
+      return;
+    }
+    if (Array.isArray(ids) && ids.every((x) => Number.isInteger(x))) this.copy(ids as number[], gap);
+  }
+}
