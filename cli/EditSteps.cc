@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "Charsets.h"
 #include "Console.h"
@@ -67,7 +68,42 @@ int SetName(ProgNodeParam* rec, const std::string& name) {
   return result == RESULT_OK ? kExitOk : Refused("cannot rename", result);
 }
 
+namespace {
+bool g_holding = false;
+std::vector<int32_t> g_held;  // node IDs, in the order the notes come
+}  // namespace
+
+void HoldSavedPlaces() {
+  g_holding = true;
+  g_held.clear();
+}
+
+void NoteHeldSavedPlaces(const Database* db) {
+  g_holding = false;
+  std::vector<int> indexes;
+  if (db != nullptr) {
+    std::unordered_map<int32_t, int> at;
+    for (std::size_t i = 0; i < db->progs().size(); ++i)
+      at.emplace(db->progs()[i].NodeID, static_cast<int>(i));
+    std::vector<bool> told(db->progs().size(), false);
+    for (int32_t id : g_held) {
+      const auto found = at.find(id);  // gone when a later line deleted it
+      if (found == at.end() || told[static_cast<std::size_t>(found->second)])
+        continue;
+      told[static_cast<std::size_t>(found->second)] = true;
+      indexes.push_back(found->second);
+    }
+  }
+  g_held.clear();
+  if (!indexes.empty()) NoteSavedPlaces(*db, indexes);
+}
+
 void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes) {
+  if (g_holding) {
+    for (int i : indexes)
+      g_held.push_back(db.progs()[static_cast<std::size_t>(i)].NodeID);
+    return;
+  }
   constexpr std::size_t kMaxNotes = 10;
   const std::vector<int> saved = SavedIndexes(db);
   std::size_t notes = 0;

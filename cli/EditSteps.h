@@ -34,6 +34,13 @@ int PutInFront(Database& db, const std::vector<int>& order);
 // the file: what a move or a copy asked for is then not what FILE holds.
 void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes);
 
+// Between these two, as in an edit script whose later lines move what an
+// earlier one placed, NoteSavedPlaces only remembers the programs; the end
+// warns of them as the last step leaves db, which is what the save writes
+// (and forgets them, after a failed step too, when db is null).
+void HoldSavedPlaces();
+void NoteHeldSavedPlaces(const Database* db);
+
 // The arguments of the editing verbs, as the command line or a line of an
 // edit script gives them.
 struct EditArgs {

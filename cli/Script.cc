@@ -174,18 +174,23 @@ int RunScript(const EditTarget& target, const std::string& script) {
 
   return RunEdit(target, [&](Database& db, std::string* done) -> int {
     std::string all;
+    // A later line can move what an earlier one placed: where the save puts
+    // the programs is told once, of the state it saves.
+    HoldSavedPlaces();
     for (const Line& line : lines) {
       std::string one;
       SetErrorContext(name + ": line " + std::to_string(line.number));
       const int rc = line.step(db, &one);
       SetErrorContext("");
       if (rc != kExitOk) {
+        NoteHeldSavedPlaces(nullptr);
         PrintError(name + ": stopped at line " + std::to_string(line.number) +
                    "; nothing was written");
         return rc;
       }
       all += (all.empty() ? "" : "\n") + one;
     }
+    NoteHeldSavedPlaces(&db);
     *done = all + "\nran " + Plural(lines.size(), "edit", "edits") + " of " +
             name + " in one session";
     return kExitOk;

@@ -5,8 +5,8 @@
 #                           for the tests that read its tables
 #   tools/deps.sh windows   MinGW-w64 cross compilers, Wine, and the LLVM
 #                           dlltool and linker for the MSVC import library
-#   tools/deps.sh pkg       the man page, pkg-config, the Debian package and
-#                           the Python binding's build and tests
+#   tools/deps.sh pkg       the man page, pkg-config, the Debian packages and
+#                           lintian, the Python binding's wheel and tests
 #   tools/deps.sh fuzz      clang with libFuzzer, the sanitizer runtimes and
 #                           the symbolizer for their reports
 #   tools/deps.sh web       emscripten, Chromium for the browser tests, and

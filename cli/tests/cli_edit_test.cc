@@ -210,12 +210,22 @@ TEST(Move, AndCopyTellWhereTheSavePutsTheirPrograms) {
        {"note: 1 program of service types other than 1 and 2 stays out of "
         "the file",
         "note: the save puts 5 programs at other indexes"}},
+      // A script's later line moves what the first placed: told as saved,
+      // where a note after the first line would say index 4.
+      {{"edit", "f", "--script", "s.txt"},
+       {"note: the save puts \"Two\" at index 3, not 0: it writes the "
+        "programs of service type 1 first, then those of type 2",
+        "note: the save puts 5 programs at other indexes"}},
   };
   for (const auto& c : cases) {
     for (const char* out : {"-o", "-n"}) {
       TempDir dir;
       WriteImage(dir, "f", SmallDatabase());
       WriteImage(dir, "other", other);
+      const std::string script =
+          "move --prog 1 --to-index 0\ndelete --prog 0\n";
+      WriteFile(dir.File("s.txt"),
+                std::vector<uint8_t>(script.begin(), script.end()));
       Strings args = c.args;
       args.push_back(out);
       if (out[1] == 'o') args.push_back("out");

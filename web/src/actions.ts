@@ -85,6 +85,7 @@ export class Actions {
       const a = this.byId.get(b.dataset['action']!);
       if (a === undefined) throw new Error(`no action ${b.dataset['action']}`);
       if (a.keys.length > 0) b.setAttribute('aria-keyshortcuts', a.keys.map((k) => k.replace('Ctrl', 'Control')).join(' '));
+      if (a.keys.length > 0 && b.title === '') b.title = a.keys.map(spoken).join(' or ');
       b.addEventListener('click', () => {
         if (a.enabled()) a.run();
       });

@@ -775,6 +775,16 @@ export class Editor {
     ui.side.addEventListener('keydown', (e) => {
       if (e.key === 'Escape' && ui.side.classList.contains('open')) side(false);
     });
+    // The More menu closes as menus do: a click elsewhere, or Escape.
+    const menu = el<HTMLDetailsElement>('more-menu');
+    document.addEventListener('click', (e) => {
+      if (e.isTrusted && menu.open && !menu.contains(e.target as Node)) menu.open = false;
+    });
+    menu.addEventListener('keydown', (e) => {
+      if (e.key !== 'Escape' || !menu.open) return;
+      menu.open = false;
+      menu.querySelector('summary')?.focus();
+    });
     const advanced = el<HTMLInputElement>('advanced-switch');
     advanced.addEventListener('change', () => this.setAdvanced(advanced.checked));
   }

@@ -285,4 +285,15 @@ describe('names by the encoding setting', () => {
     const r = lib.parseName(text, 0);
     expect('refused' in r && r.refused).toMatch(reason);
   });
+  it('refuses a character the setting has no byte for, and takes it under another', () => {
+    lib.load(small);
+    lib.records();
+    lib.encoding = Encoding.LATIN1;
+    const latin = lib.parseName('Жара', 0);
+    lib.encoding = Encoding.UTF8;
+    const utf8 = lib.parseName('Жара', 0);
+    lib.encoding = Encoding.AUTO;
+    expect('refused' in latin && latin.refused).toMatch(/Ж/);
+    expect('bytes' in utf8 && [...utf8.bytes]).toEqual([...new TextEncoder().encode('Жара')]);
+  });
 });
