@@ -98,6 +98,10 @@ export class Editor {
           this.say(done);
         },
         changed: () => this.controls(),
+        selectPrograms: (ids) => {
+          this.view.selectIds(ids);
+          this.controls();
+        },
         alert: (text) => this.alert(text),
         revealSaved: (index) => this.revealSaved(index),
         opened: () => (session.isOpen ? session.library.openedBytes() : null),

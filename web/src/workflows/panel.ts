@@ -18,6 +18,8 @@ export interface WorkflowHost {
   /** The second pane opened, closed or chose other programs: the actions may do other things. */
   changed(): void;
   alert(text: string): void;
+  /** Selects these programs (node IDs) in the list shown, where they are in it. */
+  selectPrograms(ids: readonly number[]): void;
   /** Shows the program at this visible index of the file Save writes. */
   revealSaved(index: number): void;
   /** The bytes of the file as it was opened. */
@@ -156,10 +158,13 @@ export class Workflows {
     // What matched nothing follows the matched programs: the list's end.
     const rest = Number(/; ([\d,]+) programs? of the database follows?/.exec(r.summary)?.[1]?.replace(/,/g, '') ?? 0);
     const progs = this.session.records.progs;
-    const fresh = progs.slice(progs.length - rest).map((p) => `${p.name || '(no name)'} (program ${p.id})`);
+    const newcomers = progs.slice(progs.length - rest);
+    const fresh = newcomers.map((p) => `${p.name || '(no name)'} (program ${p.id})`);
+    // Marked in the list: they stay selected there.
+    this.host.selectPrograms(newcomers.map((p) => p.id));
     this.view('Ordered like the other list', [
       make('p', words(r.summary)),
-      ...this.section('New in your list, now at its end', fresh),
+      ...this.section('New in your list, now at its end and selected there', fresh),
       ...this.section('Matched by name alone', r.byNameAlone.map(words)),
       ...this.section(`${this.beside.fileName} has, your list lacks`, r.lacking.map(words)),
     ], [button('Close', () => this.dialog.close())]);

@@ -69,9 +69,10 @@ test('order like the other list after a rescan, by mouse; the changes as diff li
   const report = page.getByRole('dialog');
   await expect(report).toContainText(/matched \d+ of \d+ programs of old\.db/);
   await expect(report).toContainText('old.db has, your list lacks (4)');
-  await expect(report).toContainText('New in your list, now at its end (1)');
+  await expect(report).toContainText('New in your list, now at its end and selected there (1)');
   await expect(report).toContainText('Brand new');
   await report.getByRole('button', { name: 'Close' }).click();
+  await expect(page.locator('#selection-count')).toContainText('1 program selected');
   const reordered = await save(page);
   expect(reordered.bytes.equals(tool(f.dir, f.rescan, 'reorder', '--like', f.old))).toBe(true);
 
