@@ -8,6 +8,7 @@ import { DiskFile, droppedHandle } from './filehandle';
 import { RADIO, TV, gapForPosition, mixedGap, moveTarget, receiverLists, runStart, type ListName, type ReceiverLists } from './lists';
 import { ListView, type Column } from './listview';
 import { Panes } from './panes';
+import { filtered, nextMatch } from './narrow';
 import { Session, type Edit } from './session';
 import { afterPaint, timed } from './timing';
 import { LIST_TITLES, Places, SORT_NAMES, count, plural, shownName, whyNotSaved } from './words';
@@ -231,12 +232,7 @@ export class Editor {
     const list = this.lists[this.listName];
     this.listPos = new Map(list.map((p, i) => [p.id, i]));
     const only = this.ui.onlyMatches.checked && this.hasQuery;
-    const rows = list.filter(
-      (p) =>
-        (this.satFilter === null || p.satId === this.satFilter) &&
-        (this.tpFilter === null || p.tpId === this.tpFilter) &&
-        (!only || this.matches.has(p.index)),
-    );
+    const rows = filtered(list, { sat: this.satFilter, tp: this.tpFilter, only: only ? this.matches : null });
     this.view.setRows(rows);
     for (const t of this.tabs) {
       const name = t.dataset['list'] as ListName;
@@ -318,15 +314,12 @@ export class Editor {
     const rows = this.view.rows;
     if (!this.hasQuery) return;
     const at = this.view.active === null ? -1 : rows.findIndex((p) => p.id === this.view.active);
-    const step = dir === -1 ? -1 : 1;
-    const first = dir === 0 ? Math.max(0, at) : at + step;
-    for (let k = 0; k < rows.length; k++) {
-      const p = rows[(((first + k * step) % rows.length) + rows.length) % rows.length]!;
-      if (this.matches.has(p.index)) {
-        this.view.goTo(p.id);
-        this.say(`Found "${shownName(p)}", ${this.listName === 'other' ? '' : `number ${(this.listPos.get(p.id) ?? 0) + 1} `}in ${LIST_TITLES[this.listName]}; ${plural(this.matchesShown(), 'match', 'matches')} here.`);
-        return;
-      }
+    const to = nextMatch(rows, at, dir, this.matches);
+    if (to !== null) {
+      const p = rows[to]!;
+      this.view.goTo(p.id);
+      this.say(`Found "${shownName(p)}", ${this.listName === 'other' ? '' : `number ${(this.listPos.get(p.id) ?? 0) + 1} `}in ${LIST_TITLES[this.listName]}; ${plural(this.matchesShown(), 'match', 'matches')} here.`);
+      return;
     }
     const elsewhere = (['tv', 'radio', 'other'] as const).filter((l) => l !== this.listName && this.lists[l].some((p) => this.matches.has(p.index)));
     this.say(`No name in ${LIST_TITLES[this.listName]} matches "${this.ui.search.value}"${elsewhere.length > 0 ? `; ${elsewhere.map((l) => LIST_TITLES[l]).join(' and ')} ${elsewhere.length === 1 ? 'has' : 'have'} some` : ''}.`);

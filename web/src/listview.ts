@@ -4,6 +4,7 @@
 // rename does to the database is the editor's.
 import { Virtualizer, elementScroll, observeElementOffset, observeElementRect } from '@tanstack/virtual-core';
 import type { Prog } from './chanbase';
+import { TypeAhead } from './narrow';
 import { shownName } from './words';
 
 export const ROW = 26;
@@ -50,8 +51,7 @@ export class ListView {
   private dragGap: number | null = null;
   private dragging = false;
   private columns: readonly Column[] = [];
-  private typeahead = '';
-  private typeaheadAt = 0;
+  private readonly typeahead = new TypeAhead();
   private readonly virtualizer: Virtualizer<HTMLElement, HTMLElement>;
 
   constructor(
@@ -370,7 +370,7 @@ export class ListView {
     else if (e.key === 'PageUp') this.setActive(at - page, e);
     else if (e.key === 'Home') this.setActive(0, e);
     else if (e.key === 'End') this.setActive(this.rows.length - 1, e);
-    else if (e.key === ' ' && e.timeStamp - this.typeaheadAt > 1000) {
+    else if (e.key === ' ' && !this.typeahead.typing(e.timeStamp)) {
       if (this.active !== null) {
         if (ctrl && this.selected.has(this.active)) this.selected.delete(this.active);
         else if (ctrl) this.selected.add(this.active);
@@ -388,28 +388,10 @@ export class ListView {
     if (handled) e.preventDefault();
   }
 
-  /**
-   * Letters typed in the list jump to the next name that starts with them;
-   * a pause of a second starts a new word.
-   */
   private typeAhead(ch: string, now: number): void {
-    const fresh = now - this.typeaheadAt > 1000;
-    this.typeaheadAt = now;
-    this.typeahead = fresh ? ch : this.typeahead + ch;
-    if (this.rows.length === 0) return;
     const at = this.active !== null ? (this.pos.get(this.active) ?? 0) : 0;
-    // One letter again and again steps through the names with it.
-    const repeat = this.typeahead.length > 1 && [...this.typeahead].every((c) => c === ch);
-    const text = repeat ? ch : this.typeahead;
-    const start = fresh || repeat ? at + 1 : at;
-    const hits = this.host.prefixed(text);
-    for (let k = 0; k < this.rows.length; k++) {
-      const p = this.rows[(start + k) % this.rows.length]!;
-      if (hits.has(p.index)) {
-        this.goTo(p.id);
-        return;
-      }
-    }
+    const to = this.typeahead.next(ch, now, this.rows, at, (text) => this.host.prefixed(text));
+    if (to !== null) this.goTo(this.rows[to]!.id);
   }
 
   private gapAt(clientY: number): number {

@@ -3,6 +3,7 @@
 // findings of chanbase check.
 import type { FileFacts, Records } from './chanbase';
 import type { Step } from './session';
+import { satOptions, tpOptions } from './narrow';
 import { Places, plural } from './words';
 
 function el<T extends HTMLElement = HTMLElement>(id: string): T {
@@ -23,29 +24,11 @@ export class Panes {
 
   /** Satellites with their counts; sat is the chosen one's node ID. */
   renderSats(r: Records, places: Places, sat: number | null): void {
-    const tpCount = new Map<number, number>();
-    for (const t of r.tps) tpCount.set(t.satId, (tpCount.get(t.satId) ?? 0) + 1);
-    const progCount = new Map<number, number>();
-    for (const p of r.progs) progCount.set(p.satId, (progCount.get(p.satId) ?? 0) + 1);
-    const options = [new Option(`All satellites (${r.sats.length})`, 'all', false, sat === null)];
-    for (const s of r.sats) {
-      const o = new Option(`${places.satellite(s.id)} · ${plural(progCount.get(s.id) ?? 0, 'program', 'programs')}`, String(s.id), false, s.id === sat);
-      o.title = `${places.satellite(s.id)}: ${plural(tpCount.get(s.id) ?? 0, 'transponder', 'transponders')}, ${plural(progCount.get(s.id) ?? 0, 'program', 'programs')}`;
-      options.push(o);
-    }
-    this.satList.replaceChildren(...options);
+    this.satList.replaceChildren(...satOptions(r, places, sat));
   }
 
   renderTps(r: Records, places: Places, sat: number | null, tp: number | null): void {
-    const mine = sat === null ? [] : r.tps.filter((t) => t.satId === sat);
-    const progCount = new Map<number, number>();
-    for (const p of r.progs) progCount.set(p.tpId, (progCount.get(p.tpId) ?? 0) + 1);
-    const options = [new Option(
-      sat === null ? 'Choose a satellite first' : `All transponders of ${places.satellite(sat).toLowerCase()} (${mine.length})`,
-      'all', false, tp === null)];
-    for (const t of mine)
-      options.push(new Option(`${places.transponder(t.id).replace(/ of satellite \d+$/, '')} · ${plural(progCount.get(t.id) ?? 0, 'program', 'programs')}`, String(t.id), false, t.id === tp));
-    this.tpList.replaceChildren(...options);
+    this.tpList.replaceChildren(...tpOptions(r, places, sat, tp));
   }
 
   renderFacts(name: string, f: FileFacts, r: Records): void {

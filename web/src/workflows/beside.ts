@@ -1,12 +1,13 @@
 // The second pane: another database opened beside the first, read-only, on
 // a module instance of its own (the library holds one database per
-// instance). Its TV and Radio lists can be browsed, searched and selected;
-// its programs go to the first pane by "Copy to my list" or by a drag.
+// instance). Its TV and Radio lists are browsed, searched, filtered and
+// selected by the first list's rules; its programs go to the first pane by "Copy to my list" or by a drag.
 import { Chanbase, type Prog, type Records } from '../chanbase';
 import { receiverLists, type ReceiverLists } from '../lists';
 import { FOREIGN_TYPE } from '../listview';
 import { loadChanbase } from '../load';
-import { count, plural, shownName } from '../words';
+import { filtered, nextMatch, satOptions, tpOptions, TypeAhead } from '../narrow';
+import { Places, count, plural, shownName } from '../words';
 
 const ROW = 26;
 
@@ -36,6 +37,11 @@ export class Beside {
   private bytes: Uint8Array | null = null;
   list: BesideList = 'tv';
   private query = '';
+  private matches: ReadonlySet<number> | null = null;
+  private sat: number | null = null;
+  private tp: number | null = null;
+  private places = new Places({ sats: [], tps: [], progs: [] });
+  private readonly typeahead = new TypeAhead();
   private rows: readonly Prog[] = [];
   readonly selected = new Set<number>();
   private active = 0;
@@ -45,6 +51,9 @@ export class Beside {
   private readonly title: HTMLElement;
   private readonly tabs: Record<BesideList, HTMLButtonElement>;
   private readonly search: HTMLInputElement;
+  private readonly onlyMatches: HTMLInputElement;
+  private readonly satList: HTMLSelectElement;
+  private readonly tpList: HTMLSelectElement;
   private readonly scroller: HTMLElement;
   private readonly body: HTMLElement;
   private readonly count: HTMLElement;
@@ -84,7 +93,42 @@ export class Beside {
     this.search.addEventListener('input', () => {
       this.query = this.search.value;
       this.refilter();
+      this.find(0);
     });
+    this.search.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter') return;
+      e.preventDefault();
+      this.find(e.shiftKey ? -1 : 1);
+    });
+    const only = el('label', 'check');
+    this.onlyMatches = el<HTMLInputElement>('input', '');
+    this.onlyMatches.type = 'checkbox';
+    // Checked at first: a search here picks programs to copy, and the
+    // matches alone are what one picks from.
+    this.onlyMatches.checked = true;
+    this.onlyMatches.id = 'beside-only-matches';
+    this.onlyMatches.addEventListener('change', () => this.refilter());
+    only.append(this.onlyMatches, ' Only matches');
+    const choice = (id: string, label: string): HTMLSelectElement => {
+      const c = el<HTMLSelectElement>('select', '');
+      c.id = id;
+      c.setAttribute('aria-label', label);
+      return c;
+    };
+    this.satList = choice('beside-sat', 'Satellite of the other file');
+    this.tpList = choice('beside-tp', 'Transponder of the other file');
+    this.satList.addEventListener('change', () => {
+      this.sat = this.satList.value === 'all' ? null : Number(this.satList.value);
+      this.tp = null;
+      this.renderPlaces();
+      this.refilter();
+    });
+    this.tpList.addEventListener('change', () => {
+      this.tp = this.tpList.value === 'all' ? null : Number(this.tpList.value);
+      this.refilter();
+    });
+    const filters = el('div', 'tools beside-filters');
+    filters.append(this.satList, this.tpList);
     const tools = el('div', 'tools');
     this.copyButton = el<HTMLButtonElement>('button', '', 'Copy to my list');
     this.copyButton.type = 'button';
@@ -92,7 +136,7 @@ export class Beside {
     this.copyButton.addEventListener('click', () => this.copySelected());
     this.count = el('span', 'note');
     this.count.setAttribute('aria-live', 'polite');
-    tools.append(this.search, this.copyButton, this.count);
+    tools.append(this.search, only, this.copyButton, this.count);
     this.scroller = el('div', 'list beside-list');
     this.scroller.id = 'beside-list';
     this.scroller.tabIndex = 0;
@@ -101,7 +145,7 @@ export class Beside {
     this.scroller.setAttribute('aria-labelledby', 'beside-title');
     this.body = el('div', 'rows');
     this.scroller.append(this.body);
-    container.append(head, tabs, tools, this.scroller);
+    container.append(head, tabs, tools, filters, this.scroller);
     this.scroller.addEventListener('scroll', () => this.render());
     this.scroller.addEventListener('keydown', (e) => this.key(e));
     // Chosen on the click, not the press: between press and move nothing
@@ -152,6 +196,9 @@ export class Beside {
     this.name = name;
     this.title.textContent = `${name} (read-only)`;
     this.selected.clear();
+    this.places = new Places(this.records);
+    this.sat = this.tp = null;
+    this.renderPlaces();
     this.root.hidden = false;
     this.tabsShown(true);
     this.show(this.lists.tv.length > 0 || this.lists.radio.length === 0 ? 'tv' : 'radio');
@@ -175,6 +222,13 @@ export class Beside {
     for (const b of Object.values(this.tabs)) b.hidden = !on;
   }
 
+  private renderPlaces(): void {
+    const r = this.records ?? { sats: [], tps: [], progs: [] };
+    this.satList.replaceChildren(...satOptions(r, this.places, this.sat));
+    this.tpList.replaceChildren(...tpOptions(r, this.places, this.sat, this.tp));
+    this.tpList.disabled = this.sat === null;
+  }
+
   show(list: BesideList): void {
     this.list = list;
     for (const [l, b] of Object.entries(this.tabs) as [BesideList, HTMLButtonElement][]) b.setAttribute('aria-selected', String(l === list));
@@ -187,19 +241,41 @@ export class Beside {
 
   private refilter(): void {
     const all = this.lists?.[this.list] ?? [];
+    // The active row stays on its program when the filters change.
+    const was = this.rows[this.active]?.id;
     // Found as the first list finds names: the tool's folding, on this pane's module.
-    const found = this.query.trim() === '' || this.lib === null ? null : this.lib.search(this.query);
-    this.rows = found === null ? all : all.filter((p) => found.has(p.index));
+    this.matches = this.query.trim() === '' || this.lib === null ? null : this.lib.search(this.query);
+    this.rows = filtered(all, { sat: this.sat, tp: this.tp, only: this.onlyMatches.checked ? this.matches : null });
     const numbers = new Map(all.map((p, i) => [p.id, i + 1]));
     this.number = (p) => numbers.get(p.id) ?? 0;
-    this.active = Math.min(this.active, Math.max(0, this.rows.length - 1));
+    const still = this.rows.findIndex((p) => p.id === was);
+    this.active = still >= 0 ? still : Math.min(this.active, Math.max(0, this.rows.length - 1));
+    this.anchor = Math.min(this.anchor, Math.max(0, this.rows.length - 1));
     this.tabs.tv.textContent = `TV (${count(this.lists?.tv.length ?? 0)})`;
     this.tabs.radio.textContent = `Radio (${count(this.lists?.radio.length ?? 0)})`;
     this.body.style.height = `${this.rows.length * ROW}px`;
+    if (still >= 0) this.scrollTo(still);
     this.render();
   }
 
   private number: (p: Prog) => number = () => 0;
+
+  /** Goes to the next (dir 1), previous (-1) or first from here (0) match shown, as the first list does. */
+  private find(dir: -1 | 0 | 1): void {
+    if (this.matches === null) return;
+    const to = nextMatch(this.rows, this.rows.length === 0 ? -1 : this.active, dir, this.matches);
+    if (to === null) return;
+    this.goTo(to);
+    this.render();
+    this.host.changed();
+  }
+
+  private goTo(i: number): void {
+    this.active = this.anchor = i;
+    this.selected.clear();
+    this.selected.add(this.rows[i]!.id);
+    this.scrollTo(i);
+  }
 
   private render(): void {
     const first = Math.max(0, Math.floor(this.scroller.scrollTop / ROW) - 4);
@@ -287,13 +363,17 @@ export class Beside {
       }
       this.active = to;
       this.scrollTo(to);
-    } else if (e.key === ' ') {
+    } else if (e.key === ' ' && !this.typeahead.typing(e.timeStamp)) {
       const p = this.rows[this.active]!;
       if (!this.selected.delete(p.id)) this.selected.add(p.id);
     } else if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'a') {
       for (const p of this.rows) this.selected.add(p.id);
     } else if (e.key === 'Enter' && this.selected.size > 0) {
       this.copySelected();
+    } else if (!e.ctrlKey && !e.metaKey && !e.altKey && e.key.length === 1 && this.lib !== null) {
+      const lib = this.lib;
+      const to = this.typeahead.next(e.key, e.timeStamp, this.rows, this.active, (text) => lib.search(text, true));
+      if (to !== null) this.goTo(to);
     } else return;
     e.preventDefault();
     this.render();

@@ -5,7 +5,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from '@playwright/test';
-import { chanbase, downloaded, expect, openFile, save, tab, test, tool, toolId, workDir, write } from './fixtures';
+import { chanbase, downloaded, expect, openFile, save, tab, test, tool, toolId, toolSample, workDir, write } from './fixtures';
 
 /** Files made by the tool from the page's full sample: an old list with room, its rescan, one with duplicates. */
 async function files(page: Page): Promise<Record<'full' | 'old' | 'rescan' | 'dupes', string> & { dir: string }> {
@@ -188,3 +188,71 @@ test('a table exported, edited by a script and applied as chanbase applies it; a
   await expect(page.locator('#alert')).toContainText(/table\.csv: line \d+: .*nothing was changed/);
   await expect(page.getByRole('dialog')).toHaveCount(0);
 });
+
+// The other list narrowed as the first one is: by satellite and transponder,
+// to the search's matches or not, and by letters typed in it. The tool's
+// sample in both panes: satellite 2 has Sternstunde and Kaleidoskop on its
+// first transponder and Bergblick on its second.
+const narrowing: { how: string; choose(page: Page, select: string, steps: number): Promise<void>; toggleOnly(page: Page): Promise<void>; intoList(page: Page): Promise<void> }[] = [
+  {
+    how: 'mouse',
+    choose: async (page, select, steps) => {
+      const values = await page.locator(`${select} option`).evaluateAll((os) => os.map((o) => (o as HTMLOptionElement).value));
+      const at = await page.locator(select).inputValue();
+      await page.locator(select).selectOption(values[values.indexOf(at) + steps]!);
+    },
+    toggleOnly: (page) => page.locator('#beside-only-matches').click(),
+    intoList: (page) => page.locator('#beside-list .row').first().click(),
+  },
+  {
+    how: 'keys',
+    choose: async (page, select, steps) => {
+      await page.locator(select).focus();
+      for (let k = 0; k < Math.abs(steps); k++) await page.keyboard.press(steps > 0 ? 'ArrowDown' : 'ArrowUp');
+    },
+    toggleOnly: async (page) => {
+      await page.locator('#beside-only-matches').focus();
+      await page.keyboard.press('Space');
+    },
+    intoList: (page) => page.locator('#beside-list').focus(),
+  },
+];
+for (const c of narrowing) {
+  test(`the other list filtered by satellite, transponder and matches, and typed ahead, by ${c.how}`, async ({ editor: page }) => {
+    const sample = toolSample(workDir());
+    await openFile(page, sample);
+    await openBeside(page, sample);
+    const names = () => page.locator('#beside-list .row .c-name');
+    const chosen = () => page.locator('#beside-list .row.selected .c-name');
+    await c.choose(page, '#beside-sat', 2);
+    await expect(names()).toHaveText(['Sternstunde', 'Kaleidoskop', 'Bergblick']);
+    await c.choose(page, '#beside-tp', 1);
+    await expect(names()).toHaveText(['Sternstunde', 'Kaleidoskop']);
+    // Another satellite takes the transponder's filter away with it.
+    await c.choose(page, '#beside-sat', -2);
+    await expect(page.locator('#beside-tp')).toBeDisabled();
+    await expect(names()).toHaveCount(8);
+
+    // The search folds case as the first list's does; only its matches at first.
+    await page.locator('#beside-search').fill('BLICK');
+    await expect(names()).toHaveText(['Alpenblick HD', 'Bergblick']);
+    const first = (await chosen().textContent())!;
+    expect(['Alpenblick HD', 'Bergblick']).toContain(first);
+    // All shown again, the chosen one stays; Enter goes on to the other match.
+    await c.toggleOnly(page);
+    await expect(names()).toHaveCount(8);
+    await expect(chosen()).toHaveText(first);
+    await page.locator('#beside-search').press('Enter');
+    await expect(chosen()).toHaveText(first === 'Bergblick' ? 'Alpenblick HD' : 'Bergblick');
+
+    // Letters typed in the list go to the next name that starts with them.
+    await c.intoList(page);
+    await page.keyboard.type('ze');
+    await expect(chosen()).toHaveText('Zeitreise TV');
+    await page.waitForTimeout(1100);
+    await page.keyboard.type('m');
+    await expect(chosen()).toHaveText('Meridian 24');
+    // The other pane's letters left the first list where it was.
+    await expect(page.locator('#rows .row.selected')).toHaveCount(0);
+  });
+}
