@@ -52,6 +52,7 @@ export class Beside {
   private readonly tabs: Record<BesideList, HTMLButtonElement>;
   private readonly search: HTMLInputElement;
   private readonly onlyMatches: HTMLInputElement;
+  private readonly onlyLabel: HTMLElement;
   private readonly satList: HTMLSelectElement;
   private readonly tpList: HTMLSelectElement;
   private readonly scroller: HTMLElement;
@@ -84,7 +85,6 @@ export class Beside {
       return b;
     };
     this.tabs = { tv: tab('tv', 'TV'), radio: tab('radio', 'Radio') };
-    this.tabsShown(false);
     this.search = el<HTMLInputElement>('input', '');
     this.search.type = 'search';
     this.search.id = 'beside-search';
@@ -100,7 +100,7 @@ export class Beside {
       e.preventDefault();
       this.find(e.shiftKey ? -1 : 1);
     });
-    const only = el('label', 'check');
+    const only = (this.onlyLabel = el('label', 'check'));
     this.onlyMatches = el<HTMLInputElement>('input', '');
     this.onlyMatches.type = 'checkbox';
     // Checked at first: a search here picks programs to copy, and the
@@ -146,6 +146,7 @@ export class Beside {
     this.body = el('div', 'rows');
     this.scroller.append(this.body);
     container.append(head, tabs, tools, filters, this.scroller);
+    this.tabsShown(false);
     this.scroller.addEventListener('scroll', () => this.render());
     this.scroller.addEventListener('keydown', (e) => this.key(e));
     // Chosen on the click, not the press: between press and move nothing
@@ -217,9 +218,13 @@ export class Beside {
     this.host.changed();
   }
 
-  // Hidden with the pane itself, so that no query for the page's tabs finds them.
+  // Hidden with the pane itself, so that no query for the page's tabs finds
+  // them; the check box, which hiding does not keep from a query by its
+  // label, out of the page while the pane is closed.
   private tabsShown(on: boolean): void {
     for (const b of Object.values(this.tabs)) b.hidden = !on;
+    if (on) this.search.after(this.onlyLabel);
+    else this.onlyLabel.remove();
   }
 
   private renderPlaces(): void {
