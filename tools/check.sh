@@ -104,11 +104,32 @@ echo "-- web"
 status=$(CHANBASE_WEB_REPORTS="$logs" BUILD="$build" \
   run "$logs/web.log" tools/web-suite.sh test)
 # The two share one run; each takes the time its report gives.
+# failures_in PART: the failed count its report gives, or - without one.
+failures_in() {
+  local counts
+  counts=$("$python" tools/junit-count.py "$logs/web-$1.xml" 2>/dev/null) || {
+    echo -
+    return
+  }
+  set -- $counts
+  echo "$2"
+}
+unit_failures=$(failures_in unit)
+browser_failures=$(failures_in browser)
 for part in unit browser; do
   part_status=$status
+  if [ "$part" = unit ]; then own=$unit_failures; other=$browser_failures
+  else own=$browser_failures; other=$unit_failures; fi
   # A suite that left no report did not run to its end.
-  if [ "$status" = passed ] && [ ! -f "$logs/web-$part.xml" ]; then
+  if [ "$status" = passed ] && [ "$own" = - ]; then
     part_status=failed
+  fi
+  # When the run failed, the part whose report is clean passed only if the
+  # other part's report shows the failure; a failure no report shows (a
+  # build, a crash) stays on both.
+  if [ "$status" = failed ] && [ "$own" = 0 ] && [ "$other" != - ] &&
+     [ "$other" -gt 0 ]; then
+    part_status=passed
   fi
   record "web-$part" "$part_status" - "$logs/web-$part.xml"
 done
