@@ -242,20 +242,20 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
   });
 }
 
-CommandRun DefineApply(CommandSpec* spec) {
-  spec->about = "Apply a table exported from FILE and edited in a spreadsheet.";
+CommandRun DefineApply(CommandForm* form) {
+  form->about = "Apply a table exported from FILE and edited in a spreadsheet.";
   struct Args {
     SaveOptions save;
     std::string table;
     bool keepMissing = false;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(spec);
-  spec->Argument("TABLE", &a->table, "the edited CSV export of FILE");
-  spec->Flag("--keep-missing", &a->keepMissing,
+  a->save.Add(form);
+  form->Argument("TABLE", &a->table, "the edited CSV export of FILE");
+  form->Flag("--keep-missing", &a->keepMissing,
              "keep the programs whose rows were removed, behind the others, "
              "instead of deleting them");
-  spec->footer =
+  form->footer =
       std::string(
           "TABLE is what 'chanbase export FILE --format csv' wrote, edited:\n"
           "the order of its program rows becomes the program order, a changed\n"

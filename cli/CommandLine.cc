@@ -6,28 +6,28 @@
 
 namespace chanbase_cli {
 
-std::function<void()> BuildCommand(CLI::App* cmd, const CommandSpec& spec) {
-  if (!spec.about.empty()) cmd->description(spec.about);
+std::function<void()> BuildCommand(CLI::App* cmd, const CommandForm& form) {
+  if (!form.about.empty()) cmd->description(form.about);
   std::vector<CLI::Option*> added;
   std::vector<std::pair<CLI::Option*, bool*>> given;
-  for (const OptionSpec& o : spec.options) {
+  for (const OptionForm& o : form.options) {
     CLI::Option* opt = nullptr;
     switch (o.kind) {
-      case OptionSpec::kArgument:
-      case OptionSpec::kValue:
+      case OptionForm::kArgument:
+      case OptionForm::kValue:
         opt = cmd->add_option(o.names, *o.text, o.help);
         break;
-      case OptionSpec::kValues:
+      case OptionForm::kValues:
         opt = cmd->add_option(o.names, *o.texts, o.help)->expected(1, -1);
         break;
-      case OptionSpec::kFlag:
+      case OptionForm::kFlag:
         opt = cmd->add_flag(o.names, *o.flag, o.help);
         break;
-      case OptionSpec::kFlagValue:
+      case OptionForm::kFlagValue:
         opt = cmd->add_flag(o.names, *o.text, o.help)->type_name("");
         given.emplace_back(opt, o.flag);
         break;
-      case OptionSpec::kEncoding: {
+      case OptionForm::kEncoding: {
         NameEncoding* encoding = o.encoding;
         opt = cmd->add_option_function<std::string>(
                      o.names,
@@ -44,7 +44,7 @@ std::function<void()> BuildCommand(CLI::App* cmd, const CommandSpec& spec) {
         break;
       }
     }
-    if (o.kind != OptionSpec::kFlag && o.kind != OptionSpec::kFlagValue)
+    if (o.kind != OptionForm::kFlag && o.kind != OptionForm::kFlagValue)
       opt->type_name(o.typeName);
     if (o.required) opt->required();
     if (!o.choices.empty()) opt->check(CLI::IsMember(o.choices));
@@ -52,7 +52,7 @@ std::function<void()> BuildCommand(CLI::App* cmd, const CommandSpec& spec) {
       added[static_cast<std::size_t>(o.excludes)]->excludes(opt);
     added.push_back(opt);
   }
-  if (!spec.footer.empty()) cmd->footer(spec.footer);
+  if (!form.footer.empty()) cmd->footer(form.footer);
   return [given] {
     for (const auto& [opt, flag] : given) *flag = opt->count() > 0;
   };

@@ -2,7 +2,7 @@
 // status and prints its errors to stderr, prefixed with "chanbase: ".
 //
 // Each command is also defined for the command line beside its Run, as
-// the tool's table in main.cc names them: its Define writes into the spec
+// the tool's table in main.cc names them: its Define writes into the form
 // its line of help, its arguments, options and footer, bound to state of
 // its own, and returns what runs the command once the line is parsed.
 #ifndef CHANBASE_CLI_COMMANDS_H_
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandSpec.h"
+#include "CommandForm.h"
 #include "Console.h"
 #include "Database.h"
 #include "EditSession.h"
@@ -21,22 +21,22 @@
 namespace chanbase_cli {
 
 using CommandRun = std::function<int()>;
-using CommandDefine = CommandRun (*)(CommandSpec* spec);
+using CommandDefine = CommandRun (*)(CommandForm* form);
 
-CommandRun DefineInfo(CommandSpec* spec);
-CommandRun DefineList(CommandSpec* spec);
-CommandRun DefineTree(CommandSpec* spec);
-CommandRun DefineCheck(CommandSpec* spec);
-CommandRun DefineExport(CommandSpec* spec);
-CommandRun DefineSample(CommandSpec* spec);
-// sort, delete, move and rename, by spec->name (Verbs.h).
-CommandRun DefineEditVerb(CommandSpec* spec);
-CommandRun DefineReorder(CommandSpec* spec);
-CommandRun DefineApply(CommandSpec* spec);
-CommandRun DefineCopy(CommandSpec* spec);
-CommandRun DefineEdit(CommandSpec* spec);
-CommandRun DefineDiff(CommandSpec* spec);
-CommandRun DefineDupes(CommandSpec* spec);
+CommandRun DefineInfo(CommandForm* form);
+CommandRun DefineList(CommandForm* form);
+CommandRun DefineTree(CommandForm* form);
+CommandRun DefineCheck(CommandForm* form);
+CommandRun DefineExport(CommandForm* form);
+CommandRun DefineSample(CommandForm* form);
+// sort, delete, move and rename, by form->name (Verbs.h).
+CommandRun DefineEditVerb(CommandForm* form);
+CommandRun DefineReorder(CommandForm* form);
+CommandRun DefineApply(CommandForm* form);
+CommandRun DefineCopy(CommandForm* form);
+CommandRun DefineEdit(CommandForm* form);
+CommandRun DefineDiff(CommandForm* form);
+CommandRun DefineDupes(CommandForm* form);
 
 int RunInfo(const std::string& path);
 int RunList(const std::string& path, const std::string& what,

@@ -49,15 +49,15 @@ int RunDupes(const std::string& path) {
   return kExitOk;
 }
 
-CommandRun DefineDiff(CommandSpec* spec) {
-  spec->about = "List the records that differ between two database files.";
+CommandRun DefineDiff(CommandForm* form) {
+  form->about = "List the records that differ between two database files.";
   struct Args {
     std::string a, b;
   };
   const auto a = std::make_shared<Args>();
-  spec->Argument("A", &a->a, "database file");
-  spec->Argument("B", &a->b, "database file");
-  spec->footer =
+  form->Argument("A", &a->a, "database file");
+  form->Argument("B", &a->b, "database file");
+  form->footer =
       "Records are matched by their bytes and those of their satellite and\n"
       "transponder, not by node ID, which every save renumbers; program\n"
       "numbers and references, which a save rewrites, are not compared.\n"
@@ -70,11 +70,11 @@ CommandRun DefineDiff(CommandSpec* spec) {
   return [a] { return RunDiff(a->a, a->b); };
 }
 
-CommandRun DefineDupes(CommandSpec* spec) {
-  spec->about = "List the programs with the same name on the same transponder.";
+CommandRun DefineDupes(CommandForm* form) {
+  form->about = "List the programs with the same name on the same transponder.";
   const auto file = std::make_shared<std::string>();
-  AddFileArgument(spec, file.get());
-  spec->footer =
+  AddFileArgument(form, file.get());
+  form->footer =
       "'chanbase delete FILE --duplicates' keeps the first of each group.\n";
   return [file] { return RunDupes(*file); };
 }

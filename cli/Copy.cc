@@ -199,8 +199,8 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
   });
 }
 
-CommandRun DefineCopy(CommandSpec* spec) {
-  spec->about =
+CommandRun DefineCopy(CommandForm* form) {
+  form->about =
       "Copy programs of another file, with their transponders and "
       "satellites.";
   struct Args {
@@ -209,10 +209,10 @@ CommandRun DefineCopy(CommandSpec* spec) {
     std::vector<std::string> progs;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(spec);
-  spec->Value("--from", &a->from, "the file to copy from", "OTHER", true);
-  spec->Values("--prog", &a->progs, "program IDs in OTHER", "ID", true);
-  spec->footer =
+  a->save.Add(form);
+  form->Value("--from", &a->from, "the file to copy from", "OTHER", true);
+  form->Values("--prog", &a->progs, "program IDs in OTHER", "ID", true);
+  form->footer =
       std::string(
           "The programs are added behind FILE's, in the order given, through\n"
           "the library's AddNode. Each brings its transponder and satellite:\n"

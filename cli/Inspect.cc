@@ -296,47 +296,47 @@ int RunExport(const std::string& path, const std::string& format,
 namespace {
 
 // FILE, the argument of every command that only reads.
-std::shared_ptr<std::string> AddFile(CommandSpec* spec) {
+std::shared_ptr<std::string> AddFile(CommandForm* form) {
   auto file = std::make_shared<std::string>();
-  AddFileArgument(spec, file.get());
+  AddFileArgument(form, file.get());
   return file;
 }
 
 }  // namespace
 
-CommandRun DefineInfo(CommandSpec* spec) {
-  spec->about = "Show the file's lengths, checksum, trailer and record counts.";
-  const auto file = AddFile(spec);
+CommandRun DefineInfo(CommandForm* form) {
+  form->about = "Show the file's lengths, checksum, trailer and record counts.";
+  const auto file = AddFile(form);
   return [file] { return RunInfo(*file); };
 }
 
-CommandRun DefineList(CommandSpec* spec) {
-  spec->about = "List satellites, transponders or programs by visible index.";
+CommandRun DefineList(CommandForm* form) {
+  form->about = "List satellites, transponders or programs by visible index.";
   struct Args {
     std::string file, what, sat, tp;
     NameEncoding encoding = NameEncoding::kBytes;
   };
   const auto a = std::make_shared<Args>();
-  AddFileArgument(spec, &a->file);
-  spec->Choice("WHAT", &a->what, "sats, tps or progs", "",
+  AddFileArgument(form, &a->file);
+  form->Choice("WHAT", &a->what, "sats, tps or progs", "",
                {"sats", "tps", "progs"});
-  spec->Value("--sat", &a->sat, "only records of satellite ID", "ID");
-  spec->Value("--tp", &a->tp, "only programs of transponder ID", "ID");
-  AddEncodingOption(spec, &a->encoding);
+  form->Value("--sat", &a->sat, "only records of satellite ID", "ID");
+  form->Value("--tp", &a->tp, "only programs of transponder ID", "ID");
+  AddEncodingOption(form, &a->encoding);
   return [a] { return RunList(a->file, a->what, a->sat, a->tp, a->encoding); };
 }
 
-CommandRun DefineTree(CommandSpec* spec) {
-  spec->about = "Show satellites, their transponders and their programs.";
-  const auto file = AddFile(spec);
+CommandRun DefineTree(CommandForm* form) {
+  form->about = "Show satellites, their transponders and their programs.";
+  const auto file = AddFile(form);
   return [file] { return RunTree(*file); };
 }
 
-CommandRun DefineCheck(CommandSpec* spec) {
-  spec->about =
+CommandRun DefineCheck(CommandForm* form) {
+  form->about =
       "Report what would go wrong on the receiver or at the next save.";
-  const auto file = AddFile(spec);
-  spec->footer =
+  const auto file = AddFile(form);
+  form->footer =
       "One line per problem: a checksum mismatch, broken format limits, a\n"
       "payload length that leaves region bytes outside the checksum,\n"
       "transponders and programs whose satellite or transponder is gone (a\n"
@@ -347,18 +347,18 @@ CommandRun DefineCheck(CommandSpec* spec) {
   return [file] { return RunCheck(*file); };
 }
 
-CommandRun DefineExport(CommandSpec* spec) {
-  spec->about = "Print every used record with its fields, as JSON or CSV.";
+CommandRun DefineExport(CommandForm* form) {
+  form->about = "Print every used record with its fields, as JSON or CSV.";
   struct Args {
     std::string file, format;
     NameEncoding encoding = NameEncoding::kBytes;
   };
   const auto a = std::make_shared<Args>();
-  AddFileArgument(spec, &a->file);
-  spec->Choice("--format", &a->format, "json or csv", "FORMAT",
+  AddFileArgument(form, &a->file);
+  form->Choice("--format", &a->format, "json or csv", "FORMAT",
                {"json", "csv"});
-  AddEncodingOption(spec, &a->encoding);
-  spec->footer =
+  AddEncodingOption(form, &a->encoding);
+  form->footer =
       "JSON also carries each record's file bytes in hex. CSV is one table\n"
       "that a spreadsheet opens and saves back for 'chanbase apply': fields\n"
       "quoted as RFC 4180 quotes them, the name with \\\\ and \\xNN as 'list'\n"

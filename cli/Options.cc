@@ -2,12 +2,12 @@
 
 namespace chanbase_cli {
 
-void AddFileArgument(CommandSpec* spec, std::string* file) {
-  spec->Argument("FILE", file, "database file");
+void AddFileArgument(CommandForm* form, std::string* file) {
+  form->Argument("FILE", file, "database file");
 }
 
-void AddEncodingOption(CommandSpec* spec, NameEncoding* encoding) {
-  spec->Encoding(encoding,
+void AddEncodingOption(CommandForm* form, NameEncoding* encoding) {
+  form->Encoding(encoding,
                  std::string("how names read as text: ") + kNameEncodings +
                      "; bytes, the default, shows \\xNN outside printable "
                      "ASCII");
@@ -36,19 +36,19 @@ const char kSaveHelp[] =
     "FILE.bak or FILE followed by --backup=SUFFIX, before an in-place\n"
     "save; an existing backup is never replaced.\n";
 
-void SaveOptions::Add(CommandSpec* spec) {
+void SaveOptions::Add(CommandForm* form) {
   EditTarget* t = &target_;
-  spec->Argument("FILE", &t->file, "database file to edit");
-  const std::size_t out = spec->Value(
+  form->Argument("FILE", &t->file, "database file to edit");
+  const std::size_t out = form->Value(
       "-o,--output", &t->out, "write the result to OUT, a new file", "OUT");
-  spec->options[spec->Flag("--in-place", &t->inPlace,
+  form->options[form->Flag("--in-place", &t->inPlace,
                            "replace FILE with the result")]
       .excludes = static_cast<int>(out);
-  spec->Flag("--force", &t->force, "replace OUT when it exists");
-  spec->Flag("-n,--dry-run", &t->dryRun,
+  form->Flag("--force", &t->force, "replace OUT when it exists");
+  form->Flag("-n,--dry-run", &t->dryRun,
              "print what the edit would change; write nothing");
-  AddEncodingOption(spec, &t->encoding);
-  spec->FlagValue("--backup{.bak}", &t->backupSuffix, &backupGiven_,
+  AddEncodingOption(form, &t->encoding);
+  form->FlagValue("--backup{.bak}", &t->backupSuffix, &backupGiven_,
                   "with --in-place, keep FILE as FILE.bak (or FILE followed "
                   "by --backup=SUFFIX) first");
 }

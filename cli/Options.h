@@ -6,17 +6,17 @@
 
 #include <string>
 
-#include "CommandSpec.h"
+#include "CommandForm.h"
 #include "EditSession.h"
 #include "Names.h"
 
 namespace chanbase_cli {
 
 // FILE, the database file a command that only reads takes.
-void AddFileArgument(CommandSpec* spec, std::string* file);
+void AddFileArgument(CommandForm* form, std::string* file);
 
 // --encoding ENC: how names are shown and typed names read.
-void AddEncodingOption(CommandSpec* spec, NameEncoding* encoding);
+void AddEncodingOption(CommandForm* form, NameEncoding* encoding);
 
 // The tool's note on node IDs, names and exit statuses: the end of the
 // main help, and of each command's that has no footer of its own.
@@ -35,7 +35,7 @@ class SaveOptions {
   SaveOptions(const SaveOptions&) = delete;
   SaveOptions& operator=(const SaveOptions&) = delete;
 
-  void Add(CommandSpec* spec);
+  void Add(CommandForm* form);
   EditTarget Parsed() const;
 
  private:

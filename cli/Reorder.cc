@@ -300,20 +300,20 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
 
 }  // namespace
 
-CommandRun DefineReorder(CommandSpec* spec) {
-  spec->about = "Put the programs in the order of another file or of a table.";
+CommandRun DefineReorder(CommandForm* form) {
+  form->about = "Put the programs in the order of another file or of a table.";
   struct Args {
     SaveOptions save;
     std::string like, order;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(spec);
-  spec->Value("--like", &a->like, "take the order of the file REF", "REF");
-  spec->Value("--order", &a->order,
+  a->save.Add(form);
+  form->Value("--like", &a->like, "take the order of the file REF", "REF");
+  form->Value("--order", &a->order,
               "take the order of a table: the CSV export of a file, or one "
               "column of names",
               "TABLE.csv");
-  spec->footer =
+  form->footer =
       std::string(
           "The programs of FILE that match one of the reference take its\n"
           "order, ahead of the others, which keep their own order behind\n"

@@ -103,16 +103,16 @@ int RunSample(const std::string& out, bool force) {
   return kExitOk;
 }
 
-CommandRun DefineSample(CommandSpec* spec) {
-  spec->about = "Write a small synthetic database to try the tool on.";
+CommandRun DefineSample(CommandForm* form) {
+  form->about = "Write a small synthetic database to try the tool on.";
   struct Args {
     std::string out;
     bool force = false;
   };
   const auto a = std::make_shared<Args>();
-  spec->Argument("OUT", &a->out, "file to write");
-  spec->Flag("--force", &a->force, "replace OUT when it exists");
-  spec->footer =
+  form->Argument("OUT", &a->out, "file to write");
+  form->Flag("--force", &a->force, "replace OUT when it exists");
+  form->footer =
       "The database is synthetic, made up by the tool: 3 satellites, 5\n"
       "transponders and 12 named programs (service type 1 for TV, 2 for "
       "radio,\n"

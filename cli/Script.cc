@@ -197,17 +197,17 @@ int RunScript(const EditTarget& target, const std::string& script) {
   });
 }
 
-CommandRun DefineEdit(CommandSpec* spec) {
-  spec->about = "Run many edits from a script in one session, with one save.";
+CommandRun DefineEdit(CommandForm* form) {
+  form->about = "Run many edits from a script in one session, with one save.";
   struct Args {
     SaveOptions save;
     std::string script;
   };
   const auto a = std::make_shared<Args>();
-  a->save.Add(spec);
-  spec->Value("--script", &a->script,
+  a->save.Add(form);
+  form->Value("--script", &a->script,
               "the edits, one a line; - reads standard input", "SCRIPT", true);
-  spec->footer =
+  form->footer =
       std::string(
           "Each line holds one of sort, delete, move and rename with its\n"
           "options, as on the command line without FILE, -o, --in-place,\n"

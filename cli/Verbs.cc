@@ -10,31 +10,31 @@ namespace chanbase_cli {
 
 namespace {
 
-void AddSortOptions(CommandSpec* spec, EditArgs* a) {
-  spec->Choice("--by", &a->key, "id, name, tp, sat or flag (bit 6)", "KEY",
+void AddSortOptions(CommandForm* form, EditArgs* a) {
+  form->Choice("--by", &a->key, "id, name, tp, sat or flag (bit 6)", "KEY",
                {"id", "name", "tp", "sat", "flag"});
-  spec->Value("--sat", &a->sat,
+  form->Value("--sat", &a->sat,
               "sort only the programs of satellite ID, in their places", "ID");
 }
 
-void AddDeleteOptions(CommandSpec* spec, EditArgs* a) {
-  spec->Value("--sat", &a->sat,
+void AddDeleteOptions(CommandForm* form, EditArgs* a) {
+  form->Value("--sat", &a->sat,
               "satellite ID, with its programs and transponders; with a "
               "filter, only its programs are looked at",
               "ID");
-  spec->Value("--tp", &a->tp,
+  form->Value("--tp", &a->tp,
               "transponder ID, with its programs; with a filter, only its "
               "programs are looked at",
               "ID");
-  spec->Values("--prog", &a->progs, "program IDs", "ID");
-  spec->Value("--type", &a->type, "filter: programs of service type N", "N");
-  spec->Value("--name", &a->glob,
+  form->Values("--prog", &a->progs, "program IDs", "ID");
+  form->Value("--type", &a->type, "filter: programs of service type N", "N");
+  form->Value("--name", &a->glob,
               "filter: programs whose name, as list shows it, matches GLOB",
               "GLOB");
-  spec->Flag("--duplicates", &a->duplicates,
+  form->Flag("--duplicates", &a->duplicates,
              "programs that repeat the name of an earlier program on the "
              "same transponder (see: chanbase dupes)");
-  spec->footer =
+  form->footer =
       "GLOB is shell-style: * any text, ? one character, [abc], [a-z],\n"
       "[!abc]; quote it so the shell leaves it alone. It matches the name as\n"
       "'chanbase list' shows it under the same --encoding (\\\\ and \\xNN\n"
@@ -42,22 +42,22 @@ void AddDeleteOptions(CommandSpec* spec, EditArgs* a) {
       "--name together pick programs that match both.\n";
 }
 
-void AddMoveOptions(CommandSpec* spec, EditArgs* a) {
-  spec->Values("--prog", &a->progs, "program IDs to move", "ID", true);
-  spec->Value("--to", &a->toId, "program ID to move them to", "ID");
-  spec->Value("--to-index", &a->toIndex, "visible index to move them to", "N");
-  spec->footer =
+void AddMoveOptions(CommandForm* form, EditArgs* a) {
+  form->Values("--prog", &a->progs, "program IDs to move", "ID", true);
+  form->Value("--to", &a->toId, "program ID to move them to", "ID");
+  form->Value("--to-index", &a->toIndex, "visible index to move them to", "N");
+  form->footer =
       "The programs keep their order and go where the target\n"
       "stands: a single program moved to index N ends up at\n"
       "index N.\n";
 }
 
-void AddRenameOptions(CommandSpec* spec, EditArgs* a) {
-  spec->Value("--prog", &a->prog, "program ID", "ID", true);
-  spec->Argument("NAME", &a->name,
+void AddRenameOptions(CommandForm* form, EditArgs* a) {
+  form->Value("--prog", &a->prog, "program ID", "ID", true);
+  form->Argument("NAME", &a->name,
                  "new name, 1 to 63 bytes; \\\\, \\\" and \\xNN type a "
                  "backslash, a double quote and any byte");
-  spec->footer =
+  form->footer =
       "NAME is typed as names are shown: \\\\ for a backslash, \\\" or \" for a\n"
       "double quote, \\xNN for the byte NN as it is (a DVB table selector\n"
       "such as \\x05 too); every other character is written by --encoding,\n"
@@ -68,7 +68,7 @@ void AddRenameOptions(CommandSpec* spec, EditArgs* a) {
 struct Verb {
   const char* name;
   const char* about;
-  void (*addOptions)(CommandSpec* spec, EditArgs* args);
+  void (*addOptions)(CommandForm* form, EditArgs* args);
   EditStep (*step)(const EditArgs& args);
 };
 
@@ -92,11 +92,11 @@ EditVerbs AddEditVerbs(CLI::App* app, EditArgs* a) {
   static_assert(kCount == 4, "EditVerbs has a member for each verb");
   CLI::App* cmds[kCount];
   for (std::size_t k = 0; k < kCount; ++k) {
-    CommandSpec spec;
-    spec.about = kVerbs[k].about;
-    kVerbs[k].addOptions(&spec, a);
+    CommandForm form;
+    form.about = kVerbs[k].about;
+    kVerbs[k].addOptions(&form, a);
     cmds[k] = app->add_subcommand(kVerbs[k].name);
-    BuildCommand(cmds[k], spec);
+    BuildCommand(cmds[k], form);
   }
   return {cmds[0], cmds[1], cmds[2], cmds[3]};
 }
@@ -109,22 +109,22 @@ EditStep ParsedStep(const EditVerbs& v, const EditArgs& a) {
   return EditStep();
 }
 
-CommandRun DefineEditVerb(CommandSpec* spec) {
+CommandRun DefineEditVerb(CommandForm* form) {
   const Verb* verb = nullptr;
   for (const Verb& v : kVerbs)
-    if (spec->name == v.name) verb = &v;
+    if (form->name == v.name) verb = &v;
   if (verb == nullptr) return nullptr;
   struct Args {
     SaveOptions save;
     EditArgs edit;
   };
   const auto a = std::make_shared<Args>();
-  spec->about = verb->about;
+  form->about = verb->about;
   // FILE and the output options first, as every editing command has them.
-  a->save.Add(spec);
-  verb->addOptions(spec, &a->edit);
-  spec->footer =
-      (spec->footer.empty() ? std::string(kCommonHelp) : spec->footer) +
+  a->save.Add(form);
+  verb->addOptions(form, &a->edit);
+  form->footer =
+      (form->footer.empty() ? std::string(kCommonHelp) : form->footer) +
       kSaveHelp;
   return [a, verb] {
     const EditTarget target = a->save.Parsed();

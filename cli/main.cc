@@ -128,11 +128,11 @@ int Run(int argc, char** argv) {
   };
   std::vector<Parsed> commands;
   for (const auto& c : kCommands) {
-    CommandSpec spec;
-    spec.name = c.name;
-    CommandRun run = c.define(&spec);
+    CommandForm form;
+    form.name = c.name;
+    CommandRun run = c.define(&form);
     CLI::App* cmd = app.add_subcommand(c.name);
-    commands.push_back({cmd, BuildCommand(cmd, spec), std::move(run)});
+    commands.push_back({cmd, BuildCommand(cmd, form), std::move(run)});
   }
   app.footer(std::string("Run 'chanbase COMMAND --help' for each command.\n") +
              kCommonHelp);

@@ -5,8 +5,8 @@
 // The commands' units thus never include the parser, which sets up objects
 // of its own in every unit that does: the editor's module and the C API
 // link those units for their Run, and would carry them.
-#ifndef CHANBASE_CLI_COMMANDSPEC_H_
-#define CHANBASE_CLI_COMMANDSPEC_H_
+#ifndef CHANBASE_CLI_COMMANDFORM_H_
+#define CHANBASE_CLI_COMMANDFORM_H_
 
 #include <cstddef>
 #include <string>
@@ -16,7 +16,7 @@
 
 namespace chanbase_cli {
 
-struct OptionSpec {
+struct OptionForm {
   enum Kind {
     kArgument,   // a positional argument, required, named in the usage line
     kValue,      // an option that takes a value
@@ -40,10 +40,10 @@ struct OptionSpec {
   int excludes = -1;
 };
 
-struct CommandSpec {
+struct CommandForm {
   std::string name;  // the table's, set before Define is called
   std::string about;
-  std::vector<OptionSpec> options;
+  std::vector<OptionForm> options;
   std::string footer;
 
   // Each adds an option and returns its index.
@@ -67,4 +67,4 @@ struct CommandSpec {
 
 }  // namespace chanbase_cli
 
-#endif  // CHANBASE_CLI_COMMANDSPEC_H_
+#endif  // CHANBASE_CLI_COMMANDFORM_H_

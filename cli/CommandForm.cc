@@ -1,4 +1,4 @@
-#include "CommandSpec.h"
+#include "CommandForm.h"
 
 #include <utility>
 
@@ -6,9 +6,9 @@ namespace chanbase_cli {
 
 namespace {
 
-OptionSpec Basic(OptionSpec::Kind kind, const char* names, std::string help,
+OptionForm Basic(OptionForm::Kind kind, const char* names, std::string help,
                  const char* typeName = "", bool required = false) {
-  OptionSpec o;
+  OptionForm o;
   o.kind = kind;
   o.names = names;
   o.help = std::move(help);
@@ -17,40 +17,40 @@ OptionSpec Basic(OptionSpec::Kind kind, const char* names, std::string help,
   return o;
 }
 
-std::size_t Push(CommandSpec* spec, OptionSpec o) {
-  spec->options.push_back(std::move(o));
-  return spec->options.size() - 1;
+std::size_t Push(CommandForm* form, OptionForm o) {
+  form->options.push_back(std::move(o));
+  return form->options.size() - 1;
 }
 
 }  // namespace
 
-std::size_t CommandSpec::Argument(const char* argName, std::string* value,
+std::size_t CommandForm::Argument(const char* argName, std::string* value,
                                   const char* argHelp) {
-  OptionSpec o = Basic(OptionSpec::kArgument, argName, argHelp, "", true);
+  OptionForm o = Basic(OptionForm::kArgument, argName, argHelp, "", true);
   o.text = value;
   return Push(this, std::move(o));
 }
 
-std::size_t CommandSpec::Value(const char* optNames, std::string* value,
+std::size_t CommandForm::Value(const char* optNames, std::string* value,
                                const char* optHelp, const char* typeName,
                                bool required) {
-  OptionSpec o =
-      Basic(OptionSpec::kValue, optNames, optHelp, typeName, required);
+  OptionForm o =
+      Basic(OptionForm::kValue, optNames, optHelp, typeName, required);
   o.text = value;
   return Push(this, std::move(o));
 }
 
-std::size_t CommandSpec::Values(const char* optNames,
+std::size_t CommandForm::Values(const char* optNames,
                                 std::vector<std::string>* values,
                                 const char* optHelp, const char* typeName,
                                 bool required) {
-  OptionSpec o =
-      Basic(OptionSpec::kValues, optNames, optHelp, typeName, required);
+  OptionForm o =
+      Basic(OptionForm::kValues, optNames, optHelp, typeName, required);
   o.texts = values;
   return Push(this, std::move(o));
 }
 
-std::size_t CommandSpec::Choice(const char* optNames, std::string* value,
+std::size_t CommandForm::Choice(const char* optNames, std::string* value,
                                 const char* optHelp, const char* typeName,
                                 const std::vector<std::string>& choices) {
   const std::size_t k = Value(optNames, value, optHelp, typeName, true);
@@ -58,24 +58,24 @@ std::size_t CommandSpec::Choice(const char* optNames, std::string* value,
   return k;
 }
 
-std::size_t CommandSpec::Flag(const char* optNames, bool* value,
+std::size_t CommandForm::Flag(const char* optNames, bool* value,
                               const char* optHelp) {
-  OptionSpec o = Basic(OptionSpec::kFlag, optNames, optHelp);
+  OptionForm o = Basic(OptionForm::kFlag, optNames, optHelp);
   o.flag = value;
   return Push(this, std::move(o));
 }
 
-std::size_t CommandSpec::FlagValue(const char* optNames, std::string* value,
+std::size_t CommandForm::FlagValue(const char* optNames, std::string* value,
                                    bool* given, const char* optHelp) {
-  OptionSpec o = Basic(OptionSpec::kFlagValue, optNames, optHelp);
+  OptionForm o = Basic(OptionForm::kFlagValue, optNames, optHelp);
   o.text = value;
   o.flag = given;
   return Push(this, std::move(o));
 }
 
-std::size_t CommandSpec::Encoding(NameEncoding* value,
+std::size_t CommandForm::Encoding(NameEncoding* value,
                                   const std::string& optHelp) {
-  OptionSpec o = Basic(OptionSpec::kEncoding, "--encoding", optHelp, "ENC");
+  OptionForm o = Basic(OptionForm::kEncoding, "--encoding", optHelp, "ENC");
   o.encoding = value;
   return Push(this, std::move(o));
 }
