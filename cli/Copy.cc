@@ -48,9 +48,11 @@ std::size_t RankAmong(const std::vector<Rec>& all, std::size_t index,
 
 std::string Room(const char* list, std::size_t capacity, std::size_t has,
                  std::size_t adds) {
+  const std::size_t fit = has < capacity ? capacity - has : 0;
   return "the " + std::string(list) + " list holds " +
          std::to_string(capacity) + ", the file has " + std::to_string(has) +
-         " and the copy adds " + std::to_string(adds);
+         " and the copy adds " + std::to_string(adds) + ": " +
+         std::to_string(fit) + " more fit";
 }
 
 }  // namespace

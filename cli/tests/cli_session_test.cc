@@ -137,10 +137,10 @@ TEST(Copy, RefusesBeforeAnythingChanges) {
   } cases[] = {
       {Full(200, 1), {"12"}, 1,
        "cannot copy: the satellite list holds 200, the file has 200 and the "
-       "copy adds 1; nothing was changed"},
+       "copy adds 1: 0 more fit; nothing was changed"},
       {Full(1, 3998), {"10", "11", "12"}, 1,
        "cannot copy: the program list holds 4000, the file has 3998 and the "
-       "copy adds 3; nothing was changed"},
+       "copy adds 3: 2 more fit; nothing was changed"},
       {SmallDatabase(), {"42"}, 1, "no program has ID 42"},
       {SmallDatabase(), {"14"}, 1,
        "program 14 \"Lost\" of other is on no transponder of its satellite"},

@@ -139,12 +139,8 @@ export class Workflows {
     const other = this.beside.held;
     if (other === null || ids.length === 0) return false;
     const w = copyFrom(other, ids, gap);
+    // A refused copy says, in the tool's words, how many programs fit.
     const ok = this.make(w, `Copied ${plural(ids.length, 'program', 'programs')} from ${this.beside.fileName}`, 'copy');
-    if (!ok && /holds \d+, the file has \d+ and the copy adds \d+/.test(report(w))) {
-      const [, cap, has] = /holds (\d+), the file has (\d+)/.exec(report(w))!;
-      const fit = Math.max(0, Number(cap) - Number(has));
-      this.host.alert(`Not copied: your list has room for ${plural(fit, 'more program', 'more programs')}, and the copy needs more (${report(w)}).`);
-    }
     return ok;
   }
 

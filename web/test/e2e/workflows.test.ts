@@ -129,7 +129,7 @@ test('copy from the other list by a drag, and by the keyboard; a copy that does 
   await expect(page.locator('#file-name')).toContainText('full.db');
   await page.locator('#beside-list').focus();
   await page.keyboard.press('Enter');
-  await expect(page.locator('#alert')).toContainText('your list has room for 0 more programs');
+  await expect(page.locator('#alert')).toContainText(': 0 more fit; nothing was changed');
 });
 
 test('duplicates removed by the keyboard, keeping the first; keeping a marked one; one undo each', async ({ editor: page }) => {
