@@ -18,6 +18,7 @@
 #include "Commands.h"
 #include "Options.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/Chanbase.h"
 
 namespace {
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
   // the middle of it with its temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  chanbase_i18n::SetLanguageFromEnvironment();
   return CheckOutput(Run(argc, argv));
 }
 
