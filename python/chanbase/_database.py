@@ -35,7 +35,7 @@ SORT_KEYS: Dict[str, SortKey] = {k.name.lower(): k for k in SortKey}
 Record = Union[Satellite, Transponder, Program]
 ProgramRef = Union[Program, int]
 PathLike = Union[str, bytes, "_os.PathLike[str]", "_os.PathLike[bytes]"]
-_F = TypeVar("_F", bound=Callable)
+_F = TypeVar("_F", bound=Callable[..., Any])
 
 _KINDS = ((Satellite, SAT_CAPACITY), (Transponder, TP_CAPACITY),
           (Program, PROG_CAPACITY))
@@ -48,7 +48,7 @@ def _locked(function: _F) -> _F:
     """Runs the function holding the binding's lock: one thread at a time
     in the library, and a step of several calls is never split."""
     @_functools.wraps(function)
-    def run(*args, **kwargs):
+    def run(*args: Any, **kwargs: Any) -> Any:
         with _tool.LOCK:
             return function(*args, **kwargs)
     return run  # type: ignore[return-value]
@@ -132,19 +132,19 @@ class _List:
 
     def __init__(self, cls: Type[_Record], capacity: int) -> None:
         self.cls, self.capacity = cls, capacity
-        self.records: list = []
+        self.records: List[Any] = []
         self.index: Dict[int, int] = {}
-        self._tuple: Optional[tuple] = None
+        self._tuple: Optional[Tuple[Any, ...]] = None
 
     def reload(self, lib: _ctypes.CDLL) -> None:
         self._set(_records(lib, self.cls, self.capacity))
 
-    def _set(self, records: list) -> None:
+    def _set(self, records: List[Any]) -> None:
         self.records = records
         self.index = {r.node_id: i for i, r in enumerate(records)}
         self._tuple = None
 
-    def as_tuple(self) -> tuple:
+    def as_tuple(self) -> Tuple[Any, ...]:
         if self._tuple is None:
             self._tuple = tuple(self.records)
         return self._tuple
@@ -325,7 +325,7 @@ class Database:
                                            len(ids)) != 0:
             raise Error("cannot select the programs")
 
-    def _tool_edit(self, name: str, *args, what: str) -> str:
+    def _tool_edit(self, name: str, *args: Any, what: str) -> str:
         rc, text = _tool.call(name, *args)
         if rc != _tool.TOOL_OK:
             raise Error(f"cannot {what}: {text.strip()}")
