@@ -3,6 +3,7 @@
 // tool's own C++ (check, export, names) answers through the module's extra
 // entry points; nothing here re-derives what that code computes.
 import type { ChanbaseModule } from './module';
+import { t } from './i18n';
 
 export const Result = { OK: 0, OPEN_FAILED: 1, READ_FAILED: 3, BAD_CHECKSUM: 4, FAILED: 5 } as const;
 export const Kind = { SAT: 0, TP: 1, PROG: 2 } as const;
@@ -423,7 +424,7 @@ export class Chanbase {
    */
   parseName(text: string, index: number): { bytes: Uint8Array } | { refused: string } {
     const at = this.typed(text);
-    if (at === null) return { refused: 'the new name is far too long' };
+    if (at === null) return { refused: t('the new name is far too long') };
     const r = this.json<{ bytes: number[] } | { refused: string }>(this.m._ChanbaseWebParseName(at, this.encoding, index));
     return 'bytes' in r ? { bytes: Uint8Array.from(r.bytes) } : r;
   }

@@ -4,6 +4,7 @@
 import { Chanbase, Kind, Result, type Records } from '../chanbase';
 import type { Edit } from '../session';
 import { Tool, ToolCode, said, type RecordBytes, type ToolAnswer } from './tool';
+import { t } from '../i18n';
 
 /** An edit and, once the session has made it, what the tool said. */
 export interface Workflow {
@@ -43,7 +44,7 @@ export function copyFrom(other: RecordBytes, ids: readonly number[], gap?: numbe
     const added = lib.records().progs.slice(before).map((p) => p.id);
     let r = lib.select(Kind.PROG, added);
     if (r === Result.OK) r = lib.moveSelectedToIndex(Kind.PROG, gap);
-    return r === Result.OK ? a : { code: ToolCode.FAILED, text: `the copies could not be moved (library result ${r})` };
+    return r === Result.OK ? a : { code: ToolCode.FAILED, text: t('the copies could not be moved (library result {result})', { result: String(r) }) };
   });
 }
 
@@ -65,7 +66,7 @@ export function removeDuplicates(keep: readonly number[] = []): Workflow {
 export function applyTable(table: Uint8Array, keepMissing = false): Workflow {
   return workflow((tool) => {
     const r = tool.saveAndReload();
-    if (r !== Result.OK) return { code: ToolCode.FAILED, text: `the list could not be saved for the table (library result ${r})` };
+    if (r !== Result.OK) return { code: ToolCode.FAILED, text: t('the list could not be saved for the table (library result {result})', { result: String(r) }) };
     return tool.apply(table, keepMissing);
   });
 }
@@ -125,7 +126,7 @@ export class Comparer {
     if (a.code !== ToolCode.OK) return { refused: said(a) };
     // Compared as saved, as the tool's apply writes it.
     const r = this.tool.saveAndReload();
-    if (r !== Result.OK) return { refused: `the result could not be saved (library result ${r})` };
+    if (r !== Result.OK) return { refused: t('the result could not be saved (library result {result})', { result: String(r) }) };
     return { changes: this.tool.diff(before) };
   }
 
