@@ -14,6 +14,7 @@
 #include "Platform.h"
 #include "session/Backup.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/Chanbase.h"
 
 namespace {
@@ -83,6 +84,7 @@ int Run(int argc, char** argv);
 
 int main(int argc, char** argv) {
   platform::SetUpProcess();
+  chanbase_i18n::SetLanguageFromEnvironment();
   return CheckOutput(Run(argc, argv));
 }
 
