@@ -2,11 +2,11 @@
 // reader and writer that the load and the save call among them.
 #include "Keyedlist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
 #ifdef CHANBASE_CHECK_TABLES
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #endif
@@ -21,10 +21,9 @@ namespace chanbase {
 
 template <class T>
 void CKeyedList<T>::ClearTables() {
-  for (int32_t i = 0; i <= kCapacity; ++i) {
-    m_IDTable[i] = nullptr;
-    m_VisibleTable[i] = nullptr;
-  }
+  ListNode** const tables = IDTable();
+  if (tables == nullptr) return;
+  std::fill(tables, tables + 2 * (kCapacity + 1), nullptr);
 }
 
 template <class T>
@@ -56,10 +55,12 @@ typename CKeyedList<T>::TableFacts CKeyedList<T>::TablesOf(
 
 template <class T>
 void CKeyedList<T>::BuildTables() {
-  if (TablesExact()) return;  // a rebuild would write what they hold
+  // A rebuild would write what exact tables hold; a list without an index
+  // has neither tables nor nodes.
+  if (TablesExact() || !HasIndex()) return;
   BuildIndex();
   ClearTables();
-  const TableFacts f = TablesOf(m_IDTable, m_VisibleTable);
+  const TableFacts f = TablesOf(IDTable(), VisibleTable());
   m_nUsed = f.used;
   m_nFirstUnused = f.firstUnused;
   m_nOutOfRangeIDs = f.outOfRange;
@@ -78,9 +79,9 @@ void CKeyedList<T>::VerifyTables() const {
   ListNode** const visible = ids + kCapacity + 1;
   std::fill(ids, visible + kCapacity + 1, nullptr);
   const TableFacts f = TablesOf(ids, visible);
-  const bool idsMatch = std::equal(ids, ids + kCapacity + 1, m_IDTable);
+  const bool idsMatch = std::equal(ids, ids + kCapacity + 1, IDTable());
   const bool visibleMatches =
-      std::equal(visible, visible + kCapacity + 1, m_VisibleTable);
+      std::equal(visible, visible + kCapacity + 1, VisibleTable());
   std::free(ids);
   if (f.sharedID) Drift("two nodes bear one node ID");
   // Only the visible table may fall behind, and only while the tables are
@@ -205,9 +206,9 @@ int32_t CKeyedList<T>::AddNode(void* record) {
     // its ID, and as every node before it is used it takes visible index
     // p, the later used nodes one more each. The next unused node lies
     // behind it, so a run of AddNode calls looks at each node once.
-    std::memmove(&m_VisibleTable[p + 1], &m_VisibleTable[p],
+    std::memmove(&VisibleTable()[p + 1], &VisibleTable()[p],
                  sizeof(ListNode*) * (m_nUsed - p));
-    m_VisibleTable[p] = node;
+    VisibleTable()[p] = node;
     ++m_nUsed;
     do {
       ++p;
@@ -233,8 +234,8 @@ int32_t CKeyedList<T>::AddNode(void* record) {
   // What BuildTables would make of it: the new last node is used and bears
   // its position as ID, which the full-list test above keeps in the table.
   const int32_t pos = Count() - 1;
-  m_IDTable[pos] = Tail();
-  m_VisibleTable[m_nUsed++] = Tail();
+  IDTable()[pos] = Tail();
+  VisibleTable()[m_nUsed++] = Tail();
   m_nFirstUnused = Count();
   MarkTablesExact();
   return RESULT_OK;
@@ -296,12 +297,12 @@ int32_t CKeyedList<T>::MoveSelectedNear(ListNode* target, int32_t key) {
   if (packed && from >= 0 && from < m_nUsed && to < m_nUsed) {
     if (from != to) {
       if (to > from)
-        std::memmove(&m_VisibleTable[from], &m_VisibleTable[from + 1],
+        std::memmove(&VisibleTable()[from], &VisibleTable()[from + 1],
                      sizeof(ListNode*) * (to - from));
       else
-        std::memmove(&m_VisibleTable[to + 1], &m_VisibleTable[to],
+        std::memmove(&VisibleTable()[to + 1], &VisibleTable()[to],
                      sizeof(ListNode*) * (from - to));
-      m_VisibleTable[to] = NodeAt(to);
+      VisibleTable()[to] = NodeAt(to);
       m_bIDsArePositions = 0;
     }
     MarkTablesExact();
@@ -359,13 +360,11 @@ void CKeyedList<T>::SwapList(CKeyedList& other) {
   Swap(other);
   using std::swap;
   swap(m_bTablesValid, other.m_bTablesValid);
-  swap(m_IDTable, other.m_IDTable);
-  swap(m_VisibleTable, other.m_VisibleTable);
   swap(m_nUsed, other.m_nUsed);
   swap(m_nFirstUnused, other.m_nFirstUnused);
   swap(m_nOutOfRangeIDs, other.m_nOutOfRangeIDs);
   swap(m_bIDsArePositions, other.m_bIDsArePositions);
-  // The tables went with the content they describe.
+  // The tables went with the index, and with the content they describe.
   m_bTablesExact = 0;
   other.m_bTablesExact = 0;
   if (otherExact) MarkTablesExact();
@@ -435,7 +434,7 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
     std::memset(r + kSlotSize, 0, kRecordSize - kSlotSize);
     const uint8_t isUsed = (bitmap[i / 8] >> (i % 8)) & 1;
     SetUsed(r, isUsed);
-    if (isUsed) m_VisibleTable[used++] = prev;
+    if (isUsed) VisibleTable()[used++] = prev;
     else if (firstUnused < 0) firstUnused = i;
     const int32_t id = ids.First(i, isUsed != 0, slot);
     if (id == T::LoadIDRule::kLater) {
@@ -443,7 +442,7 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
       continue;
     }
     SetNodeID(r, id);
-    if (id >= 0 && id < kCapacity) m_IDTable[id] = prev;
+    if (id >= 0 && id < kCapacity) IDTable()[id] = prev;
     else ++outOfRange;
     if (NodeIDOf(r) != i) idsArePositions = false;
   }
@@ -453,7 +452,7 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
     uint8_t* r = RecordOf(node);
     SetNodeID(r, ids.Later());
     const int32_t id = NodeIDOf(r);
-    if (id >= 0 && id < kCapacity) m_IDTable[id] = node;
+    if (id >= 0 && id < kCapacity) IDTable()[id] = node;
     else ++outOfRange;
     if (id != i) idsArePositions = false;
   }

@@ -13,12 +13,14 @@
 //
 // On top of CNormallist the list keeps two tables, from node ID and from
 // visible index (rank among the used nodes) to the node itself, so that a
-// lookup is one entry. While m_bTablesValid is 0 (before the first load or
+// lookup is one entry. They are the index's extra entries (IDTable(),
+// VisibleTable()), so they go wherever the content goes in a swap, and a
+// list without an index has none. While m_bTablesValid is 0 (before the first load or
 // BuildTables, and after a load that failed) every entry of both is null.
 // Invariants, while m_bTablesValid is 1:
-//  - m_IDTable[k], 0 <= k < capacity, is the node whose NodeID is k, or
+//  - IDTable()[k], 0 <= k < capacity, is the node whose NodeID is k, or
 //    null when no node bears k.
-//  - m_VisibleTable[v] is the v-th node that was used at the last
+//  - VisibleTable()[v] is the v-th node that was used at the last
 //    BuildTables, or null. Only UpdateNodeParam changes Used without a
 //    rebuild, so until the next one the table answers by the old flags.
 // Every operation that adds, reorders or renumbers nodes ends by bringing
@@ -78,16 +80,14 @@ class CKeyedList : public CNormallist {
   static constexpr int32_t kRecordSize = Traits::kRecordSize;
 
   CKeyedList()
-      : CNormallist(kCapacity),
+      : CNormallist(kCapacity, 2 * (kCapacity + 1)),
         m_bTablesValid(0),
         m_bTablesExact(0),
         m_nExactAt(0),
         m_nUsed(0),
         m_nFirstUnused(0),
         m_nOutOfRangeIDs(0),
-        m_bIDsArePositions(0) {
-    ClearTables();
-  }
+        m_bIDsArePositions(0) {}  // the index's extra entries start null
 
   // Refills the index and both tables from the records.
   void BuildTables();
@@ -118,7 +118,7 @@ class CKeyedList : public CNormallist {
       // In a packed list with exact tables the used nodes are the positions
       // below the used count, so the table alone tells.
       if (m_packed) {
-        const ListNode* n = m_list.m_IDTable[id];
+        const ListNode* n = m_list.IDTable()[id];
         return n != nullptr && n->nPos < m_used ? n->nPos : -1;
       }
       const ListNode* n = m_list.NodeOfID(id);
@@ -138,10 +138,10 @@ class CKeyedList : public CNormallist {
   // takes the whole lookup (NodeOfID, VisibleNode), which gives the same
   // node there.
   int32_t GetNodeParamByNodeID(void* dst, int32_t id) const {
-    return CopyListed(m_IDTable, dst, id) ? RESULT_OK : CopyByID(dst, id);
+    return CopyListed(IDTable(), dst, id) ? RESULT_OK : CopyByID(dst, id);
   }
   int32_t GetNodeParamByVisibleIndex(void* dst, int32_t index) const {
-    return CopyListed(m_VisibleTable, dst, index) ? RESULT_OK
+    return CopyListed(VisibleTable(), dst, index) ? RESULT_OK
                                                   : CopyVisible(dst, index);
   }
 
@@ -269,11 +269,19 @@ class CKeyedList : public CNormallist {
     index = LookupKey(index);
     return index >= 0 && index < kCapacity ? NodeOfVisible(index) : nullptr;
   }
+  // The tables, kCapacity + 1 entries each; null without an index.
+  ListNode** IDTable() const { return Extra(); }
+  ListNode** VisibleTable() const {
+    ListNode** extra = Extra();
+    return extra != nullptr ? extra + kCapacity + 1 : nullptr;
+  }
   // The reads' common case: the record of the node that table's entry for
   // key names; false when it names none.
   bool CopyListed(ListNode* const* table, void* dst, int32_t key) const {
     const uint32_t k = static_cast<uint32_t>(LookupKey(key));
-    if (dst == nullptr || k >= static_cast<uint32_t>(kCapacity)) return false;
+    if (dst == nullptr || table == nullptr ||
+        k >= static_cast<uint32_t>(kCapacity))
+      return false;
     const ListNode* n = table[k];
     if (n == nullptr) return false;
     std::memcpy(dst, RecordOf(n), kRecordSize);
@@ -308,13 +316,13 @@ class CKeyedList : public CNormallist {
   // The node bearing id, or null: the table's node when it has one, else
   // the node a scan finds.
   ListNode* NodeOfID(int32_t id) const {
-    ListNode* n = TableNode(m_IDTable, id);
+    ListNode* n = TableNode(IDTable(), id);
     return n != nullptr ? n : UnlistedID(id);
   }
   // The used node of this visible index, or null: the table's node when it
   // has one, else the one a scan counts to.
   ListNode* NodeOfVisible(int32_t index) const {
-    ListNode* n = TableNode(m_VisibleTable, index);
+    ListNode* n = TableNode(VisibleTable(), index);
     return n != nullptr ? n : UnlistedVisible(index);
   }
   // The two lookups where the table has no answer.
@@ -328,13 +336,11 @@ class CKeyedList : public CNormallist {
   uint8_t m_bTablesExact;
   uint32_t m_nExactAt;       // Changes() when the tables were made exact
   int32_t m_nUsed;           // used nodes; all of them if at most capacity
-                             // are listed in m_VisibleTable
+                             // are listed in the visible table
   int32_t m_nFirstUnused;    // position of the first unused node, or Count()
-  int32_t m_nOutOfRangeIDs;  // nodes whose NodeID is in no m_IDTable entry
+  int32_t m_nOutOfRangeIDs;  // nodes whose NodeID is in no ID table entry
   uint8_t m_bIDsArePositions;  // 1: every node's NodeID is its position;
                                // 0: not so, or not known
-  ListNode* m_IDTable[kCapacity + 1];
-  ListNode* m_VisibleTable[kCapacity + 1];
 };
 
 template <class T>

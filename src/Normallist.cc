@@ -20,7 +20,7 @@ constexpr std::size_t kBlockHeader = offsetof(NodeBlock, nodes);
 
 }  // namespace
 
-CNormallist::CNormallist(int32_t capacity)
+CNormallist::CNormallist(int32_t capacity, int32_t extra)
     : m_pHead(nullptr),
       m_pTail(nullptr),
       m_nIndexSize(capacity + 1),
@@ -32,10 +32,11 @@ CNormallist::CNormallist(int32_t capacity)
       m_bAnySelected(0),
       m_bPositionsValid(1),
       m_pSoleSelected(nullptr) {
-  void* index = AllocBytes(sizeof(ListNode*) * m_nIndexSize);
+  const int32_t entries = m_nIndexSize + extra;
+  void* index = AllocBytes(sizeof(ListNode*) * entries);
   if (index != nullptr) {
     m_pIndex = static_cast<ListNode**>(index);
-    for (int32_t i = 0; i < m_nIndexSize; ++i) m_pIndex[i] = nullptr;
+    for (int32_t i = 0; i < entries; ++i) m_pIndex[i] = nullptr;
   }
 }
 
