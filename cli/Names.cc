@@ -109,7 +109,7 @@ bool Tokenize(const std::string& text, NameEncoding encoding,
     }
     if (cp < 0x20 || cp == 0x7F ||
         (encoding != NameEncoding::kBytes && cp >= 0x80 && cp <= 0x9F)) {
-      *problem = "the new name \"" + Escape(Data(text), text.size()) +
+      *problem = "the new name \"" + QuoteText(text) +
                  "\" holds a control character; type such a byte as \\xNN";
       return false;
     }
@@ -265,6 +265,12 @@ std::string ShowName(const std::string& bytes, NameEncoding encoding,
 
 std::string Escape(const uint8_t* bytes, std::size_t length, bool quote) {
   return ShowName(bytes, length, NameEncoding::kBytes, quote);
+}
+
+std::string QuoteText(const std::string& text) {
+  if (text.size() <= kMaxQuoted) return Escape(Data(text), text.size());
+  return Escape(Data(text), kMaxQuoted) + "... (" +
+         std::to_string(text.size()) + " bytes)";
 }
 
 std::string TerminalSafe(const std::string& text) {

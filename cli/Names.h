@@ -77,6 +77,13 @@ std::string Escape(const uint8_t* bytes, std::size_t length,
 // reads the same on stderr as on stdout.
 std::string TerminalSafe(const std::string& text);
 
+// Text from outside the tool (a path, an argument, a table's cell, typed
+// text) as a message quotes it: escaped as under kBytes, and of text longer
+// than any path, only its first kMaxQuoted bytes and how long it was, so
+// that a cell of megabytes makes no line of megabytes.
+constexpr std::size_t kMaxQuoted = 4096;
+std::string QuoteText(const std::string& text);
+
 // What typed text stands for: the bytes, or why it is refused. The problem
 // starts with "the new name".
 struct TypedName {

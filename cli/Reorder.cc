@@ -184,9 +184,7 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
 }
 
 std::string QuotedName(const std::string& bytes) {
-  return "\"" +
-         Escape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) +
-         "\"";
+  return "\"" + QuoteText(bytes) + "\"";
 }
 
 // Puts FILE's programs in the reference's order; byLike: a database's

@@ -275,6 +275,15 @@ TEST(Apply, RefusesABadRowWithItsLineBeforeAnythingChanges) {
        "t.csv: line 12: text behind the closing quote of a field"},
       {"a row of commas", 12, std::string(100000, ','), 1,
        "t.csv: line 12: more than 256 cells in one row"},
+      // A huge cell is quoted by its start and its length only.
+      {"a huge bad cell", 13,
+       "prog,4,4,2,3,4,2,0,\"Five\"," + std::string(1 << 20, 'x'), 1,
+       "t.csv: line 13: name_bytes '" + std::string(4096, 'x') +
+           "... (1048576 bytes)' is not pairs of hex digits"},
+      {"a huge name with a control character", 13,
+       "prog,4,4,2,3,4,2,0,\"" + std::string(1 << 20, 'x') + "\t\",", 1,
+       "t.csv: line 13: program 4: the new name \"" + std::string(4096, 'x') +
+           "... (1048577 bytes)\" holds a control character"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -292,7 +301,8 @@ TEST(Apply, RefusesABadRowWithItsLineBeforeAnythingChanges) {
       const Outcome o = Chanbase(dir, args);
       EXPECT_EQ(c.status, o.status) << c.what << "\n" << o;
       EXPECT_TRUE(Contains(o.err, "chanbase: " + c.message))
-          << c.what << "\n" << o;
+          << c.what << "\n" << o.err.substr(0, 300);
+      EXPECT_LT(o.err.size(), 20000u) << c.what;
       EXPECT_EQ((Strings{"f", "t.csv"}), dir.Entries()) << c.what;
       EXPECT_EQ(before, ReadFile(dir.File("f"))) << c.what;
     }

@@ -163,6 +163,12 @@ def read(path: PathLike) -> Snapshot:
 
 
 def _ids_array(ids: Sequence[int]) -> "_ctypes.Array[_ctypes.c_int32]":
+    # ctypes cuts an int to 32 bits without a word: 2**40 would name
+    # program 0.
+    for i in ids:
+        if not -2**31 <= i < 2**31:
+            raise ValueError(f"ID {i} is outside the range of node IDs "
+                             "(a 32-bit signed number)")
     return (_ctypes.c_int32 * max(len(ids), 1))(*ids)
 
 
