@@ -102,6 +102,39 @@ save(progs)
     EXPECT_EQ(0, std::memcmp(before[i].Name, after[i].Name, 64)) << i;
 }
 
+// Names that start like a guarded formula: every export reads back to its
+// own name, and so does a table whose spreadsheet dropped each guard.
+TEST(Apply, TheFormulaGuardIsOneToOne) {
+  DbImage db;
+  db.SetSat(0, MakeSat(1));
+  db.SetTP(0, MakeTP(0, 2));
+  const char* const names[] = {"=x", "'=x", "''=x", "'x"};
+  for (int i = 0; i < 4; ++i)
+    db.SetProg(i, MakeProg(names[i], 0, 0, 1, static_cast<uint16_t>(i),
+                           static_cast<uint8_t>(10 + i)));
+  const struct {
+    const char* what;
+    Strings cells;  // the name cells of the table applied
+  } cases[] = {
+      {"the export", {"'=x", "''=x", "'''=x", "'x"}},
+      {"the guards dropped", {"=x", "'=x", "''=x", "'x"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteImage(dir, "f", db);
+    std::string table = "id,name\n";
+    for (int i = 0; i < 4; ++i)
+      table += std::to_string(i) + ",\"" + c.cells[static_cast<std::size_t>(i)] +
+               "\"\n";
+    WriteFile(dir.File("t.csv"), std::vector<uint8_t>(table.begin(), table.end()));
+    const Outcome o = Chanbase(dir, {"apply", "f", "t.csv", "-o", "out"});
+    ASSERT_EQ(0, o.status) << c.what << "\n" << o;
+    EXPECT_TRUE(Contains(o.out, " 0 renamed,")) << c.what << "\n" << o;
+    EXPECT_EQ((Strings{"=x", "'=x", "''=x", "'x"}), NamesIn(dir.File("out")))
+        << c.what;
+  }
+}
+
 TEST(Apply, TakesTheOrderTheNamesAndTheRemovedRowsOfAnEditedTable) {
   REQUIRE_PYTHON();
   TempDir dir;
