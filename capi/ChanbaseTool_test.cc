@@ -142,6 +142,24 @@ TEST_F(ToolApi, TypedNames) {
     return ChanbaseToolEscapeName("a\"\x1b\0tail", 8, t);
   });
   EXPECT_EQ(shown.text, "a\\\"\\x1b");
+
+  // Bytes as they are: any byte but the zero byte, a control byte too.
+  const struct {
+    std::string bytes;
+    ChanbaseToolResult rc;
+  } names[] = {
+      {"\t\x1b\x7f\x07", CHANBASE_TOOL_OK},
+      {std::string(63, '\xff'), CHANBASE_TOOL_OK},
+      {std::string("a\0b", 3), CHANBASE_TOOL_FAILED},
+      {"", CHANBASE_TOOL_FAILED},
+      {std::string(64, 'x'), CHANBASE_TOOL_FAILED},
+  };
+  for (const auto& n : names)
+    EXPECT_EQ(Call([&](char** t) {
+                return ChanbaseToolCheckName(n.bytes.data(), n.bytes.size(), t);
+              }).rc,
+              n.rc)
+        << n.bytes.size();
 }
 
 TEST_F(ToolApi, DiffDuplicatesAndDeleteOnTheHeldDatabase) {

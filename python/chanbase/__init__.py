@@ -479,8 +479,9 @@ class Database:
     def rename(self, program: ProgramRef, name: Union[str, bytes]) -> None:
         """Renames a program (record or node ID). ``name`` is bytes as they
         are, or a str as typed, encoded by the chosen encoding
-        (``set_encoding``); it takes 1 to 63 bytes without control
-        characters, and the bytes behind its NUL stay as they were."""
+        (``set_encoding``); it takes 1 to 63 bytes without a zero byte (a
+        str types a control byte as ``\\xNN``, never as itself), and the
+        bytes behind its NUL stay as they were."""
         self.rename_many([(program, name)])
 
     @_locked
