@@ -4,7 +4,7 @@
 // from it, so a key and its button never disagree.
 import type { Editor } from './editor';
 import { DiskFile } from './filehandle';
-import { formatAlternatives, t, tc, tNoop } from './i18n';
+import { formatAlternatives, t, tNoop } from './i18n';
 
 export interface Action {
   readonly id: string;
@@ -75,7 +75,7 @@ const KEY_WORDS: Record<string, string> = { Ctrl: tNoop('Ctrl'), Shift: tNoop('S
 const ARROWS: Record<string, string> = { ArrowUp: '↑', ArrowDown: '↓' };
 
 function spoken(c: string): string {
-  return c.split('+').map((p) => ARROWS[p] ?? (p in KEY_WORDS ? tc('key', KEY_WORDS[p]!) : p)).join('+');
+  return c.split('+').map((p) => ARROWS[p] ?? (p in KEY_WORDS ? t(KEY_WORDS[p]!) : p)).join('+');
 }
 
 export class Actions {
