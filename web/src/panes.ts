@@ -33,9 +33,9 @@ export class Panes {
       [tc('file fact', 'length'), tn('{n} byte', '{n} bytes', f.length)],
       [tc('file fact', 'checksum'), t(f.checksumMatches ? '{checksum}, matches' : '{checksum}, MISMATCH', { checksum: `0x${f.storedChecksum.toString(16).toUpperCase().padStart(4, '0')}` })],
       [tc('file fact', 'layout'), t(f.longLayout ? 'long program layout (trailer {trailer})' : 'short program layout (trailer {trailer})', { trailer: f.trailer === '' ? t('none') : f.trailer.replace(/(..)(?=.)/g, '$1 ') })],
-      [tc('file fact', 'satellites'), t('{n} used of {max}', { n: String(r.sats.length), max: '200' })],
-      [tc('file fact', 'transponders'), t('{n} used of {max}', { n: String(r.tps.length), max: '3000' })],
-      [tc('file fact', 'programs'), t('{n} used of {max}', { n: String(r.progs.length), max: '4000' })],
+      [tc('file fact', 'satellites'), tn('{n} used of {max}', '{n} used of {max}', r.sats.length, { max: 200 })],
+      [tc('file fact', 'transponders'), tn('{n} used of {max}', '{n} used of {max}', r.tps.length, { max: 3000 })],
+      [tc('file fact', 'programs'), tn('{n} used of {max}', '{n} used of {max}', r.progs.length, { max: 4000 })],
     ];
     this.fileSummary.textContent = t('File: {satellites}, {transponders}, {programs}', {
       satellites: tn('{n} satellite', '{n} satellites', r.sats.length),
