@@ -9,6 +9,7 @@
 #include "Console.h"
 #include "DeleteCascade.h"
 #include "Glob.h"
+#include "ReceiverLists.h"
 #include "SaveEffects.h"
 #include "Text.h"
 
@@ -284,10 +285,56 @@ EditStep DeleteStep(const EditArgs& a) {
   };
 }
 
+namespace {
+
+// move --to-number: the programs' place counted within the TV or the
+// Radio list, as the receiver numbers them.
+int MoveToNumber(Database& db, const EditArgs& a, std::string* done) {
+  std::vector<int> indexes;
+  int rc;
+  if ((rc = ResolveProgs(db, a.progs, &indexes)) != kExitOk) return rc;
+  ReceiverList list = ReceiverList::kTv;
+  if (!a.list.empty()) {
+    if (a.list != "tv" && a.list != "radio") {
+      PrintError("--list " + Shown(a.list) + ": give tv or radio");
+      return kExitUnreadable;
+    }
+    ParseReceiverList(a.list, &list);
+  } else {
+    // The list the programs are in, when they are all in one saved list.
+    const std::vector<ListPlace> places = ListPlaces(db);
+    list = places[static_cast<std::size_t>(indexes.front())].list;
+    for (int i : indexes)
+      if (places[static_cast<std::size_t>(i)].list != list ||
+          list == ReceiverList::kOther) {
+        PrintError("the programs are not all in the TV list or all in the "
+                   "Radio list: give --list");
+        return kExitUnreadable;
+      }
+  }
+  Place place;
+  if (a.toNumber == "top") {
+    place.kind = PlaceKind::kTop;
+  } else if (a.toNumber == "bottom") {
+    place.kind = PlaceKind::kBottom;
+  } else if ((rc = ParseOrFail(a.toNumber, "number", &place.at)) != kExitOk) {
+    return rc;
+  }
+  std::vector<int32_t> ids;
+  for (int i : indexes) ids.push_back(db.progs()[static_cast<std::size_t>(i)].NodeID);
+  return MoveInListStep(list, ids, place)(db, done);
+}
+
+}  // namespace
+
 EditStep MoveStep(const EditArgs& a) {
   return [a](Database& db, std::string* done) -> int {
-    if (a.toId.empty() == a.toIndex.empty()) {
-      PrintError("give exactly one of --to and --to-index");
+    if (!a.toNumber.empty() && a.toId.empty() && a.toIndex.empty())
+      return MoveToNumber(db, a, done);
+    if (a.toId.empty() == a.toIndex.empty() || !a.list.empty()) {
+      PrintError(a.list.empty()
+                     ? "give exactly one of --to and --to-index, or --to-number"
+                     : "--list goes with --to-number");
       return kExitUnreadable;
     }
     std::vector<int> indexes;

@@ -45,6 +45,8 @@ void NoteHeldSavedPlaces(const Database* db);
 // edit script gives them.
 struct EditArgs {
   std::string key, sat, tp, toId, toIndex, name, prog, type, glob;
+  // move --to-number N|top|bottom within --list tv|radio (ReceiverLists.h).
+  std::string toNumber, list;
   std::vector<std::string> progs;
   bool duplicates = false;
   // How NAME and the --name glob read names (Names.h); the edit's setting.
