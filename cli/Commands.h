@@ -17,6 +17,7 @@
 #include "Database.h"
 #include "EditSession.h"
 #include "Names.h"
+#include "OrderReport.h"
 
 namespace chanbase_cli {
 
@@ -63,8 +64,9 @@ int RunCopy(const EditTarget& target, const std::string& from,
 int RunCopyFrom(const EditTarget& target, const Database& other,
                 const std::string& from, const std::vector<std::string>& progs);
 // reorder --like with the reference's records copied out before.
+// report, when given, gets the report's parts.
 int RunReorderLike(const EditTarget& target, const Database& ref,
-                   const std::string& source);
+                   const std::string& source, OrderReport* report = nullptr);
 int RunScript(const EditTarget& target, const std::string& script);
 
 }  // namespace chanbase_cli

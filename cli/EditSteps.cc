@@ -61,10 +61,13 @@ int DeletePrograms(Database& db, const std::vector<int>& indexes) {
   return kExitOk;
 }
 
-int SetName(ProgNodeParam* rec, const std::string& name) {
-  // Only the name and its NUL: the bytes behind it are the receiver's.
+void PutName(ProgNodeParam* rec, const std::string& name) {
   std::memcpy(rec->Name, name.data(), name.size());
   rec->Name[name.size()] = '\0';
+}
+
+int SetName(ProgNodeParam* rec, const std::string& name) {
+  PutName(rec, name);
   const int32_t result = UpdateNodeParam(LIST_PROG, rec);
   return result == RESULT_OK ? kExitOk : Refused("cannot rename", result);
 }
@@ -253,7 +256,8 @@ EditStep DeleteStep(const EditArgs& a) {
     if (!a.sat.empty()) {
       int32_t id;
       if ((rc = ResolveId(db, LIST_SAT, a.sat, &id)) != kExitOk) return rc;
-      const std::size_t tps = db.TPsOfSat(id), ps = db.ProgsOfSat(id);
+      const CascadeCounts gone = SatelliteCascade(db, id);
+      const std::size_t tps = gone.transponders, ps = gone.programs;
       const int32_t result = DeleteSatellite(id);
       if (result != RESULT_OK)
         return Refused("cannot delete the satellite", result);
@@ -266,7 +270,7 @@ EditStep DeleteStep(const EditArgs& a) {
     if (!a.tp.empty()) {
       int32_t id;
       if ((rc = ResolveId(db, LIST_TP, a.tp, &id)) != kExitOk) return rc;
-      const std::size_t ps = db.ProgsOfTP(id);
+      const std::size_t ps = TransponderCascade(db, id).programs;
       const int32_t result = DeleteTransponder(id);
       if (result != RESULT_OK)
         return Refused("cannot delete the transponder", result);

@@ -206,6 +206,37 @@ int PlanMove(const Database& db, ReceiverList list,
   return kExitOk;
 }
 
+int MixedGapOf(const Database& db, ReceiverList list, const Place& place,
+               int* gap) {
+  const std::vector<int> members = ListMembers(db, list);
+  std::size_t at = 0;
+  switch (place.kind) {
+    case PlaceKind::kTop: at = 0; break;
+    case PlaceKind::kBottom: at = members.size(); break;
+    case PlaceKind::kNumber:
+      if (place.at < 1) {
+        PrintError("number " + std::to_string(place.at) +
+                   ": the numbers of a list start at 1");
+        return kExitUnreadable;
+      }
+      at = static_cast<std::size_t>(
+          std::min<int64_t>(place.at - 1, static_cast<int64_t>(members.size())));
+      break;
+    case PlaceKind::kBefore:
+    case PlaceKind::kAfter: {
+      const int rc = PlaceOfId(db, members, list, place.at, &at);
+      if (rc != kExitOk) return rc;
+      if (place.kind == PlaceKind::kAfter) ++at;
+      break;
+    }
+    case PlaceKind::kBy:
+      PrintError("a place by how far it moves names no gap");
+      return kExitUnreadable;
+  }
+  *gap = MixedGap(members, at, static_cast<int>(db.progs().size()));
+  return kExitOk;
+}
+
 EditStep MoveInListStep(ReceiverList list, std::vector<int32_t> ids,
                         Place place) {
   return [list, ids = std::move(ids), place](Database& db,

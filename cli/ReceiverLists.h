@@ -69,6 +69,13 @@ int PlanMove(const Database& db, ReceiverList list,
              const std::vector<int>& selected, const Place& place,
              MovePlan* plan);
 
+// The gap of the mixed list (a visible index, 0 to the count of programs)
+// that a place of the list stands for when nothing of the list is moved
+// there but programs added behind the others (a copy): kExitOk, or the
+// exit status after the reason was printed. kBy names no gap.
+int MixedGapOf(const Database& db, ReceiverList list, const Place& place,
+               int* gap);
+
 // The edit that makes it: the programs by node ID, selected alone, moved.
 // Its line says the number they start at.
 EditStep MoveInListStep(ReceiverList list, std::vector<int32_t> ids,
