@@ -16,11 +16,6 @@
 #include "DbImage.h"
 #include "Walk.h"
 
-// Until the public header names them.
-#ifndef CHANBASE_SERVICE_RADIO
-#define CHANBASE_SERVICE_RADIO 2
-#endif
-
 namespace {
 
 using chanbase_image::MakeProg;

@@ -1,7 +1,7 @@
 // What reorder --like tells beside its line, as fields: the counts and the
 // lists its report names, for a front end that shows them its own way.
-#ifndef CHANBASE_CLI_ORDERREPORT_H_
-#define CHANBASE_CLI_ORDERREPORT_H_
+#ifndef CHANBASE_TOOL_ORDERREPORT_H_
+#define CHANBASE_TOOL_ORDERREPORT_H_
 
 #include <cstddef>
 #include <string>
@@ -24,4 +24,4 @@ struct OrderReport {
 
 }  // namespace chanbase_cli
 
-#endif  // CHANBASE_CLI_ORDERREPORT_H_
+#endif  // CHANBASE_TOOL_ORDERREPORT_H_

@@ -14,19 +14,21 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "Apply.h"
 #include "Check.h"
-#include "Commands.h"
 #include "DeleteCascade.h"
 #include "Console.h"
+#include "Copy.h"
 #include "Diff.h"
-#include "EditSession.h"
 #include "EditSteps.h"
 #include "Export.h"
 #include "FileFacts.h"
 #include "Names.h"
-#include "PrivateDirectory.h"
 #include "ReceiverLists.h"
+#include "Reorder.h"
 #include "SaveEffects.h"
+#include "session/EditSession.h"
+#include "session/PrivateDirectory.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 

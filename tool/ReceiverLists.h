@@ -6,15 +6,15 @@
 // top", "before this one") is turned here into the one visible index the
 // library's move by visible index needs. The tool's move, the C API and so
 // the editor and Python all place programs this way.
-#ifndef CHANBASE_CLI_RECEIVERLISTS_H_
-#define CHANBASE_CLI_RECEIVERLISTS_H_
+#ifndef CHANBASE_TOOL_RECEIVERLISTS_H_
+#define CHANBASE_TOOL_RECEIVERLISTS_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Database.h"
-#include "EditSession.h"
+#include "session/EditSession.h"
 
 namespace chanbase_cli {
 
@@ -88,4 +88,4 @@ int ProgramIndexes(const Database& db, const std::vector<int32_t>& ids,
 
 }  // namespace chanbase_cli
 
-#endif  // CHANBASE_CLI_RECEIVERLISTS_H_
+#endif  // CHANBASE_TOOL_RECEIVERLISTS_H_

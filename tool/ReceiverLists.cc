@@ -9,11 +9,6 @@
 #include "SaveEffects.h"
 #include "Text.h"
 
-// Until the public header names them.
-#ifndef CHANBASE_SERVICE_TV
-#define CHANBASE_SERVICE_TV 1
-#endif
-
 namespace chanbase_cli {
 
 namespace {
