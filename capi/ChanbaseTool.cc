@@ -28,7 +28,6 @@
 #include "Reorder.h"
 #include "SaveEffects.h"
 #include "session/EditSession.h"
-#include "session/PrivateDirectory.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -163,6 +162,15 @@ int BadArguments() {
   return kExitUnreadable;
 }
 
+// The held database as an edit's target: no load, no save, the edit's line
+// into *line.
+EditTarget HeldTarget(std::string* line) {
+  EditTarget target;
+  target.file = HeldName();
+  target.held = line;
+  return target;
+}
+
 std::vector<int32_t> Ids(const int32_t* ids, int32_t count) {
   return std::vector<int32_t>(ids, ids + count);
 }
@@ -170,23 +178,8 @@ std::vector<int32_t> Ids(const int32_t* ids, int32_t count) {
 // Saves the held database and loads what was saved, as the tool's next
 // command finds a file it wrote: node IDs become positions.
 int SaveAndReload() {
-  std::string reason;
-  const std::filesystem::path dir = PrivateDirectory(&reason);
-  if (dir.empty()) {
-    PrintError("nowhere to save to: " + reason);
-    return kExitFailed;
-  }
-  const std::string path = (dir / "saved").string();
-  int32_t result = SaveDBToFile(path.c_str());
-  const bool saved = result == RESULT_OK;
-  if (saved) result = LoadDBFromFile(path.c_str());
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  if (result == RESULT_OK) return kExitOk;
-  PrintError(saved ? "cannot read back what the save wrote: " +
-                         ExplainLoad(result)
-                   : "cannot save: " + ExplainSave(result));
-  return kExitFailed;
+  Database ignored;
+  return SaveAndReadBack(&ignored, "");
 }
 
 Json DiffJson(const Database& before, const Database& after) {
@@ -199,10 +192,7 @@ Json DiffJson(const Database& before, const Database& after) {
 // An edit step of the tool, run on the held database.
 ChanbaseToolResult Edit(char** out, const EditStep& step) {
   return Run(out, [&](std::string* answer) {
-    EditTarget target;
-    target.file = HeldName();
-    target.held = answer;
-    return RunEdit(target, step);
+    return RunEdit(HeldTarget(answer), step);
   });
 }
 
@@ -495,9 +485,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(
       return BadArguments();
     std::vector<std::string> ids;
     for (int32_t i = 0; i < count; ++i) ids.push_back(std::to_string(progIds[i]));
-    EditTarget target;
-    target.file = HeldName();
-    target.held = answer;
+    const EditTarget target = HeldTarget(answer);
     return RunCopyFrom(target, FromRecords(*from),
                        OtherName("the other database"), ids);
   });
@@ -507,9 +495,7 @@ ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text) {
   return Run(text, [&](std::string* answer) {
     if (!ValidRecords(ref)) return BadArguments();
-    EditTarget target;
-    target.file = HeldName();
-    target.held = answer;
+    const EditTarget target = HeldTarget(answer);
     return RunReorderLike(target, FromRecords(*ref), OtherName("the reference"));
   });
 }
@@ -519,9 +505,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
                                                    char** text) {
   return Run(text, [&](std::string* answer) {
     if (path == nullptr) return BadArguments();
-    EditTarget target;
-    target.file = HeldName();
-    target.held = answer;
+    const EditTarget target = HeldTarget(answer);
     return RunApply(target, path, keepMissing != 0);
   });
 }
@@ -680,10 +664,8 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopyTo(
     if (rc != kExitOk) return rc;
     std::vector<std::string> ids;
     for (int32_t i = 0; i < count; ++i) ids.push_back(std::to_string(progIds[i]));
-    EditTarget target;
-    target.file = HeldName();
     std::string line;
-    target.held = &line;
+    const EditTarget target = HeldTarget(&line);
     rc = RunCopyFrom(target, FromRecords(*from),
                      OtherName("the other database"), ids);
     if (rc != kExitOk) return rc;
@@ -713,10 +695,8 @@ ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLikeReport(const ChanbaseToolRecords* ref, char** text) {
   return Run(text, [&](std::string* answer) {
     if (!ValidRecords(ref)) return BadArguments();
-    EditTarget target;
-    target.file = HeldName();
     std::string line;
-    target.held = &line;
+    const EditTarget target = HeldTarget(&line);
     OrderReport r;
     const int rc = RunReorderLike(target, FromRecords(*ref),
                                   OtherName("the reference"), &r);
@@ -738,9 +718,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApplySaved(const char* path,
     if (path == nullptr) return BadArguments();
     const int rc = SaveAndReload();
     if (rc != kExitOk) return rc;
-    EditTarget target;
-    target.file = HeldName();
-    target.held = answer;
+    const EditTarget target = HeldTarget(answer);
     return RunApply(target, path, keepMissing != 0);
   });
 }
@@ -753,10 +731,8 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolPreviewApply(const char* path,
     int rc = SaveAndReload();
     if (rc != kExitOk) return rc;
     const Database before = Held();
-    EditTarget target;
-    target.file = HeldName();
     std::string line;
-    target.held = &line;
+    const EditTarget target = HeldTarget(&line);
     if ((rc = RunApply(target, path, keepMissing != 0)) != kExitOk) return rc;
     if ((rc = SaveAndReload()) != kExitOk) return rc;
     *answer = Dump(DiffJson(before, Held()));

@@ -66,6 +66,44 @@ int PlaceOfId(const Database& db, const std::vector<int>& members,
   return kExitOk;
 }
 
+// The gap of the list (0 to its length) that place names for the
+// selection (places in the list, ascending; none for programs that come
+// from elsewhere); *pastLast when the number asked for is past the last.
+int GapOf(const Database& db, const std::vector<int>& members,
+          ReceiverList list, const std::vector<int>& places,
+          const Place& place, std::size_t* gap, bool* pastLast) {
+  const std::size_t length = members.size();
+  const int64_t last = static_cast<int64_t>(length - places.size()) + 1;
+  *pastLast = false;
+  switch (place.kind) {
+    case PlaceKind::kNumber:
+      if (place.at < 1) {
+        PrintError("number " + std::to_string(place.at) +
+                   ": the numbers of a list start at 1");
+        return kExitUnreadable;
+      }
+      *pastLast = place.at > last;
+      *gap = GapForNumber(places, std::min(place.at, last), length);
+      return kExitOk;
+    case PlaceKind::kTop: *gap = 0; return kExitOk;
+    case PlaceKind::kBottom: *gap = length; return kExitOk;
+    case PlaceKind::kBefore:
+    case PlaceKind::kAfter: {
+      const int rc = PlaceOfId(db, members, list, place.at, gap);
+      if (rc == kExitOk && place.kind == PlaceKind::kAfter) ++*gap;
+      return rc;
+    }
+    case PlaceKind::kBy:
+      if (places.empty()) break;
+      // Gathered, they start where the first of them stands now.
+      *gap = GapForNumber(
+          places, std::max<int64_t>(1, places.front() + 1 + place.at), length);
+      return kExitOk;
+  }
+  PrintError("a place by how far it moves names no gap");
+  return kExitUnreadable;
+}
+
 }  // namespace
 
 bool ParseReceiverList(const std::string& word, ReceiverList* list) {
@@ -161,37 +199,9 @@ int PlanMove(const Database& db, ReceiverList list,
     }
     places.push_back(static_cast<int>(it - members.begin()));
   }
-  const std::size_t length = members.size();
-  const int64_t last = static_cast<int64_t>(length - places.size()) + 1;
   std::size_t gap = 0;
-  plan->last = false;
-  switch (place.kind) {
-    case PlaceKind::kNumber:
-      if (place.at < 1) {
-        PrintError("number " + std::to_string(place.at) +
-                   ": the numbers of a list start at 1");
-        return kExitUnreadable;
-      }
-      plan->last = place.at > last;
-      gap = GapForNumber(places, std::min(place.at, last), length);
-      break;
-    case PlaceKind::kTop: gap = 0; break;
-    case PlaceKind::kBottom: gap = length; break;
-    case PlaceKind::kBefore:
-    case PlaceKind::kAfter: {
-      const int rc = PlaceOfId(db, members, list, place.at, &gap);
-      if (rc != kExitOk) return rc;
-      if (place.kind == PlaceKind::kAfter) ++gap;
-      break;
-    }
-    case PlaceKind::kBy: {
-      // Gathered, they start where the first of them stands now.
-      const int64_t start = places.front() + 1;
-      gap = GapForNumber(places, std::max<int64_t>(1, start + place.at),
-                         length);
-      break;
-    }
-  }
+  const int rc = GapOf(db, members, list, places, place, &gap, &plan->last);
+  if (rc != kExitOk) return rc;
   const int count = static_cast<int>(db.progs().size());
   plan->target = LibraryTarget(selected, MixedGap(members, gap, count), count);
   const std::set<int> chosen(places.begin(), places.end());
@@ -205,29 +215,9 @@ int MixedGapOf(const Database& db, ReceiverList list, const Place& place,
                int* gap) {
   const std::vector<int> members = ListMembers(db, list);
   std::size_t at = 0;
-  switch (place.kind) {
-    case PlaceKind::kTop: at = 0; break;
-    case PlaceKind::kBottom: at = members.size(); break;
-    case PlaceKind::kNumber:
-      if (place.at < 1) {
-        PrintError("number " + std::to_string(place.at) +
-                   ": the numbers of a list start at 1");
-        return kExitUnreadable;
-      }
-      at = static_cast<std::size_t>(
-          std::min<int64_t>(place.at - 1, static_cast<int64_t>(members.size())));
-      break;
-    case PlaceKind::kBefore:
-    case PlaceKind::kAfter: {
-      const int rc = PlaceOfId(db, members, list, place.at, &at);
-      if (rc != kExitOk) return rc;
-      if (place.kind == PlaceKind::kAfter) ++at;
-      break;
-    }
-    case PlaceKind::kBy:
-      PrintError("a place by how far it moves names no gap");
-      return kExitUnreadable;
-  }
+  bool pastLast;
+  const int rc = GapOf(db, members, list, {}, place, &at, &pastLast);
+  if (rc != kExitOk) return rc;
   *gap = MixedGap(members, at, static_cast<int>(db.progs().size()));
   return kExitOk;
 }
