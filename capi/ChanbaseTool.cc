@@ -64,6 +64,17 @@ bool ListOf(int32_t code, ReceiverList* list) {
   }
 }
 
+// The list of a move: the one the code names, or with LIST_OWN the one
+// that holds all the programs.
+int MoveList(const Database& db, int32_t code,
+             const std::vector<int32_t>& ids, ReceiverList* list) {
+  if (code != CHANBASE_TOOL_LIST_OWN)
+    return ListOf(code, list) ? kExitOk : kExitUnreadable;
+  std::vector<int> indexes;
+  const int rc = ProgramIndexes(db, ids, &indexes);
+  return rc != kExitOk ? rc : ListOfPrograms(db, indexes, list);
+}
+
 bool PlaceOf(int32_t code, int32_t at, Place* place) {
   static const PlaceKind kKinds[] = {PlaceKind::kNumber, PlaceKind::kTop,
                                      PlaceKind::kBottom, PlaceKind::kBefore,
@@ -599,12 +610,12 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolPlanMove(int32_t list,
     ReceiverList l;
     Place p;
     if (count < 0 || (count > 0 && progIds == nullptr)) return BadArguments();
-    if (!ListOf(list, &l) || !PlaceOf(place, at, &p))
-      return static_cast<int>(kExitUnreadable);
+    if (!PlaceOf(place, at, &p)) return static_cast<int>(kExitUnreadable);
     const Database db = Held();
     std::vector<int> selected;
     MovePlan plan;
-    int rc = ProgramIndexes(db, Ids(progIds, count), &selected);
+    int rc = MoveList(db, list, Ids(progIds, count), &l);
+    if (rc == kExitOk) rc = ProgramIndexes(db, Ids(progIds, count), &selected);
     if (rc == kExitOk) rc = PlanMove(db, l, selected, p, &plan);
     if (rc != kExitOk) return rc;
     *answer = Dump(
@@ -643,8 +654,9 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolMove(int32_t list,
     ReceiverList l;
     Place p;
     if (count < 0 || (count > 0 && progIds == nullptr)) return BadArguments();
-    if (!ListOf(list, &l) || !PlaceOf(place, at, &p)) return kExitUnreadable;
-    return MoveInListStep(l, Ids(progIds, count), p)(db, done);
+    if (!PlaceOf(place, at, &p)) return kExitUnreadable;
+    const int rc = MoveList(db, list, Ids(progIds, count), &l);
+    return rc != kExitOk ? rc : MoveInListStep(l, Ids(progIds, count), p)(db, done);
   });
 }
 

@@ -304,17 +304,8 @@ int MoveToNumber(Database& db, const EditArgs& a, std::string* done) {
       return kExitUnreadable;
     }
     ParseReceiverList(a.list, &list);
-  } else {
-    // The list the programs are in, when they are all in one saved list.
-    const std::vector<ListPlace> places = ListPlaces(db);
-    list = places[static_cast<std::size_t>(indexes.front())].list;
-    for (int i : indexes)
-      if (places[static_cast<std::size_t>(i)].list != list ||
-          list == ReceiverList::kOther) {
-        PrintError("the programs are not all in the TV list or all in the "
-                   "Radio list: give --list");
-        return kExitUnreadable;
-      }
+  } else if ((rc = ListOfPrograms(db, indexes, &list)) != kExitOk) {
+    return rc;
   }
   Place place;
   if (a.toNumber == "top") {

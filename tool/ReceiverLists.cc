@@ -161,6 +161,23 @@ std::vector<int> ListMembers(const Database& db, ReceiverList list) {
   return members;
 }
 
+int ListOfPrograms(const Database& db, const std::vector<int>& indexes,
+                   ReceiverList* list) {
+  const std::vector<ListPlace> places = ListPlaces(db);
+  bool one = !indexes.empty();
+  for (int i : indexes) {
+    const ReceiverList l = places[static_cast<std::size_t>(i)].list;
+    one = one && l != ReceiverList::kOther && l == places[static_cast<std::size_t>(indexes.front())].list;
+  }
+  if (!one) {
+    PrintError("the programs are not all in the TV list or all in the "
+               "Radio list: give the list");
+    return kExitUnreadable;
+  }
+  *list = places[static_cast<std::size_t>(indexes.front())].list;
+  return kExitOk;
+}
+
 int ProgramIndexes(const Database& db, const std::vector<int32_t>& ids,
                    std::vector<int>* indexes) {
   indexes->clear();

@@ -38,6 +38,12 @@ struct ListPlace {
 };
 std::vector<ListPlace> ListPlaces(const Database& db);
 
+// The saved list that holds every one of the programs at these visible
+// indexes: kExitOk, or kExitUnreadable after the reason was printed when
+// they are not all in the TV list or all in the Radio list.
+int ListOfPrograms(const Database& db, const std::vector<int>& indexes,
+                   ReceiverList* list);
+
 // Where the selected programs of a list go, gathered in their order.
 enum class PlaceKind {
   kNumber,  // at: the 1-based number the first of them gets; past the last

@@ -73,6 +73,8 @@ enum {
  * ones, each in the library's order, and leaves out the rest (OTHER). ALL
  * is the library's own order, every program. */
 enum {
+  CHANBASE_TOOL_LIST_OWN = -1, /* for a move: the list the programs are in,
+                                  when that is TV for all or Radio for all */
   CHANBASE_TOOL_LIST_TV = 0,
   CHANBASE_TOOL_LIST_RADIO = 1,
   CHANBASE_TOOL_LIST_OTHER = 2,
@@ -201,7 +203,8 @@ ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text);
 /* Which list each program is in, as JSON: {"tv": [...], "radio": [...],
  * "other": [...]}, each the visible indexes of its programs in the list's
  * order. */
-CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolLists(char** text);
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolLists(char** text);
 
 /* What ChanbaseToolMove would do, as JSON: {"index": the visible index it
  * hands MoveSelectedNodesToPositionByVisibleIndex, "number": the number in
