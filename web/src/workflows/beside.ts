@@ -5,6 +5,7 @@
 // go to the first pane by "Copy to my list" or by a drag.
 import { Chanbase, type Records } from '../chanbase';
 import { make } from '../dom';
+import { t } from '../i18n';
 import { receiverLists, type ReceiverLists } from '../lists';
 import { FOREIGN_TYPE, ListView } from '../listview';
 import { loadChanbase } from '../load';
@@ -145,7 +146,7 @@ export class Beside {
         this.counts();
         this.host.changed();
       },
-      emptyText: () => (this.lists?.[this.list].length ?? 0) === 0 ? 'This list of the other file is empty.' : 'No program matches the filters.',
+      emptyText: () => (this.lists?.[this.list].length ?? 0) === 0 ? t('This list of the other file is empty.') : t('No program matches the filters.'),
       prefixed: (text) => this.lib?.search(text, true) ?? new Set(),
       draggedOut: (rows, data) => {
         data.setData(FOREIGN_TYPE, JSON.stringify(rows.map((p) => p.id)));
