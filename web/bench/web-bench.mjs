@@ -12,7 +12,7 @@
 // JavaScript heap and its buffers after a collection, and the module's
 // WebAssembly memory.
 import { execFileSync } from 'node:child_process';
-import { createReadStream, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { createReadStream, existsSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { cpus, tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
@@ -23,6 +23,12 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const root = process.env.CHANBASE_WEB_OUT ?? join(here, '../../out/web');
 const baseRoot = process.env.CHANBASE_WEB_BASE_OUT ?? '';
 const nativeOps = process.env.CHANBASE_NATIVE_OPS ?? join(here, '../../build/web/chanbase_web_ops');
+// Said before the long run: a build that lacks the native timer would
+// otherwise fail at the end, or time another build's.
+if (!existsSync(nativeOps)) {
+  console.error(`web-bench: no native operations timer at ${nativeOps} (CHANBASE_NATIVE_OPS)`);
+  process.exit(1);
+}
 const cli = process.env.CHANBASE_CLI ?? join(here, '../../build/cli/chanbase');
 const ROUNDS = Number(process.env.CHANBASE_WEB_ROUNDS ?? 5);
 const ROW = 26;
