@@ -128,34 +128,48 @@ int SaveAndReport(Database& db, const std::string& out,
   return kExitOk;
 }
 
+}  // namespace
+
+int SaveAndReadBack(Database* after, const std::string& prefix) {
+  // prefix is a pattern around the {line}, or empty.
+  auto say = [&](const std::string& line) {
+    PrintError(prefix.empty()
+                   ? line
+                   : chanbase_i18n::Fill(prefix.c_str(), {{"line", line}}));
+  };
+  std::string reason;
+  const std::filesystem::path dir = PrivateDirectory(&reason);
+  if (dir.empty()) {
+    say(Tr("nowhere to save to: {reason}", {{"reason", reason}}));
+    return kExitFailed;
+  }
+  const std::string path = (dir / "saved").string();
+  const int32_t saved = SaveDBToFile(path.c_str());
+  const int32_t loaded_again = saved == RESULT_OK ? after->Load(path) : saved;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  if (saved != RESULT_OK) {
+    say(Tr("cannot save: {reason}", {{"reason", ExplainSave(saved)}}));
+    return kExitFailed;
+  }
+  if (loaded_again != RESULT_OK) {
+    say(Tr("cannot read back what the save wrote: {reason}",
+           {{"reason", ExplainLoad(loaded_again)}}));
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+namespace {
+
 // What the edit would write: saved into a directory of its own, read back
 // and compared with FILE as loaded, the way 'chanbase diff' compares.
 int DryRun(const Database& loaded, const Database& edited,
            const std::string& done) {
   const SaveEffects effects = EffectsOfSave(edited);
-  std::string reason;
-  const std::filesystem::path dir = PrivateDirectory(&reason);
-  if (dir.empty()) {
-    PrintError(
-        Tr("dry run: nowhere to save to: {reason}", {{"reason", reason}}));
-    return kExitFailed;
-  }
-  const std::string path = (dir / "saved").string();
-  const int32_t saved = SaveDBToFile(path.c_str());
   Database after;
-  const int32_t loaded_again = saved == RESULT_OK ? after.Load(path) : saved;
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  if (saved != RESULT_OK) {
-    PrintError(
-        Tr("dry run: cannot save: {reason}", {{"reason", ExplainSave(saved)}}));
+  if (SaveAndReadBack(&after, Tr("dry run: {line}")) != kExitOk)
     return kExitFailed;
-  }
-  if (loaded_again != RESULT_OK) {
-    PrintError(Tr("dry run: cannot read back what the save wrote: {reason}",
-                  {{"reason", ExplainLoad(loaded_again)}}));
-    return kExitFailed;
-  }
   for (const std::string& line : DiffRecords(loaded, after))
     std::cout << line << '\n';
   NoteSaveEffects(effects);

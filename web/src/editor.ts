@@ -10,7 +10,7 @@ import { ListView, type Column } from './listview';
 import { Panes } from './panes';
 import { filtered, nextMatch } from './narrow';
 import { Session, type Edit } from './session';
-import { afterPaint, timed } from './timing';
+import { afterPaint, eventStart, timed } from './timing';
 import { Places, SORT_NAMES, listTitle, shownName, whyNotSaved } from './words';
 import { formatList, t, tc, tn } from './i18n';
 import { Workflows } from './workflows/panel';
@@ -215,13 +215,28 @@ export class Editor {
     this.places = new Places(r);
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
-    this.panes.renderSats(r, this.places, this.satFilter);
-    this.panes.renderTps(r, this.places, this.satFilter, this.tpFilter);
-    this.facts ??= this.session.library.facts();
-    this.panes.renderFacts(this.session.fileName, this.facts, r);
-    this.panes.renderHistory(this.session.history, this.session.steps, (n) => this.goToStep(n));
     this.search(false);
+    this.renderPanesSoon();
     this.renderFindingsSoon();
+  }
+
+  // The side pane's menus and facts follow the rows too: building 200
+  // satellites' choices is work a person need not wait for.
+  private panesDue = false;
+  private renderPanesSoon(): void {
+    if (this.panesDue) return;
+    this.panesDue = true;
+    afterPaint(() => {
+      this.panesDue = false;
+      const r = this.session.records;
+      this.panes.renderSats(r, this.places, this.satFilter);
+      this.panes.renderTps(r, this.places, this.satFilter, this.tpFilter);
+      if (this.isOpen) {
+        this.facts ??= this.session.library.facts();
+        this.panes.renderFacts(this.session.fileName, this.facts, r);
+      }
+      this.panes.renderHistory(this.session.history, this.session.steps, (n) => this.goToStep(n));
+    });
   }
 
   // Findings take longer than the rows; they follow once the rows are on screen.
@@ -416,6 +431,8 @@ export class Editor {
     this.refresh();
     this.view.scrollToTop();
     const { sats, tps, progs } = this.session.records;
+    // The undo's first image scans the module's memory: after the rows.
+    afterPaint(() => this.session.keepOpenedImage());
     const counts = {
       file: name,
       tv: tn('{n} TV program', '{n} TV programs', this.lists.tv.length),
@@ -447,7 +464,7 @@ export class Editor {
   // ---- Edits ------------------------------------------------------------------
 
   private edit(e: Edit, done: string, label = done.replace(/\.$/, '')): boolean {
-    const start = performance.now();
+    const start = eventStart();
     const refusal = this.session.refusal(e);
     if (refusal !== null) {
       this.alert(t('Not done: {reason}.', { reason: refusal }));
@@ -643,7 +660,7 @@ export class Editor {
   }
 
   undoRedo(redo: boolean): void {
-    const start = performance.now();
+    const start = eventStart();
     const label = redo ? this.session.history[this.session.steps]?.label : this.session.history[this.session.steps - 1]?.label;
     if (!(redo ? this.session.redo() : this.session.undo())) return;
     this.alert(null);
@@ -653,7 +670,7 @@ export class Editor {
   }
 
   private goToStep(n: number): void {
-    const start = performance.now();
+    const start = eventStart();
     if (!this.session.goTo(n)) return;
     this.alert(null);
     this.refresh();

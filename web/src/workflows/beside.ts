@@ -5,12 +5,12 @@
 // go to the first pane by "Copy to my list" or by a drag.
 import { Chanbase, type Records } from '../chanbase';
 import { make } from '../dom';
+import { t, tc, tn } from '../i18n';
 import { receiverLists, type ReceiverLists } from '../lists';
 import { FOREIGN_TYPE, ListView } from '../listview';
 import { loadChanbase } from '../load';
 import { filtered, nextMatch, satOptions, tpOptions } from '../narrow';
 import { Places, listTitle, shownName } from '../words';
-import { t, tc, tn } from '../i18n';
 
 export type BesideList = 'tv' | 'radio';
 
@@ -215,6 +215,11 @@ export class Beside {
     this.view.selectIds(ids);
     this.counts();
     this.host.changed();
+  }
+
+  /** A module instance of its own for the pane, unless it has one: the page's warm-up hands its over. */
+  useModule(lib: Chanbase): void {
+    this.lib ??= lib;
   }
 
   /** Opens bytes beside the first list; false (after saying why) when they do not open. */
