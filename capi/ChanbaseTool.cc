@@ -32,6 +32,10 @@
 #include "session/EditSession.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -39,12 +43,15 @@ using Json = nlohmann::ordered_json;
 // What the held database and the other one are called in the tool's
 // messages, where the tool would name FILE and OTHER or REF
 // (ChanbaseToolNameDatabases).
-std::string g_held = "the database";
+// Empty: the tool's own words for them.
+std::string g_held;
 std::string g_other;
 
-const std::string& HeldName() { return g_held; }
+std::string HeldName() {
+  return g_held.empty() ? std::string(Tr("the database")) : g_held;
+}
 std::string OtherName(const char* tools) {
-  return g_other.empty() ? tools : g_other;
+  return g_other.empty() ? std::string(Tr(tools)) : g_other;
 }
 
 // Names may hold any byte; JSON gets them replaced, never a throw.
@@ -67,7 +74,7 @@ bool ListOf(int32_t code, ReceiverList* list) {
       *list = ReceiverList::kAll;
       return true;
     default:
-      PrintError("no such list: " + std::to_string(code));
+      PrintError(Tr("no such list: {code}", {{"code", code}}));
       return false;
   }
 }
@@ -89,7 +96,7 @@ bool PlaceOf(int32_t code, int32_t at, Place* place) {
                                      PlaceKind::kAfter,  PlaceKind::kBy};
   if (code < 0 ||
       code >= static_cast<int32_t>(sizeof kKinds / sizeof kKinds[0])) {
-    PrintError("no such place: " + std::to_string(code));
+    PrintError(Tr("no such place: {code}", {{"code", code}}));
     return false;
   }
   place->kind = kKinds[code];
@@ -106,7 +113,7 @@ bool EncodingOf(int32_t code, NameEncoding* encoding) {
       *encoding = NameEncoding::kLatin1;
       break;
     default:
-      PrintError("no such encoding: " + std::to_string(code));
+      PrintError(Tr("no such encoding: {code}", {{"code", code}}));
       return false;
   }
   return true;
@@ -141,13 +148,14 @@ ChanbaseToolResult Run(char** out, Step step) {
     rc = step(&answer);
   } catch (const std::bad_alloc&) {
     rc = CHANBASE_TOOL_FAILED;
-    errors += "out of memory\n";
+    errors += std::string(Tr("out of memory")) + '\n';
   } catch (...) {
     rc = CHANBASE_TOOL_FAILED;
-    errors += "an internal error of the tool\n";
+    errors += std::string(Tr("an internal error of the tool")) + '\n';
   }
   SetErrorSink(nullptr);
-  if (rc != kExitOk && errors.empty()) errors = "refused\n";
+  if (rc != kExitOk && errors.empty())
+    errors = std::string(Tr("refused")) + '\n';
   try {
     return Hand(rc, rc == kExitOk ? answer : errors, out);
   } catch (...) {
@@ -178,7 +186,7 @@ Database Held() {
 }
 
 int BadArguments() {
-  PrintError("an argument is missing, or a count is negative");
+  PrintError(Tr("an argument is missing, or a count is negative"));
   return kExitUnreadable;
 }
 
@@ -300,7 +308,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolExplain(int32_t operation,
       case CHANBASE_TOOL_EXPLAIN_SAVE: *answer = ExplainSave(result); break;
       case CHANBASE_TOOL_EXPLAIN_EDIT: *answer = ExplainEdit(result); break;
       default:
-        PrintError("no such operation: " + std::to_string(operation));
+        PrintError(Tr("no such operation: {code}", {{"code", operation}}));
         return static_cast<int>(kExitUnreadable);
     }
     return static_cast<int>(kExitOk);
@@ -354,7 +362,8 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(const char* path,
       FileFacts facts;
       std::string error;
       if (!ReadFileFacts(path, &facts, &error)) {
-        PrintError("cannot read " + Shown(path) + ": " + error);
+        PrintError(Tr("cannot read {file}: {reason}",
+                      {{"file", Shown(path)}, {"reason", error}}));
         return static_cast<int>(kExitUnreadable);
       }
       problems = FileProblems(facts);
@@ -373,17 +382,18 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolSaveEffects(char** text) {
     for (const TPNodeParam& t : db.tps()) {
       const std::string why = WhyDropped(db, t);
       if (!why.empty())
-        lines.push_back("transponder " + std::to_string(t.NodeID) + ": " +
-                        why);
+        lines.push_back(
+            Tr("transponder {id}: {why}", {{"id", t.NodeID}, {"why", why}}));
     }
     for (const ProgNodeParam& p : db.progs()) {
       std::string why = WhyDropped(db, p);
       if (why.empty() && !SaveWritesType(p.ServiceType))
-        why = "left out: service type " + std::to_string(p.ServiceType) +
-              " is not saved";
+        why = Tr("left out: service type {type} is not saved",
+                 {{"type", p.ServiceType}});
       if (!why.empty())
-        lines.push_back("program " + std::to_string(p.NodeID) + " " +
-                        Quoted(p) + ": " + why);
+        lines.push_back(
+            Tr("program {id} {name}: {why}",
+               {{"id", p.NodeID}, {"name", Quoted(p)}, {"why", why}}));
     }
     *answer = Lines(lines);
     return static_cast<int>(kExitOk);
@@ -399,14 +409,16 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolExport(int32_t format,
       return static_cast<int>(kExitOk);
     }
     if (format != CHANBASE_TOOL_FORMAT_JSON) {
-      PrintError("no such format: " + std::to_string(format));
+      PrintError(Tr("no such format: {code}", {{"code", format}}));
       return static_cast<int>(kExitUnreadable);
     }
     FileFacts facts;
     std::string error;
     if (path == nullptr || !ReadFileFacts(path, &facts, &error)) {
-      PrintError("cannot read " + Shown(path ? path : "(no path)") + ": " +
-                 error);
+      PrintError(
+          Tr("cannot read {file}: {reason}",
+             {{"file", path ? Shown(path) : std::string(Tr("(no path)"))},
+              {"reason", error}}));
       return static_cast<int>(kExitUnreadable);
     }
     *answer = ExportJson(facts, Held());
@@ -481,24 +493,28 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
           ++marked;
         }
       if (marked > 1) {
-        PrintError(
-            std::to_string(marked) + " of the duplicates of program " +
-            std::to_string(db.progs()[static_cast<std::size_t>(group[0])].NodeID) +
-            " are to be kept; keep one of each group");
+        PrintError(TrN(
+            "{n} of the duplicates of program {id} is to be kept; keep one "
+            "of each group",
+            "{n} of the duplicates of program {id} are to be kept; keep one "
+            "of each group",
+            marked,
+            {{"id", db.progs()[static_cast<std::size_t>(group[0])].NodeID}}));
         return static_cast<int>(kExitUnreadable);
       }
       for (std::size_t k = 0; k < group.size(); ++k)
         if (k != kept) gone.push_back(group[k]);
     }
     if (gone.empty()) {
-      PrintError("no duplicates to delete");
+      PrintError(Tr("no duplicates to delete"));
       return static_cast<int>(kExitFailed);
     }
     std::sort(gone.begin(), gone.end());
     const int rc = DeletePrograms(db, gone);
     if (rc != kExitOk) return rc;
-    *done = "deleted " + Plural(gone.size(), "program", "programs") +
-            ", each the repeat of another one kept";
+    *done = TrN("deleted {n} program, each the repeat of another one kept",
+                "deleted {n} programs, each the repeat of another one kept",
+                gone.size());
     return static_cast<int>(kExitOk);
   });
 }
@@ -513,7 +529,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(
     for (int32_t i = 0; i < count; ++i) ids.push_back(std::to_string(progIds[i]));
     const EditTarget target = HeldTarget(answer);
     return RunCopyFrom(target, FromRecords(*from),
-                       OtherName("the other database"), ids);
+                       OtherName(TrNoop("the other database")), ids);
   });
 }
 
@@ -523,7 +539,7 @@ ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text) {
     if (!ValidRecords(ref)) return BadArguments();
     const EditTarget target = HeldTarget(answer);
     return RunReorderLike(target, FromRecords(*ref),
-                          OtherName("the reference"));
+                          OtherName(TrNoop("the reference")));
   });
 }
 
@@ -540,7 +556,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolNameDatabases(const char* held,
                                                            const char* other) {
   try {
-    g_held = held != nullptr ? held : "the database";
+    g_held = held != nullptr ? held : "";
     g_other = other != nullptr ? other : "";
   } catch (...) {
     return CHANBASE_TOOL_FAILED;
@@ -580,15 +596,15 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolSetName(int32_t progNodeId,
     }
     const int index = db.ProgIndex(progNodeId);
     if (index < 0) {
-      PrintError("no program has ID " + std::to_string(progNodeId));
+      PrintError(Tr("no program has ID {id}", {{"id", progNodeId}}));
       return kExitFailed;
     }
     ProgNodeParam rec = db.progs()[static_cast<std::size_t>(index)];
     const std::string old = Quoted(rec);
     const int rc = SetName(&rec, bytes);
     if (rc != kExitOk) return rc;
-    *done = "renamed program " + std::to_string(rec.NodeID) + " " + old +
-            " to " + Quoted(rec);
+    *done = Tr("renamed program {id} {old} to {new}",
+               {{"id", rec.NodeID}, {"old", old}, {"new", Quoted(rec)}});
     return kExitOk;
   });
 }
@@ -651,9 +667,9 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteCounts(int32_t kind,
     } else if (kind == LIST_TP && db.TPIndex(nodeId) >= 0) {
       c = TransponderCascade(db, nodeId);
     } else {
-      PrintError(
-          std::string(kind == LIST_SAT ? "no satellite" : "no transponder") +
-          " has ID " + std::to_string(nodeId));
+      PrintError(kind == LIST_SAT
+                     ? Tr("no satellite has ID {id}", {{"id", nodeId}})
+                     : Tr("no transponder has ID {id}", {{"id", nodeId}}));
       return static_cast<int>(
           kind == LIST_SAT || kind == LIST_TP ? kExitFailed : kExitUnreadable);
     }
@@ -698,7 +714,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopyTo(
     std::string line;
     const EditTarget target = HeldTarget(&line);
     rc = RunCopyFrom(target, FromRecords(*from),
-                     OtherName("the other database"), ids);
+                     OtherName(TrNoop("the other database")), ids);
     if (rc != kExitOk) return rc;
     // The copies are the programs the held database did not have before.
     const Database after = Held();
@@ -713,7 +729,8 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopyTo(
       if (result == RESULT_OK)
         result = MoveSelectedNodesToPositionByVisibleIndex(LIST_PROG, gap);
       if (result != RESULT_OK) {
-        PrintError("the copies could not be moved: " + ExplainEdit(result));
+        PrintError(Tr("the copies could not be moved: {reason}",
+                      {{"reason", ExplainEdit(result)}}));
         return static_cast<int>(kExitFailed);
       }
     }
@@ -730,7 +747,7 @@ ChanbaseToolReorderLikeReport(const ChanbaseToolRecords* ref, char** text) {
     const EditTarget target = HeldTarget(&line);
     OrderReport r;
     const int rc = RunReorderLike(target, FromRecords(*ref),
-                                  OtherName("the reference"), &r);
+                                  OtherName(TrNoop("the reference")), &r);
     if (rc != kExitOk) return rc;
     *answer = Dump({{"summary", r.summary},
                     {"matched", r.matched},

@@ -8,8 +8,12 @@
 #include "EditSteps.h"
 #include "SaveEffects.h"
 #include "Text.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
 
 namespace {
 
@@ -59,8 +63,8 @@ int PlaceOfId(const Database& db, const std::vector<int>& members,
   const int index = db.ProgIndex(id);
   const auto it = std::find(members.begin(), members.end(), index);
   if (index < 0 || it == members.end()) {
-    PrintError("no program of the " + std::string(ListTitle(list)) +
-               " list has ID " + std::to_string(id));
+    PrintError(Tr("no program of the {list} list has ID {id}",
+                  {{"list", ListTitle(list)}, {"id", id}}));
     return kExitFailed;
   }
   *place = static_cast<std::size_t>(it - members.begin());
@@ -79,8 +83,8 @@ int GapOf(const Database& db, const std::vector<int>& members,
   switch (place.kind) {
     case PlaceKind::kNumber:
       if (place.at < 1) {
-        PrintError("number " + std::to_string(place.at) +
-                   ": the numbers of a list start at 1");
+        PrintError(Tr("number {number}: the numbers of a list start at 1",
+                      {{"number", place.at}}));
         return kExitUnreadable;
       }
       *pastLast = place.at > last;
@@ -105,7 +109,7 @@ int GapOf(const Database& db, const std::vector<int>& members,
           places, std::max<int64_t>(1, places.front() + 1 + place.at), length);
       return kExitOk;
   }
-  PrintError("a place by how far it moves names no gap");
+  PrintError(Tr("a place by how far it moves names no gap"));
   return kExitUnreadable;
 }
 
@@ -127,14 +131,15 @@ bool ParseReceiverList(const std::string& word, ReceiverList* list) {
 
 const char* ListTitle(ReceiverList list) {
   switch (list) {
+    // TRANSLATORS: a list's name in "the {list} list".
     case ReceiverList::kTv:
-      return "TV";
+      return Tr("TV");
     case ReceiverList::kRadio:
-      return "Radio";
+      return Tr("Radio");
     case ReceiverList::kOther:
-      return "not saved";
+      return Tr("not saved");
     case ReceiverList::kAll:
-      return "mixed";
+      return Tr("mixed");
   }
   return "";
 }
@@ -181,8 +186,8 @@ int ListOfPrograms(const Database& db, const std::vector<int>& indexes,
   }
   if (!one) {
     PrintError(
-        "the programs are not all in the TV list or all in the "
-        "Radio list: give the list");
+        Tr("the programs are not all in the TV list or all in the "
+           "Radio list: give the list"));
     return kExitUnreadable;
   }
   *list = places[static_cast<std::size_t>(indexes.front())].list;
@@ -195,8 +200,8 @@ int ProgramIndexes(const Database& db, const std::vector<int32_t>& ids,
   for (int32_t id : ids) {
     const int index = db.ProgIndex(id);
     if (index < 0) {
-      PrintError("no program has ID " + std::to_string(id) +
-                 " (see: chanbase list FILE)");
+      PrintError(
+          Tr("no program has ID {id} (see: chanbase list FILE)", {{"id", id}}));
       return kExitFailed;
     }
     indexes->push_back(index);
@@ -210,7 +215,7 @@ int PlanMove(const Database& db, ReceiverList list,
              const std::vector<int>& selected, const Place& place,
              MovePlan* plan) {
   if (selected.empty()) {
-    PrintError("no programs to move");
+    PrintError(Tr("no programs to move"));
     return kExitFailed;
   }
   const std::vector<int> members = ListMembers(db, list);
@@ -219,10 +224,9 @@ int PlanMove(const Database& db, ReceiverList list,
   for (int index : selected) {
     const auto it = std::find(members.begin(), members.end(), index);
     if (it == members.end()) {
-      PrintError(
-          "program " +
-          std::to_string(db.progs()[static_cast<std::size_t>(index)].NodeID) +
-          " is not in the " + ListTitle(list) + " list");
+      PrintError(Tr("program {id} is not in the {list} list",
+                    {{"id", db.progs()[static_cast<std::size_t>(index)].NodeID},
+                     {"list", ListTitle(list)}}));
       return kExitFailed;
     }
     places.push_back(static_cast<int>(it - members.begin()));
@@ -261,16 +265,26 @@ EditStep MoveInListStep(ReceiverList list, std::vector<int32_t> ids,
     if ((rc = ProgramIndexes(db, ids, &selected)) != kExitOk) return rc;
     if ((rc = PlanMove(db, list, selected, place, &plan)) != kExitOk) return rc;
     const int32_t result = UnSelectAllNodes(LIST_PROG);
-    if (result != RESULT_OK) return Refused("cannot move the programs", result);
+    if (result != RESULT_OK)
+      return Refused(Tr("cannot move the programs"), result);
     if ((rc = SelectProgs(db, selected)) != kExitOk) return rc;
     const int32_t moved =
         MoveSelectedNodesToPositionByVisibleIndex(LIST_PROG, plan.target);
-    if (moved != RESULT_OK) return Refused("cannot move the programs", moved);
+    if (moved != RESULT_OK)
+      return Refused(Tr("cannot move the programs"), moved);
     db.Refresh();
-    *done = "moved " + Plural(selected.size(), "program", "programs") +
-            " to number " + std::to_string(plan.number) +
-            (plan.last ? ", the last," : "") + " of the " + ListTitle(list) +
-            " list";
+    const chanbase_i18n::Args where = {{"number", plan.number},
+                                       {"list", ListTitle(list)}};
+    *done =
+        plan.last
+            ? TrN("moved {n} program to number {number}, the last, of the "
+                  "{list} list",
+                  "moved {n} programs to number {number}, the last, of the "
+                  "{list} list",
+                  selected.size(), where)
+            : TrN("moved {n} program to number {number} of the {list} list",
+                  "moved {n} programs to number {number} of the {list} list",
+                  selected.size(), where);
     return kExitOk;
   };
 }

@@ -6,9 +6,12 @@
 
 #include "Console.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 
 namespace {
 
@@ -20,7 +23,8 @@ constexpr std::size_t kMaxTable = 64u << 20;
 int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    PrintError("cannot read " + Shown(path) + ": " + std::strerror(errno));
+    PrintError(Tr("cannot read {file}: {reason}",
+                  {{"file", Shown(path)}, {"reason", std::strerror(errno)}}));
     return kExitUnreadable;
   }
   std::string text;
@@ -28,14 +32,16 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
     text.append(buf, static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxTable) {
-      PrintError("cannot read " + Shown(path) + ": larger than " +
-                 std::to_string(kMaxTable >> 20) + " MiB, no table of a "
-                 "channel list");
+      PrintError(
+          Tr("cannot read {file}: larger than {size} MiB, no table of a "
+             "channel list",
+             {{"file", Shown(path)}, {"size", kMaxTable >> 20}}));
       return kExitUnreadable;
     }
   }
   if (in.bad()) {
-    PrintError("cannot read " + Shown(path) + ": a read failed");
+    PrintError(
+        Tr("cannot read {file}: a read failed", {{"file", Shown(path)}}));
     return kExitUnreadable;
   }
   // The export of a full list, with room for columns a spreadsheet adds.
