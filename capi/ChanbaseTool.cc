@@ -68,9 +68,11 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 // Runs a tool step with its errors caught as text: the answer on success,
-// the error lines otherwise. No exception leaves it.
+// the error lines otherwise. No exception leaves it. An edit's answer on
+// success carries the notes the tool prints beside it (withNotes), a line
+// each behind the answer, since a host has no stderr to read them on.
 template <class Step>
-ChanbaseToolResult Run(char** out, Step step) {
+ChanbaseToolResult Run(char** out, Step step, bool withNotes = false) {
   std::string errors, answer;
   SetErrorSink(&errors);
   int rc;
@@ -85,6 +87,10 @@ ChanbaseToolResult Run(char** out, Step step) {
   }
   SetErrorSink(nullptr);
   if (rc != kExitOk && errors.empty()) errors = "refused\n";
+  if (rc == kExitOk && withNotes && !errors.empty()) {
+    errors.pop_back();  // the last line's LF: an answer ends without one
+    answer += '\n' + errors;
+  }
   try {
     return Hand(rc, rc == kExitOk ? answer : errors, out);
   } catch (...) {
@@ -126,7 +132,7 @@ ChanbaseToolResult Edit(char** out, const EditStep& step) {
     target.file = kHeld;
     target.held = answer;
     return RunEdit(target, step);
-  });
+  }, true);
 }
 
 }  // namespace
@@ -385,6 +391,14 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
   if (count == 0) return Edit(text, DeleteStep(args));
   const std::set<int32_t> keep(keepIds, keepIds + count);
   return Edit(text, [keep](Database& db, std::string* done) -> int {
+    // A keep ID that names no program is a mistake of the caller's, never
+    // a wish to keep nothing.
+    for (const int32_t id : keep)
+      if (db.ProgIndex(id) < 0) {
+        PrintError("no program has ID " + std::to_string(id) +
+                   ", which is to be kept");
+        return static_cast<int>(kExitFailed);
+      }
     std::vector<int> gone;
     for (const std::vector<int>& group : DuplicateGroups(db)) {
       std::size_t kept = 0, marked = 0;
@@ -428,7 +442,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(
     target.file = kHeld;
     target.held = answer;
     return RunCopyFrom(target, FromRecords(*from), "the other database", ids);
-  });
+  }, true);
 }
 
 ChanbaseToolResult CHANBASE_CALL
@@ -439,7 +453,7 @@ ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text) {
     target.file = kHeld;
     target.held = answer;
     return RunReorderLike(target, FromRecords(*ref), "the reference");
-  });
+  }, true);
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
@@ -451,7 +465,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
     target.file = kHeld;
     target.held = answer;
     return RunApply(target, path, keepMissing != 0);
-  });
+  }, true);
 }
 
 }  // extern "C"

@@ -192,6 +192,7 @@ TEST_F(ToolApi, DeleteDuplicatesKeepsTheFirstOrTheMarkedOne) {
       {{2}, CHANBASE_TOOL_OK, {1, 2, 3}},
       {{1, 2}, CHANBASE_TOOL_OK, {1, 2, 3}},  // 1 is in no group
       {{0, 2}, CHANBASE_TOOL_UNREADABLE, {0, 1, 2, 3}},
+      {{2, 77}, CHANBASE_TOOL_FAILED, {0, 1, 2, 3}},  // 77 names no program
   };
   for (const auto& c : cases) {
     ASSERT_EQ(LoadDBFromFile(path_.c_str()), RESULT_OK);
@@ -278,6 +279,26 @@ TEST_F(ToolApi, AHostsSelectionStaysOutOfTheEdits) {
     EXPECT_EQ(ProgIDs(), c.left) << c.what;
   }
   std::remove(table.c_str());
+}
+
+// The notes the tool prints beside an edit come back behind its line: a
+// TV program copied behind a radio one is saved before it.
+TEST_F(ToolApi, AnEditsNotesComeBackWithItsAnswer) {
+  const Held other = Copy();
+  ProgNodeParam radio;
+  ASSERT_EQ(GetNodeParamByVisibleIndex(LIST_PROG, &radio, 1), RESULT_OK);
+  radio.ServiceType = 2;
+  ASSERT_EQ(UpdateNodeParam(LIST_PROG, &radio), RESULT_OK);
+  const ChanbaseToolRecords from = other.records();
+  const int32_t first = 0;
+  const Answer a =
+      Call([&](char** t) { return ChanbaseToolCopy(&from, &first, 1, t); });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(a.text.find("copied 1 program"), 0u) << a.text;
+  EXPECT_NE(a.text.find("\nnote: the save puts \"A\" at index 3, not 4"),
+            std::string::npos)
+      << a.text;
+  EXPECT_NE(a.text.back(), '\n') << a.text;
 }
 
 TEST_F(ToolApi, NodeIDsIntoTheCallersArray) {

@@ -170,8 +170,11 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDuplicates(char** text);
 
 /* ---- Editing the held database ------------------------------------------
- * Each checks everything before its first change; on CHANBASE_TOOL_OK *text
- * is the line 'chanbase' prints for the edit. */
+ * Each checks everything before its first change, starts from no selection
+ * in any list and leaves none; on CHANBASE_TOOL_OK *text is the line
+ * 'chanbase' prints for the edit, followed by the notes it prints beside it
+ * (where a save puts or leaves out a program the edit placed), each on a
+ * line of its own that starts with "note: ". */
 
 /* Clears the list's selection and selects the records with these node IDs.
  * FAILED (with the selection cleared) when one of them is not in the list. */
@@ -189,7 +192,8 @@ ChanbaseToolDeleteTransponder(int32_t tpNodeId, char** text);
 /* Deletes the programs of every group ChanbaseToolDuplicates finds but one:
  * the group's member among keepIds (node IDs, at most one a group), or its
  * first. With no keepIds it is 'chanbase delete --duplicates'. FAILED when
- * there are no duplicates; UNREADABLE when a group holds two of keepIds. */
+ * there are no duplicates or one of keepIds names no program; UNREADABLE
+ * when a group holds two of keepIds. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDeleteDuplicates(const int32_t* keepIds, int32_t count,
                              char** text);

@@ -334,7 +334,10 @@ class Database:
     def _tool_edit(self, name: str, *args: Any, what: str) -> str:
         rc, text = _tool.call(name, *args)
         if rc != _tool.TOOL_OK:
-            raise Error(f"cannot {what}: {text.strip()}")
+            reason, prefix = text.strip(), f"cannot {what}: "
+            # The tool's own reason may name the edit already.
+            raise Error(reason if reason.startswith(prefix)
+                        else prefix + reason)
         return text.rstrip("\n")
 
     # ---- edits -----------------------------------------------------------

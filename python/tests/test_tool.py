@@ -181,6 +181,18 @@ def test_a_refused_workflow_raises_and_changes_nothing(sample, tmp_path):
             assert held(db) == before == fresh(db)
 
 
+def test_a_refusal_that_names_its_edit_says_so_once(sample):
+    other = chanbase.read(sample)
+    with chanbase.open(sample) as db:
+        for sat in db.satellites:
+            db.delete_satellite(sat)
+        while len(db.satellites) < 200:  # the list is full
+            db.add(chanbase.Satellite(b"\xee" * 84))
+        with pytest.raises(chanbase.Error, match="^cannot copy: ") as e:
+            db.copy_from(other, [other.programs[0]])
+        assert str(e.value).count("cannot copy") == 1, str(e.value)
+
+
 def test_failure_words_and_names_are_the_tools(sample, tmp_path):
     with pytest.raises(chanbase.Error) as e:
         chanbase.open(tmp_path / "missing.db")
