@@ -203,7 +203,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                  NameEncodingName(target.encoding) +
                  "; a table exported with --encoding is applied with the "
                  "same");
-    if (rows.empty() && !keepMissing)
+    if (rows.empty() && !keepMissing && !db.progs().empty())
       return refuse(header.line,
                     "the table names no program, and apply would delete "
                     "them all");

@@ -227,7 +227,8 @@ void Report(const char* kind, const std::vector<Rec>& ra,
         out->push_back(k + " changed: " + label(b) + At(j, b.NodeID) +
                        ", bytes " + where);
     }
-    if (!stayed[j])
+    // A record outside the run that kept its index moved nowhere.
+    if (!stayed[j] && i != j)
       out->push_back(k + " moved: " + label(b) +
                      Moved(i, a.NodeID, j, b.NodeID));
   }
