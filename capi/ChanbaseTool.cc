@@ -20,6 +20,7 @@
 #include "Export.h"
 #include "FileFacts.h"
 #include "Names.h"
+#include "Table.h"
 #include "Reorder.h"
 #include "SaveEffects.h"
 #include "session/EditSession.h"
@@ -464,7 +465,28 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
     EditTarget target;
     target.file = kHeld;
     target.held = answer;
+    // No person watches this wait: a pipe without data ends it.
+    struct Wait {
+      Wait() { SetTableWait(CHANBASE_TOOL_TABLE_WAIT); }
+      ~Wait() { SetTableWait(0); }
+    } bounded;
     return RunApply(target, path, keepMissing != 0);
+  }, true);
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolApplyTable(const char* table,
+                                                        size_t length,
+                                                        const char* name,
+                                                        int32_t keepMissing,
+                                                        char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (table == nullptr && length > 0) return BadArguments();
+    EditTarget target;
+    target.file = kHeld;
+    target.held = answer;
+    return RunApplyText(target, name != nullptr ? name : "the table",
+                        std::string(table != nullptr ? table : "", length),
+                        keepMissing != 0);
   }, true);
 }
 

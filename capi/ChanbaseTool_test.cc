@@ -4,10 +4,12 @@
 #include "chanbase/ChanbaseTool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DbImage.h"
@@ -299,6 +301,46 @@ TEST_F(ToolApi, AnEditsNotesComeBackWithItsAnswer) {
             std::string::npos)
       << a.text;
   EXPECT_NE(a.text.back(), '\n') << a.text;
+}
+
+// A table's text handed over as it is, named as the caller says; a pipe
+// read by path is read while data comes, and given up after a wait without
+// any, since no person watches a host's call.
+TEST_F(ToolApi, ApplyTakesATablesTextAndBoundsTheWaitForAPipe) {
+  const std::string reversed = "id,name\n3,C\n2,A\n1,B\n0,A\n";
+  Answer a = Call([&](char** t) {
+    return ChanbaseToolApplyTable(reversed.data(), reversed.size(), "t.csv",
+                                  0, t);
+  });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(a.text.find("applied t.csv: 4 programs"), 0u) << a.text;
+  EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{3, 2, 1, 0}));
+  const std::string bad = "id,name\n7,X\n";
+  a = Call([&](char** t) {
+    return ChanbaseToolApplyTable(bad.data(), bad.size(), nullptr, 0, t);
+  });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_FAILED);
+  EXPECT_EQ(a.text.find("the table: line 2: no program"), 0u) << a.text;
+#ifndef _WIN32
+  const std::string fifo = path_ + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::FILE* f = std::fopen(fifo.c_str(), "w");  // waits for the reader
+    if (f == nullptr) return;
+    std::fputs("id,name\n0,A\n1,B\n", f);
+    std::fclose(f);
+  });
+  a = Call([&](char** t) { return ChanbaseToolApply(fifo.c_str(), 1, t); });
+  writer.join();
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  // Nobody writes: the call ends after the bound.
+  a = Call([&](char** t) { return ChanbaseToolApply(fifo.c_str(), 1, t); });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_UNREADABLE);
+  EXPECT_NE(a.text.find("nothing came from it for 10 seconds"),
+            std::string::npos)
+      << a.text;
+  std::remove(fifo.c_str());
+#endif
 }
 
 TEST_F(ToolApi, NodeIDsIntoTheCallersArray) {

@@ -210,9 +210,25 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text);
 
 /* 'chanbase apply' of the CSV table at path: names and the order. Programs
- * the table lacks are deleted, or with keepMissing put behind the others. */
+ * the table lacks are deleted, or with keepMissing put behind the others.
+ * A path that is no regular file (a pipe) is read as long as data comes,
+ * but UNREADABLE after CHANBASE_TOOL_TABLE_WAIT seconds without any. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolApply(const char* path, int32_t keepMissing, char** text);
+
+/* The same of a table's text that the caller read itself (length bytes, at
+ * most CHANBASE_TOOL_MAX_TABLE), so that no wait for a file happens inside
+ * the call; name (NULL: "the table") stands for it in the answer. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolApplyTable(const char* table, size_t length, const char* name,
+                       int32_t keepMissing, char** text);
+
+/* The largest table apply takes, in bytes, and the longest wait of
+ * ChanbaseToolApply for a pipe's data, in seconds. */
+enum {
+  CHANBASE_TOOL_MAX_TABLE = 64 * 1024 * 1024,
+  CHANBASE_TOOL_TABLE_WAIT = 10
+};
 
 #ifdef __cplusplus
 } /* extern "C" */
