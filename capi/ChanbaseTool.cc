@@ -26,6 +26,7 @@
 #include "ReceiverLists.h"
 #include "Reorder.h"
 #include "SaveEffects.h"
+#include "Table.h"
 #include "Text.h"
 #include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
@@ -138,9 +139,11 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 // Runs a tool step with its errors caught as text: the answer on success,
-// the error lines otherwise. No exception leaves it.
+// the error lines otherwise. No exception leaves it. An edit's answer on
+// success carries the notes the tool prints beside it (withNotes), a line
+// each behind the answer, since a host has no stderr to read them on.
 template <class Step>
-ChanbaseToolResult Run(char** out, Step step) {
+ChanbaseToolResult Run(char** out, Step step, bool withNotes = false) {
   std::string errors, answer;
   SetErrorSink(&errors);
   int rc;
@@ -156,6 +159,10 @@ ChanbaseToolResult Run(char** out, Step step) {
   SetErrorSink(nullptr);
   if (rc != kExitOk && errors.empty())
     errors = std::string(Tr("refused")) + '\n';
+  if (rc == kExitOk && withNotes && !errors.empty()) {
+    errors.pop_back();  // the last line's LF: an answer ends without one
+    answer += '\n' + errors;
+  }
   try {
     return Hand(rc, rc == kExitOk ? answer : errors, out);
   } catch (...) {
@@ -192,6 +199,13 @@ int BadArguments() {
 
 // The held database as an edit's target: no load, no save, the edit's line
 // into *line.
+// No person watches a host's call: a table from a pipe that sends no data
+// ends it after a bounded wait.
+struct TableWait {
+  TableWait() { SetTableWait(CHANBASE_TOOL_TABLE_WAIT); }
+  ~TableWait() { SetTableWait(0); }
+};
+
 EditTarget HeldTarget(std::string* line) {
   EditTarget target;
   target.file = HeldName();
@@ -219,9 +233,10 @@ Json DiffJson(const Database& before, const Database& after) {
 
 // An edit step of the tool, run on the held database.
 ChanbaseToolResult Edit(char** out, const EditStep& step) {
-  return Run(out, [&](std::string* answer) {
-    return RunEdit(HeldTarget(answer), step);
-  });
+  return Run(
+      out,
+      [&](std::string* answer) { return RunEdit(HeldTarget(answer), step); },
+      true);
 }
 
 }  // namespace
@@ -484,6 +499,14 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
   if (count == 0) return Edit(text, DeleteStep(args));
   const std::set<int32_t> keep(keepIds, keepIds + count);
   return Edit(text, [keep](Database& db, std::string* done) -> int {
+    // A keep ID that names no program is a mistake of the caller's, never
+    // a wish to keep nothing.
+    for (const int32_t id : keep)
+      if (db.ProgIndex(id) < 0) {
+        PrintError(
+            Tr("no program has ID {id}, which is to be kept", {{"id", id}}));
+        return static_cast<int>(kExitFailed);
+      }
     std::vector<int> gone;
     for (const std::vector<int>& group : DuplicateGroups(db)) {
       std::size_t kept = 0, marked = 0;
@@ -522,35 +545,65 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(
     const ChanbaseToolRecords* from, const int32_t* progIds, int32_t count,
     char** text) {
-  return Run(text, [&](std::string* answer) {
-    if (!ValidRecords(from) || count < 0 || (count > 0 && progIds == nullptr))
-      return BadArguments();
-    std::vector<std::string> ids;
-    for (int32_t i = 0; i < count; ++i) ids.push_back(std::to_string(progIds[i]));
-    const EditTarget target = HeldTarget(answer);
-    return RunCopyFrom(target, FromRecords(*from),
-                       OtherName(TrNoop("the other database")), ids);
-  });
+  return Run(
+      text,
+      [&](std::string* answer) {
+        if (!ValidRecords(from) || count < 0 ||
+            (count > 0 && progIds == nullptr))
+          return BadArguments();
+        std::vector<std::string> ids;
+        for (int32_t i = 0; i < count; ++i)
+          ids.push_back(std::to_string(progIds[i]));
+        const EditTarget target = HeldTarget(answer);
+        return RunCopyFrom(target, FromRecords(*from),
+                           OtherName(TrNoop("the other database")), ids);
+      },
+      true);
 }
 
 ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text) {
-  return Run(text, [&](std::string* answer) {
-    if (!ValidRecords(ref)) return BadArguments();
-    const EditTarget target = HeldTarget(answer);
-    return RunReorderLike(target, FromRecords(*ref),
-                          OtherName(TrNoop("the reference")));
-  });
+  return Run(
+      text,
+      [&](std::string* answer) {
+        if (!ValidRecords(ref)) return BadArguments();
+        const EditTarget target = HeldTarget(answer);
+        return RunReorderLike(target, FromRecords(*ref),
+                              OtherName(TrNoop("the reference")));
+      },
+      true);
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
                                                    int32_t keepMissing,
                                                    char** text) {
-  return Run(text, [&](std::string* answer) {
-    if (path == nullptr) return BadArguments();
-    const EditTarget target = HeldTarget(answer);
-    return RunApply(target, path, keepMissing != 0);
-  });
+  return Run(
+      text,
+      [&](std::string* answer) {
+        if (path == nullptr) return BadArguments();
+        const EditTarget target = HeldTarget(answer);
+        const TableWait bounded;
+        return RunApply(target, path, keepMissing != 0);
+      },
+      true);
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolApplyTable(const char* table,
+                                                        size_t length,
+                                                        const char* name,
+                                                        int32_t keepMissing,
+                                                        char** text) {
+  return Run(
+      text,
+      [&](std::string* answer) {
+        if (table == nullptr && length > 0) return BadArguments();
+        return RunApplyText(
+            HeldTarget(answer),
+            name != nullptr ? std::string(name) : std::string(Tr("the table")),
+            std::string(table != nullptr ? table : "", length),
+            keepMissing != 0);
+      },
+      true);
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolNameDatabases(const char* held,
@@ -767,6 +820,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApplySaved(const char* path,
     const int rc = SaveAndReload();
     if (rc != kExitOk) return rc;
     const EditTarget target = HeldTarget(answer);
+    const TableWait bounded;
     return RunApply(target, path, keepMissing != 0);
   });
 }
@@ -781,6 +835,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolPreviewApply(const char* path,
     const Database before = Held();
     std::string line;
     const EditTarget target = HeldTarget(&line);
+    const TableWait bounded;
     if ((rc = RunApply(target, path, keepMissing != 0)) != kExitOk) return rc;
     if ((rc = SaveAndReload()) != kExitOk) return rc;
     *answer = Dump(DiffJson(before, Held()));

@@ -40,11 +40,31 @@ std::unordered_map<int64_t, int> FirstIndexes(const Database& db) {
 
 }  // namespace
 
+namespace {
+int ApplyRows(const EditTarget& target, const std::string& tablePath,
+              const std::vector<CsvRow>& table, bool keepMissing);
+}  // namespace
+
 int RunApply(const EditTarget& target, const std::string& tablePath,
              bool keepMissing) {
   std::vector<CsvRow> table;
-  int rc = ReadTable(tablePath, &table);
+  const int rc = ReadTable(tablePath, &table);
   if (rc != kExitOk) return rc;
+  return ApplyRows(target, tablePath, table, keepMissing);
+}
+
+int RunApplyText(const EditTarget& target, const std::string& name,
+                 const std::string& text, bool keepMissing) {
+  std::vector<CsvRow> table;
+  const int rc = ParseTable(text, name, &table);
+  if (rc != kExitOk) return rc;
+  return ApplyRows(target, name, table, keepMissing);
+}
+
+namespace {
+
+int ApplyRows(const EditTarget& target, const std::string& tablePath,
+              const std::vector<CsvRow>& table, bool keepMissing) {
   if (table.empty()) {
     PrintError(
         Tr("{table}: the table is empty", {{"table", Shown(tablePath)}}));
@@ -222,7 +242,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
               {"line", otherLine},
               {"other", NameEncodingName(otherEncoding)},
               {"encoding", NameEncodingName(target.encoding)}}));
-    if (rows.empty() && !keepMissing)
+    if (rows.empty() && !keepMissing && !db.progs().empty())
       return refuse(header.line,
                     Tr("the table names no program, and apply would delete "
                        "them all"));
@@ -272,5 +292,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
     return kExitOk;
   });
 }
+
+}  // namespace
 
 }  // namespace chanbase_cli

@@ -262,7 +262,8 @@ std::size_t Report(const DiffWords& words, const std::vector<Rec>& ra,
                                            {"bytes", where}}),
                         of(j)});
     }
-    if (!stayed[j])
+    // A record outside the run that kept its index moved nowhere.
+    if (!stayed[j] && i != j)
       out->push_back({Tr(words.moved, {{"what", label(b) + Moved(i, a.NodeID, j,
                                                                  b.NodeID)}}),
                       of(j)});

@@ -64,7 +64,7 @@ bool ReadFileFacts(const std::string& path, FileFacts* facts,
   if (out.fileLength > std::numeric_limits<int32_t>::max()) {
     std::fclose(f);
     *error =
-        Tr("it is {n} bytes long, larger than the 2 GiB a channel "
+        Tr("it is {n} bytes long, 2 GiB or more, which no channel "
            "database can be",
            {{"n", out.fileLength}});
     return false;

@@ -1,5 +1,6 @@
 // The tool's platform shim for POSIX systems.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -9,10 +10,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Platform.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 namespace platform {
 
 const char kDirectorySeparators[] = "/";
@@ -39,7 +44,8 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
     return nullptr;
   }
   if (!S_ISREG(st.st_mode)) {
-    *why = S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file";
+    *why = S_ISDIR(st.st_mode) ? Tr("it is a directory")
+                               : Tr("not a regular file");
     close(fd);
     return nullptr;
   }
@@ -53,11 +59,52 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
   return f;
 }
 
+bool ReadWhole(const std::string& path, std::size_t limit, int waitSeconds,
+               std::string* text, std::string* why) {
+  // Opened without waiting for a writer: the waits are poll's. A FIFO that
+  // never had a writer reports nothing to poll, so it times out too.
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buf[65536];
+  text->clear();
+  bool ok = true;
+  while (text->size() <= limit) {
+    if (!regular) {
+      pollfd p{fd, POLLIN, 0};
+      const int ready = poll(&p, 1, waitSeconds > 0 ? waitSeconds * 1000 : -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        *why = Tr("nothing came from it for {n} seconds", {{"n", waitSeconds}});
+        ok = false;
+        break;
+      }
+    }
+    const ssize_t got = read(fd, buf, sizeof buf);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got < 0) {
+      *why = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    text->append(buf, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return ok;
+}
+
 std::string WhyNoRegularFile(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
   if (!S_ISREG(st.st_mode))
-    return S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file";
+    return S_ISDIR(st.st_mode) ? Tr("it is a directory")
+                               : Tr("not a regular file");
   return "";
 }
 
@@ -128,7 +175,7 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
     struct stat held;
     if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
       close(fd);
-      *why = "not a regular file";
+      *why = Tr("not a regular file");
       return LockOutcome::kRefused;
     }
     if (!created && flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -147,7 +194,7 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
     }
     close(fd);
   }
-  *why = "it keeps being replaced";
+  *why = Tr("it keeps being replaced");
   return LockOutcome::kRefused;
 }
 

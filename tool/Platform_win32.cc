@@ -10,8 +10,11 @@
 #include <system_error>
 
 #include "Platform.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 namespace platform {
 
 const char kDirectorySeparators[] = "/\\:";
@@ -28,7 +31,7 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
   if (f == nullptr) {
     const int err = errno;
     std::error_code ec;
-    *why = std::filesystem::is_directory(path, ec) ? "it is a directory"
+    *why = std::filesystem::is_directory(path, ec) ? Tr("it is a directory")
                                                    : std::strerror(err);
     return nullptr;
   }
@@ -39,7 +42,7 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
     return nullptr;
   }
   if ((st.st_mode & _S_IFMT) != _S_IFREG) {
-    *why = "not a regular file";
+    *why = Tr("not a regular file");
     std::fclose(f);
     return nullptr;
   }
@@ -47,10 +50,29 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
   return f;
 }
 
+bool ReadWhole(const std::string& path, std::size_t limit, int,
+               std::string* text, std::string* why) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  char buf[65536];
+  text->clear();
+  std::size_t got;
+  while (text->size() <= limit && (got = std::fread(buf, 1, sizeof buf, f)) > 0)
+    text->append(buf, got);
+  const bool ok = !std::ferror(f);
+  if (!ok) *why = Tr("a read failed");
+  std::fclose(f);
+  return ok;
+}
+
 std::string WhyNoRegularFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::strerror(ENOENT);
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "it is a directory";
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return Tr("it is a directory");
   return "";
 }
 
@@ -78,7 +100,7 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
           (info.dwFileAttributes &
            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         CloseHandle(h);
-        *why = "not a regular file";
+        *why = Tr("not a regular file");
         return LockOutcome::kRefused;
       }
       lock->handle = h;
@@ -89,7 +111,7 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
     const DWORD attributes = GetFileAttributesA(lockPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      *why = "not a regular file";
+      *why = Tr("not a regular file");
       return LockOutcome::kRefused;
     }
     // A lock file that its holder has just closed is refused for the moment
@@ -99,7 +121,7 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
       if (error == ERROR_ACCESS_DENIED) Sleep(10);
       continue;
     }
-    *why = "Windows error " + std::to_string(error);
+    *why = Tr("Windows error {code}", {{"code", error}});
     return LockOutcome::kRefused;
   }
 }

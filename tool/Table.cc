@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Console.h"
+#include "Platform.h"
 #include "Text.h"
 #include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
@@ -14,13 +15,21 @@ namespace chanbase_cli {
 using chanbase_i18n::Tr;
 
 namespace {
-
-// Far above the table of a full database, far below trouble.
-constexpr std::size_t kMaxTable = 64u << 20;
-
+int g_tableWait = 0;
 }  // namespace
 
+void SetTableWait(int seconds) { g_tableWait = seconds; }
+
 int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
+  if (g_tableWait > 0) {
+    std::string text, why;
+    if (!platform::ReadWhole(path, kMaxTable, g_tableWait, &text, &why)) {
+      PrintError(Tr("cannot read {file}: {reason}",
+                    {{"file", Shown(path)}, {"reason", why}}));
+      return kExitUnreadable;
+    }
+    return ParseTable(text, path, rows);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     PrintError(Tr("cannot read {file}: {reason}",
@@ -31,17 +40,23 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
   char buf[65536];
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
     text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxTable) {
-      PrintError(
-          Tr("cannot read {file}: larger than {size} MiB, no table of a "
-             "channel list",
-             {{"file", Shown(path)}, {"size", kMaxTable >> 20}}));
-      return kExitUnreadable;
-    }
+    if (text.size() > kMaxTable) break;  // ParseTable says so
   }
   if (in.bad()) {
     PrintError(
         Tr("cannot read {file}: a read failed", {{"file", Shown(path)}}));
+    return kExitUnreadable;
+  }
+  return ParseTable(text, path, rows);
+}
+
+int ParseTable(const std::string& text, const std::string& name,
+               std::vector<CsvRow>* rows) {
+  if (text.size() > kMaxTable) {
+    PrintError(
+        Tr("cannot read {file}: larger than {size} MiB, no table of a "
+           "channel list",
+           {{"file", Shown(name)}, {"size", kMaxTable >> 20}}));
     return kExitUnreadable;
   }
   // The export of a full list, with room for columns a spreadsheet adds.
@@ -51,7 +66,8 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
   limits.maxCells = 256;
   std::string error;
   if (!ParseCsv(text, limits, rows, &error)) {
-    PrintError(Shown(path) + ": " + error);
+    PrintError(
+        Tr("{table}: {reason}", {{"table", Shown(name)}, {"reason", error}}));
     return kExitFailed;
   }
   return kExitOk;
