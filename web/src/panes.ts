@@ -28,11 +28,13 @@ export class Panes {
   }
 
   renderFacts(name: string, f: FileFacts, r: Records): void {
+    const checksum = { checksum: `0x${f.storedChecksum.toString(16).toUpperCase().padStart(4, '0')}` };
+    const trailer = { trailer: f.trailer === '' ? t('none') : f.trailer.replace(/(..)(?=.)/g, '$1 ') };
     const rows: [string, string][] = [
       [tc('file fact', 'file'), name],
       [tc('file fact', 'length'), tn('{n} byte', '{n} bytes', f.length)],
-      [tc('file fact', 'checksum'), t(f.checksumMatches ? '{checksum}, matches' : '{checksum}, MISMATCH', { checksum: `0x${f.storedChecksum.toString(16).toUpperCase().padStart(4, '0')}` })],
-      [tc('file fact', 'layout'), t(f.longLayout ? 'long program layout (trailer {trailer})' : 'short program layout (trailer {trailer})', { trailer: f.trailer === '' ? t('none') : f.trailer.replace(/(..)(?=.)/g, '$1 ') })],
+      [tc('file fact', 'checksum'), f.checksumMatches ? t('{checksum}, matches', checksum) : t('{checksum}, MISMATCH', checksum)],
+      [tc('file fact', 'layout'), f.longLayout ? t('long program layout (trailer {trailer})', trailer) : t('short program layout (trailer {trailer})', trailer)],
       [tc('file fact', 'satellites'), tn('{n} used of {max}', '{n} used of {max}', r.sats.length, { max: 200 })],
       [tc('file fact', 'transponders'), tn('{n} used of {max}', '{n} used of {max}', r.tps.length, { max: 3000 })],
       [tc('file fact', 'programs'), tn('{n} used of {max}', '{n} used of {max}', r.progs.length, { max: 4000 })],
