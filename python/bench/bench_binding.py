@@ -18,6 +18,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 import chanbase  # noqa: E402
+from chanbase._records import (  # noqa: E402
+    PROG_CAPACITY, SAT_CAPACITY, TP_CAPACITY)
 
 
 def full_database(tool, folder):
@@ -27,14 +29,14 @@ def full_database(tool, folder):
     full = os.path.join(folder, "full.db")
     with chanbase.open(sample) as db:
         sat = db.satellites[0]
-        while len(db.satellites) < chanbase.SAT_CAPACITY:
+        while len(db.satellites) < SAT_CAPACITY:
             db.add(sat)
         tp = db.transponders[0]
-        while len(db.transponders) < chanbase.TP_CAPACITY:
+        while len(db.transponders) < TP_CAPACITY:
             db.add(tp)
         progs = db.programs
         n = 0
-        while len(db.programs) < chanbase.PROG_CAPACITY:
+        while len(db.programs) < PROG_CAPACITY:
             db.add(progs[n % len(progs)].replace(name=f"Program {n:04d}"))
             n += 1
         db.save(full)
@@ -80,7 +82,7 @@ def main():
         with chanbase.open(full) as db:
             progs = db.programs
             n = len(progs)
-            assert n == chanbase.PROG_CAPACITY, n
+            assert n == PROG_CAPACITY, n
 
             def rename(i):
                 db.rename(db.programs[i % n].node_id, f"R{i:05d}")
