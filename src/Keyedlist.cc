@@ -329,6 +329,12 @@ int32_t CKeyedList<T>::MoveSelectedNodesToPositionByID(int32_t id) {
 template <class T>
 int32_t CKeyedList<T>::MoveSelectedNodesToPositionByVisibleIndex(
     int32_t index) {
+  // In a packed list with exact tables the used node of visible index v
+  // stands at position v: the move takes it by its position, which it then
+  // need not look for.
+  if (TablesExact() && m_nFirstUnused >= m_nUsed && index >= 0 &&
+      index < m_nUsed)
+    return MoveSelectedNear(nullptr, index);
   return MoveSelectedNear(NodeOfVisible(index), index);
 }
 
