@@ -607,7 +607,8 @@ class Database:
                   programs: Iterable[Union[Program, int]]) -> str:
         """Adds programs of ``other`` (a ``Snapshot``, records or node IDs
         there) with the satellites and transponders they need that this
-        database lacks, as ``chanbase copy`` does; returns its line."""
+        database lacks, as ``chanbase copy`` does; returns its line and
+        notes."""
         ids = [p.node_id if isinstance(p, Program) else p for p in programs]
         self._lib()
         with _RecordsOf(other) as records:
