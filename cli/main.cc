@@ -18,6 +18,7 @@
 #include "Commands.h"
 #include "Options.h"
 #include "Text.h"
+#include "WindowsConsole.h"
 #include "chanbase/Chanbase.h"
 
 namespace {
@@ -85,6 +86,19 @@ int Run(int argc, char** argv);
 
 }  // namespace
 
+#ifdef _WIN32
+// The arguments as typed, in UTF-16 (the C runtime's char argv would hold
+// them in the ANSI code page, which has no byte for most characters), made
+// the tool's UTF-8 here once. The tool's manifest makes UTF-8 the process's
+// ANSI code page too, so that the paths among them open as typed.
+int wmain(int argc, wchar_t** wargv) {
+  std::vector<std::string> args = Utf8Arguments(argc, wargv);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  return CheckOutput(Run(argc, argv.data()));
+}
+#else
 int main(int argc, char** argv) {
 #ifdef SIGXFSZ
   // Under a file-size limit a write then fails with EFBIG, which the save
@@ -94,6 +108,7 @@ int main(int argc, char** argv) {
 #endif
   return CheckOutput(Run(argc, argv));
 }
+#endif
 
 namespace {
 
@@ -105,6 +120,7 @@ int Run(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
+  UseConsoleText();
   CLI::App app{
       "chanbase: inspect, check and edit the channel database file of a "
       "digital satellite receiver (satellites, transponders, programs)."};
