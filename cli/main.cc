@@ -13,11 +13,13 @@
 #include <io.h>
 #endif
 
-#include "Backup.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Console.h"
 #include "Options.h"
+#include "session/Backup.h"
 #include "Text.h"
+#include "Translate.h"
 #include "WindowsConsole.h"
 #include "chanbase/Chanbase.h"
 
@@ -96,6 +98,7 @@ int wmain(int argc, wchar_t** wargv) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
+  chanbase_i18n::SetLanguageFromEnvironment();
   return CheckOutput(Run(argc, argv.data()));
 }
 #else
@@ -106,6 +109,7 @@ int main(int argc, char** argv) {
   // the middle of it with its temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  chanbase_i18n::SetLanguageFromEnvironment();
   return CheckOutput(Run(argc, argv));
 }
 #endif

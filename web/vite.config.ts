@@ -14,6 +14,8 @@ import { defineConfig } from 'vitest/config';
 const here = fileURLToPath(new URL('.', import.meta.url));
 const moduleFile =
   process.env['CHANBASE_WEB_MODULE'] ?? `${here}../build-web/web/chanbase.mjs`;
+// The page's message catalogs, which the module's build writes beside it.
+const catalogsFile = moduleFile.replace(/[^/]*$/, 'catalogs.json');
 export const SINGLE_FILE = 'chanbase-editor.html';
 
 /**
@@ -107,7 +109,7 @@ export default defineConfig(({ mode }) => {
   return {
     root: here,
     base: './',
-    resolve: { alias: { 'chanbase-module': moduleFile } },
+    resolve: { alias: { 'chanbase-module': moduleFile, 'chanbase-catalogs': catalogsFile } },
     plugins: single ? [viteSingleFile({ removeViteModuleLoader: true }), policyByHashes()] : [installable()],
     build: {
       outDir: process.env['CHANBASE_WEB_OUT'] ?? `${here}../out/web`,

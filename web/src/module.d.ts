@@ -49,6 +49,8 @@ export interface ChanbaseModule {
   _ChanbaseWebExport(path: number, format: number): number;
   _ChanbaseWebSample(path: number, full: number): number;
   _ChanbaseWebTimeOps(dir: number): number;
+
+  _ChanbaseToolSetLanguage(language: number): number;
 }
 
 export type ChanbaseModuleFactory = (options?: object) => Promise<ChanbaseModule>;

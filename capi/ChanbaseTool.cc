@@ -11,17 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "Apply.h"
 #include "Check.h"
-#include "Commands.h"
 #include "Console.h"
+#include "Copy.h"
 #include "Diff.h"
-#include "EditSession.h"
 #include "EditSteps.h"
 #include "Export.h"
 #include "FileFacts.h"
 #include "Names.h"
+#include "Reorder.h"
 #include "SaveEffects.h"
+#include "session/EditSession.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
@@ -193,6 +196,12 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheckName(const char* name,
     PrintError(problem);
     return static_cast<int>(kExitFailed);
   });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolSetLanguage(const char* language) {
+  return language != nullptr && chanbase_i18n::SetLanguage(language)
+             ? CHANBASE_TOOL_OK
+             : CHANBASE_TOOL_FAILED;
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolExplain(int32_t operation,
