@@ -1,26 +1,20 @@
 // chanbase: inspect, check and edit a receiver's channel database file from
 // the command line, through the library's exports like any host.
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Console.h"
 #include "Options.h"
+#include "Platform.h"
 #include "session/Backup.h"
 #include "Text.h"
 #include "Translate.h"
-#include "WindowsConsole.h"
 #include "chanbase/Chanbase.h"
 
 namespace {
@@ -88,43 +82,20 @@ int Run(int argc, char** argv);
 
 }  // namespace
 
-#ifdef _WIN32
-// The arguments as typed, in UTF-16 (the C runtime's char argv would hold
-// them in the ANSI code page, which has no byte for most characters), made
-// the tool's UTF-8 here once. The tool's manifest makes UTF-8 the process's
-// ANSI code page too, so that the paths among them open as typed.
-int wmain(int argc, wchar_t** wargv) {
-  std::vector<std::string> args = Utf8Arguments(argc, wargv);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  chanbase_i18n::SetLanguageFromEnvironment();
-  return CheckOutput(Run(argc, argv.data()));
-}
-#else
 int main(int argc, char** argv) {
-#ifdef SIGXFSZ
-  // Under a file-size limit a write then fails with EFBIG, which the save
-  // reports and cleans up after, instead of the signal ending the tool in
-  // the middle of it with its temporary file left behind.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  platform::SetUpProcess();
   chanbase_i18n::SetLanguageFromEnvironment();
-  return CheckOutput(Run(argc, argv));
+  // The tool's text is UTF-8 on every system, its arguments too.
+  std::vector<std::string> args = platform::Arguments(argc, argv);
+  std::vector<char*> utf8;
+  for (std::string& a : args) utf8.push_back(&a[0]);
+  utf8.push_back(nullptr);
+  return CheckOutput(Run(static_cast<int>(args.size()), utf8.data()));
 }
-#endif
 
 namespace {
 
 int Run(int argc, char** argv) {
-#ifdef _WIN32
-  // Lines end in LF alone, as on Linux: an export redirected to a file, or
-  // output a script compares, is then the same bytes on either system. The
-  // console takes a bare LF as a new line too.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
-  UseConsoleText();
   CLI::App app{
       "chanbase: inspect, check and edit the channel database file of a "
       "digital satellite receiver (satellites, transponders, programs)."};

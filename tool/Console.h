@@ -1,6 +1,7 @@
-// What the tool says on its standard streams besides a command's own
-// output: its exit statuses, its error lines, and the check that the
-// output reached where it was sent.
+// The tool's standard error and exit status, besides a command's own
+// output: the exit statuses every workflow returns, the one way an error
+// line goes out (to stderr, or to the C API's caller), and the check that
+// stdout received all that was written to it.
 #ifndef CHANBASE_CLI_CONSOLE_H_
 #define CHANBASE_CLI_CONSOLE_H_
 
@@ -15,7 +16,8 @@ enum ExitStatus {
 };
 
 // One line on stderr, "chanbase: " in front. Every byte that could drive a
-// terminal goes out escaped, whatever the caller escaped already.
+// terminal goes out escaped, whatever the caller escaped already; the
+// characters of a shown name stay (TerminalSafe).
 void PrintError(const std::string& message);
 // Put in front of every error until cleared with "": where in a script the
 // tool stands.

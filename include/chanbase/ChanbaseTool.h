@@ -126,7 +126,8 @@ ChanbaseToolTypedName(const char* typed, int32_t encoding, const char* like,
                       size_t likeLength, char** text, size_t* length);
 
 /* Whether the bytes can be a program's name as they are (1 to 63 bytes, no
- * control character): OK with empty text, or FAILED with the reason. */
+ * zero byte; any other byte, a control byte too, is the name's): OK with
+ * empty text, or FAILED with the reason. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolCheckName(const char* name, size_t length, char** text);
 
