@@ -44,10 +44,6 @@ std::string Hex(const uint8_t* bytes, std::size_t length) {
   return out;
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string Hex16(unsigned v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);

@@ -4,6 +4,7 @@ import { Actions, actionTable } from './actions';
 import { Editor } from './editor';
 import { DiskFile } from './filehandle';
 import { chooseLanguage, onLanguageChange, setLanguage, storedLanguage, t } from './i18n';
+import { becomeInstallable } from './install';
 import { applyPageWords, languageSwitch } from './pagewords';
 import { loadChanbase } from './load';
 import { Session } from './session';
@@ -54,6 +55,7 @@ async function start(): Promise<void> {
   actions.update();
   document.querySelector<HTMLElement>('[data-action=saveAs]')!.hidden = !DiskFile.canSaveAs;
   dropToOpen(editor);
+  becomeInstallable((file, handle) => void editor.openFile(file, performance.now(), Promise.resolve(handle)));
   window.addEventListener('beforeunload', (e) => {
     if (session.isOpen && session.dirty) {
       e.preventDefault();
