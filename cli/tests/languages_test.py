@@ -27,8 +27,9 @@ for code in SHIPPED:
                      ({'LANGUAGE': f'xx:{code}', 'LANG': 'en_US.UTF-8'}, code),
                      ({'LANGUAGE': code, 'LANG': 'C.UTF-8'}, code)]
 
-# Commands whose standard output is for scripts; FILE is the sample, and
-# OUT a file the command writes, whose bytes are compared too.
+# Commands whose standard output, or the file OUT they write, is for
+# scripts; FILE is the sample. An edit's report on standard output is for
+# people.
 MACHINE = [
     ['export', 'FILE', '--format', 'json'],
     ['export', 'FILE', '--format', 'csv'],
@@ -77,7 +78,7 @@ def main():
             for c in MACHINE:
                 rc, out, err, saved = run(c, env, work)
                 want = english[tuple(c)]
-                if (rc, out, saved) != (want[0], want[1], want[3]):
+                if (rc, saved) != (want[0], want[3]) or ('OUT' not in c and out != want[1]):
                     faults.append(f'{shown}: chanbase {" ".join(c)}: other output, exit status or saved bytes than in English')
             spoken = False
             for c in PEOPLE:
