@@ -27,18 +27,17 @@
 #                     CHANBASE_REQUIRE_WEB=1)
 #   make bench-web    the editor's speed in headless Chromium, and the
 #                     library's in WebAssembly against the native build
-#   make deb          the Debian packages in out/: libchanbase1, libchanbase-dev,
-#                     libchanbase-tool1, chanbase (tool, man page, documents,
-#                     the editor in one file) and python3-chanbase; then
-#                     their test, lintian included
+#   make deb          the Debian packages in out/, by dpkg-buildpackage from
+#                     debian/: libchanbase1, libchanbase-tool1,
+#                     libchanbase-dev, chanbase (tool, man pages, documents,
+#                     the editor in one file and its menu entry) and
+#                     python3-chanbase; then their test, lintian included
 BUILD ?= build
 BUILD_WIN32 ?= build-win32
 BUILD_WIN64 ?= build-win64
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
 DEB_BUILD ?= build-deb
-# The editor in one file, which the chanbase package carries.
-DEB_EDITOR ?= out/web/chanbase-editor.html
 # Debian's python3 first, as the build's tests choose it: its packages
 # (pytest, setuptools, wheel) are the ones tools/deps.sh installs.
 DEBIAN_PYTHON := $(firstword $(wildcard /usr/bin/python3) python3)
@@ -135,14 +134,15 @@ reliability:
 	rm -rf $(STATS_DIR)
 	tools/reliability.sh "$(MAKE)" $(STATS_DIR)
 
-# The four Debian packages in out/, from a build of their own configured for
-# /usr with Debian's hardening flags (tools/deb.sh), then their test:
-# fields, contents, lintian, and each used from a scratch root (dpkg -x).
-deb: deps web-build
-	JOBS=$(JOBS) tools/deb.sh $(DEB_BUILD) out $(DEB_EDITOR)
-	tests/install/deb.sh out \
-	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(DEB_BUILD)/CMakeCache.txt) \
-	  cc $(DEBIAN_PYTHON) $(DEB_EDITOR)
+# The five Debian packages in out/, built by dpkg-buildpackage from the
+# source package debian/ in a copy of the tree (tools/deb.sh), then their
+# test: fields, contents, lintian on the .changes, and each used from a
+# scratch root (dpkg -x).
+DEB_VERSION = $(shell dpkg-parsechangelog -S Version)
+deb: deps web-deps
+	JOBS=$(JOBS) tools/deb.sh $(DEB_BUILD) out
+	tests/install/deb.sh out $(DEB_VERSION) cc $(DEBIAN_PYTHON) \
+	  $(DEB_BUILD)/chanbase-$(DEB_VERSION)/debian/editor/chanbase-editor.html
 
 # The Python package as a wheel in out/, by Debian's python3 (the one the
 # build's tests use), whichever python3 comes first on PATH.
@@ -184,4 +184,5 @@ bench-web: all web-deps
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SAN_BUILD) $(FUZZ_BUILD) \
 	       $(DEB_BUILD) $(SDK_DIR) out/$(SDK_NAME).zip out/*.deb \
+	       out/chanbase_*.changes out/chanbase_*.buildinfo \
 	       build-web out/web
