@@ -161,7 +161,7 @@ bench: all
 	  $$(readlink -f $(BUILD)/libchanbase.so)
 	$(BUILD)/cli/bench/chanbase_tool_bench
 	CHANBASE_LIBRARY=$(BUILD)/libchanbase.so.1 \
-	  CHANBASE_TOOL_LIBRARY=$(BUILD)/cli/api/libchanbase-tool.so.1 \
+	  CHANBASE_TOOL_LIBRARY=$(BUILD)/capi/libchanbase-tool.so.1 \
 	  /usr/bin/python3 python/bench/bench_binding.py $(BUILD)/cli/chanbase
 
 web-deps:

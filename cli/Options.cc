@@ -6,6 +6,12 @@ void AddFileArgument(CommandForm* form, std::string* file) {
   form->Argument("FILE", file, "database file");
 }
 
+std::shared_ptr<std::string> AddFile(CommandForm* form) {
+  auto file = std::make_shared<std::string>();
+  AddFileArgument(form, file.get());
+  return file;
+}
+
 void AddEncodingOption(CommandForm* form, NameEncoding* encoding) {
   form->Encoding(encoding,
                  std::string("how names read as text: ") + kNameEncodings +

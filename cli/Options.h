@@ -4,16 +4,20 @@
 #ifndef CHANBASE_CLI_OPTIONS_H_
 #define CHANBASE_CLI_OPTIONS_H_
 
+#include <memory>
 #include <string>
 
 #include "CommandForm.h"
-#include "EditSession.h"
 #include "Names.h"
+#include "session/EditSession.h"
 
 namespace chanbase_cli {
 
 // FILE, the database file a command that only reads takes.
 void AddFileArgument(CommandForm* form, std::string* file);
+// The same bound to a string of its own, for a command whose only argument
+// it is.
+std::shared_ptr<std::string> AddFile(CommandForm* form);
 
 // --encoding ENC: how names are shown and typed names read.
 void AddEncodingOption(CommandForm* form, NameEncoding* encoding);

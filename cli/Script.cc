@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "EditSteps.h"
 #include "Options.h"
+#include "Script.h"
 #include "Text.h"
 #include "Verbs.h"
 

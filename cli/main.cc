@@ -13,10 +13,11 @@
 #include <io.h>
 #endif
 
-#include "Backup.h"
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Console.h"
 #include "Options.h"
+#include "session/Backup.h"
 #include "Text.h"
 #include "chanbase/Chanbase.h"
 

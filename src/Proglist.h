@@ -58,7 +58,7 @@ class ProgNumberIDs {
   int32_t m_nNextFree;         // next candidate for slots without a number
 };
 
-// Program records are written in two passes, ServiceType 1 then 2, numbered
+// Program records are written in two passes, TV then radio, numbered
 // across both by their slot; other service types are not written.
 struct ProgTraits : RecordFields<ProgNodeParam> {
   static constexpr format::RegionLayout kRegion = format::kProgRegion;
@@ -68,7 +68,8 @@ struct ProgTraits : RecordFields<ProgNodeParam> {
   using LoadIDRule = ProgNumberIDs;
   static constexpr int32_t kWritePasses = 2;
   static bool WrittenInPass(const uint8_t* rec, int32_t pass) {
-    return rec[offsetof(ProgNodeParam, ServiceType)] == pass + 1;
+    return rec[offsetof(ProgNodeParam, ServiceType)] ==
+           (pass == 0 ? CHANBASE_SERVICE_TV : CHANBASE_SERVICE_RADIO);
   }
   static void PatchSlot(uint8_t* slot, int32_t k) {
     ChanbaseStoreLE16(slot + offsetof(ProgNodeParam, ProgNumber),

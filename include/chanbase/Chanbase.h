@@ -117,6 +117,12 @@ typedef struct TPNodeParam {
   int32_t NodeID;       /* 40 */
 } TPNodeParam;
 
+/* The service types a save keeps, DVB's, in the order it writes them: every
+ * TV program, then every radio program. A program of any other type stays
+ * in memory and is left out of the saved file. */
+#define CHANBASE_SERVICE_TV 1
+#define CHANBASE_SERVICE_RADIO 2
+
 /* Program slots come in two layouts, told apart by the file's first trailer
  * byte; they differ only from offset 88 on, inside Opaque82, which the
  * library copies verbatim either way. */
@@ -130,7 +136,8 @@ typedef struct ProgNodeParam {
   uint8_t Opaque71[1];                /* 71 */
   uint16_t TPNodeID;                  /* 72: NodeID of the transponder */
   uint8_t Opaque74[6];                /* 74 */
-  uint8_t ServiceType;                /* 80: only kinds 1 and 2 are saved */
+  uint8_t ServiceType;                /* 80: only CHANBASE_SERVICE_TV and
+                                         CHANBASE_SERVICE_RADIO are saved */
   uint8_t ProgFlags;                  /* 81: bit 6 is a sort key */
   uint8_t Opaque82[82];               /* 82 */
   uint8_t Used;                       /* 164 */

@@ -5,7 +5,7 @@ from __future__ import annotations
 
 import ctypes
 import os
-from typing import Mapping, Optional
+from typing import Any, Mapping, Optional, Tuple
 
 from ._errors import Error
 
@@ -77,7 +77,7 @@ class LibraryError(Error):
     library; the message says where the binding looked."""
 
 
-def _open(path: str, prototypes: Mapping[str, tuple] = _PROTOTYPES
+def _open(path: str, prototypes: Mapping[str, Tuple[Any, ...]] = _PROTOTYPES
           ) -> ctypes.CDLL:
     """The library at path (a file, or a name for the system's loader) with
     its exports declared; OSError when the loader cannot load it."""
@@ -95,7 +95,8 @@ def _open(path: str, prototypes: Mapping[str, tuple] = _PROTOTYPES
     return lib
 
 
-def _open_chosen(path: str, label: str, prototypes: Mapping[str, tuple],
+def _open_chosen(path: str, label: str,
+                 prototypes: Mapping[str, Tuple[Any, ...]],
                  what: str) -> ctypes.CDLL:
     # A library named on purpose, or found beside the package, is never
     # swapped for another one when it fails to load.
@@ -105,7 +106,8 @@ def _open_chosen(path: str, label: str, prototypes: Mapping[str, tuple],
         raise LibraryError(f"cannot load the {what} {label}: {e}") from None
 
 
-def _find(env_var: str, names: tuple, prototypes: Mapping[str, tuple],
+def _find(env_var: str, names: Tuple[str, ...],
+          prototypes: Mapping[str, Tuple[Any, ...]],
           what: str, environ: Optional[Mapping[str, str]], package_dir: str,
           system_name: str) -> ctypes.CDLL:
     environ = os.environ if environ is None else environ

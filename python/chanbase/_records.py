@@ -7,7 +7,8 @@ from __future__ import annotations
 
 import enum
 import struct
-from typing import Any, ClassVar, Dict, Iterable, Tuple, TypeVar, Union
+from typing import (Any, ClassVar, Dict, Iterable, List, Tuple, TypeVar,
+                    Union)
 
 from . import _tool
 
@@ -117,7 +118,8 @@ class _Record:
 
     def _get(self, field: str) -> int:
         offset, fmt = self._FIELDS[field]
-        return struct.unpack_from(fmt, self._raw, offset)[0]
+        value: int = struct.unpack_from(fmt, self._raw, offset)[0]
+        return value
 
     def replace(self: _R, **fields: Any) -> _R:
         """Returns a copy with the named fields changed, every other byte as
@@ -127,7 +129,7 @@ class _Record:
         raw = bytearray(self._raw)
         for field, value in fields.items():
             if field == "name" and isinstance(self, Program):
-                data = name_bytes(value, self.name)  # type: ignore[attr-defined]
+                data = name_bytes(value, self.name)
                 raw[:len(data) + 1] = data + b"\0"
                 continue
             if field not in self._FIELDS:
@@ -145,12 +147,13 @@ class _Record:
     def __eq__(self, other: object) -> bool:
         if type(other) is not type(self):
             return NotImplemented
-        return self._raw == other._raw  # type: ignore[attr-defined]
+        same: bool = self._raw == other._raw  # type: ignore[attr-defined]
+        return same
 
     def __hash__(self) -> int:
         return hash((type(self), self._raw))
 
-    def _shown(self) -> list:
+    def _shown(self) -> List[str]:
         return [f"node_id={self.node_id}"]
 
     def __repr__(self) -> str:
@@ -183,7 +186,7 @@ class Transponder(_Record):
         """Node ID of the satellite the transponder belongs to."""
         return self._get("sat_id")
 
-    def _shown(self):
+    def _shown(self) -> List[str]:
         return super()._shown() + [f"sat_id={self.sat_id}"]
 
 
@@ -251,7 +254,7 @@ class Program(_Record):
         """The flag byte; bit 6 (0x40) is a sort key."""
         return self._get("flags")
 
-    def _shown(self):
+    def _shown(self) -> List[str]:
         return super()._shown() + [
             f"name={self.name!r}", f"sat_id={self.sat_id}",
             f"tp_id={self.tp_id}", f"service_type={self.service_type}"]

@@ -10,7 +10,7 @@ from __future__ import annotations
 
 import ctypes
 import threading
-from typing import Optional, Tuple
+from typing import Any, Optional, Tuple
 
 from . import _library
 from ._errors import Error
@@ -63,7 +63,7 @@ def _take(t: ctypes.CDLL, out: ctypes.c_void_p, length: Optional[int] = None
         t.ChanbaseToolFree(out)
 
 
-def call(name: str, *args) -> Tuple[int, str]:
+def call(name: str, *args: Any) -> Tuple[int, str]:
     """Calls a function of the tool library that answers in text; returns
     its result code and the text (the answer, or the reason)."""
     with LOCK:
@@ -73,7 +73,8 @@ def call(name: str, *args) -> Tuple[int, str]:
         return rc, _take(t, out).decode("utf-8", "backslashreplace")
 
 
-def answer(name: str, *args, error: type = Error, what: str = "") -> str:
+def answer(name: str, *args: Any, error: type = Error, what: str = ""
+           ) -> str:
     """The text of a call that succeeded; raises ``error`` with the tool's
     reason otherwise."""
     rc, text = call(name, *args)

@@ -16,6 +16,7 @@ import pytest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 import chanbase  # noqa: E402
+from chanbase import _database  # noqa: E402
 
 # Where the file format puts the slots of each region, and how the tool's
 # JSON export and the records meet; the fixture below writes files by it.
@@ -95,7 +96,7 @@ def scrambled(tmp_path, sample):
 @pytest.fixture(autouse=True)
 def no_database_left_open():
     yield
-    db = chanbase._open_database()
+    db = _database._open_database()
     if db is not None:
         db.close()
         pytest.fail(f"the test left {db.path} open")

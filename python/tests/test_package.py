@@ -1,5 +1,6 @@
 """Where the binding finds the library, what it says when it cannot, the
-wheel built offline, and a docstring on everything public."""
+wheel built offline, a docstring on everything public, and the package's
+types as mypy --strict checks them."""
 
 import inspect
 import os
@@ -213,3 +214,15 @@ def test_import_star_keeps_the_builtin_open_and_hints_are_there():
                       chanbase.Encoding):
         assert issubclass(enum_type, int)
     assert chanbase.ServiceType.TV == 1 and chanbase.SortKey.NAME == 1
+
+
+def test_mypy_strict_finds_nothing(tmp_path):
+    if subprocess.run([sys.executable, "-c", "import mypy"],
+                      capture_output=True).returncode != 0:
+        pytest.fail(f"{sys.executable} has no mypy (tools/deps.sh pkg "
+                    "installs python3-mypy)")
+    done = subprocess.run(
+        [sys.executable, "-m", "mypy", "--strict", "--cache-dir",
+         str(tmp_path / "mypy"), os.path.join(PYTHON_DIR, "chanbase")],
+        capture_output=True, text=True)
+    assert done.returncode == 0, done.stdout + done.stderr

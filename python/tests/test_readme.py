@@ -7,6 +7,7 @@ import os
 import shlex
 
 import chanbase
+from chanbase import _database
 from conftest import run_tool
 
 README = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "python.md")
@@ -48,4 +49,4 @@ def test_the_readme_python_session_works(tmp_path, monkeypatch):
     finally:
         chanbase.set_encoding(chanbase.Encoding.BYTES)
     assert result.failed == 0
-    assert chanbase._open_database() is None
+    assert _database._open_database() is None

@@ -12,7 +12,7 @@ import textwrap
 import pytest
 
 import chanbase
-from chanbase import _tool
+from chanbase import _database, _tool
 from conftest import HEADER, REGIONS, run_tool, used_slots
 
 
@@ -20,8 +20,8 @@ def fresh(db):
     """Every record read again from the library, bypassing what the
     binding keeps."""
     lib = _tool.lib()
-    return tuple(tuple(chanbase._records(lib, cls, cap))
-                 for cls, cap in chanbase._KINDS)
+    return tuple(tuple(_database._records(lib, cls, cap))
+                 for cls, cap in _database._KINDS)
 
 
 def held(db):

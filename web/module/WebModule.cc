@@ -21,15 +21,15 @@
 #include <vector>
 
 #include "Check.h"
-#include "Commands.h"
-#include "DeleteCascade.h"
 #include "Database.h"
 #include "DbImage.h"
+#include "DeleteCascade.h"
 #include "Export.h"
 #include "FileFacts.h"
 #include "FullSample.h"
 #include "Names.h"
 #include "OpsTimer.h"
+#include "Sample.h"
 #include "SaveEffects.h"
 #include "Text.h"
 #include "chanbase/Chanbase.h"

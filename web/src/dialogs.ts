@@ -1,11 +1,6 @@
 // The page's dialogs: a question with its answers, and a record's bytes.
 import type { RecordLayout } from './chanbase';
-
-function el<T extends HTMLElement>(id: string): T {
-  const e = document.getElementById(id);
-  if (e === null) throw new Error(`#${id} is missing`);
-  return e as T;
-}
+import { el } from './dom';
 
 export interface Answer<T extends string> {
   readonly value: T;

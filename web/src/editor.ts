@@ -13,12 +13,7 @@ import { Session, type Edit } from './session';
 import { afterPaint, timed } from './timing';
 import { LIST_TITLES, Places, SORT_NAMES, count, plural, shownName, whyNotSaved } from './words';
 import { Workflows } from './workflows/panel';
-
-function el<T extends HTMLElement = HTMLElement>(id: string): T {
-  const e = document.getElementById(id);
-  if (e === null) throw new Error(`#${id} is missing`);
-  return e as T;
-}
+import { el } from './dom';
 
 function download(bytes: Uint8Array | string, name: string, type: string): void {
   const blob = new Blob([bytes as BlobPart], { type });
@@ -76,16 +71,18 @@ export class Editor {
   readonly workflows: Workflows;
 
   constructor(readonly session: Session) {
-    this.view = new ListView(el('list'), el('rows'), el('list-head'), el('drop-line'), {
-      numberOf: (p) => (this.listPos.get(p.id) ?? 0) + 1,
+    const elements = { list: el('list'), body: el('rows'), head: el('list-head'), dropLine: el('drop-line'), rowId: 'prog-' };
+    this.view = new ListView(elements, {
       describe: (p) => this.describe(p),
       selectionChanged: () => this.controls(),
-      dropped: (gap) => this.moveToViewGap(gap, this.view.selected.size === 1 ? 'where it was dropped' : 'where they were dropped'),
-      droppedFrom: (data, gap) => this.workflows.droppedFrom(data, mixedGap(this.lists[this.listName], this.listGapOfView(gap), this.session.records.progs.length)),
-      renamed: (p, text) => this.rename(p, text),
-      saveAfterRename: () => void this.saveNow(),
       emptyText: () => this.emptyText(),
       prefixed: (text) => this.session.library.search(text, true),
+      edits: {
+        dropped: (gap) => this.moveToViewGap(gap, this.view.selected.size === 1 ? 'where it was dropped' : 'where they were dropped'),
+        droppedFrom: (data, gap) => this.workflows.droppedFrom(data, mixedGap(this.lists[this.listName], this.listGapOfView(gap), this.session.records.progs.length)),
+        renamed: (p, text) => this.rename(p, text),
+        saveAfterRename: () => void this.saveNow(),
+      },
     });
     this.setColumns();
     this.bind();

@@ -1,13 +1,17 @@
-// The program list on screen: a virtual list (only the rows in view are in
-// the page), the selection by mouse and keys, dragging rows, type-ahead and
-// renaming in place. It knows rows and gaps between them; what a drop or a
-// rename does to the database is the editor's.
-import { Virtualizer, elementScroll, observeElementOffset, observeElementRect } from '@tanstack/virtual-core';
+// The program list on screen, for both panes: a virtual list (only the rows
+// in view are in the page), the selection by mouse and keys, type-ahead,
+// and in the editable list dragging rows and renaming in place. It knows
+// rows and gaps between them; what a drop or a rename does to the database
+// is the editor's. A read-only list (the other file's) has the same rows,
+// selection and keys; its rows are dragged out as a copy.
 import type { Prog } from './chanbase';
 import { TypeAhead } from './narrow';
 import { shownName } from './words';
 
+/** Every row's height in pixels, as the style sheet's --row has it. */
 export const ROW = 26;
+/** Rows kept in the page beyond each end of the window, so that a short scroll shows rows at once. */
+const OVERSCAN = 6;
 /** The drag type of rows of another list (the second pane's), which a drop copies. */
 export const FOREIGN_TYPE = 'application/x-chanbase-copy';
 
@@ -17,12 +21,8 @@ export interface Column {
   text(p: Prog): string;
 }
 
-export interface ListViewHost {
-  /** The 1-based number a program has in the list shown. */
-  numberOf(p: Prog): number;
-  /** What a screen reader says for the row. */
-  describe(p: Prog): string;
-  selectionChanged(): void;
+/** What only the editable list does. */
+export interface ListEdits {
   /** The selection dropped in the gap before row gap of the rows (0 to rows.length). */
   dropped(gap: number): void;
   /** A typed name: null when taken, else why it is refused. */
@@ -30,11 +30,33 @@ export interface ListViewHost {
   /** Ctrl+S in the rename box: the name taken first, then the save. */
   saveAfterRename(): void;
   /** Rows of another list dropped in the gap before row gap: what its drag carried. */
-  droppedFrom?(data: string, gap: number): void;
+  droppedFrom(data: string, gap: number): void;
+}
+
+export interface ListViewHost {
+  /** What a screen reader says for the row. */
+  describe(p: Prog): string;
+  selectionChanged(): void;
   /** Says what the list is when it has no rows. */
   emptyText(): string;
   /** Visible indexes of the names that start with text, folded as the search folds. */
   prefixed(text: string): ReadonlySet<number>;
+  /** The editable list's edits; without them the list is read-only. */
+  readonly edits?: ListEdits;
+  /** A read-only list's rows dragged out: what the drag carries. */
+  draggedOut?(rows: readonly Prog[], data: DataTransfer): void;
+}
+
+export interface ListElements {
+  /** The scrolling box, with the listbox role and the focus. */
+  readonly list: HTMLElement;
+  /** The rows' box inside it, as high as all rows. */
+  readonly body: HTMLElement;
+  readonly head: HTMLElement;
+  /** The line a drag shows where the rows would land, inside list. */
+  readonly dropLine: HTMLElement;
+  /** Prefix of the rows' element IDs, so that two lists' rows never share one. */
+  readonly rowId: string;
 }
 
 type Mods = { shiftKey: boolean; ctrlKey: boolean; metaKey: boolean };
@@ -52,30 +74,57 @@ export class ListView {
   private dragging = false;
   private columns: readonly Column[] = [];
   private readonly typeahead = new TypeAhead();
-  private readonly virtualizer: Virtualizer<HTMLElement, HTMLElement>;
+  // The window is worked out from these two and the fixed row height, never
+  // from the layout: a refresh that read the layout would make the browser
+  // lay the page out twice before the frame. The scroll events and the
+  // resize observer keep them as the browser has them.
+  private top = 0;
+  private height = 0;
+  private shown: [number, number] = [0, 0];
+  private readonly list: HTMLElement;
+  private readonly body: HTMLElement;
+  private readonly head: HTMLElement;
+  private readonly dropLine: HTMLElement;
+  private readonly rowId: string;
 
-  constructor(
-    private readonly list: HTMLElement,
-    private readonly body: HTMLElement,
-    private readonly head: HTMLElement,
-    private readonly dropLine: HTMLElement,
-    private readonly host: ListViewHost,
-  ) {
-    this.virtualizer = new Virtualizer<HTMLElement, HTMLElement>({
-      count: 0,
-      getScrollElement: () => list,
-      estimateSize: () => ROW,
-      overscan: 6,
-      scrollToFn: elementScroll,
-      observeElementRect,
-      observeElementOffset,
-      onChange: () => this.render(),
-    });
-    this.virtualizer._didMount();
-    this.virtualizer._willUpdate();
+  constructor(elements: ListElements, private readonly host: ListViewHost) {
+    ({ list: this.list, body: this.body, head: this.head, dropLine: this.dropLine, rowId: this.rowId } = elements);
+    const list = this.list;
+    list.addEventListener('scroll', () => {
+      this.top = list.scrollTop;
+      const [first, last] = this.window();
+      if (first !== this.shown[0] || last !== this.shown[1]) this.render();
+    }, { passive: true });
+    new ResizeObserver((entries) => {
+      const h = entries[entries.length - 1]?.contentRect.height ?? 0;
+      if (h === this.height) return;
+      this.height = h;
+      this.render();
+    }).observe(list);
     this.bindMouse();
     this.bindDrag();
     list.addEventListener('keydown', (e) => this.key(e));
+  }
+
+  private get readOnly(): boolean {
+    return this.host.edits === undefined;
+  }
+
+  /** The rows in the page, first to one past the last: those in view and OVERSCAN beyond. */
+  private window(): [number, number] {
+    const n = this.rows.length;
+    // Until the list has been laid out once its height is unknown: the
+    // window's is the most it can be.
+    const height = this.height > 0 ? this.height : window.innerHeight;
+    // Rows taken away leave the scroll beyond the end until the browser clamps it.
+    const top = Math.max(0, Math.min(this.top, n * ROW - height));
+    return [Math.max(0, Math.floor(top / ROW) - OVERSCAN), Math.min(n, Math.ceil((top + height) / ROW) + OVERSCAN)];
+  }
+
+  private scrollTo(top: number): void {
+    if (top === this.top) return;
+    this.top = top;
+    this.list.scrollTop = top;
   }
 
   setColumns(columns: readonly Column[]): void {
@@ -99,8 +148,6 @@ export class ListView {
     if (this.active !== null && !this.pos.has(this.active)) this.active = rows[0]?.id ?? null;
     if (this.active === null) this.active = rows[0]?.id ?? null;
     if (this.renaming !== null && !this.pos.has(this.renaming)) this.renaming = null;
-    this.virtualizer.setOptions({ ...this.virtualizer.options, count: rows.length });
-    this.virtualizer._willUpdate();
     this.render();
   }
 
@@ -140,18 +187,26 @@ export class ListView {
     this.host.selectionChanged();
   }
 
+  /** Scrolls as little as shows the active row whole. */
   scrollToActive(): void {
     if (this.active === null) return;
     const at = this.pos.get(this.active);
-    if (at !== undefined) this.virtualizer.scrollToIndex(at, { align: 'auto' });
+    if (at === undefined) return;
+    const height = this.height > 0 ? this.height : ROW;
+    if (at * ROW < this.top) this.scrollTo(at * ROW);
+    else if ((at + 1) * ROW > this.top + height) this.scrollTo((at + 1) * ROW - height);
+    else return;
+    this.render();
   }
 
   scrollToTop(): void {
-    this.virtualizer.scrollToOffset(0);
+    if (this.top === 0) return;
+    this.scrollTo(0);
+    this.render();
   }
 
   startRename(): void {
-    if (this.active === null || !this.pos.has(this.active)) return;
+    if (this.readOnly || this.active === null || !this.pos.has(this.active)) return;
     const p = this.rows[this.pos.get(this.active)!]!;
     this.renaming = p.id;
     this.renameText = p.name;
@@ -165,25 +220,24 @@ export class ListView {
   }
 
   render(): void {
-    const items = this.virtualizer.getVirtualItems();
-    this.body.style.height = `${this.virtualizer.getTotalSize()}px`;
+    const [first, last] = (this.shown = this.window());
+    this.body.style.height = `${this.rows.length * ROW}px`;
     const frag = document.createDocumentFragment();
-    for (const item of items) {
-      const p = this.rows[item.index];
-      if (p === undefined) continue;
+    for (let i = first; i < last; i++) {
+      const p = this.rows[i]!;
       const row = document.createElement('div');
       row.className = 'row';
-      row.id = `prog-${p.id}`;
+      row.id = this.rowId + p.id;
       row.setAttribute('role', 'option');
       row.setAttribute('aria-selected', String(this.selected.has(p.id)));
-      row.setAttribute('aria-posinset', String(item.index + 1));
+      row.setAttribute('aria-posinset', String(i + 1));
       row.setAttribute('aria-setsize', String(this.rows.length));
       row.setAttribute('aria-label', this.host.describe(p));
-      row.dataset['pos'] = String(item.index);
+      row.dataset['pos'] = String(i);
       row.draggable = this.renaming === null;
       if (p.id === this.active) row.classList.add('active');
       if (this.dragging && this.selected.has(p.id)) row.classList.add('dragging');
-      row.style.transform = `translateY(${item.start}px)`;
+      row.style.transform = `translateY(${i * ROW}px)`;
       for (const col of this.columns) {
         const c = document.createElement('span');
         c.className = col.cls;
@@ -218,12 +272,13 @@ export class ListView {
   }
 
   private renameBox(p: Prog): HTMLElement[] {
+    const edits = this.host.edits!;
     const input = document.createElement('input');
     input.value = this.renameText;
     input.setAttribute('aria-label', `New name for ${shownName(p)}`);
     input.addEventListener('input', () => (this.renameText = input.value));
     const take = (): boolean => {
-      const problem = this.host.renamed(p, input.value);
+      const problem = edits.renamed(p, input.value);
       if (problem !== null) {
         // The typed text stays, and the reason beside it.
         this.renameText = input.value;
@@ -241,7 +296,7 @@ export class ListView {
       e.stopPropagation();
       if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 's') {
         e.preventDefault();
-        if (take()) this.host.saveAfterRename();
+        if (take()) edits.saveAfterRename();
         return;
       }
       // Tab takes the name as Enter does, and keeps the keys in the list.
@@ -273,8 +328,8 @@ export class ListView {
   }
 
   private markActive(): void {
-    if (this.active !== null && document.getElementById(`prog-${this.active}`))
-      this.list.setAttribute('aria-activedescendant', `prog-${this.active}`);
+    if (this.active !== null && document.getElementById(this.rowId + this.active))
+      this.list.setAttribute('aria-activedescendant', this.rowId + this.active);
     else this.list.removeAttribute('aria-activedescendant');
   }
 
@@ -354,6 +409,7 @@ export class ListView {
       this.host.selectionChanged();
     });
     this.body.addEventListener('dblclick', (e) => {
+      if (this.readOnly) return;
       if ((e.target as HTMLElement).closest('.c-name') !== null) this.startRename();
     });
   }
@@ -361,7 +417,7 @@ export class ListView {
   private key(e: KeyboardEvent): void {
     if (this.renaming !== null || e.altKey || e.target !== this.list) return;
     const at = this.active !== null ? (this.pos.get(this.active) ?? 0) : 0;
-    const page = Math.max(1, Math.floor(this.list.clientHeight / ROW) - 1);
+    const page = Math.max(1, Math.floor(this.height / ROW) - 1);
     const ctrl = e.ctrlKey || e.metaKey;
     let handled = true;
     if (e.key === 'ArrowDown') this.setActive(at + 1, e);
@@ -412,16 +468,23 @@ export class ListView {
       if (p === undefined || e.dataTransfer === null) return;
       if (!this.selected.has(p.id)) this.selectOnly(p.id);
       this.active = p.id;
-      e.dataTransfer.setData(DRAG_TYPE, String(this.selected.size));
-      e.dataTransfer.setData('text/plain', `${this.selected.size} programs`);
-      e.dataTransfer.effectAllowed = 'move';
-      this.dragging = true;
+      if (this.readOnly) {
+        this.host.draggedOut?.(this.selection(), e.dataTransfer);
+        e.dataTransfer.effectAllowed = 'copy';
+      } else {
+        e.dataTransfer.setData(DRAG_TYPE, String(this.selected.size));
+        e.dataTransfer.setData('text/plain', `${this.selected.size} programs`);
+        e.dataTransfer.effectAllowed = 'move';
+        this.dragging = true;
+      }
       this.markRows();
       this.host.selectionChanged();
     });
+    const edits = this.host.edits;
+    if (edits === undefined) return;
     this.list.addEventListener('dragover', (e) => {
       const types = e.dataTransfer?.types ?? [];
-      const from = types.includes(FOREIGN_TYPE) && this.host.droppedFrom !== undefined;
+      const from = types.includes(FOREIGN_TYPE);
       if (!types.includes(DRAG_TYPE) && !from) return;
       e.preventDefault();
       e.dataTransfer!.dropEffect = from ? 'copy' : 'move';
@@ -431,12 +494,12 @@ export class ListView {
       if (!this.list.contains(e.relatedTarget as Node | null)) this.showDropLine(null);
     });
     this.list.addEventListener('drop', (e) => {
-      if (e.dataTransfer?.types.includes(FOREIGN_TYPE) && this.host.droppedFrom !== undefined) {
+      if (e.dataTransfer?.types.includes(FOREIGN_TYPE)) {
         e.preventDefault();
         e.stopPropagation();
         const gap = this.dragGap ?? this.gapAt(e.clientY);
         this.showDropLine(null);
-        this.host.droppedFrom(e.dataTransfer.getData(FOREIGN_TYPE), gap);
+        edits.droppedFrom(e.dataTransfer.getData(FOREIGN_TYPE), gap);
         return;
       }
       if (!e.dataTransfer?.types.includes(DRAG_TYPE)) return;
@@ -445,7 +508,7 @@ export class ListView {
       const gap = this.dragGap ?? this.gapAt(e.clientY);
       this.showDropLine(null);
       this.dragging = false;
-      this.host.dropped(gap);
+      edits.dropped(gap);
     });
     // dragend fires on the row the drag started from, which scrolling may
     // have taken out of the page; then the next press ends the dimming.

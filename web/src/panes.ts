@@ -5,12 +5,7 @@ import type { FileFacts, Records } from './chanbase';
 import type { Step } from './session';
 import { satOptions, tpOptions } from './narrow';
 import { Places, plural } from './words';
-
-function el<T extends HTMLElement = HTMLElement>(id: string): T {
-  const e = document.getElementById(id);
-  if (e === null) throw new Error(`#${id} is missing`);
-  return e as T;
-}
+import { el } from './dom';
 
 export class Panes {
   readonly satList = el<HTMLSelectElement>('sat-list');

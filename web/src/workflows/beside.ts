@@ -1,15 +1,15 @@
 // The second pane: another database opened beside the first, read-only, on
 // a module instance of its own (the library holds one database per
-// instance). Its TV and Radio lists are browsed, searched, filtered and
-// selected by the first list's rules; its programs go to the first pane by "Copy to my list" or by a drag.
-import { Chanbase, type Prog, type Records } from '../chanbase';
+// instance). Its TV and Radio lists are the first list's view, read-only,
+// browsed, searched, filtered and selected by the same rules; its programs
+// go to the first pane by "Copy to my list" or by a drag.
+import { Chanbase, type Records } from '../chanbase';
+import { make } from '../dom';
 import { receiverLists, type ReceiverLists } from '../lists';
-import { FOREIGN_TYPE } from '../listview';
+import { FOREIGN_TYPE, ListView } from '../listview';
 import { loadChanbase } from '../load';
-import { filtered, nextMatch, satOptions, tpOptions, TypeAhead } from '../narrow';
+import { filtered, nextMatch, satOptions, tpOptions } from '../narrow';
 import { Places, count, plural, shownName } from '../words';
-
-const ROW = 26;
 
 export type BesideList = 'tv' | 'radio';
 
@@ -20,13 +20,6 @@ export interface BesideHost {
   alert(text: string): void;
   /** The pane opened, closed or changed its selection. */
   changed(): void;
-}
-
-function el<T extends HTMLElement>(tag: string, cls: string, text = ''): T {
-  const e = document.createElement(tag) as T;
-  e.className = cls;
-  if (text !== '') e.textContent = text;
-  return e;
 }
 
 export class Beside {
@@ -41,11 +34,8 @@ export class Beside {
   private sat: number | null = null;
   private tp: number | null = null;
   private places = new Places({ sats: [], tps: [], progs: [] });
-  private readonly typeahead = new TypeAhead();
-  private rows: readonly Prog[] = [];
-  readonly selected = new Set<number>();
-  private active = 0;
-  private anchor = 0;
+  private numbers = new Map<number, number>(); // node ID -> number in its list
+  private readonly view: ListView;
 
   readonly root: HTMLElement;
   private readonly title: HTMLElement;
@@ -56,7 +46,6 @@ export class Beside {
   private readonly satList: HTMLSelectElement;
   private readonly tpList: HTMLSelectElement;
   private readonly scroller: HTMLElement;
-  private readonly body: HTMLElement;
   private readonly count: HTMLElement;
   readonly copyButton: HTMLButtonElement;
 
@@ -64,19 +53,19 @@ export class Beside {
     this.root = container;
     container.classList.add('beside');
     container.hidden = true;
-    const head = el('div', 'beside-head');
-    this.title = el('h2', 'beside-title', 'Other list');
+    const head = make('div', '', 'beside-head');
+    this.title = make('h2', 'Other list', 'beside-title');
     this.title.id = 'beside-title';
-    const close = el<HTMLButtonElement>('button', '', 'Close');
+    const close = make('button', 'Close');
     close.type = 'button';
     close.id = 'beside-close';
     close.addEventListener('click', () => this.close());
     head.append(this.title, close);
-    const tabs = el('div', 'tabs');
+    const tabs = make('div', '', 'tabs');
     tabs.setAttribute('role', 'tablist');
     tabs.setAttribute('aria-label', 'Lists of the other file');
     const tab = (l: BesideList, label: string): HTMLButtonElement => {
-      const b = el<HTMLButtonElement>('button', '', label);
+      const b = make('button', label);
       b.type = 'button';
       b.setAttribute('role', 'tab');
       b.id = `beside-tab-${l}`;
@@ -85,7 +74,7 @@ export class Beside {
       return b;
     };
     this.tabs = { tv: tab('tv', 'TV'), radio: tab('radio', 'Radio') };
-    this.search = el<HTMLInputElement>('input', '');
+    this.search = make('input');
     this.search.type = 'search';
     this.search.id = 'beside-search';
     this.search.placeholder = 'Find a name';
@@ -100,8 +89,8 @@ export class Beside {
       e.preventDefault();
       this.find(e.shiftKey ? -1 : 1);
     });
-    const only = (this.onlyLabel = el('label', 'check'));
-    this.onlyMatches = el<HTMLInputElement>('input', '');
+    const only = (this.onlyLabel = make('label', '', 'check'));
+    this.onlyMatches = make('input');
     this.onlyMatches.type = 'checkbox';
     // Checked at first: a search here picks programs to copy, and the
     // matches alone are what one picks from.
@@ -110,7 +99,7 @@ export class Beside {
     this.onlyMatches.addEventListener('change', () => this.refilter());
     only.append(this.onlyMatches, ' Only matches');
     const choice = (id: string, label: string): HTMLSelectElement => {
-      const c = el<HTMLSelectElement>('select', '');
+      const c = make('select');
       c.id = id;
       c.setAttribute('aria-label', label);
       return c;
@@ -127,32 +116,56 @@ export class Beside {
       this.tp = this.tpList.value === 'all' ? null : Number(this.tpList.value);
       this.refilter();
     });
-    const filters = el('div', 'tools beside-filters');
+    const filters = make('div', '', 'tools beside-filters');
     filters.append(this.satList, this.tpList);
-    const tools = el('div', 'tools');
-    this.copyButton = el<HTMLButtonElement>('button', '', 'Copy to my list');
+    const tools = make('div', '', 'tools');
+    this.copyButton = make('button', 'Copy to my list');
     this.copyButton.type = 'button';
     this.copyButton.id = 'beside-copy';
     this.copyButton.addEventListener('click', () => this.copySelected());
-    this.count = el('span', 'note');
+    this.count = make('span', '', 'note');
     this.count.setAttribute('aria-live', 'polite');
     tools.append(this.search, only, this.copyButton, this.count);
-    this.scroller = el('div', 'list beside-list');
+    this.scroller = make('div', '', 'list beside-list');
     this.scroller.id = 'beside-list';
     this.scroller.tabIndex = 0;
     this.scroller.setAttribute('role', 'listbox');
     this.scroller.setAttribute('aria-multiselectable', 'true');
     this.scroller.setAttribute('aria-labelledby', 'beside-title');
-    this.body = el('div', 'rows');
-    this.scroller.append(this.body);
-    container.append(head, tabs, tools, filters, this.scroller);
+    const body = make('div', '', 'rows');
+    const dropLine = make('div', '', 'drop-line');
+    dropLine.hidden = true;
+    this.scroller.append(body, dropLine);
+    const listHead = make('div', '', 'list-head');
+    listHead.setAttribute('aria-hidden', 'true');
+    container.append(head, tabs, tools, filters, listHead, this.scroller);
+    this.view = new ListView({ list: this.scroller, body, head: listHead, dropLine, rowId: 'beside-prog-' }, {
+      describe: (p) => `${this.numbers.get(p.id) ?? 0}, ${shownName(p)}, ${this.places.satellite(p.satId)}, ${this.places.transponder(p.tpId).toLowerCase()}`,
+      selectionChanged: () => {
+        this.counts();
+        this.host.changed();
+      },
+      emptyText: () => (this.lists?.[this.list].length ?? 0) === 0 ? 'This list of the other file is empty.' : 'No program matches the filters.',
+      prefixed: (text) => this.lib?.search(text, true) ?? new Set(),
+      draggedOut: (rows, data) => {
+        data.setData(FOREIGN_TYPE, JSON.stringify(rows.map((p) => p.id)));
+        data.setData('text/plain', `${rows.length} programs of ${this.name}`);
+      },
+    });
+    this.view.setColumns([
+      { cls: 'c-num', title: 'No.', text: (p) => String(this.numbers.get(p.id) ?? 0) },
+      { cls: 'c-name', title: 'Name', text: shownName },
+    ]);
     this.tabsShown(false);
-    this.scroller.addEventListener('scroll', () => this.render());
-    this.scroller.addEventListener('keydown', (e) => this.key(e));
-    // Chosen on the click, not the press: between press and move nothing
-    // may change, or the browser starts no drag.
-    this.body.addEventListener('click', (e) => this.click(e));
-    this.body.addEventListener('dragstart', (e) => this.dragStart(e));
+    // The keys the other list has beyond the first's: Enter copies, Ctrl+A
+    // selects all shown (the first list's comes from the page's actions).
+    this.scroller.addEventListener('keydown', (e) => {
+      if (e.target !== this.scroller || e.altKey) return;
+      if (e.key === 'Enter' && this.view.selected.size > 0) this.copySelected();
+      else if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'a') this.view.selectAll();
+      else return;
+      e.preventDefault();
+    });
   }
 
   get isOpen(): boolean {
@@ -171,14 +184,13 @@ export class Beside {
   }
   /** The selected programs, in the other list's order. */
   selection(): number[] {
-    return this.rows.filter((p) => this.selected.has(p.id)).map((p) => p.id);
+    return this.view.selection().map((p) => p.id);
   }
 
   /** Selects these programs (node IDs) of the other list. */
   select(ids: Iterable<number>): void {
-    this.selected.clear();
-    for (const id of ids) this.selected.add(id);
-    this.mark();
+    this.view.selectIds(ids);
+    this.counts();
     this.host.changed();
   }
 
@@ -196,7 +208,8 @@ export class Beside {
     this.bytes = bytes;
     this.name = name;
     this.title.textContent = `${name} (read-only)`;
-    this.selected.clear();
+    this.view.clearSelection();
+    this.view.active = null;
     this.places = new Places(this.records);
     this.sat = this.tp = null;
     this.renderPlaces();
@@ -211,8 +224,8 @@ export class Beside {
     this.records = null;
     this.lists = null;
     this.bytes = null;
-    this.rows = [];
-    this.selected.clear();
+    this.view.clearSelection();
+    this.view.setRows([]);
     this.root.hidden = true;
     this.tabsShown(false);
     this.host.changed();
@@ -246,165 +259,30 @@ export class Beside {
 
   private refilter(): void {
     const all = this.lists?.[this.list] ?? [];
-    // The active row stays on its program when the filters change.
-    const was = this.rows[this.active]?.id;
     // Found as the first list finds names: the tool's folding, on this pane's module.
     this.matches = this.query.trim() === '' || this.lib === null ? null : this.lib.search(this.query);
-    this.rows = filtered(all, { sat: this.sat, tp: this.tp, only: this.onlyMatches.checked ? this.matches : null });
-    const numbers = new Map(all.map((p, i) => [p.id, i + 1]));
-    this.number = (p) => numbers.get(p.id) ?? 0;
-    const still = this.rows.findIndex((p) => p.id === was);
-    this.active = still >= 0 ? still : Math.min(this.active, Math.max(0, this.rows.length - 1));
-    this.anchor = Math.min(this.anchor, Math.max(0, this.rows.length - 1));
+    this.numbers = new Map(all.map((p, i) => [p.id, i + 1]));
+    // The active row stays on its program when the filters change.
+    this.view.setRows(filtered(all, { sat: this.sat, tp: this.tp, only: this.onlyMatches.checked ? this.matches : null }));
+    this.view.scrollToActive();
     this.tabs.tv.textContent = `TV (${count(this.lists?.tv.length ?? 0)})`;
     this.tabs.radio.textContent = `Radio (${count(this.lists?.radio.length ?? 0)})`;
-    this.body.style.height = `${this.rows.length * ROW}px`;
-    if (still >= 0) this.scrollTo(still);
-    this.render();
+    this.counts();
   }
-
-  private number: (p: Prog) => number = () => 0;
 
   /** Goes to the next (dir 1), previous (-1) or first from here (0) match shown, as the first list does. */
   private find(dir: -1 | 0 | 1): void {
     if (this.matches === null) return;
-    const to = nextMatch(this.rows, this.rows.length === 0 ? -1 : this.active, dir, this.matches);
-    if (to === null) return;
-    this.goTo(to);
-    this.render();
-    this.host.changed();
-  }
-
-  private goTo(i: number): void {
-    this.active = this.anchor = i;
-    this.selected.clear();
-    this.selected.add(this.rows[i]!.id);
-    this.scrollTo(i);
-  }
-
-  private render(): void {
-    const first = Math.max(0, Math.floor(this.scroller.scrollTop / ROW) - 4);
-    const last = Math.min(this.rows.length, first + Math.ceil((this.scroller.clientHeight || 600) / ROW) + 8);
-    const out: HTMLElement[] = [];
-    for (let i = first; i < last; i++) {
-      const p = this.rows[i]!;
-      const row = el('div', 'row');
-      row.setAttribute('role', 'option');
-      row.setAttribute('aria-selected', String(this.selected.has(p.id)));
-      if (i === this.active) row.classList.add('active');
-      if (this.selected.has(p.id)) row.classList.add('selected');
-      row.draggable = true;
-      row.dataset['pos'] = String(i);
-      row.style.top = `${i * ROW}px`;
-      const n = el('span', 'c-num', String(this.number(p)));
-      const name = el('span', 'c-name', shownName(p));
-      name.title = shownName(p);
-      row.append(n, name);
-      out.push(row);
-    }
-    this.body.replaceChildren(...out);
-    this.counts();
-  }
-
-  private rowAt(e: Event): number | null {
-    const row = (e.target as HTMLElement).closest<HTMLElement>('.row');
-    return row === null ? null : Number(row.dataset['pos']);
-  }
-
-  private click(e: MouseEvent): void {
-    const i = this.rowAt(e);
-    if (i === null) return;
-    const p = this.rows[i]!;
-    if (e.shiftKey) this.range(this.anchor, i, e.ctrlKey || e.metaKey);
-    else if (e.ctrlKey || e.metaKey) {
-      if (!this.selected.delete(p.id)) this.selected.add(p.id);
-      this.anchor = i;
-    } else {
-      this.selected.clear();
-      this.selected.add(p.id);
-      this.anchor = i;
-    }
-    this.active = i;
-    this.mark();
-    this.host.changed();
-  }
-
-  private mark(): void {
-    for (const row of this.body.children as HTMLCollectionOf<HTMLElement>) {
-      const i = Number(row.dataset['pos']);
-      const on = this.selected.has(this.rows[i]!.id);
-      row.setAttribute('aria-selected', String(on));
-      row.classList.toggle('selected', on);
-      row.classList.toggle('active', i === this.active);
-    }
-    this.counts();
+    const rows = this.view.rows;
+    const at = this.view.active === null ? -1 : rows.findIndex((p) => p.id === this.view.active);
+    const to = nextMatch(rows, at, dir, this.matches);
+    if (to !== null) this.view.goTo(rows[to]!.id);
   }
 
   private counts(): void {
-    const sel = this.selected.size;
-    this.count.textContent = sel > 0 ? `${plural(sel, 'program', 'programs')} selected` : `${count(this.rows.length)} shown`;
+    const sel = this.view.selected.size;
+    this.count.textContent = sel > 0 ? `${plural(sel, 'program', 'programs')} selected` : `${count(this.view.rows.length)} shown`;
     this.copyButton.disabled = sel === 0;
-  }
-
-  private range(from: number, to: number, add: boolean): void {
-    if (!add) this.selected.clear();
-    for (let k = Math.min(from, to); k <= Math.max(from, to); k++) this.selected.add(this.rows[k]!.id);
-  }
-
-  private key(e: KeyboardEvent): void {
-    const n = this.rows.length;
-    if (n === 0) return;
-    const page = Math.max(1, Math.floor(this.scroller.clientHeight / ROW) - 1);
-    const step: Record<string, number> = { ArrowDown: 1, ArrowUp: -1, PageDown: page, PageUp: -page, Home: -n, End: n };
-    if (e.key in step) {
-      const to = Math.max(0, Math.min(n - 1, this.active + step[e.key]!));
-      if (e.shiftKey) this.range(this.anchor, to, false);
-      else {
-        this.anchor = to;
-        if (!e.ctrlKey) {
-          this.selected.clear();
-          this.selected.add(this.rows[to]!.id);
-        }
-      }
-      this.active = to;
-      this.scrollTo(to);
-    } else if (e.key === ' ' && !this.typeahead.typing(e.timeStamp)) {
-      const p = this.rows[this.active]!;
-      if (!this.selected.delete(p.id)) this.selected.add(p.id);
-    } else if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === 'a') {
-      for (const p of this.rows) this.selected.add(p.id);
-    } else if (e.key === 'Enter' && this.selected.size > 0) {
-      this.copySelected();
-    } else if (!e.ctrlKey && !e.metaKey && !e.altKey && e.key.length === 1 && this.lib !== null) {
-      const lib = this.lib;
-      const to = this.typeahead.next(e.key, e.timeStamp, this.rows, this.active, (text) => lib.search(text, true));
-      if (to !== null) this.goTo(to);
-    } else return;
-    e.preventDefault();
-    this.render();
-    this.host.changed();
-  }
-
-  private scrollTo(i: number): void {
-    const top = i * ROW;
-    if (top < this.scroller.scrollTop) this.scroller.scrollTop = top;
-    else if (top + ROW > this.scroller.scrollTop + this.scroller.clientHeight) this.scroller.scrollTop = top + ROW - this.scroller.clientHeight;
-  }
-
-  private dragStart(e: DragEvent): void {
-    const i = this.rowAt(e);
-    if (i === null || e.dataTransfer === null) return;
-    const p = this.rows[i]!;
-    if (!this.selected.has(p.id)) {
-      this.selected.clear();
-      this.selected.add(p.id);
-      this.mark();
-      this.host.changed();
-    }
-    const ids = this.selection();
-    e.dataTransfer.setData(FOREIGN_TYPE, JSON.stringify(ids));
-    e.dataTransfer.setData('text/plain', `${ids.length} programs of ${this.name}`);
-    e.dataTransfer.effectAllowed = 'copy';
   }
 
   private copySelected(): void {

@@ -10,6 +10,7 @@ import { Beside } from './beside';
 import './workflows.css';
 import { Tool } from './tool';
 import { applyTable, Comparer, copyFrom, diffTarget, orderLike, orderReport, removeDuplicates, report, type Workflow } from './workflows';
+import { make } from '../dom';
 
 export interface WorkflowHost {
   readonly session: Session;
@@ -26,12 +27,6 @@ export interface WorkflowHost {
   opened(): Uint8Array | null;
 }
 
-function make<K extends keyof HTMLElementTagNameMap>(tag: K, text = '', cls = ''): HTMLElementTagNameMap[K] {
-  const e = document.createElement(tag);
-  if (text !== '') e.textContent = text;
-  if (cls !== '') e.className = cls;
-  return e;
-}
 
 function button(text: string, run: () => void, id = ''): HTMLButtonElement {
   const b = make('button', text);

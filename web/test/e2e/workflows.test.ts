@@ -223,7 +223,7 @@ for (const c of narrowing) {
     await openFile(page, sample);
     await openBeside(page, sample);
     const names = () => page.locator('#beside-list .row .c-name');
-    const chosen = () => page.locator('#beside-list .row.selected .c-name');
+    const chosen = () => page.locator('#beside-list .row[aria-selected="true"] .c-name');
     await c.choose(page, '#beside-sat', 2);
     await expect(names()).toHaveText(['Sternstunde', 'Kaleidoskop', 'Bergblick']);
     await c.choose(page, '#beside-tp', 1);
@@ -253,6 +253,52 @@ for (const c of narrowing) {
     await page.keyboard.type('m');
     await expect(chosen()).toHaveText('Meridian 24');
     // The other pane's letters left the first list where it was.
-    await expect(page.locator('#rows .row.selected')).toHaveCount(0);
+    await expect(page.locator('#rows .row[aria-selected="true"]')).toHaveCount(0);
   });
 }
+
+// Both lists are one view: the same keys select the same rows; the other
+// list is that view read-only, and its rows never take the first list's IDs.
+for (const pane of [{ name: 'my list', list: '#list' }, { name: 'the other list', list: '#beside-list' }]) {
+  test(`the keys select alike in ${pane.name}: Shift+arrows, Escape, Home, Ctrl+arrows and Ctrl+Space, Space, Ctrl+A`, async ({ editor: page }) => {
+    const sample = toolSample(workDir());
+    await openFile(page, sample);
+    await openBeside(page, sample);
+    const list = page.locator(pane.list);
+    const chosen = list.locator('.row[aria-selected="true"] .c-name');
+    const names = await list.locator('.row .c-name').allTextContents();
+    await list.focus();
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Shift+ArrowDown');
+    await expect(chosen).toHaveText(names.slice(1, 3));
+    await page.keyboard.press('Escape');
+    await expect(chosen).toHaveCount(0);
+    await page.keyboard.press('Home');
+    await page.keyboard.press('Control+ArrowDown');
+    await page.keyboard.press('Control+ArrowDown');
+    await page.keyboard.press('Control+Space');
+    await expect(chosen).toHaveText([names[0]!, names[2]!]);
+    await page.keyboard.press('Control+Space');
+    await expect(chosen).toHaveText([names[0]!]);
+    await page.keyboard.press('Space');
+    await expect(chosen).toHaveText([names[2]!]);
+    await page.keyboard.press('Control+A');
+    await expect(chosen).toHaveCount(names.length);
+    // The same file in both panes: every row's ID once in the page.
+    const ids = await page.locator('.row[id]').evaluateAll((rows) => rows.map((r) => r.id));
+    expect(new Set(ids).size).toBe(ids.length);
+  });
+}
+
+test('the other list renames nothing: F2 and a double click open no box, and its rows take no drop', async ({ editor: page }) => {
+  const sample = toolSample(workDir());
+  await openFile(page, sample);
+  await openBeside(page, sample);
+  const other = page.locator('#beside-list');
+  await other.locator('.row .c-name').first().dblclick();
+  await page.keyboard.press('F2');
+  await expect(other.locator('input')).toHaveCount(0);
+  const first = await other.locator('.row .c-name').allTextContents();
+  await page.locator('#rows .row').first().dragTo(other.locator('.row').nth(3));
+  await expect(other.locator('.row .c-name')).toHaveText(first);
+});

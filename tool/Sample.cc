@@ -6,10 +6,9 @@
 #include <memory>
 #include <system_error>
 
-#include "Commands.h"
-#include "Options.h"
 #include "DbImage.h"
-#include "PrivateDirectory.h"
+#include "Sample.h"
+#include "session/PrivateDirectory.h"
 #include "Text.h"
 
 namespace chanbase_cli {
@@ -101,25 +100,6 @@ int RunSample(const std::string& out, bool force) {
             << " satellites, " << sizeof kTPSat << " transponders and "
             << sizeof kProgs / sizeof kProgs[0] << " programs\n";
   return kExitOk;
-}
-
-CommandRun DefineSample(CommandForm* form) {
-  form->about = "Write a small synthetic database to try the tool on.";
-  struct Args {
-    std::string out;
-    bool force = false;
-  };
-  const auto a = std::make_shared<Args>();
-  form->Argument("OUT", &a->out, "file to write");
-  form->Flag("--force", &a->force, "replace OUT when it exists");
-  form->footer =
-      "The database is synthetic, made up by the tool: 3 satellites, 5\n"
-      "transponders and 12 named programs (service type 1 for TV, 2 for "
-      "radio,\n"
-      "by this sample's convention) with a valid checksum. It is no "
-      "receiver's\n"
-      "real channel list.\n";
-  return [a] { return RunSample(a->out, a->force); };
 }
 
 }  // namespace chanbase_cli

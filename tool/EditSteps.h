@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Database.h"
-#include "EditSession.h"
+#include "session/EditSession.h"
 
 namespace chanbase_cli {
 

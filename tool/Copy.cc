@@ -8,9 +8,8 @@
 #include <memory>
 #include <set>
 
-#include "Commands.h"
+#include "Copy.h"
 #include "EditSteps.h"
-#include "Options.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -199,33 +198,6 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
             " of " + Shown(target.file) + " with the same bytes";
     return kExitOk;
   });
-}
-
-CommandRun DefineCopy(CommandForm* form) {
-  form->about =
-      "Copy programs of another file, with their transponders and "
-      "satellites.";
-  struct Args {
-    SaveOptions save;
-    std::string from;
-    std::vector<std::string> progs;
-  };
-  const auto a = std::make_shared<Args>();
-  a->save.Add(form);
-  form->Value("--from", &a->from, "the file to copy from", "OTHER", true);
-  form->Values("--prog", &a->progs, "program IDs in OTHER", "ID", true);
-  form->footer =
-      std::string(
-          "The programs are added behind FILE's, in the order given, through\n"
-          "the library's AddNode. Each brings its transponder and satellite:\n"
-          "where FILE has a satellite with the same bytes, or a transponder\n"
-          "with the same bytes on that satellite, that one is used, otherwise\n"
-          "the record is added too. When a list of FILE has no room for all\n"
-          "that the copy adds (200 satellites, 3000 transponders, 4000\n"
-          "programs), nothing is changed. IDs are those of 'chanbase list\n"
-          "OTHER progs'.\n") +
-      kSaveHelp;
-  return [a] { return RunCopy(a->save.Parsed(), a->from, a->progs); };
 }
 
 }  // namespace chanbase_cli

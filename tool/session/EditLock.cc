@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "Commands.h"
+#include "Console.h"
 #include "Text.h"
 
 namespace chanbase_cli {

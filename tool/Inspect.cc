@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "Check.h"
-#include "Commands.h"
 #include "Export.h"
-#include "Leftovers.h"
-#include "Options.h"
+#include "Inspect.h"
+#include "session/Leftovers.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -112,8 +111,8 @@ int RunInfo(const std::string& path) {
   if (rc != kExitOk) return rc;
   int kind1 = 0, kind2 = 0;
   for (const ProgNodeParam& p : db.progs()) {
-    kind1 += p.ServiceType == 1;
-    kind2 += p.ServiceType == 2;
+    kind1 += p.ServiceType == CHANBASE_SERVICE_TV;
+    kind2 += p.ServiceType == CHANBASE_SERVICE_RADIO;
   }
   const std::size_t other = db.progs().size() - kind1 - kind2;
   std::cout << "satellites    " << db.sats().size() << " used of "
@@ -291,81 +290,6 @@ int RunExport(const std::string& path, const std::string& format,
   std::cout << (format == "csv" ? ExportCsv(db, encoding)
                                : ExportJson(facts, db, encoding));
   return kExitOk;
-}
-
-namespace {
-
-// FILE, the argument of every command that only reads.
-std::shared_ptr<std::string> AddFile(CommandForm* form) {
-  auto file = std::make_shared<std::string>();
-  AddFileArgument(form, file.get());
-  return file;
-}
-
-}  // namespace
-
-CommandRun DefineInfo(CommandForm* form) {
-  form->about = "Show the file's lengths, checksum, trailer and record counts.";
-  const auto file = AddFile(form);
-  return [file] { return RunInfo(*file); };
-}
-
-CommandRun DefineList(CommandForm* form) {
-  form->about = "List satellites, transponders or programs by visible index.";
-  struct Args {
-    std::string file, what, sat, tp;
-    NameEncoding encoding = NameEncoding::kBytes;
-  };
-  const auto a = std::make_shared<Args>();
-  AddFileArgument(form, &a->file);
-  form->Choice("WHAT", &a->what, "sats, tps or progs", "",
-               {"sats", "tps", "progs"});
-  form->Value("--sat", &a->sat, "only records of satellite ID", "ID");
-  form->Value("--tp", &a->tp, "only programs of transponder ID", "ID");
-  AddEncodingOption(form, &a->encoding);
-  return [a] { return RunList(a->file, a->what, a->sat, a->tp, a->encoding); };
-}
-
-CommandRun DefineTree(CommandForm* form) {
-  form->about = "Show satellites, their transponders and their programs.";
-  const auto file = AddFile(form);
-  return [file] { return RunTree(*file); };
-}
-
-CommandRun DefineCheck(CommandForm* form) {
-  form->about =
-      "Report what would go wrong on the receiver or at the next save.";
-  const auto file = AddFile(form);
-  form->footer =
-      "One line per problem: a checksum mismatch, broken format limits, a\n"
-      "payload length that leaves region bytes outside the checksum,\n"
-      "transponders and programs whose satellite or transponder is gone (a\n"
-      "save drops them), programs of service types other than 1 and 2 (a save\n"
-      "leaves them out), repeated program numbers, program names without\n"
-      "their NUL, programs that lookups by node ID cannot reach.\n"
-      "Exit status: 0 clean, 1 problems found, 2 the file cannot be read.\n";
-  return [file] { return RunCheck(*file); };
-}
-
-CommandRun DefineExport(CommandForm* form) {
-  form->about = "Print every used record with its fields, as JSON or CSV.";
-  struct Args {
-    std::string file, format;
-    NameEncoding encoding = NameEncoding::kBytes;
-  };
-  const auto a = std::make_shared<Args>();
-  AddFileArgument(form, &a->file);
-  form->Choice("--format", &a->format, "json or csv", "FORMAT",
-               {"json", "csv"});
-  AddEncodingOption(form, &a->encoding);
-  form->footer =
-      "JSON also carries each record's file bytes in hex. CSV is one table\n"
-      "that a spreadsheet opens and saves back for 'chanbase apply': fields\n"
-      "quoted as RFC 4180 quotes them, the name with \\\\ and \\xNN as 'list'\n"
-      "shows them, and name_bytes, its exact bytes in hex; a name that\n"
-      "starts with =, +, - or @ gets a ' in front, so that no spreadsheet\n"
-      "runs it as a formula.\n";
-  return [a] { return RunExport(a->file, a->format, a->encoding); };
 }
 
 }  // namespace chanbase_cli

@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "Apply.h"
 #include "Check.h"
-#include "Commands.h"
 #include "Console.h"
+#include "Copy.h"
 #include "Diff.h"
-#include "EditSession.h"
 #include "EditSteps.h"
 #include "Export.h"
 #include "FileFacts.h"
 #include "Names.h"
+#include "Reorder.h"
 #include "SaveEffects.h"
+#include "session/EditSession.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 

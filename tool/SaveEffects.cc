@@ -3,7 +3,8 @@
 namespace chanbase_cli {
 
 bool SaveWritesType(uint8_t serviceType) {
-  return serviceType == 1 || serviceType == 2;
+  return serviceType == CHANBASE_SERVICE_TV ||
+         serviceType == CHANBASE_SERVICE_RADIO;
 }
 
 std::string WhyDropped(const Database& db, const TPNodeParam& tp) {
@@ -47,7 +48,8 @@ std::vector<int> SavedIndexes(const Database& db) {
   const std::vector<ProgNodeParam>& progs = db.progs();
   std::vector<int> at(progs.size(), -1);
   int next = 0;
-  for (uint8_t type : {uint8_t{1}, uint8_t{2}})
+  for (uint8_t type : {uint8_t{CHANBASE_SERVICE_TV},
+                       uint8_t{CHANBASE_SERVICE_RADIO}})
     for (std::size_t i = 0; i < progs.size(); ++i)
       if (progs[i].ServiceType == type && WhyDropped(db, progs[i]).empty())
         at[i] = next++;

@@ -1,0 +1,610 @@
+"""The database the library holds, open in a ``Database``; ``open`` and
+``read``, the two ways a file comes in."""
+
+from __future__ import annotations
+
+import ctypes as _ctypes
+import enum as _enum
+import functools as _functools
+import os as _os
+import weakref as _weakref
+from typing import (Any, Callable, Dict, Iterable, List, Optional, Sequence,
+                    Tuple, Type, TypeVar, Union)
+
+from . import _tool
+from ._errors import Error, RESULT_OK
+from ._library import Records as _Records
+from ._records import (_Record, Satellite, Transponder, Program, Snapshot,
+                       LIST_SAT, LIST_TP, LIST_PROG, SAT_CAPACITY,
+                       TP_CAPACITY, PROG_CAPACITY)
+
+
+class SortKey(_enum.IntEnum):
+    """The library's sort keys of ``Database.sort``."""
+
+    ID = 0
+    NAME = 1
+    TP = 2
+    SAT = 3
+    FLAG = 4
+
+
+#: The keys of ``Database.sort`` by the names the tool gives them.
+SORT_KEYS: Dict[str, SortKey] = {k.name.lower(): k for k in SortKey}
+
+Record = Union[Satellite, Transponder, Program]
+ProgramRef = Union[Program, int]
+PathLike = Union[str, bytes, "_os.PathLike[str]", "_os.PathLike[bytes]"]
+_F = TypeVar("_F", bound=Callable[..., Any])
+
+_KINDS = ((Satellite, SAT_CAPACITY), (Transponder, TP_CAPACITY),
+          (Program, PROG_CAPACITY))
+
+# The Database that holds the library's one database, while it is open.
+_current: Optional["_weakref.ref[Database]"] = None
+
+
+def _locked(function: _F) -> _F:
+    """Runs the function holding the binding's lock: one thread at a time
+    in the library, and a step of several calls is never split."""
+    @_functools.wraps(function)
+    def run(*args: Any, **kwargs: Any) -> Any:
+        with _tool.LOCK:
+            return function(*args, **kwargs)
+    return run  # type: ignore[return-value]
+
+
+def _path_bytes(path: PathLike) -> bytes:
+    data = _os.fsencode(path)
+    if b"\0" in data:
+        raise ValueError(f"the path {path!r} holds a NUL byte")
+    return data
+
+
+def _open_database() -> Optional["Database"]:
+    db = _current() if _current is not None else None
+    return db if db is not None and not db.closed else None
+
+
+def _load(path: PathLike) -> _ctypes.CDLL:
+    # Called with the lock held: the check and the load are one step.
+    lib = _tool.lib()
+    other = _open_database()
+    if other is not None:
+        raise Error(
+            f"cannot open {_os.fsdecode(path)}: {other.path} is open, and the "
+            "library holds one database per process; close it (or leave its "
+            "with block) first")
+    result = lib.LoadDBFromFile(_path_bytes(path))
+    if result != RESULT_OK:
+        raise Error(f"cannot load {_os.fsdecode(path)}: "
+                    f"{_tool.explain(_tool.EXPLAIN_LOAD, result)}", result)
+    return lib
+
+
+def _records(lib: _ctypes.CDLL, cls: Type[_Record], capacity: int
+             ) -> List[Any]:
+    buf = _ctypes.create_string_buffer(cls.SIZE)
+    out = []
+    # Bounded by the capacity: satellite indexes are cut to 8 bits, so a walk
+    # without a bound could wrap around.
+    for index in range(capacity):
+        if lib.GetNodeParamByVisibleIndex(cls.KIND, buf, index) != RESULT_OK:
+            break
+        out.append(cls(buf.raw))
+    return out
+
+
+@_locked
+def open(path: PathLike) -> "Database":  # noqa: A001 - the API's name
+    """Loads the database file at ``path`` into the library and returns a
+    ``Database``, a context manager that closes it at the end of its with
+    block. Raises ``Error`` when the library refuses the file (``code`` 1, 3
+    or 4) or while another database is open."""
+    global _current
+    _load(path)
+    db = Database(path)
+    _current = _weakref.ref(db)
+    return db
+
+
+@_locked
+def read(path: PathLike) -> Snapshot:
+    """Returns a ``Snapshot`` of every record of the file at ``path``, copied
+    out, to compare files or take programs from. It loads the file through
+    the library, so it raises ``Error`` while a database is open, as
+    ``open`` does."""
+    lib = _load(path)
+    return Snapshot(_os.fsdecode(path),
+                    *(_records(lib, cls, cap) for cls, cap in _KINDS))
+
+
+def _ids_array(ids: Sequence[int]) -> "_ctypes.Array[_ctypes.c_int32]":
+    return (_ctypes.c_int32 * max(len(ids), 1))(*ids)
+
+
+class _List:
+    """One list's records as the binding holds them: in visible order, with
+    the visible index of each node ID. Edits that only reorder or drop
+    records rebuild it from the node IDs; only new bytes are read again."""
+
+    __slots__ = ("cls", "capacity", "records", "index", "_tuple")
+
+    def __init__(self, cls: Type[_Record], capacity: int) -> None:
+        self.cls, self.capacity = cls, capacity
+        self.records: List[Any] = []
+        self.index: Dict[int, int] = {}
+        self._tuple: Optional[Tuple[Any, ...]] = None
+
+    def reload(self, lib: _ctypes.CDLL) -> None:
+        self._set(_records(lib, self.cls, self.capacity))
+
+    def _set(self, records: List[Any]) -> None:
+        self.records = records
+        self.index = {r.node_id: i for i, r in enumerate(records)}
+        self._tuple = None
+
+    def as_tuple(self) -> Tuple[Any, ...]:
+        if self._tuple is None:
+            self._tuple = tuple(self.records)
+        return self._tuple
+
+    def put(self, position: int, record: Record) -> None:
+        self.records[position] = record
+        self._tuple = None
+
+    def resync(self, lib: _ctypes.CDLL) -> None:
+        """After an edit that changed no bytes of the records it kept: the
+        order from the library's node IDs, new records read by ID."""
+        tool = _tool.tool()
+        ids = (_ctypes.c_int32 * self.capacity)()
+        count = _ctypes.c_int32()
+        if tool.ChanbaseToolVisibleNodeIDs(self.cls.KIND, ids, self.capacity,
+                                           _ctypes.byref(count)) != 0:
+            return self.reload(lib)
+        order = ids[:count.value]
+        index = dict(zip(order, range(len(order))))
+        if len(index) != len(order):
+            return self.reload(lib)  # shared IDs: read every record
+        old, where = self.records, self.index
+        records = []
+        buf = None
+        for node_id in order:
+            at = where.get(node_id)
+            if at is not None:
+                records.append(old[at])
+                continue
+            if buf is None:
+                buf = _ctypes.create_string_buffer(self.cls.SIZE)
+            if lib.GetNodeParamByNodeID(self.cls.KIND, buf, node_id) != 0:
+                return self.reload(lib)
+            records.append(self.cls(buf.raw))
+        self.records, self.index, self._tuple = records, index, None
+
+
+class Database:
+    """The database the library holds, from ``open`` until ``close``.
+
+    ``satellites``, ``transponders`` and ``programs`` are tuples of records
+    in visible order. The binding keeps them across edits and reads again
+    only what an edit changed. Edits change the database in memory;
+    ``save`` writes it. Records are named by node ID or by a record read
+    from this database; a record whose bytes have changed since (a rename,
+    or a save, which renumbers every node ID) is refused rather than taken
+    for another one. Calls from several threads take turns.
+    """
+
+    def __init__(self, path: PathLike) -> None:
+        """Use ``chanbase.open``; a Database is made for a loaded file."""
+        self._path = _os.fsdecode(path)
+        self._closed = False
+        self._lists: Optional[Tuple[_List, _List, _List]] = None
+
+    # ---- state -----------------------------------------------------------
+
+    @property
+    def path(self) -> str:
+        """The path the database was opened from."""
+        return self._path
+
+    @property
+    def closed(self) -> bool:
+        """Whether ``close`` was called."""
+        return self._closed
+
+    @_locked
+    def close(self) -> None:
+        """Ends the use of the library's database, so that another file can
+        be opened. The records read stay valid; the library keeps the
+        loaded file in memory until the next load."""
+        global _current
+        if not self._closed:
+            self._closed = True
+            self._lists = None
+            if _current is not None and _current() is self:
+                _current = None
+
+    def __enter__(self) -> "Database":
+        return self
+
+    def __exit__(self, *exc: object) -> None:
+        self.close()
+
+    def __repr__(self) -> str:
+        state = "closed" if self._closed else "open"
+        return f"<chanbase.Database {self._path!r} ({state})>"
+
+    def _lib(self) -> _ctypes.CDLL:
+        if self._closed:
+            raise Error(f"the database {self._path} is closed")
+        return _tool.lib()
+
+    def _held(self) -> Tuple[_List, _List, _List]:
+        lib = self._lib()
+        if self._lists is None:
+            lists = tuple(_List(cls, cap) for cls, cap in _KINDS)
+            for one in lists:
+                one.reload(lib)
+            self._lists = lists  # type: ignore[assignment]
+        return self._lists  # type: ignore[return-value]
+
+    def _reread(self, kinds: Iterable[int] = (0, 1, 2), *,
+                bytes_changed: bool = False) -> None:
+        if self._lists is None:
+            return
+        lib = _tool.lib()
+        for kind in kinds:
+            if bytes_changed:
+                self._lists[kind].reload(lib)
+            else:
+                self._lists[kind].resync(lib)
+
+    @property
+    @_locked
+    def satellites(self) -> Tuple[Satellite, ...]:
+        """The satellites in visible order, a tuple of ``Satellite``."""
+        return self._held()[LIST_SAT].as_tuple()
+
+    @property
+    @_locked
+    def transponders(self) -> Tuple[Transponder, ...]:
+        """The transponders in visible order, a tuple of ``Transponder``."""
+        return self._held()[LIST_TP].as_tuple()
+
+    @property
+    @_locked
+    def programs(self) -> Tuple[Program, ...]:
+        """The programs in visible order, a tuple of ``Program``."""
+        return self._held()[LIST_PROG].as_tuple()
+
+    @_locked
+    def snapshot(self) -> Snapshot:
+        """The records as they are now, copied out: to ``diff`` against
+        after more edits."""
+        sats, tps, progs = self._held()
+        return Snapshot(self._path, sats.records, tps.records, progs.records)
+
+    # ---- naming records --------------------------------------------------
+
+    def _find(self, cls: Type[_Record], ref: object) -> Tuple[int, Any]:
+        what = cls.__name__.lower()
+        wanted: Optional[_Record]
+        if isinstance(ref, cls):
+            node_id, wanted = ref.node_id, ref
+        elif isinstance(ref, int) and not isinstance(ref, bool):
+            node_id, wanted = ref, None
+        else:
+            raise TypeError(
+                f"a {what} is named by its node ID or a {cls.__name__}, not "
+                f"{type(ref).__name__}")
+        held = self._held()[cls.KIND]
+        at = held.index.get(node_id)
+        if at is None:
+            raise Error(f"no {what} has ID {node_id}")
+        found = held.records[at]
+        if wanted is not None and found != wanted:
+            raise Error(
+                f"{what} {node_id} is no longer the record given (a save "
+                "renumbers node IDs, an edit changes bytes); read it again")
+        return at, found
+
+    def _programs(self, refs: Union[ProgramRef, Iterable[ProgramRef]]
+                  ) -> List[Program]:
+        if isinstance(refs, (Program, int)):
+            refs = [refs]
+        return [self._find(Program, r)[1] for r in refs]
+
+    def _call(self, what: str, result: int) -> None:
+        if result != RESULT_OK:
+            raise Error(f"cannot {what}: "
+                        f"{_tool.explain(_tool.EXPLAIN_EDIT, result)}", result)
+
+    def _select(self, progs: Sequence[Program]) -> None:
+        ids = [p.node_id for p in progs]
+        if _tool.tool().ChanbaseToolSelect(LIST_PROG, _ids_array(ids),
+                                           len(ids)) != 0:
+            raise Error("cannot select the programs")
+
+    def _tool_edit(self, name: str, *args: Any, what: str) -> str:
+        rc, text = _tool.call(name, *args)
+        if rc != _tool.TOOL_OK:
+            raise Error(f"cannot {what}: {text.strip()}")
+        return text.rstrip("\n")
+
+    # ---- edits -----------------------------------------------------------
+
+    @_locked
+    def sort(self, key: Union[SortKey, str],
+             programs: Optional[Iterable[ProgramRef]] = None) -> None:
+        """Sorts the programs by ``key``, a ``SortKey`` or its name: "id",
+        "name" (bytes), "tp", "sat" or "flag" (bit 6). With ``programs``
+        (records or node IDs) only those are sorted, among the places they
+        hold; ``chanbase sort --sat ID`` is
+        ``db.sort(key, [p for p in db.programs if p.sat_id == ID])``."""
+        if isinstance(key, str) and key in SORT_KEYS:
+            key = SORT_KEYS[key]
+        elif not isinstance(key, SortKey):
+            raise ValueError(
+                f"sort key {key!r}: use one of {', '.join(SORT_KEYS)}")
+        progs = self._programs(self.programs if programs is None
+                               else programs)
+        if not progs:
+            raise Error("no programs to sort")
+        self._select(progs)
+        try:
+            self._call("sort", self._lib().SortSelected(LIST_PROG, key))
+        finally:
+            self._reread([LIST_PROG])
+
+    @_locked
+    def delete(self, programs: Union[ProgramRef, Iterable[ProgramRef]]
+               ) -> None:
+        """Deletes the given programs (records or node IDs), any number of
+        them in one call."""
+        progs = self._programs(programs)
+        self._select(progs)
+        try:
+            self._call("delete the programs",
+                       self._lib().DeleteSelectedNodes(LIST_PROG))
+        finally:
+            self._reread([LIST_PROG])
+
+    @_locked
+    def delete_satellite(self, satellite: Union[Satellite, int]) -> str:
+        """Deletes a satellite (record or node ID) with its transponders and
+        every program on it, as ``chanbase delete --sat`` does; returns the
+        tool's line for it."""
+        _, sat = self._find(Satellite, satellite)
+        try:
+            return self._tool_edit("ChanbaseToolDeleteSatellite", sat.node_id,
+                                   what="delete the satellite")
+        finally:
+            self._reread()
+
+    @_locked
+    def delete_transponder(self, transponder: Union[Transponder, int]) -> str:
+        """Deletes a transponder (record or node ID) with its programs;
+        returns the tool's line for it."""
+        _, tp = self._find(Transponder, transponder)
+        try:
+            return self._tool_edit("ChanbaseToolDeleteTransponder",
+                                   tp.node_id, what="delete the transponder")
+        finally:
+            self._reread()
+
+    @_locked
+    def move(self, programs: Union[ProgramRef, Iterable[ProgramRef]], *,
+             to: Optional[ProgramRef] = None,
+             to_index: Optional[int] = None) -> None:
+        """Moves the given programs, in their order, to where the program
+        ``to`` (record or node ID) stands, or to the visible index
+        ``to_index``: a single program moved to index n ends up at index
+        n. Give exactly one of ``to`` and ``to_index``."""
+        if (to is None) == (to_index is None):
+            raise TypeError("give exactly one of to= and to_index=")
+        progs = self._programs(programs)
+        if to is not None:
+            target = self._find(Program, to)[1].node_id
+        else:
+            if not isinstance(to_index, int) or isinstance(to_index, bool):
+                raise TypeError("to_index is an int")
+            if to_index < 0:
+                raise ValueError(f"to_index {to_index} is negative")
+            last = len(self._held()[LIST_PROG].records) - 1
+            if to_index > last:
+                raise Error(f"index {to_index} is behind the last program, "
+                            f"index {last}")
+        lib = self._lib()
+        self._select(progs)
+        try:
+            if to is not None:
+                result = lib.MoveSelectedNodesToPositionByID(LIST_PROG, target)
+            else:
+                result = lib.MoveSelectedNodesToPositionByVisibleIndex(
+                    LIST_PROG, to_index)
+            self._call("move the programs", result)
+        finally:
+            self._reread([LIST_PROG])
+
+    @_locked
+    def rename(self, program: ProgramRef, name: Union[str, bytes]) -> None:
+        """Renames a program (record or node ID). ``name`` is bytes as they
+        are, or a str as typed, encoded by the chosen encoding
+        (``set_encoding``); it takes 1 to 63 bytes without control
+        characters, and the bytes behind its NUL stay as they were."""
+        self.rename_many([(program, name)])
+
+    @_locked
+    def rename_many(self, pairs: Iterable[Tuple[ProgramRef, Union[str, bytes]]]
+                    ) -> None:
+        """Renames many programs in one call: ``pairs`` of a program (record
+        or node ID) and its new name, as ``rename`` takes them. Every name
+        is checked before the first rename."""
+        held = self._held()[LIST_PROG]
+        renamed = []
+        for program, name in pairs:
+            at, prog = self._find(Program, program)
+            renamed.append((at, prog.replace(name=name)))
+        lib = self._lib()
+        buf = _ctypes.create_string_buffer(Program.SIZE)
+        for at, record in renamed:
+            _ctypes.memmove(buf, record.raw, Program.SIZE)
+            self._call("rename", lib.UpdateNodeParam(LIST_PROG, buf))
+            held.put(at, record)
+
+    @_locked
+    def add(self, record: Record) -> Record:
+        """Adds a copy of ``record`` (a Satellite, Transponder or Program,
+        for example one read and changed with ``replace``) to its list and
+        returns the record as stored: in use, with the node ID the library
+        gave it. References are node IDs; a save drops a transponder or
+        program whose satellite or transponder is not in the database."""
+        if not isinstance(record, (Satellite, Transponder, Program)):
+            raise TypeError(
+                f"add takes a Satellite, Transponder or Program, not "
+                f"{type(record).__name__}")
+        lib = self._lib()
+        buf = _ctypes.create_string_buffer(record.raw, record.SIZE)
+        result = lib.AddNode(record.KIND, buf)
+        if result != RESULT_OK:
+            raise Error(f"cannot add the {type(record).__name__.lower()}: its "
+                        f"list is full, or memory ran out (library result "
+                        f"{result})", result)
+        self._reread([record.KIND])
+        return type(record)(buf.raw)
+
+    @_locked
+    def save(self, path: PathLike) -> None:
+        """Writes the database to ``path``, replacing the file atomically: a
+        failed save leaves any file there as it was. The save renumbers every
+        node ID to its position, writes programs of service type 1 before
+        those of type 2, and drops transponders and programs whose satellite
+        or transponder is gone and programs of other service types
+        (``save_effects`` lists them)."""
+        lib = self._lib()
+        data = _path_bytes(path)
+        result = lib.SaveDBToFile(data)
+        self._reread(bytes_changed=True)
+        if result != RESULT_OK:
+            raise Error(f"cannot save {_os.fsdecode(path)}: "
+                        f"{_tool.explain(_tool.EXPLAIN_SAVE, result)}", result)
+
+    # ---- the tool's workflows ----------------------------------------------
+
+    @_locked
+    def check(self) -> List[str]:
+        """The problems ``chanbase check`` finds, one a line: those of the
+        file at ``path`` (its checksum, the format's limits), then those of
+        the records as they are now; empty when there are none."""
+        self._lib()
+        return _tool.answer("ChanbaseToolCheck", _path_bytes(self._path),
+                            what=f"cannot check {self._path}: ").splitlines()
+
+    @_locked
+    def save_effects(self) -> List[str]:
+        """What the next save drops or leaves out, one record a line."""
+        self._lib()
+        return _tool.answer("ChanbaseToolSaveEffects").splitlines()
+
+    @_locked
+    def export(self, format: str = "json") -> str:  # noqa: A002
+        """The records as ``chanbase export`` writes them: "json" (with the
+        facts of the file at ``path``) or "csv", the table ``apply_table``
+        takes back."""
+        formats = {"json": 0, "csv": 1}
+        if format not in formats:
+            raise ValueError(f"format {format!r}: use json or csv")
+        self._lib()
+        return _tool.answer("ChanbaseToolExport", formats[format],
+                            _path_bytes(self._path),
+                            what=f"cannot export {self._path}: ")
+
+    @_locked
+    def diff(self, other: Snapshot) -> List[str]:
+        """What differs from ``other`` (a ``Snapshot``: ``chanbase.read`` of
+        a file, or ``snapshot()`` before edits) to this database, one line a
+        difference as ``chanbase diff`` prints it; empty when nothing
+        does."""
+        self._lib()
+        with _RecordsOf(other) as records:
+            return _tool.answer("ChanbaseToolDiff", records).splitlines()
+
+    @_locked
+    def duplicates(self) -> List[Tuple[Program, ...]]:
+        """The groups of programs with the same name on the same
+        transponder, each in list order, as ``chanbase dupes`` finds
+        them."""
+        progs = self._held()[LIST_PROG].records
+        return [tuple(progs[int(i)] for i in line.split())
+                for line in _tool.answer("ChanbaseToolDuplicates").splitlines()]
+
+    @_locked
+    def copy_from(self, other: Snapshot,
+                  programs: Iterable[Union[Program, int]]) -> str:
+        """Adds programs of ``other`` (a ``Snapshot``, records or node IDs
+        there) with the satellites and transponders they need that this
+        database lacks, as ``chanbase copy`` does; returns its line."""
+        ids = [p.node_id if isinstance(p, Program) else p for p in programs]
+        self._lib()
+        with _RecordsOf(other) as records:
+            try:
+                return self._tool_edit("ChanbaseToolCopy", records,
+                                       _ids_array(ids), len(ids),
+                                       what="copy")
+            finally:
+                self._reread()
+
+    @_locked
+    def reorder_like(self, other: Snapshot) -> str:
+        """Puts the programs in the order of ``other``'s (a ``Snapshot``),
+        matched as ``chanbase reorder --like`` matches them; returns its
+        report."""
+        self._lib()
+        with _RecordsOf(other) as records:
+            try:
+                return self._tool_edit("ChanbaseToolReorderLike", records,
+                                       what="reorder")
+            finally:
+                self._reread([LIST_PROG])
+
+    @_locked
+    def apply_table(self, path: PathLike, keep_missing: bool = False) -> str:
+        """Applies a CSV table of ``export("csv")``, edited, as ``chanbase
+        apply`` does: its rows give the order, changed names rename, a
+        program the table lacks is deleted (or with ``keep_missing`` put
+        behind the others). Returns the tool's line."""
+        self._lib()
+        try:
+            return self._tool_edit("ChanbaseToolApply", _path_bytes(path),
+                                   1 if keep_missing else 0, what="apply")
+        finally:
+            self._reread([LIST_PROG], bytes_changed=True)
+
+
+class _RecordsOf:
+    """A Snapshot's records in buffers the tool's library reads, for the
+    length of a with block."""
+
+    def __init__(self, snapshot: Snapshot) -> None:
+        if not isinstance(snapshot, Snapshot):
+            raise TypeError(f"expected a chanbase.Snapshot (chanbase.read or "
+                            f"Database.snapshot), not "
+                            f"{type(snapshot).__name__}")
+        self._buffers = [
+            _ctypes.create_string_buffer(b"".join(r.raw for r in records) or
+                                         b"\0")
+            for records in (snapshot.satellites, snapshot.transponders,
+                            snapshot.programs)]
+        self.records = _Records(
+            _ctypes.cast(self._buffers[0], _ctypes.c_void_p),
+            len(snapshot.satellites),
+            _ctypes.cast(self._buffers[1], _ctypes.c_void_p),
+            len(snapshot.transponders),
+            _ctypes.cast(self._buffers[2], _ctypes.c_void_p),
+            len(snapshot.programs))
+
+    def __enter__(self) -> Any:
+        return _ctypes.pointer(self.records)
+
+    def __exit__(self, *exc: object) -> None:
+        self._buffers = []

@@ -1,0 +1,17 @@
+// The two ways the page reaches its elements: one of index.html's by its
+// id, or a new one.
+
+/** The element of index.html with this id; a missing one is the page's own fault. */
+export function el<T extends HTMLElement = HTMLElement>(id: string): T {
+  const e = document.getElementById(id);
+  if (e === null) throw new Error(`#${id} is missing`);
+  return e as T;
+}
+
+/** A new element, with its text and class when given. */
+export function make<K extends keyof HTMLElementTagNameMap>(tag: K, text = '', cls = ''): HTMLElementTagNameMap[K] {
+  const e = document.createElement(tag);
+  if (text !== '') e.textContent = text;
+  if (cls !== '') e.className = cls;
+  return e;
+}
