@@ -5,6 +5,7 @@
 // styles (the module with its WebAssembly among them) inside: a browser
 // opens it from the disk, where nothing can be fetched.
 import { createHash } from 'node:crypto';
+import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { Plugin } from 'vite';
 import { viteSingleFile } from 'vite-plugin-singlefile';
@@ -14,6 +15,17 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const moduleFile =
   process.env['CHANBASE_WEB_MODULE'] ?? `${here}../build-web/web/chanbase.mjs`;
 export const SINGLE_FILE = 'chanbase-editor.html';
+
+/** The version of the public header, as the library and the tool give it. */
+function headerVersion(): string {
+  const header = readFileSync(`${here}../include/chanbase/Chanbase.h`, 'utf8');
+  const part = (name: string): string => {
+    const m = new RegExp(`#define CHANBASE_VERSION_${name} (\\d+)`).exec(header);
+    if (m === null) throw new Error(`Chanbase.h has no CHANBASE_VERSION_${name}`);
+    return m[1]!;
+  };
+  return ['MAJOR', 'MINOR', 'PATCH'].map(part).join('.');
+}
 
 /**
  * The page's policy allows its own files only. Inlined, the script and the
@@ -60,6 +72,11 @@ export default defineConfig(({ mode }) => {
     root: here,
     base: './',
     resolve: { alias: { 'chanbase-module': moduleFile } },
+    // The About box's words that the page carries wherever it is copied.
+    define: {
+      __CHANBASE_VERSION__: JSON.stringify(headerVersion()),
+      __CHANBASE_LICENSE__: JSON.stringify(readFileSync(`${here}../LICENSE`, 'utf8')),
+    },
     plugins: single ? [viteSingleFile({ removeViteModuleLoader: true }), policyByHashes()] : [],
     build: {
       outDir: process.env['CHANBASE_WEB_OUT'] ?? `${here}../out/web`,
