@@ -9,6 +9,9 @@
 #   make demo         install missing build packages, build the chanbase tool
 #                     and show it at work on a synthetic sample database
 #   make windows-sdk  the host-developer kit in out/ (folder and zip)
+#   make dist         the release's files in out/dist/: the editor in one
+#                     file, a Windows zip for people who edit a list, the
+#                     host kit, the source tarball and SHA256SUMS
 #   make check-sanitize   the native suite under ASan, UBSan and LSan
 #   make fuzz         the fuzz targets for FUZZ_SECONDS, JOBS processes at
 #                     once (build-fuzz)
@@ -66,7 +69,7 @@ export BUILD_WIN32 BUILD_WIN64 JOBS CMAKE_FLAGS SDK_DIR
 .PHONY: all check check-native python-wheel check-win32 check-win64 deps windows-deps \
         demo windows-sdk bench clean deps-fuzz check-sanitize \
         fuzz-build fuzz model-long reliability deb web-deps web-build web \
-        check-web bench-web
+        check-web bench-web dist
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -144,6 +147,14 @@ deb: deps web-deps
 	tests/install/deb.sh out $(DEB_VERSION) cc $(DEBIAN_PYTHON) \
 	  $(DEB_BUILD)/chanbase-$(DEB_VERSION)/debian/editor/chanbase-editor.html
 
+# The release's files in out/dist/ (tools/dist.sh): the editor in one file,
+# the zip for people on Windows, the host kit, the source tarball and
+# SHA256SUMS; then their test, the zip's programs run under Wine.
+DIST_DIR ?= out/dist
+dist: windows-sdk
+	tools/dist.sh $(DIST_DIR)
+	tests/install/dist.sh $(DIST_DIR) $(BUILD_WIN64)/wine-run $(BUILD_WIN32)/wine-run
+
 # The Python package as a wheel in out/, by Debian's python3 (the one the
 # build's tests use), whichever python3 comes first on PATH.
 python-wheel: deps
@@ -184,5 +195,5 @@ bench-web: all web-deps
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SAN_BUILD) $(FUZZ_BUILD) \
 	       $(DEB_BUILD) $(SDK_DIR) out/$(SDK_NAME).zip out/*.deb \
-	       out/chanbase_*.changes out/chanbase_*.buildinfo \
+	       out/chanbase_*.changes out/chanbase_*.buildinfo $(DIST_DIR) \
 	       build-web out/web
