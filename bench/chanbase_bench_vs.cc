@@ -3,12 +3,16 @@
 // separate runs would hide a difference of some percent in the machine's
 // noise. Each build is loaded from its own file with dlopen (the exports of
 // one never bind the other's), and Google Benchmark's random interleaving
-// alternates their repetitions with those of the floor.
+// alternates their repetitions with those of the floors. Each figure is
+// printed beside the old build's and its target.
 //
 //   chanbase_bench_vs OLD.so NEW.so [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,21 +21,26 @@
 #include <string>
 #include <vector>
 
+#include "Checksum.h"
 #include "Databases.h"
 #include "Fastest.h"
 #include "Fixture.h"
 #include "chanbase/Chanbase.h"
+#include "Fileformat.h"
 
 namespace {
 
 using Load = ChanbaseResult (*)(const char*);
 using Get = ChanbaseResult (*)(int32_t, void*, int32_t);
+using Select = ChanbaseResult (*)(int32_t, int32_t);
 
 struct Library {
   std::string label;
   Load load = nullptr;
   Get byVisible = nullptr;
   Get byID = nullptr;
+  Select select = nullptr;
+  Select moveToVisible = nullptr;
 };
 
 bool Open(const char* path, const char* label, Library* lib) {
@@ -44,7 +53,11 @@ bool Open(const char* path, const char* label, Library* lib) {
   lib->load = reinterpret_cast<Load>(dlsym(h, "LoadDBFromFile"));
   lib->byVisible = reinterpret_cast<Get>(dlsym(h, "GetNodeParamByVisibleIndex"));
   lib->byID = reinterpret_cast<Get>(dlsym(h, "GetNodeParamByNodeID"));
-  return lib->load && lib->byVisible && lib->byID;
+  lib->select = reinterpret_cast<Select>(dlsym(h, "SelectNode"));
+  lib->moveToVisible = reinterpret_cast<Select>(
+      dlsym(h, "MoveSelectedNodesToPositionByVisibleIndex"));
+  return lib->load && lib->byVisible && lib->byID && lib->select &&
+         lib->moveToVisible;
 }
 
 constexpr int32_t kProgs = 4000;
@@ -74,6 +87,70 @@ void Floor(benchmark::State& state, const std::vector<ProgNodeParam>& progs) {
         std::memcpy(&rec, &p, sizeof rec);
         benchmark::DoNotOptimize(rec);
       }
+    }
+  }
+}
+
+// The load of the full database.
+void LoadFile(benchmark::State& state, const Library& lib,
+              const std::string& path) {
+  for (auto _ : state) {
+    if (lib.load(path.c_str()) != RESULT_OK) state.SkipWithError("load");
+  }
+}
+
+// The least a load can do: read the file into a buffer, sum its payload as
+// the check of its checksum does (by the library's own sum), and copy every
+// slot into flat arrays.
+template <class Rec>
+Rec* CopySlots(const uint8_t* payload, const chanbase::format::RegionLayout& r) {
+  Rec* out = static_cast<Rec*>(std::malloc(sizeof(Rec) * r.slotCount));
+  const uint8_t* slot = payload + r.payloadOffset + r.slotsOffset;
+  for (int32_t i = 0; i < r.slotCount; ++i, slot += r.slotSize)
+    std::memcpy(&out[i], slot, r.slotSize);
+  return out;
+}
+
+void LoadFloor(benchmark::State& state, const std::string& path) {
+  namespace fmt = chanbase::format;
+  for (auto _ : state) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    struct stat st;
+    fstat(fd, &st);
+    uint8_t* image = static_cast<uint8_t*>(std::malloc(st.st_size));
+    for (off_t got = 0; got < st.st_size;) {
+      const ssize_t n = read(fd, image + got, st.st_size - got);
+      if (n <= 0) std::abort();
+      got += n;
+    }
+    close(fd);
+    const uint8_t* payload = image + fmt::kHeaderSize;
+    benchmark::DoNotOptimize(chanbase::ByteSum(
+        payload, static_cast<int32_t>(st.st_size) - fmt::kHeaderSize));
+    SatNodeParam* sats = CopySlots<SatNodeParam>(payload, fmt::kSatRegion);
+    TPNodeParam* tps = CopySlots<TPNodeParam>(payload, fmt::kTPRegion);
+    ProgNodeParam* progs = CopySlots<ProgNodeParam>(payload, fmt::kProgRegion);
+    benchmark::DoNotOptimize(sats);
+    benchmark::DoNotOptimize(tps);
+    benchmark::DoNotOptimize(progs);
+    benchmark::ClobberMemory();
+    std::free(progs);
+    std::free(tps);
+    std::free(sats);
+    std::free(image);
+  }
+}
+
+// 4000 moves of one program each, as a script of moves makes them: select
+// one program by node ID, move it to a visible index. Both builds run the
+// same sequence on the same database, each in its own.
+void MoveOne(benchmark::State& state, const Library& lib) {
+  int32_t step = 0;
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kProgs; ++i) {
+      step = (step + 1) % kProgs;
+      lib.select(LIST_PROG, step * 7919 % kProgs);
+      lib.moveToVisible(LIST_PROG, (step * 104729 + 17) % kProgs);
     }
   }
 }
@@ -135,22 +212,65 @@ int main(int argc, char** argv) {
     reg("browse_" + lib.label,
         [&lib](benchmark::State& s) { Browse(s, lib); });
   reg("copy_floor", [&progs](benchmark::State& s) { Floor(s, progs); });
+  for (const Library& lib : libs)
+    reg("load_" + lib.label,
+        [&lib, &path](benchmark::State& s) { LoadFile(s, lib, path); });
+  reg("load_floor", [&path](benchmark::State& s) { LoadFloor(s, path); });
+  // The moves run on whatever order the last load and moves left; a move of
+  // one program costs the same in any order of a full list.
+  for (const Library& lib : libs)
+    chanbase_bench::RegisterFastest(
+        "move_" + lib.label, [&lib](benchmark::State& s) { MoveOne(s, lib); },
+        10, 0.01);
 
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
-  const double floor = collector.times["copy_floor"];
-  const double oldT = collector.times["browse_old"];
-  const double newT = collector.times["browse_new"];
-  if (floor <= 0 || oldT <= 0 || newT <= 0) return 1;
-  std::printf("\n4000 reads by visible index + 4000 by node ID, fastest of 30"
-              " repetitions, interleaved\n");
-  std::printf("  8000 copies of 172 bytes %9.1f us\n", floor * 1e6);
-  std::printf("  old build                %9.1f us  %.2fx the copies\n",
-              oldT * 1e6, oldT / floor);
-  std::printf("  new build                %9.1f us  %.2fx the copies  "
-              "(%.2fx the old)  target <= 1.5x the copies: %s\n",
-              newT * 1e6, newT / floor, newT / oldT,
-              newT / floor <= 1.5 ? "ok" : "MISSED");
+  const auto t = [&collector](const std::string& name) {
+    const auto it = collector.times.find(name);
+    return it == collector.times.end() ? -1.0 : it->second;
+  };
+  struct Figure {
+    const char* label;
+    const char* op;      // op_old and op_new
+    const char* floor;   // null: none
+    double maxRatio;     // of the floor, or, without one, of the old build
+  };
+  const Figure figures[] = {
+      {"4000 reads by visible index + 4000 by node ID", "browse",
+       "copy_floor", 1.35},
+      {"load (full database)", "load", "load_floor", 1.3},
+      {"4000 moves of one program each", "move", nullptr, 0},
+  };
+  std::printf("\nthe build of BENCH_BASE (old) and this one (new), alternated,"
+              " the fastest repetition of each\n");
+  std::printf("%-46s %10s %10s %10s %7s %7s  %s\n", "", "floor", "old", "new",
+              "old/fl", "new/fl", "target");
+  int missed = 0;
+  for (const Figure& f : figures) {
+    const double oldT = t(std::string(f.op) + "_old");
+    const double newT = t(std::string(f.op) + "_new");
+    const double fl = f.floor != nullptr ? t(f.floor) : -1;
+    if (oldT <= 0 || newT <= 0 || (f.floor != nullptr && fl <= 0)) return 1;
+    char floorText[16] = "-", oldRatio[16] = "-", newRatio[16] = "-";
+    std::string target = "-";
+    if (fl > 0) {
+      std::snprintf(floorText, sizeof floorText, "%.1f us", fl * 1e6);
+      std::snprintf(oldRatio, sizeof oldRatio, "%.2fx", oldT / fl);
+      std::snprintf(newRatio, sizeof newRatio, "%.2fx", newT / fl);
+    }
+    if (f.maxRatio > 0) {
+      char buf[48];
+      const bool ok = newT / fl <= f.maxRatio;
+      std::snprintf(buf, sizeof buf, "new <= %.2fx the floor  %s", f.maxRatio,
+                    ok ? "ok" : "MISSED");
+      target = buf;
+      if (!ok) ++missed;
+    }
+    std::printf("%-46s %10s %7.1f us %7.1f us %7s %7s  %s  (new %.2fx the old)\n",
+                f.label, floorText, oldT * 1e6, newT * 1e6, oldRatio, newRatio,
+                target.c_str(), newT / oldT);
+  }
+  std::printf("%d target(s) missed\n", missed);
   return 0;
 }

@@ -24,6 +24,7 @@
 #include "SaveEffects.h"
 #include "session/EditSession.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
@@ -195,6 +196,12 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheckName(const char* name,
     PrintError(problem);
     return static_cast<int>(kExitFailed);
   });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolSetLanguage(const char* language) {
+  return language != nullptr && chanbase_i18n::SetLanguage(language)
+             ? CHANBASE_TOOL_OK
+             : CHANBASE_TOOL_FAILED;
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolExplain(int32_t operation,

@@ -142,6 +142,24 @@ TEST_F(ToolApi, TypedNames) {
     return ChanbaseToolEscapeName("a\"\x1b\0tail", 8, t);
   });
   EXPECT_EQ(shown.text, "a\\\"\\x1b");
+
+  // Bytes as they are: any byte but the zero byte, a control byte too.
+  const struct {
+    std::string bytes;
+    ChanbaseToolResult rc;
+  } names[] = {
+      {"\t\x1b\x7f\x07", CHANBASE_TOOL_OK},
+      {std::string(63, '\xff'), CHANBASE_TOOL_OK},
+      {std::string("a\0b", 3), CHANBASE_TOOL_FAILED},
+      {"", CHANBASE_TOOL_FAILED},
+      {std::string(64, 'x'), CHANBASE_TOOL_FAILED},
+  };
+  for (const auto& n : names)
+    EXPECT_EQ(Call([&](char** t) {
+                return ChanbaseToolCheckName(n.bytes.data(), n.bytes.size(), t);
+              }).rc,
+              n.rc)
+        << n.bytes.size();
 }
 
 TEST_F(ToolApi, DiffDuplicatesAndDeleteOnTheHeldDatabase) {
@@ -208,6 +226,58 @@ TEST_F(ToolApi, CopyAndReorderTakeAnotherDatabasesRecords) {
   a = Call([&](char** t) { return ChanbaseToolReorderLike(&like, t); });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
   EXPECT_EQ(ProgIDs().front(), 3);
+}
+
+// A host's selection belongs to the host: every edit starts from none, so
+// programs it selected are neither swept into a delete nor gathered by a
+// reorder, and a refused edit leaves the records as they were.
+TEST_F(ToolApi, AHostsSelectionStaysOutOfTheEdits) {
+  const std::string table = path_ + ".table.csv";
+  const auto writeTable = [&](const char* text) {
+    std::FILE* f = std::fopen(table.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+  };
+  const struct {
+    const char* what;
+    const char* table;  // for ChanbaseToolApply; NULL: delete duplicates
+    ChanbaseToolResult rc;
+    std::vector<int32_t> left;
+  } cases[] = {
+      {"duplicates", nullptr, CHANBASE_TOOL_OK, {0, 1, 3}},
+      {"reversed", "id,name\n3,C\n2,A\n1,B\n0,A\n", CHANBASE_TOOL_OK,
+       {3, 2, 1, 0}},
+      {"two rows removed", "id,name\n1,B\n0,A\n", CHANBASE_TOOL_OK, {1, 0}},
+      {"refused", "id,name\n3,C\n9,A\n", CHANBASE_TOOL_FAILED, {0, 1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(LoadDBFromFile(path_.c_str()), RESULT_OK);
+    const Held before = Copy();
+    const int32_t selected[] = {1, 3};
+    ASSERT_EQ(ChanbaseToolSelect(LIST_PROG, selected, 2), CHANBASE_TOOL_OK);
+    Answer a;
+    if (c.table == nullptr) {
+      a = Call([](char** t) { return ChanbaseToolDeleteDuplicates(nullptr, 0, t); });
+    } else {
+      writeTable(c.table);
+      a = Call([&](char** t) { return ChanbaseToolApply(table.c_str(), 0, t); });
+    }
+    EXPECT_EQ(a.rc, c.rc) << c.what << ": " << a.text;
+    EXPECT_EQ(ProgIDs(), c.left) << c.what << ": " << a.text;
+    if (c.rc != CHANBASE_TOOL_OK) {
+      const Held after = Copy();
+      ASSERT_EQ(after.progs.size(), before.progs.size()) << c.what;
+      for (std::size_t i = 0; i < after.progs.size(); ++i)
+        EXPECT_TRUE(chanbase_test::SameBytes(before.progs[i], after.progs[i]))
+            << c.what << ": program at " << i;
+    }
+    // Nothing stays selected behind the edit: a delete of the selection
+    // now removes nothing.
+    ASSERT_EQ(DeleteSelectedNodes(LIST_PROG), RESULT_OK);
+    EXPECT_EQ(ProgIDs(), c.left) << c.what;
+  }
+  std::remove(table.c_str());
 }
 
 TEST_F(ToolApi, NodeIDsIntoTheCallersArray) {

@@ -19,6 +19,7 @@
 #include "Options.h"
 #include "session/Backup.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/Chanbase.h"
 
 namespace {
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
   // the middle of it with its temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  chanbase_i18n::SetLanguageFromEnvironment();
   return CheckOutput(Run(argc, argv));
 }
 

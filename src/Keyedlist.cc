@@ -2,11 +2,11 @@
 // reader and writer that the load and the save call among them.
 #include "Keyedlist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
 #ifdef CHANBASE_CHECK_TABLES
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #endif
@@ -21,29 +21,29 @@ namespace chanbase {
 
 template <class T>
 void CKeyedList<T>::ClearTables() {
-  for (int32_t i = 0; i <= kCapacity; ++i) {
-    m_IDTable[i] = -1;
-    m_VisibleTable[i] = -1;
-  }
+  ListNode** const tables = IDTable();
+  if (tables == nullptr) return;
+  std::fill(tables, tables + 2 * (kCapacity + 1), nullptr);
 }
 
 template <class T>
 typename CKeyedList<T>::TableFacts CKeyedList<T>::TablesOf(
-    int32_t* ids, int32_t* visible) const {
+    ListNode** ids, ListNode** visible) const {
   TableFacts f{0, -1, 0, true, false};
   const int32_t count = Count();
-  for (int32_t p = 0; p < count; ++p) {
-    const uint8_t* r = RecordAt(p);
+  ListNode* n = Head();
+  for (int32_t p = 0; p < count; ++p, n = n->pNext) {
+    const uint8_t* r = RecordOf(n);
     if (IsUsed(r)) {
-      if (f.used < kCapacity) visible[f.used] = p;
+      if (f.used < kCapacity) visible[f.used] = n;
       ++f.used;
     } else if (f.firstUnused < 0) {
       f.firstUnused = p;
     }
     const int32_t id = NodeIDOf(r);
     if (id >= 0 && id < kCapacity) {
-      if (ids[id] >= 0) f.sharedID = true;
-      ids[id] = p;
+      if (ids[id] != nullptr) f.sharedID = true;
+      ids[id] = n;
     } else {
       ++f.outOfRange;
     }
@@ -55,10 +55,12 @@ typename CKeyedList<T>::TableFacts CKeyedList<T>::TablesOf(
 
 template <class T>
 void CKeyedList<T>::BuildTables() {
-  if (TablesExact()) return;  // a rebuild would write what they hold
+  // A rebuild would write what exact tables hold; a list without an index
+  // has neither tables nor nodes.
+  if (TablesExact() || !HasIndex()) return;
   BuildIndex();
   ClearTables();
-  const TableFacts f = TablesOf(m_IDTable, m_VisibleTable);
+  const TableFacts f = TablesOf(IDTable(), VisibleTable());
   m_nUsed = f.used;
   m_nFirstUnused = f.firstUnused;
   m_nOutOfRangeIDs = f.outOfRange;
@@ -71,15 +73,15 @@ template <class T>
 void CKeyedList<T>::VerifyTables() const {
   if (!m_bTablesValid) return;
   // Beside the library's own allocations, which tests count and fail.
-  int32_t* const ids =
-      static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t) * (kCapacity + 1)));
+  ListNode** const ids = static_cast<ListNode**>(
+      std::malloc(2 * sizeof(ListNode*) * (kCapacity + 1)));
   if (ids == nullptr) Drift("no memory to check the tables");
-  int32_t* const visible = ids + kCapacity + 1;
-  std::fill(ids, visible + kCapacity + 1, -1);
+  ListNode** const visible = ids + kCapacity + 1;
+  std::fill(ids, visible + kCapacity + 1, nullptr);
   const TableFacts f = TablesOf(ids, visible);
-  const bool idsMatch = std::equal(ids, ids + kCapacity + 1, m_IDTable);
+  const bool idsMatch = std::equal(ids, ids + kCapacity + 1, IDTable());
   const bool visibleMatches =
-      std::equal(visible, visible + kCapacity + 1, m_VisibleTable);
+      std::equal(visible, visible + kCapacity + 1, VisibleTable());
   std::free(ids);
   if (f.sharedID) Drift("two nodes bear one node ID");
   // Only the visible table may fall behind, and only while the tables are
@@ -87,10 +89,16 @@ void CKeyedList<T>::VerifyTables() const {
   if (!idsMatch) Drift("the ID table differs from a rebuild");
   if (!TablesExact()) return;
   if (!visibleMatches) Drift("the exact visible table differs from a rebuild");
+  // Node IDs that are positions may go unnoticed, never the reverse.
   if (f.used != m_nUsed || f.firstUnused != m_nFirstUnused ||
       f.outOfRange != m_nOutOfRangeIDs ||
-      f.idsArePositions != (m_bIDsArePositions != 0))
+      (m_bIDsArePositions && !f.idsArePositions))
     Drift("the facts kept beside exact tables differ from a rebuild");
+  if (PositionsCurrent()) {
+    int32_t p = 0;
+    for (const ListNode* n = Head(); n != nullptr; n = n->pNext, ++p)
+      if (n->nPos != p) Drift("a node's position is not its place");
+  }
 }
 
 template <class T>
@@ -112,44 +120,42 @@ void CKeyedList<T>::PackUnused() {
   // selecting them and MoveSelectedTo(L, after) do: the used nodes, all at
   // or before L, keep their order in front, and the selection that the
   // move would leave is cleared here already.
-  if (m_nFirstUnused >= m_nUsed) return;
-  StablePartition([](const uint8_t* r) { return IsUsed(r); });
-  BuildTables();
-}
-
-template <class T>
-int32_t CKeyedList<T>::ScanForID(int32_t id) const {
-  for (int32_t p = 0;; ++p) {
-    const uint8_t* r = RecordAt(p);
-    if (r == nullptr) return -1;
-    if (NodeIDOf(r) == id) return p;
+  if (m_nFirstUnused < m_nUsed) {
+    StablePartition([](const uint8_t* r) { return IsUsed(r); });
+    BuildTables();
   }
+  MakePositionsCurrent();
 }
 
 template <class T>
-int32_t CKeyedList<T>::ScanForVisible(int32_t index) const {
+ListNode* CKeyedList<T>::ScanForID(int32_t id) const {
+  for (ListNode* n = Head(); n != nullptr; n = n->pNext)
+    if (NodeIDOf(RecordOf(n)) == id) return n;
+  return nullptr;
+}
+
+template <class T>
+ListNode* CKeyedList<T>::ScanForVisible(int32_t index) const {
   int32_t seen = 0;
-  for (int32_t p = 0;; ++p) {
-    const uint8_t* r = RecordAt(p);
-    if (r == nullptr) return -1;
-    if (IsUsed(r) && seen++ == index) return p;
-  }
+  for (ListNode* n = Head(); n != nullptr; n = n->pNext)
+    if (IsUsed(RecordOf(n)) && seen++ == index) return n;
+  return nullptr;
 }
 
 template <class T>
-int32_t CKeyedList<T>::UnlistedID(int32_t id) const {
+ListNode* CKeyedList<T>::UnlistedID(int32_t id) const {
   // Exact tables name the bearer of every ID in the table's range and count
   // the nodes with any other ID: a scan would find no bearer.
   if (TablesExact() &&
       ((id >= 0 && id < kCapacity) || m_nOutOfRangeIDs == 0))
-    return -1;
+    return nullptr;
   return ScanForID(id);
 }
 
 template <class T>
-int32_t CKeyedList<T>::UnlistedVisible(int32_t index) const {
+ListNode* CKeyedList<T>::UnlistedVisible(int32_t index) const {
   // Exact tables know the used nodes, which are all a scan would count.
-  if (TablesExact() && (index < 0 || index >= m_nUsed)) return -1;
+  if (TablesExact() && (index < 0 || index >= m_nUsed)) return nullptr;
   return ScanForVisible(index);
 }
 
@@ -162,17 +168,17 @@ template <class T>
 int32_t CKeyedList<T>::CopyByID(void* dst, int32_t id) const {
   id = LookupKey(id);
   if (dst == nullptr || id < 0 || id >= kCapacity) return RESULT_FAILED;
-  const int32_t p = PosOfID(id);
-  if (p < 0) return RESULT_FAILED;
-  std::memcpy(dst, RecordAt(p), kRecordSize);
+  const ListNode* n = NodeOfID(id);
+  if (n == nullptr) return RESULT_FAILED;
+  std::memcpy(dst, RecordOf(n), kRecordSize);
   return RESULT_OK;
 }
 
 template <class T>
 int32_t CKeyedList<T>::CopyVisible(void* dst, int32_t index) const {
-  const uint8_t* r = dst != nullptr ? VisibleRecord(index) : nullptr;
-  if (r == nullptr) return RESULT_FAILED;
-  std::memcpy(dst, r, kRecordSize);
+  const ListNode* n = dst != nullptr ? VisibleNode(index) : nullptr;
+  if (n == nullptr) return RESULT_FAILED;
+  std::memcpy(dst, RecordOf(n), kRecordSize);
   return RESULT_OK;
 }
 
@@ -187,7 +193,8 @@ int32_t CKeyedList<T>::AddNode(void* record) {
     while (p < Count() && IsUsed(RecordAt(p))) ++p;
   }
   if (p < Count()) {
-    uint8_t* r = MutableRecordAt(p);
+    ListNode* node = NodeAt(p);
+    uint8_t* r = RecordOf(node);
     SetUsed(rec, 1);
     SetNodeID(rec, NodeIDOf(r));
     WriteRecord(r, [rec](uint8_t* w) { std::memmove(w, rec, kRecordSize); });
@@ -199,9 +206,9 @@ int32_t CKeyedList<T>::AddNode(void* record) {
     // its ID, and as every node before it is used it takes visible index
     // p, the later used nodes one more each. The next unused node lies
     // behind it, so a run of AddNode calls looks at each node once.
-    std::memmove(&m_VisibleTable[p + 1], &m_VisibleTable[p],
-                 sizeof(int32_t) * (m_nUsed - p));
-    m_VisibleTable[p] = p;
+    std::memmove(&VisibleTable()[p + 1], &VisibleTable()[p],
+                 sizeof(ListNode*) * (m_nUsed - p));
+    VisibleTable()[p] = node;
     ++m_nUsed;
     do {
       ++p;
@@ -227,8 +234,8 @@ int32_t CKeyedList<T>::AddNode(void* record) {
   // What BuildTables would make of it: the new last node is used and bears
   // its position as ID, which the full-list test above keeps in the table.
   const int32_t pos = Count() - 1;
-  m_IDTable[pos] = pos;
-  m_VisibleTable[m_nUsed++] = pos;
+  IDTable()[pos] = Tail();
+  VisibleTable()[m_nUsed++] = Tail();
   m_nFirstUnused = Count();
   MarkTablesExact();
   return RESULT_OK;
@@ -239,18 +246,20 @@ int32_t CKeyedList<T>::UpdateNodeParam(const void* record) {
   if (record == nullptr) return RESULT_FAILED;
   const TablesCheck check(*this);
   const uint8_t* rec = static_cast<const uint8_t*>(record);
-  const int32_t p = PosOfID(NodeIDOf(rec));
-  uint8_t* r = p >= 0 ? MutableRecordAt(p) : nullptr;
-  if (r == nullptr) return RESULT_FAILED;
-  WriteRecord(r, [rec](uint8_t* w) { std::memmove(w, rec, kRecordSize); });
+  ListNode* n = NodeOfID(NodeIDOf(rec));
+  if (n == nullptr) return RESULT_FAILED;
+  WriteRecord(RecordOf(n),
+              [rec](uint8_t* w) { std::memmove(w, rec, kRecordSize); });
   return RESULT_OK;
 }
 
 template <class T>
 int32_t CKeyedList<T>::SelectNode(int32_t id) {
   if (!T::kSelectAnyID && (id < 0 || id >= kCapacity)) return RESULT_FAILED;
-  const int32_t p = PosOfID(id);
-  return p >= 0 && SelectAt(p) ? RESULT_OK : RESULT_FAILED;
+  ListNode* n = NodeOfID(id);
+  if (n == nullptr) return RESULT_FAILED;
+  Select(n);
+  return RESULT_OK;
 }
 
 template <class T>
@@ -275,10 +284,29 @@ int32_t CKeyedList<T>::DeleteSelectedNodes() {
 }
 
 template <class T>
-int32_t CKeyedList<T>::MoveSelectedNear(int32_t target, int32_t key) {
+int32_t CKeyedList<T>::MoveSelectedNear(ListNode* target, int32_t key) {
   const TablesCheck check(*this);
+  const bool packed = TablesExact() && m_nFirstUnused >= m_nUsed;
   // A key that names no node is taken as a position.
-  MoveSelectedTo(target >= 0 ? target : key, 0);
+  int32_t from, to;
+  MoveSelectedNextTo(target, key, 0, &from, &to);
+  // One used node that stays among the used ones of a packed list: the
+  // used nodes are still the positions below the used count, each one's
+  // visible index its position, so the visible table shifts as the index
+  // did; the ID table names nodes, which kept their IDs.
+  if (packed && from >= 0 && from < m_nUsed && to < m_nUsed) {
+    if (from != to) {
+      if (to > from)
+        std::memmove(&VisibleTable()[from], &VisibleTable()[from + 1],
+                     sizeof(ListNode*) * (to - from));
+      else
+        std::memmove(&VisibleTable()[to + 1], &VisibleTable()[to],
+                     sizeof(ListNode*) * (from - to));
+      VisibleTable()[to] = NodeAt(to);
+      m_bIDsArePositions = 0;
+    }
+    MarkTablesExact();
+  }
   UnSelectAllNodes();
   return RESULT_OK;
 }
@@ -287,13 +315,13 @@ template <class T>
 int32_t CKeyedList<T>::MoveSelectedNodesToPositionByID(int32_t id) {
   if (T::kMoveByIDRangeChecked && (id < 0 || id >= kCapacity))
     return RESULT_FAILED;
-  return MoveSelectedNear(PosOfID(id), id);
+  return MoveSelectedNear(NodeOfID(id), id);
 }
 
 template <class T>
 int32_t CKeyedList<T>::MoveSelectedNodesToPositionByVisibleIndex(
     int32_t index) {
-  return MoveSelectedNear(PosOfVisible(index), index);
+  return MoveSelectedNear(NodeOfVisible(index), index);
 }
 
 template <class T>
@@ -332,13 +360,11 @@ void CKeyedList<T>::SwapList(CKeyedList& other) {
   Swap(other);
   using std::swap;
   swap(m_bTablesValid, other.m_bTablesValid);
-  swap(m_IDTable, other.m_IDTable);
-  swap(m_VisibleTable, other.m_VisibleTable);
   swap(m_nUsed, other.m_nUsed);
   swap(m_nFirstUnused, other.m_nFirstUnused);
   swap(m_nOutOfRangeIDs, other.m_nOutOfRangeIDs);
   swap(m_bIDsArePositions, other.m_bIDsArePositions);
-  // The tables went with the content they describe.
+  // The tables went with the index, and with the content they describe.
   m_bTablesExact = 0;
   other.m_bTablesExact = 0;
   if (otherExact) MarkTablesExact();
@@ -402,13 +428,13 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
                                                        : kBatch;
       sum += ByteSum(slot, n * kSlotSize);
     }
-    prev = PlaceNode(at, prev);
+    prev = PlaceNode(at, prev, i);
     uint8_t* r = RecordOf(prev);
     std::memcpy(r, slot, kSlotSize);
     std::memset(r + kSlotSize, 0, kRecordSize - kSlotSize);
     const uint8_t isUsed = (bitmap[i / 8] >> (i % 8)) & 1;
     SetUsed(r, isUsed);
-    if (isUsed) m_VisibleTable[used++] = i;
+    if (isUsed) VisibleTable()[used++] = prev;
     else if (firstUnused < 0) firstUnused = i;
     const int32_t id = ids.First(i, isUsed != 0, slot);
     if (id == T::LoadIDRule::kLater) {
@@ -416,16 +442,17 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
       continue;
     }
     SetNodeID(r, id);
-    if (id >= 0 && id < kCapacity) m_IDTable[id] = i;
+    if (id >= 0 && id < kCapacity) IDTable()[id] = prev;
     else ++outOfRange;
     if (NodeIDOf(r) != i) idsArePositions = false;
   }
   for (int32_t k = 0; k < laterCount; ++k) {
     const int32_t i = later[k];
-    uint8_t* r = RecordOf(reinterpret_cast<ListNode*>(nodes + kStride * i));
+    ListNode* node = reinterpret_cast<ListNode*>(nodes + kStride * i);
+    uint8_t* r = RecordOf(node);
     SetNodeID(r, ids.Later());
     const int32_t id = NodeIDOf(r);
-    if (id >= 0 && id < kCapacity) m_IDTable[id] = i;
+    if (id >= 0 && id < kCapacity) IDTable()[id] = node;
     else ++outOfRange;
     if (id != i) idsArePositions = false;
   }
@@ -457,15 +484,16 @@ int32_t CKeyedList<T>::SaveToImage(uint8_t* region) const {
   int32_t seconds = 0;
   int32_t k = 0;
   for (int32_t v = 0;; ++v) {
-    const uint8_t* r = VisibleRecord(v);
-    if (r == nullptr) break;
+    const ListNode* n = VisibleNode(v);
+    if (n == nullptr) break;
+    const uint8_t* r = RecordOf(n);
     if (T::kWritePasses > 1 && T::WrittenInPass(r, 1))
       second[seconds++] = static_cast<uint16_t>(v);
     if (!T::WrittenInPass(r, 0) || k >= kRegion.slotCount) continue;
     WriteSlot(slots, k++, r);
   }
   for (int32_t i = 0; i < seconds && k < kRegion.slotCount; ++i)
-    WriteSlot(slots, k++, VisibleRecord(second[i]));
+    WriteSlot(slots, k++, RecordOf(VisibleNode(second[i])));
   // The slots are filled from 0 without gaps: the bits of slots 0 .. k - 1
   // are set, every other bit is clear.
   std::memset(bitmap, 0xFF, k / 8);

@@ -12,29 +12,34 @@
 // was found by. Lookups by node ID therefore find at most one node.
 //
 // On top of CNormallist the list keeps two tables, from node ID and from
-// visible index (rank among the used nodes) to position. While
-// m_bTablesValid is 0 (before the first load or BuildTables, and after a
-// load that failed) every entry of both is -1. Invariants, while
-// m_bTablesValid is 1:
-//  - m_IDTable[k], 0 <= k < capacity, is the position of the node whose
-//    NodeID is k, or -1 when no node bears k.
-//  - m_VisibleTable[v] is the position of the v-th node that was used at the
-//    last BuildTables, or -1. Only UpdateNodeParam changes Used without a
+// visible index (rank among the used nodes) to the node itself, so that a
+// lookup is one entry. They are the index's extra entries (IDTable(),
+// VisibleTable()), so they go wherever the content goes in a swap, and a
+// list without an index has none. While m_bTablesValid is 0 (before the first load or
+// BuildTables, and after a load that failed) every entry of both is null.
+// Invariants, while m_bTablesValid is 1:
+//  - IDTable()[k], 0 <= k < capacity, is the node whose NodeID is k, or
+//    null when no node bears k.
+//  - VisibleTable()[v] is the v-th node that was used at the last
+//    BuildTables, or null. Only UpdateNodeParam changes Used without a
 //    rebuild, so until the next one the table answers by the old flags.
-// Every operation that adds, reorders or renumbers nodes ends by rebuilding
-// the tables. Lookups take the table when it answers and scan the list from
-// the head otherwise. The list never holds more than capacity nodes.
+// Every operation that adds, reorders or renumbers nodes ends by bringing
+// the tables up to date before anything looks them up, so a node a table
+// names stands where a table of positions would have pointed. Lookups take
+// the table when it answers and scan the list from the head otherwise. The
+// list never holds more than capacity nodes.
 //
 // The tables are exact (TablesExact()) while they, the index and the facts
 // kept beside them (m_nUsed, m_nFirstUnused, m_nOutOfRangeIDs,
-// m_bIDsArePositions) are what a BuildTables would make of the list as it
-// stands: m_bTablesExact is set by BuildTables together with the list's
+// m_bIDsArePositions, which may say 0 where a rebuild would say 1) are what
+// a BuildTables would make of the list as it stands: m_bTablesExact is set by BuildTables together with the list's
 // Changes() count, and it lapses when the list changes through CNormallist
 // (that count moves on) or when a write in place changes a Used flag or a
 // NodeID: every such write goes through WriteRecord, which sees the change
 // itself. While they are exact a rebuild is skipped, a scan that the tables
 // already answer is not run, and AddNode brings them up to date itself
-// instead of rebuilding them. The test build checks the tables against a
+// instead of rebuilding them, and so does a move of one used node within the
+// used ones of a packed list. The test build checks the tables against a
 // fresh rebuild at the end of every operation that changes the list
 // (TablesCheck).
 #ifndef CHANBASE_KEYEDLIST_H_
@@ -75,22 +80,20 @@ class CKeyedList : public CNormallist {
   static constexpr int32_t kRecordSize = Traits::kRecordSize;
 
   CKeyedList()
-      : CNormallist(kCapacity),
+      : CNormallist(kCapacity, 2 * (kCapacity + 1)),
         m_bTablesValid(0),
         m_bTablesExact(0),
         m_nExactAt(0),
         m_nUsed(0),
         m_nFirstUnused(0),
         m_nOutOfRangeIDs(0),
-        m_bIDsArePositions(0) {
-    ClearTables();
-  }
+        m_bIDsArePositions(0) {}  // the index's extra entries start null
 
   // Refills the index and both tables from the records.
   void BuildTables();
 
   // Moves the unused nodes, in their order, behind the last used one; ends
-  // with nothing selected and the tables rebuilt.
+  // with nothing selected, the tables rebuilt and the positions current.
   void PackUnused();
 
   // Position of the used node bearing id, or -1 (free, unknown, out of
@@ -99,13 +102,14 @@ class CKeyedList : public CNormallist {
   int32_t FindPosByID(int32_t id) const;
 
   // FindPosByID for a run of calls during which the list does not change:
-  // where the list is packed and its tables exact, the answer is one table
-  // entry, and the test for that is made once, here.
+  // where the list is packed, its tables exact and its positions current
+  // (as PackUnused leaves them), the answer is one table entry and the
+  // node's position, and the test for that is made once, here.
   class PosFinder {
    public:
     explicit PosFinder(const CKeyedList& list)
         : m_list(list),
-          m_packed(list.TablesExact() &&
+          m_packed(list.TablesExact() && list.PositionsCurrent() &&
                    list.m_nFirstUnused >= list.m_nUsed),
           m_used(list.m_nUsed) {}
     int32_t operator()(int32_t id) const {
@@ -114,11 +118,11 @@ class CKeyedList : public CNormallist {
       // In a packed list with exact tables the used nodes are the positions
       // below the used count, so the table alone tells.
       if (m_packed) {
-        const int32_t p = m_list.m_IDTable[id];
-        return p < m_used ? p : -1;
+        const ListNode* n = m_list.IDTable()[id];
+        return n != nullptr && n->nPos < m_used ? n->nPos : -1;
       }
-      const int32_t p = m_list.PosOfID(id);
-      return p >= 0 && IsUsed(m_list.RecordAt(p)) ? p : -1;
+      const ListNode* n = m_list.NodeOfID(id);
+      return n != nullptr && IsUsed(RecordOf(n)) ? m_list.PositionOf(n) : -1;
     }
 
    private:
@@ -128,16 +132,16 @@ class CKeyedList : public CNormallist {
   };
 
   // The host's reads, one record copied out. The common case, where the
-  // table's entry names a position that the index holds, is defined here
-  // so that the export compiles it in whole: two loads and one copy of
-  // known size, with nothing to keep across a call (tables that are not
-  // valid hold -1 throughout, which no index holds). Everything else takes
-  // the whole lookup (PosOfID, VisiblePos), which gives the same node there.
+  // table names a node, is defined here so that the export compiles it in
+  // whole: one load and one copy of known size, with nothing to keep across
+  // a call (tables that are not valid are null throughout). Everything else
+  // takes the whole lookup (NodeOfID, VisibleNode), which gives the same
+  // node there.
   int32_t GetNodeParamByNodeID(void* dst, int32_t id) const {
-    return CopyListed(m_IDTable, dst, id) ? RESULT_OK : CopyByID(dst, id);
+    return CopyListed(IDTable(), dst, id) ? RESULT_OK : CopyByID(dst, id);
   }
   int32_t GetNodeParamByVisibleIndex(void* dst, int32_t index) const {
-    return CopyListed(m_VisibleTable, dst, index) ? RESULT_OK
+    return CopyListed(VisibleTable(), dst, index) ? RESULT_OK
                                                   : CopyVisible(dst, index);
   }
 
@@ -259,22 +263,26 @@ class CKeyedList : public CNormallist {
     std::memcpy(slot, r, Traits::kRegion.slotSize);
     Traits::PatchSlot(slot, k);
   }
-  // The position of the record GetNodeParamByVisibleIndex copies for
-  // index, or -1; and that record, or null.
-  int32_t VisiblePos(int32_t index) const {
+  // The node whose record GetNodeParamByVisibleIndex copies for index, or
+  // null.
+  ListNode* VisibleNode(int32_t index) const {
     index = LookupKey(index);
-    return index >= 0 && index < kCapacity ? PosOfVisible(index) : -1;
+    return index >= 0 && index < kCapacity ? NodeOfVisible(index) : nullptr;
   }
-  const uint8_t* VisibleRecord(int32_t index) const {
-    const int32_t p = VisiblePos(index);
-    return p >= 0 ? RecordAt(p) : nullptr;
+  // The tables, kCapacity + 1 entries each; null without an index.
+  ListNode** IDTable() const { return Extra(); }
+  ListNode** VisibleTable() const {
+    ListNode** extra = Extra();
+    return extra != nullptr ? extra + kCapacity + 1 : nullptr;
   }
-  // The reads' common case: the record of the node at the position that
-  // table's entry for key names, when the index holds it; false else.
-  bool CopyListed(const int32_t* table, void* dst, int32_t key) const {
+  // The reads' common case: the record of the node that table's entry for
+  // key names; false when it names none.
+  bool CopyListed(ListNode* const* table, void* dst, int32_t key) const {
     const uint32_t k = static_cast<uint32_t>(LookupKey(key));
-    if (dst == nullptr || k >= static_cast<uint32_t>(kCapacity)) return false;
-    ListNode* n = IndexedNode(table[k]);
+    if (dst == nullptr || table == nullptr ||
+        k >= static_cast<uint32_t>(kCapacity))
+      return false;
+    const ListNode* n = table[k];
     if (n == nullptr) return false;
     std::memcpy(dst, RecordOf(n), kRecordSize);
     return true;
@@ -284,7 +292,7 @@ class CKeyedList : public CNormallist {
   int32_t CopyVisible(void* dst, int32_t index) const;
   void ClearTables();
   // What a rebuild makes of the records as they stand: it fills ids and
-  // visible, which hold kCapacity + 1 entries of -1, and tells the facts
+  // visible, which hold kCapacity + 1 null entries, and tells the facts
   // kept beside them.
   struct TableFacts {
     int32_t used;
@@ -293,48 +301,46 @@ class CKeyedList : public CNormallist {
     bool idsArePositions;
     bool sharedID;  // two nodes bear one ID of the table's range
   };
-  TableFacts TablesOf(int32_t* ids, int32_t* visible) const;
+  TableFacts TablesOf(ListNode** ids, ListNode** visible) const;
 #ifdef CHANBASE_CHECK_TABLES
   void VerifyTables() const;
   [[noreturn]] static void Drift(const char* what);
 #endif
-  // The table's position for key when the tables are current, else -1.
-  int32_t TablePos(const int32_t* table, int32_t key) const {
-    if (!m_bTablesValid || key < 0 || key >= kCapacity) return -1;
+  // The table's node for key when the tables are current, else null.
+  ListNode* TableNode(ListNode* const* table, int32_t key) const {
+    if (!m_bTablesValid || key < 0 || key >= kCapacity) return nullptr;
     return table[key];
   }
-  int32_t ScanForID(int32_t id) const;
-  int32_t ScanForVisible(int32_t index) const;
-  // The position of the node bearing id, or -1: the table's node when it
-  // has one, else the node a scan finds. Every position below the node
-  // count has a node.
-  int32_t PosOfID(int32_t id) const {
-    const int32_t p = TablePos(m_IDTable, id);
-    return p >= 0 && p < Count() ? p : UnlistedID(id);
+  ListNode* ScanForID(int32_t id) const;
+  ListNode* ScanForVisible(int32_t index) const;
+  // The node bearing id, or null: the table's node when it has one, else
+  // the node a scan finds.
+  ListNode* NodeOfID(int32_t id) const {
+    ListNode* n = TableNode(IDTable(), id);
+    return n != nullptr ? n : UnlistedID(id);
   }
-  // The position of the used node of this visible index, or -1: the table's
-  // node when it has one, else the one a scan counts to.
-  int32_t PosOfVisible(int32_t index) const {
-    const int32_t p = TablePos(m_VisibleTable, index);
-    return p >= 0 && p < Count() ? p : UnlistedVisible(index);
+  // The used node of this visible index, or null: the table's node when it
+  // has one, else the one a scan counts to.
+  ListNode* NodeOfVisible(int32_t index) const {
+    ListNode* n = TableNode(VisibleTable(), index);
+    return n != nullptr ? n : UnlistedVisible(index);
   }
   // The two lookups where the table has no answer.
-  int32_t UnlistedID(int32_t id) const;
-  int32_t UnlistedVisible(int32_t index) const;
-  // The host-driven moves: the run goes next to the node at target, or,
-  // when no node was found (-1), next to the position the key names.
-  int32_t MoveSelectedNear(int32_t target, int32_t key);
+  ListNode* UnlistedID(int32_t id) const;
+  ListNode* UnlistedVisible(int32_t index) const;
+  // The host-driven moves: the run goes next to the target node, or, when
+  // no node was found (null), next to the position the key names.
+  int32_t MoveSelectedNear(ListNode* target, int32_t key);
 
   uint8_t m_bTablesValid;
   uint8_t m_bTablesExact;
   uint32_t m_nExactAt;       // Changes() when the tables were made exact
   int32_t m_nUsed;           // used nodes; all of them if at most capacity
-                             // are listed in m_VisibleTable
+                             // are listed in the visible table
   int32_t m_nFirstUnused;    // position of the first unused node, or Count()
-  int32_t m_nOutOfRangeIDs;  // nodes whose NodeID is in no m_IDTable entry
-  uint8_t m_bIDsArePositions;  // every node's NodeID is its position
-  int32_t m_IDTable[kCapacity + 1];
-  int32_t m_VisibleTable[kCapacity + 1];
+  int32_t m_nOutOfRangeIDs;  // nodes whose NodeID is in no ID table entry
+  uint8_t m_bIDsArePositions;  // 1: every node's NodeID is its position;
+                               // 0: not so, or not known
 };
 
 template <class T>
@@ -342,9 +348,9 @@ template <class Edit>
 void CKeyedList<T>::EditEachVisible(Edit&& edit) {
   const TablesCheck check(*this);
   for (int32_t v = 0;; ++v) {
-    const int32_t p = VisiblePos(v);
-    if (p < 0) return;
-    WriteRecord(MutableRecordAt(p), edit);
+    ListNode* n = VisibleNode(v);
+    if (n == nullptr) return;
+    WriteRecord(RecordOf(n), edit);
   }
 }
 

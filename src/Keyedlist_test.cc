@@ -223,6 +223,51 @@ TYPED_TEST(Keyed, TablesKeptUpToDateAnswerAsARebuild) {
   }
 }
 
+// A move of one node shifts the tables in place while it stays among the
+// used nodes of a packed list, and rebuilds them otherwise; either way the
+// lookups, the positions FindPosByID gives and the order are a rebuild's.
+TYPED_TEST(Keyed, OneNodeMovedAnswersAsARebuild) {
+  TypeParam list;
+  const int32_t n = TypeParam::kCapacity < 40 ? TypeParam::kCapacity : 40;
+  AddSamples(list, n);
+  ASSERT_EQ(RESULT_OK, list.SelectNode(n - 1));
+  ASSERT_EQ(RESULT_OK, list.SelectNode(n - 2));
+  ASSERT_EQ(RESULT_OK, list.DeleteSelectedNodes());  // two free nodes last
+  struct Move {
+    int32_t id;
+    bool byID;
+    int32_t key;
+  };
+  const Move moves[] = {
+      {3, true, 20},      // towards the tail
+      {20, true, 3},      // towards the head
+      {7, false, 0},      // to the head, by visible index
+      {0, false, n - 3},  // onto the last used node
+      {5, true, 5},       // onto itself
+      {9, false, n - 2},  // onto the first free node
+      {1, false, 999},    // past the end
+      {n - 1, true, 2},   // a free node among the used ones
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(::testing::Message() << "node " << m.id << " to "
+                                      << (m.byID ? "ID " : "index ") << m.key);
+    const Values before = IDsByPosition(list);
+    ASSERT_EQ(RESULT_OK, list.SelectNode(m.id));
+    ASSERT_EQ(RESULT_OK, m.byID ? list.MoveSelectedNodesToPositionByID(m.key)
+                                : list.MoveSelectedNodesToPositionByVisibleIndex(
+                                      m.key));
+    EXPECT_EQ(AnswersOfARebuild(list), Answers(list));
+    EXPECT_EQ(Values{}, SelectedPositions(list));
+    const Values ids = IDsByPosition(list);
+    EXPECT_EQ(before.size(), ids.size());
+    Rec<TypeParam> r;
+    for (int32_t p = 0; p < static_cast<int32_t>(ids.size()); ++p) {
+      ASSERT_TRUE(list.GetAtForTesting(&r, p, sizeof r));
+      EXPECT_EQ(r.Used ? p : -1, list.FindPosByID(ids[p])) << "ID " << ids[p];
+    }
+  }
+}
+
 template <class L>
 class FindPos : public ::testing::Test {};
 using ListsWithFindPos = ::testing::Types<CSatList, CTPList>;

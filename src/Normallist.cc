@@ -20,7 +20,7 @@ constexpr std::size_t kBlockHeader = offsetof(NodeBlock, nodes);
 
 }  // namespace
 
-CNormallist::CNormallist(int32_t capacity)
+CNormallist::CNormallist(int32_t capacity, int32_t extra)
     : m_pHead(nullptr),
       m_pTail(nullptr),
       m_nIndexSize(capacity + 1),
@@ -29,11 +29,14 @@ CNormallist::CNormallist(int32_t capacity)
       m_nCount(0),
       m_pBlocks(nullptr),
       m_nChanges(0),
-      m_bAnySelected(0) {
-  void* index = AllocBytes(sizeof(ListNode*) * m_nIndexSize);
+      m_bAnySelected(0),
+      m_bPositionsValid(1),
+      m_pSoleSelected(nullptr) {
+  const int32_t entries = m_nIndexSize + extra;
+  void* index = AllocBytes(sizeof(ListNode*) * entries);
   if (index != nullptr) {
     m_pIndex = static_cast<ListNode**>(index);
-    for (int32_t i = 0; i < m_nIndexSize; ++i) m_pIndex[i] = nullptr;
+    for (int32_t i = 0; i < entries; ++i) m_pIndex[i] = nullptr;
   }
 }
 
@@ -52,15 +55,40 @@ void CNormallist::RemoveAll() {
   m_nCount = 0;
   m_bIndexValid = 0;
   m_bAnySelected = 0;
+  m_pSoleSelected = nullptr;
+  m_bPositionsValid = 1;  // of no node
   ++m_nChanges;
 }
 
 void CNormallist::BuildIndex() {
   if (m_pIndex == nullptr || m_bIndexValid) return;
   int32_t p = 0;
-  for (ListNode* n = m_pHead; n != nullptr; n = n->pNext) m_pIndex[p++] = n;
+  for (ListNode* n = m_pHead; n != nullptr; n = n->pNext) {
+    n->nPos = p;
+    m_pIndex[p++] = n;
+  }
   for (; p < m_nIndexSize; ++p) m_pIndex[p] = nullptr;
   m_bIndexValid = 1;
+  m_bPositionsValid = 1;
+}
+
+void CNormallist::MakePositionsCurrent() {
+  if (m_bPositionsValid) return;
+  int32_t p = 0;
+  for (ListNode* n = m_pHead; n != nullptr; n = n->pNext) n->nPos = p++;
+  m_bPositionsValid = 1;
+}
+
+int32_t CNormallist::SearchPosition(const ListNode* n) const {
+  if (m_bIndexValid) {
+    for (int32_t p = 0; p < m_nCount; ++p)
+      if (m_pIndex[p] == n) return p;
+    return -1;
+  }
+  int32_t p = 0;
+  for (const ListNode* x = m_pHead; x != nullptr; x = x->pNext, ++p)
+    if (x == n) return p;
+  return -1;
 }
 
 unsigned char* CNormallist::NewNodes(int32_t count, int32_t size) {
@@ -108,9 +136,12 @@ bool CNormallist::AddTail(const void* record, int32_t size, uint8_t selected) {
   ListNode* node = reinterpret_cast<ListNode*>(block->nodes);
   uint8_t* data = reinterpret_cast<uint8_t*>(node + 1);
   std::memcpy(data, record, size);
-  node = new (node) ListNode{nullptr, nullptr, data, selected};
+  node = new (node) ListNode{nullptr, nullptr, data, selected, m_nCount};
   LinkTail(node);
-  if (selected) m_bAnySelected = 1;
+  if (selected) {
+    m_pSoleSelected = m_bAnySelected ? nullptr : node;
+    m_bAnySelected = 1;
+  }
   m_bIndexValid = 0;
   ++m_nChanges;
   return true;
@@ -148,6 +179,7 @@ void CNormallist::RelinkFromIndex() {
   ListNode* prev = nullptr;
   for (int32_t p = 0; p < m_nCount; ++p) {
     ListNode* n = m_pIndex[p];
+    n->nPos = p;
     n->pPrev = prev;
     if (prev != nullptr) prev->pNext = n;
     prev = n;
@@ -157,14 +189,14 @@ void CNormallist::RelinkFromIndex() {
   m_pTail = prev;
   for (int32_t p = m_nCount; p < m_nIndexSize; ++p) m_pIndex[p] = nullptr;
   m_bIndexValid = 1;
+  m_bPositionsValid = 1;
   ++m_nChanges;
 }
 
 bool CNormallist::SelectAt(int32_t pos) {
   ListNode* n = NodeAt(pos);
   if (n == nullptr) return false;
-  n->bSelected = 1;
-  m_bAnySelected = 1;
+  Select(n);
   return true;
 }
 
@@ -175,8 +207,13 @@ uint8_t CNormallist::IsSelectedAt(int32_t pos) const {
 
 bool CNormallist::UnSelectAll() {
   if (!m_bAnySelected) return true;  // every flag is 0 already
-  for (ListNode* n = m_pHead; n != nullptr; n = n->pNext) n->bSelected = 0;
+  if (m_pSoleSelected != nullptr) {
+    m_pSoleSelected->bSelected = 0;
+  } else {
+    for (ListNode* n = m_pHead; n != nullptr; n = n->pNext) n->bSelected = 0;
+  }
   m_bAnySelected = 0;
+  m_pSoleSelected = nullptr;
   return true;
 }
 
@@ -208,6 +245,7 @@ void CNormallist::SetAtDirectForTesting(int32_t pos, const void* src,
 void CNormallist::MoveNode(ListNode* node, ListNode* other, uint8_t before) {
   if (node == other) return;
   ++m_nChanges;
+  m_bPositionsValid = 0;
   if (node->pPrev != nullptr) node->pPrev->pNext = node->pNext;
   else m_pHead = node->pNext;
   if (node->pNext != nullptr) node->pNext->pPrev = node->pPrev;
@@ -228,25 +266,38 @@ void CNormallist::MoveNode(ListNode* node, ListNode* other, uint8_t before) {
   }
 }
 
-bool CNormallist::MoveSelectedTo(int32_t target, uint8_t after) {
+bool CNormallist::MoveSelectedNextTo(ListNode* anchorNode, int32_t target,
+                                     uint8_t after, int32_t* from,
+                                     int32_t* to) {
+  *from = -1;
+  *to = -1;
   if (m_pIndex == nullptr) return false;
   // With no node selected the walk below would find none.
   if (!m_bAnySelected) return true;
+  if (m_pSoleSelected != nullptr && m_bIndexValid) {
+    MoveSole(anchorNode, target, after, from, to);
+    return true;
+  }
   // The index is the scratch sequence of the selected nodes; the walk
   // follows the links, so overwriting it as we go is safe.
   int32_t selected = 0;
   int32_t first = -1;
   ListNode* anchor = nullptr;
+  int32_t anchorPos = -1;
   int32_t pos = 0;
   for (ListNode* n = m_pHead; n != nullptr; n = n->pNext, ++pos) {
     if (n->bSelected) {
       if (first < 0) first = pos;
       m_pIndex[selected++] = n;
     }
-    if (pos == target) anchor = n;
+    if (anchorNode != nullptr ? n == anchorNode : pos == target) {
+      anchor = n;
+      anchorPos = pos;
+    }
   }
   if (selected == 0) return true;
   m_bIndexValid = 0;
+  if (anchorNode != nullptr) target = anchorPos;
   if (anchor == nullptr) anchor = m_pTail;
 
   uint8_t before = (first > target && after == 0) ? 1 : 0;
@@ -260,6 +311,39 @@ bool CNormallist::MoveSelectedTo(int32_t target, uint8_t after) {
   return true;
 }
 
+void CNormallist::MoveSole(ListNode* anchor, int32_t target, uint8_t after,
+                           int32_t* from, int32_t* to) {
+  ListNode* const s = m_pSoleSelected;
+  const int32_t a = PositionOf(s);
+  int32_t t;  // the anchor's position
+  if (anchor != nullptr) {
+    t = PositionOf(anchor);
+    target = t;
+  } else if (target >= 0 && target < m_nCount) {
+    anchor = m_pIndex[target];
+    t = target;
+  } else {
+    anchor = m_pTail;
+    t = m_nCount - 1;
+  }
+  *from = a;
+  *to = a;
+  // A selected anchor is the run's place already.
+  if (anchor == s) return;
+  const uint8_t before = (a > target && after == 0) ? 1 : 0;
+  MoveNode(s, anchor, before);
+  // The anchor's position once s is out of the way, then s's new one; the
+  // nodes between the two places shift by one towards the old one.
+  const int32_t rest = t > a ? t - 1 : t;
+  const int32_t b = before ? rest : rest + 1;
+  if (b > a)
+    std::memmove(&m_pIndex[a], &m_pIndex[a + 1], sizeof(ListNode*) * (b - a));
+  else if (b < a)
+    std::memmove(&m_pIndex[b + 1], &m_pIndex[b], sizeof(ListNode*) * (a - b));
+  m_pIndex[b] = s;
+  *to = b;
+}
+
 void CNormallist::Swap(CNormallist& other) {
   using std::swap;
   swap(m_pHead, other.m_pHead);
@@ -270,6 +354,8 @@ void CNormallist::Swap(CNormallist& other) {
   swap(m_nCount, other.m_nCount);
   swap(m_pBlocks, other.m_pBlocks);
   swap(m_bAnySelected, other.m_bAnySelected);
+  swap(m_bPositionsValid, other.m_bPositionsValid);
+  swap(m_pSoleSelected, other.m_pSoleSelected);
   // Either list's content is new to it: whatever was known of it is not.
   ++m_nChanges;
   ++other.m_nChanges;

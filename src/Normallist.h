@@ -18,6 +18,13 @@
 // Changes() grows with every operation that adds, removes, relinks or
 // overwrites nodes, and AnySelected() is false only while no node is
 // selected.
+//
+// Each node also keeps its own position (nPos), which the keyed lists need
+// to turn a table's node back into a position. Invariant: while
+// m_bPositionsValid is 1, every node's nPos is its position. Appending keeps
+// them; a walk that fills the index writes them as it goes; relinking a
+// node (MoveNode) makes them stale until the next such walk or
+// MakePositionsCurrent.
 #ifndef CHANBASE_NORMALLIST_H_
 #define CHANBASE_NORMALLIST_H_
 
@@ -37,14 +44,17 @@ struct ListNode {
   ListNode* pNext;
   uint8_t* pData;     // the node's record copy
   uint8_t bSelected;  // nonzero: selected
+  int32_t nPos;       // position, while the list's positions are current
 };
 
 class CNormallist {
  public:
   // An empty list whose index has room for capacity + 1 nodes, the most the
-  // list may ever hold. If the index cannot be allocated, HasIndex() is
-  // false and the list must not be used for anything but destruction.
-  explicit CNormallist(int32_t capacity);
+  // list may ever hold, followed by extra null entries that the list keeps
+  // for its user (Extra()), so that whatever goes with the index goes with
+  // it in a Swap. If the index cannot be allocated, HasIndex() is false and
+  // the list must not be used for anything but destruction.
+  explicit CNormallist(int32_t capacity, int32_t extra = 0);
   ~CNormallist();
 
   CNormallist(const CNormallist&) = delete;
@@ -95,10 +105,14 @@ class CNormallist {
   // at position target (the tail when no node has that position): before it
   // when the first selected node lies behind target and after is 0, after it
   // otherwise. When the anchor is selected itself the run takes its place
-  // among the unselected nodes. Selection flags stay; the index is rebuilt.
-  // Uses the index as scratch space. Returns true, or false (nothing done)
-  // when the list has no index.
-  bool MoveSelectedTo(int32_t target, uint8_t after);
+  // among the unselected nodes. Selection flags stay; the index is current
+  // afterwards (rebuilt, using itself as scratch space, or, with one node
+  // selected, shifted in place). Returns true, or false (nothing done) when
+  // the list has no index.
+  bool MoveSelectedTo(int32_t target, uint8_t after) {
+    int32_t from, to;
+    return MoveSelectedNextTo(nullptr, target, after, &from, &to);
+  }
 
   // Unsigned byte compare up to the first difference or common NUL, looking
   // at no more than limit bytes (equal when limit runs out): the difference
@@ -124,6 +138,39 @@ class CNormallist {
   bool AnySelected() const { return m_bAnySelected != 0; }
 
  protected:
+  ListNode* Head() const { return m_pHead; }
+  ListNode* Tail() const { return m_pTail; }
+  // The extra entries behind the index, or null without an index.
+  ListNode** Extra() const {
+    return m_pIndex != nullptr ? m_pIndex + m_nIndexSize : nullptr;
+  }
+
+  // MoveSelectedTo with the anchor named as a node of this list, whose
+  // position then stands for target; null takes target as MoveSelectedTo
+  // does. When exactly one node was selected and the index was current,
+  // the index is shifted in place and *from and *to tell that node's
+  // position before and after (equal when it did not move); otherwise both
+  // are -1.
+  bool MoveSelectedNextTo(ListNode* anchor, int32_t target, uint8_t after,
+                          int32_t* from, int32_t* to);
+
+  // SelectAt for a node of this list.
+  void Select(ListNode* n) {
+    if (n->bSelected) return;
+    n->bSelected = 1;
+    m_pSoleSelected = m_bAnySelected ? nullptr : n;
+    m_bAnySelected = 1;
+  }
+
+  // The position of a node of this list: its nPos while positions are
+  // current, else the index's entry for it, found by a search.
+  int32_t PositionOf(const ListNode* n) const {
+    return m_bPositionsValid ? n->nPos : SearchPosition(n);
+  }
+  bool PositionsCurrent() const { return m_bPositionsValid != 0; }
+  // Writes every node's position into it unless they are current.
+  void MakePositionsCurrent();
+
   // The record copy of the node at pos, or null: lets the keyed lists look
   // at a field without copying the record out. Never leaves the library.
   // Writes through MutableRecordAt do not count as Changes(): the keyed
@@ -140,13 +187,8 @@ class CNormallist {
   static uint8_t* RecordOf(ListNode* n) {
     return reinterpret_cast<uint8_t*>(n + 1);
   }
-  // NodeAt's answer when the index alone gives it, else null.
-  ListNode* IndexedNode(int32_t pos) const {
-    // A current index holds a node for every position below the count.
-    return m_bIndexValid && static_cast<uint32_t>(pos) <
-                                static_cast<uint32_t>(m_nCount)
-               ? m_pIndex[pos]
-               : nullptr;
+  static const uint8_t* RecordOf(const ListNode* n) {
+    return reinterpret_cast<const uint8_t*>(n + 1);
   }
   // The node at pos by the access path above, or null.
   ListNode* NodeAt(int32_t pos) const {
@@ -163,13 +205,13 @@ class CNormallist {
   // (null, with the list unchanged, when there is none or the index has no
   // room for them); the caller places node i at NodeStride(size) * i bytes
   // from there with PlaceNode, behind node i - 1 (the first behind null),
-  // and writes every byte of its record; AdoptNodes then appends them,
-  // unselected. An empty list's index, and a current one, are current
-  // afterwards.
+  // giving it the position Count() + i, and writes every byte of its
+  // record; AdoptNodes then appends them, unselected. An empty list's index,
+  // and a current one, are current afterwards.
   unsigned char* NewNodes(int32_t count, int32_t size);
-  static ListNode* PlaceNode(unsigned char* at, ListNode* prev) {
+  static ListNode* PlaceNode(unsigned char* at, ListNode* prev, int32_t pos) {
     ListNode* node =
-        new (at) ListNode{prev, nullptr, at + sizeof(ListNode), 0};
+        new (at) ListNode{prev, nullptr, at + sizeof(ListNode), 0, pos};
     if (prev != nullptr) prev->pNext = node;
     return node;
   }
@@ -188,6 +230,10 @@ class CNormallist {
  private:
   void LinkTail(ListNode* node);
   ListNode* WalkTo(int32_t pos) const;
+  int32_t SearchPosition(const ListNode* n) const;
+  // MoveSelectedNextTo's in-place case, for the one selected node.
+  void MoveSole(ListNode* anchor, int32_t target, uint8_t after,
+                int32_t* from, int32_t* to);
   // Relinks the nodes in the order of index entries 0 .. count - 1, which
   // hold each node once, and makes the index current.
   void RelinkFromIndex();
@@ -201,6 +247,9 @@ class CNormallist {
   NodeBlock* m_pBlocks;   // every allocation that holds nodes, newest first
   uint32_t m_nChanges;    // see Changes()
   uint8_t m_bAnySelected;  // 0: no node is selected
+  uint8_t m_bPositionsValid;  // every node's nPos is its position
+  ListNode* m_pSoleSelected;  // the selected node when it is the only one,
+                              // else null
 };
 
 template <class Pred>

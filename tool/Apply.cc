@@ -135,7 +135,10 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
           !NameFromBytesCell(Cell(row, cBytes), &fromBytes))
         return refuse(row.line, "name_bytes '" + Shown(Cell(row, cBytes)) +
                                     "' is not pairs of hex digits");
-      if (cName >= 0 && Cell(row, cName) != CsvNameCell(now, target.encoding)) {
+      // A spreadsheet may drop the guard export put before a formula
+      // start: the name's own text is no change either.
+      if (cName >= 0 && Cell(row, cName) != CsvNameCell(now, target.encoding) &&
+          Cell(row, cName) != ShowName(now, target.encoding, false)) {
         const TypedName typed =
             NameFromCsvCell(Cell(row, cName), target.encoding, now);
         if (!typed.ok())

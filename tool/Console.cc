@@ -21,17 +21,11 @@ void SetErrorSink(std::string* sink) { errorSink = sink; }
 
 void PrintError(const std::string& message) {
   // Paths and names are escaped where they go into a message; this is the
-  // net under them, so that no byte that drives a terminal goes out raw.
+  // net under them, so that no byte that drives a terminal goes out raw,
+  // while a name shown by an encoding keeps its characters.
   const std::string text =
       (errorContext.empty() ? "" : errorContext + ": ") + message;
-  std::string safe;
-  for (const char c : text) {
-    const uint8_t b = static_cast<uint8_t>(c);
-    if (c == '\n' || (b >= 0x20 && b < 0x7F))
-      safe += c;
-    else
-      safe += Escape(&b, 1);
-  }
+  const std::string safe = TerminalSafe(text);
   if (errorSink != nullptr)
     *errorSink += safe + '\n';
   else

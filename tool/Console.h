@@ -15,7 +15,8 @@ enum ExitStatus {
 };
 
 // One line on stderr, "chanbase: " in front. Every byte that could drive a
-// terminal goes out escaped, whatever the caller escaped already.
+// terminal goes out escaped, whatever the caller escaped already; the
+// characters of a shown name stay (TerminalSafe).
 void PrintError(const std::string& message);
 // Put in front of every error until cleared with "": where in a script the
 // tool stands.

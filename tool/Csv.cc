@@ -20,17 +20,24 @@ bool StartsFormula(char c) {
          c == '\r';
 }
 
+// Whether the cell is at least `apostrophes` of ', then a formula start.
+bool LooksGuarded(const std::string& cell, std::size_t apostrophes) {
+  const std::size_t lead = cell.find_first_not_of('\'');
+  return lead != std::string::npos && lead >= apostrophes &&
+         StartsFormula(cell[lead]);
+}
+
 }  // namespace
 
+// The guard goes before every run of apostrophes that ends in a formula
+// start, not only before the formula start itself: "'=x" exports as "''=x",
+// so that it never reads back as "=x".
 std::string GuardFormula(const std::string& cell) {
-  if (!cell.empty() && StartsFormula(cell[0])) return "'" + cell;
-  return cell;
+  return LooksGuarded(cell, 0) ? "'" + cell : cell;
 }
 
 std::string UnguardFormula(const std::string& cell) {
-  if (cell.size() >= 2 && cell[0] == '\'' && StartsFormula(cell[1]))
-    return cell.substr(1);
-  return cell;
+  return LooksGuarded(cell, 1) ? cell.substr(1) : cell;
 }
 
 bool ParseCsv(const std::string& text, const CsvLimits& limits,

@@ -16,7 +16,9 @@ std::string CsvField(const std::string& cell, bool always = false);
 
 // A cell that a spreadsheet would run as a formula (it starts with =, +, -,
 // @, a tab or a CR) gets a ' in front, as OWASP advises against CSV
-// injection; UnguardFormula takes exactly that ' off again.
+// injection, and so does one that starts with apostrophes and then such a
+// character, so that no two cells read back alike; UnguardFormula takes
+// exactly that ' off again.
 std::string GuardFormula(const std::string& cell);
 std::string UnguardFormula(const std::string& cell);
 

@@ -30,13 +30,14 @@ void PrintTable(const std::vector<std::string>& header,
     std::string line;
     for (std::size_t c = 0; c < row.size(); ++c) {
       if (c > 0) line += "  ";
-      if (lastIsText && c + 1 == row.size()) {
-        line += row[c];
-      } else {
+      if (!(lastIsText && c + 1 == row.size()))
         line += std::string(width[c] - row[c].size(), ' ') + row[c];
-      }
     }
+    // Only the padding goes: a name's own trailing spaces stay, as tree
+    // and export keep them.
     while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (lastIsText && !row.empty() && !row.back().empty())
+      line += (row.size() > 1 ? "  " : "") + row.back();
     std::cout << line << '\n';
   };
   print(header);

@@ -109,7 +109,7 @@ bool Tokenize(const std::string& text, NameEncoding encoding,
     }
     if (cp < 0x20 || cp == 0x7F ||
         (encoding != NameEncoding::kBytes && cp >= 0x80 && cp <= 0x9F)) {
-      *problem = "the new name \"" + Escape(Data(text), text.size()) +
+      *problem = "the new name \"" + QuoteText(text) +
                  "\" holds a control character; type such a byte as \\xNN";
       return false;
     }
@@ -248,7 +248,9 @@ std::string ShowName(const uint8_t* bytes, std::size_t length,
       if (cp == '\\' || (cp == '"' && quote)) out += '\\';
       AppendUtf8(cp, &out);
     } else {
-      if (n == 0) n = 1;
+      // A unit of a two-byte table is escaped whole, so that the units
+      // behind it are read where they start.
+      if (n == 0) n = charset.kind == Charset::kUcs2 && length - i >= 2 ? 2 : 1;
       for (std::size_t k = 0; k < n; ++k) AppendEscaped(bytes[i + k], &out);
     }
     i += n;
@@ -263,6 +265,31 @@ std::string ShowName(const std::string& bytes, NameEncoding encoding,
 
 std::string Escape(const uint8_t* bytes, std::size_t length, bool quote) {
   return ShowName(bytes, length, NameEncoding::kBytes, quote);
+}
+
+std::string QuoteText(const std::string& text) {
+  if (text.size() <= kMaxQuoted) return Escape(Data(text), text.size());
+  return Escape(Data(text), kMaxQuoted) + "... (" +
+         std::to_string(text.size()) + " bytes)";
+}
+
+std::string TerminalSafe(const std::string& text) {
+  const Charset utf8{Charset::kUtf8, 0};
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    std::size_t n = DecodeChar(utf8, Data(text) + i, text.size() - i, &cp);
+    if (n > 0 && (cp == '\n' || Shows(cp))) {
+      out.append(text, i, n);
+    } else {
+      if (n == 0) n = 1;
+      for (std::size_t k = 0; k < n; ++k)
+        AppendEscaped(static_cast<uint8_t>(text[i + k]), &out);
+    }
+    i += n;
+  }
+  return out;
 }
 
 TypedName ReadTypedText(const std::string& text, NameEncoding encoding,

@@ -71,6 +71,19 @@ std::string ShowName(const std::string& bytes, NameEncoding encoding,
 std::string Escape(const uint8_t* bytes, std::size_t length,
                    bool quote = true);
 
+// A message that may hold shown names (UTF-8), safe for a terminal: a line
+// feed and every character that a shown name may hold as itself stay,
+// every other byte stands as \xNN; a backslash stays as it is. So a name
+// reads the same on stderr as on stdout.
+std::string TerminalSafe(const std::string& text);
+
+// Text from outside the tool (a path, an argument, a table's cell, typed
+// text) as a message quotes it: escaped as under kBytes, and of text longer
+// than any path, only its first kMaxQuoted bytes and how long it was, so
+// that a cell of megabytes makes no line of megabytes.
+constexpr std::size_t kMaxQuoted = 4096;
+std::string QuoteText(const std::string& text);
+
 // What typed text stands for: the bytes, or why it is refused. The problem
 // starts with "the new name".
 struct TypedName {

@@ -1,8 +1,8 @@
 // reorder: FILE's programs in the order of a reference, after a rescan
 // shuffled them. Programs match by name together with the bytes of their
 // transponder and satellite (a rescan writes those again as they were, in
-// other slots under other node IDs), then by name alone where the name is
-// unique on both sides.
+// other slots under other node IDs), within their service type first, then
+// by name alone where the name is unique on both sides.
 #include <deque>
 #include <map>
 #include <memory>
@@ -41,6 +41,7 @@ struct Reference {
   std::string source;                // what the order comes from
   std::vector<std::string> names;    // name bytes, in order
   std::vector<std::string> keys;     // empty for a table: names only
+  std::vector<uint8_t> keyTypes;     // the service type beside each key
   // For the rows of an exported table: the line and the service type of
   // each entry; empty for a file or a column of names.
   std::vector<int> lines, types;
@@ -61,16 +62,28 @@ Matching Match(const Reference& ref, const Database& db) {
   m.byNameOnly.assign(ref.names.size(), false);
   std::vector<bool> taken(db.progs().size(), false);
   if (!ref.keys.empty()) {
-    std::map<std::string, std::deque<int>> waiting;
-    for (std::size_t i = 0; i < db.progs().size(); ++i)
-      waiting[Key(db, db.progs()[i])].push_back(static_cast<int>(i));
-    for (std::size_t r = 0; r < ref.keys.size(); ++r) {
-      if (ref.keys[r].empty()) continue;
-      auto it = waiting.find(ref.keys[r]);
-      if (it == waiting.end() || it->second.empty()) continue;
-      m.toFile[r] = it->second.front();
-      taken[static_cast<std::size_t>(it->second.front())] = true;
-      it->second.pop_front();
+    // A TV and a radio program may share a name and a transponder: the
+    // n-th of them matches the n-th of its own service type first, then
+    // what is left by the key alone.
+    std::vector<std::string> keys;
+    for (const ProgNodeParam& p : db.progs()) keys.push_back(Key(db, p));
+    for (const bool typed : {true, false}) {
+      const auto withType = [typed](const std::string& key, uint8_t type) {
+        return typed ? key + static_cast<char>(type) : key;
+      };
+      std::map<std::string, std::deque<int>> waiting;
+      for (std::size_t i = 0; i < keys.size(); ++i)
+        if (!taken[i] && !keys[i].empty())
+          waiting[withType(keys[i], db.progs()[i].ServiceType)].push_back(
+              static_cast<int>(i));
+      for (std::size_t r = 0; r < ref.keys.size(); ++r) {
+        if (ref.keys[r].empty() || m.toFile[r] != kNone) continue;
+        auto it = waiting.find(withType(ref.keys[r], ref.keyTypes[r]));
+        if (it == waiting.end() || it->second.empty()) continue;
+        m.toFile[r] = it->second.front();
+        taken[static_cast<std::size_t>(it->second.front())] = true;
+        it->second.pop_front();
+      }
     }
     // Then by name alone, where the name is unique on both sides.
     std::map<std::string, int> inRef, inFile;
@@ -170,9 +183,7 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
 }
 
 std::string QuotedName(const std::string& bytes) {
-  return "\"" +
-         Escape(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) +
-         "\"";
+  return "\"" + QuoteText(bytes) + "\"";
 }
 
 // Puts FILE's programs in the reference's order; byLike: a database's
@@ -209,6 +220,7 @@ int RunReorderLike(const EditTarget& target, const Database& db,
   for (const ProgNodeParam& p : db.progs()) {
     ref.names.push_back(NameBytes(p));
     ref.keys.push_back(Key(db, p));
+    ref.keyTypes.push_back(p.ServiceType);
   }
   return Reorder(target, ref, true);
 }

@@ -7,9 +7,7 @@
 
 namespace chanbase_cli {
 
-std::string Shown(const std::string& text) {
-  return Escape(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-}
+std::string Shown(const std::string& text) { return QuoteText(text); }
 
 std::string NameBytes(const ProgNodeParam& prog) {
   const void* nul = std::memchr(prog.Name, 0, sizeof prog.Name);

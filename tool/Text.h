@@ -16,7 +16,8 @@ namespace chanbase_cli {
 std::string NameBytes(const ProgNodeParam& prog);
 
 // Text from outside the tool, a path or an argument, escaped as a name is:
-// a hostile file name cannot retitle or clear the terminal.
+// a hostile file name cannot retitle or clear the terminal. Of a text
+// longer than any path only its start is shown (QuoteText).
 std::string Shown(const std::string& text);
 
 // A program's name up to its NUL, shown by the setting (Names.h). A name

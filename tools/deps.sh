@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, when they are missing.
 #   tools/deps.sh base      compiler, CMake, GoogleTest, Google Benchmark
-#   tools/deps.sh cli       libraries of the command-line tool, and Python
-#                           for the tests that read its tables
+#   tools/deps.sh cli       libraries of the command-line tool, Python for
+#                           the tests that read its tables and for the
+#                           message catalogs' build, gettext for their
+#                           template and checks (po/)
 #   tools/deps.sh windows   MinGW-w64 cross compilers, Wine, and the LLVM
 #                           dlltool and linker for the MSVC import library
 #   tools/deps.sh pkg       the man page, pkg-config, the Debian packages
@@ -17,7 +19,7 @@ set -euo pipefail
 
 declare -A PKGS=(
   [base]="g++ cmake make googletest libbenchmark-dev binutils"
-  [cli]="libcli11-dev nlohmann-json3-dev python3"
+  [cli]="libcli11-dev nlohmann-json3-dev python3 gettext"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld zip"
   [pkg]="help2man pkgconf dpkg-dev debhelper file lintian desktop-file-utils appstream python3 python3-pytest python3-setuptools python3-pip python3-wheel python3-mypy"
   [fuzz]="clang libclang-rt-14-dev llvm-14"

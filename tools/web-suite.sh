@@ -103,7 +103,7 @@ case $step in
       npx playwright test "${browser_reporter[@]}" ;;
   bench)
     CHROMIUM="$chromium" CHANBASE_WEB_PORT=$(port) \
-      CHANBASE_NATIVE_BENCH="$root/${BUILD:-build}/bench/chanbase_bench" \
+      CHANBASE_NATIVE_OPS="$root/${BUILD:-build}/web/chanbase_web_ops" \
       CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" \
       node bench/web-bench.mjs ;;
   *) echo "$0: unknown step $step" >&2; exit 2 ;;

@@ -14,6 +14,8 @@ import { defineConfig } from 'vitest/config';
 const here = fileURLToPath(new URL('.', import.meta.url));
 const moduleFile =
   process.env['CHANBASE_WEB_MODULE'] ?? `${here}../build-web/web/chanbase.mjs`;
+// The page's message catalogs, which the module's build writes beside it.
+const catalogsFile = moduleFile.replace(/[^/]*$/, 'catalogs.json');
 export const SINGLE_FILE = 'chanbase-editor.html';
 
 /** The version of the public header, as the library and the tool give it. */
@@ -71,7 +73,7 @@ export default defineConfig(({ mode }) => {
   return {
     root: here,
     base: './',
-    resolve: { alias: { 'chanbase-module': moduleFile } },
+    resolve: { alias: { 'chanbase-module': moduleFile, 'chanbase-catalogs': catalogsFile } },
     // The About box's words that the page carries wherever it is copied.
     define: {
       __CHANBASE_VERSION__: JSON.stringify(headerVersion()),

@@ -102,6 +102,39 @@ save(progs)
     EXPECT_EQ(0, std::memcmp(before[i].Name, after[i].Name, 64)) << i;
 }
 
+// Names that start like a guarded formula: every export reads back to its
+// own name, and so does a table whose spreadsheet dropped each guard.
+TEST(Apply, TheFormulaGuardIsOneToOne) {
+  DbImage db;
+  db.SetSat(0, MakeSat(1));
+  db.SetTP(0, MakeTP(0, 2));
+  const char* const names[] = {"=x", "'=x", "''=x", "'x"};
+  for (int i = 0; i < 4; ++i)
+    db.SetProg(i, MakeProg(names[i], 0, 0, 1, static_cast<uint16_t>(i),
+                           static_cast<uint8_t>(10 + i)));
+  const struct {
+    const char* what;
+    Strings cells;  // the name cells of the table applied
+  } cases[] = {
+      {"the export", {"'=x", "''=x", "'''=x", "'x"}},
+      {"the guards dropped", {"=x", "'=x", "''=x", "'x"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteImage(dir, "f", db);
+    std::string table = "id,name\n";
+    for (int i = 0; i < 4; ++i)
+      table += std::to_string(i) + ",\"" + c.cells[static_cast<std::size_t>(i)] +
+               "\"\n";
+    WriteFile(dir.File("t.csv"), std::vector<uint8_t>(table.begin(), table.end()));
+    const Outcome o = Chanbase(dir, {"apply", "f", "t.csv", "-o", "out"});
+    ASSERT_EQ(0, o.status) << c.what << "\n" << o;
+    EXPECT_TRUE(Contains(o.out, " 0 renamed,")) << c.what << "\n" << o;
+    EXPECT_EQ((Strings{"=x", "'=x", "''=x", "'x"}), NamesIn(dir.File("out")))
+        << c.what;
+  }
+}
+
 TEST(Apply, TakesTheOrderTheNamesAndTheRemovedRowsOfAnEditedTable) {
   REQUIRE_PYTHON();
   TempDir dir;
@@ -275,6 +308,15 @@ TEST(Apply, RefusesABadRowWithItsLineBeforeAnythingChanges) {
        "t.csv: line 12: text behind the closing quote of a field"},
       {"a row of commas", 12, std::string(100000, ','), 1,
        "t.csv: line 12: more than 256 cells in one row"},
+      // A huge cell is quoted by its start and its length only.
+      {"a huge bad cell", 13,
+       "prog,4,4,2,3,4,2,0,\"Five\"," + std::string(1 << 20, 'x'), 1,
+       "t.csv: line 13: name_bytes '" + std::string(4096, 'x') +
+           "... (1048576 bytes)' is not pairs of hex digits"},
+      {"a huge name with a control character", 13,
+       "prog,4,4,2,3,4,2,0,\"" + std::string(1 << 20, 'x') + "\t\",", 1,
+       "t.csv: line 13: program 4: the new name \"" + std::string(4096, 'x') +
+           "... (1048577 bytes)\" holds a control character"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -292,7 +334,8 @@ TEST(Apply, RefusesABadRowWithItsLineBeforeAnythingChanges) {
       const Outcome o = Chanbase(dir, args);
       EXPECT_EQ(c.status, o.status) << c.what << "\n" << o;
       EXPECT_TRUE(Contains(o.err, "chanbase: " + c.message))
-          << c.what << "\n" << o;
+          << c.what << "\n" << o.err.substr(0, 300);
+      EXPECT_LT(o.err.size(), 20000u) << c.what;
       EXPECT_EQ((Strings{"f", "t.csv"}), dir.Entries()) << c.what;
       EXPECT_EQ(before, ReadFile(dir.File("f"))) << c.what;
     }

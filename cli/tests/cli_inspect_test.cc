@@ -227,6 +227,22 @@ TEST(List, ShowsTheInterpretedFieldsWithNamesEscaped) {
   EXPECT_TRUE(Contains(o.out, "Flag") && !Contains(o.out, "Stray") &&
               !Contains(o.out, "Plain"))
       << o;
+
+  // A name's trailing spaces are its own, as in tree and export: only the
+  // padding of an empty last cell goes.
+  DbImage spaced;
+  spaced.SetSat(0, MakeSat(1));
+  spaced.SetTP(0, MakeTP(0, 2));
+  spaced.SetProg(0, MakeProg("Trail  ", 0, 0, 1, 0, 3));
+  spaced.SetProg(1, MakeProg("", 0, 0, 1, 1, 4));
+  WriteImage(dir, "spaced", spaced);
+  o = Chanbase(dir, {"list", "spaced", "progs"});
+  EXPECT_EQ(
+      "index  id  number  sat  tp  type  bit6  name\n"
+      "    0   0       0    0   0     1     0  Trail  \n"
+      "    1   1       1    0   0     1     0\n",
+      o.out)
+      << o;
 }
 
 TEST(List, RefusesFiltersThatNameNoUsedRecord) {
@@ -343,6 +359,10 @@ TEST(Export, CsvKeepsNamesFromBeingRunAsFormulas) {
                {"-Minus", "\"'-Minus\""},
                {"@Home", "\"'@Home\""},
                {"'Quoted", "\"'Quoted\""},
+               // One more ' for a name that looks guarded already, so
+               // that "'=x" and "=x" export as two cells.
+               {"'=x", "\"''=x\""},
+               {"''-x", "\"'''-x\""},
                {"A=B", "\"A=B\""},
                {"\tTab", "\"\\x09Tab\""}};
   for (const auto& c : cases) {

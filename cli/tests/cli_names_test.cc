@@ -104,7 +104,7 @@ TEST(Encoding, TypedNamesAreWrittenByTheSetting) {
       {"bytes", "rename --prog 0 'Tür'", 0, "T\xc3\xbcr"},
       {"latin-1", "rename --prog 0 'Tür'", 0, "T\xfcr"},
       {"latin-1", "rename --prog 0 'Жук'", -1,
-       "the new name holds \"\\xd0\\x96\", which latin-1 cannot write"},
+       "the new name holds \"Ж\", which latin-1 cannot write"},
       {"utf-8", "rename --prog 3 'Tür \\xff'", 3, "T\xc3\xbcr \xff"},
       // auto writes a name in the table the name it replaces is read in.
       {"auto", "rename --prog 0 'Tür'", 0, "T\xc3\xbcr"},
@@ -135,6 +135,14 @@ TEST(Encoding, TypedNamesAreWrittenByTheSetting) {
   ASSERT_EQ(0, o.status) << o;
   EXPECT_TRUE(Contains(o.out, "renamed program 3 \"Café\" to \"Café!\"")) << o;
   EXPECT_EQ("Caf\xe9!", NamesIn(dir.File("out"))[3]);
+
+  // A dry run tells the same on stderr, where the name shows as on stdout.
+  const Outcome dry = Chanbase(dir, {"rename", "f", "--prog", "3",
+                                     "Café Müsik", "--encoding", "latin-1", "-n"});
+  ASSERT_EQ(0, dry.status) << dry;
+  EXPECT_TRUE(Contains(dry.err, "dry run: renamed program 3 \"Café\" to "
+                                "\"Café Müsik\"; nothing was written"))
+      << dry;
 }
 
 TEST(Encoding, TablesAndGlobsReadNamesByTheSetting) {

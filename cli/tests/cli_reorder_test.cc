@@ -181,6 +181,37 @@ TEST(Reorder, RefusesWhatItCannotUse) {
   }
 }
 
+// A TV and a radio program of the same name on the same transponder, in
+// other orders on the two sides: each matches the program of its own type.
+TEST(Reorder, MatchesWithinTheServiceTypeFirst) {
+  const auto file = [](const std::vector<ProgNodeParam>& progs) {
+    DbImage db;
+    db.SetSat(0, MakeSat(1));
+    db.SetTP(0, MakeTP(0, 3));
+    for (std::size_t i = 0; i < progs.size(); ++i)
+      db.SetProg(static_cast<int>(i), progs[i]);
+    return db;
+  };
+  // Told apart by their seeds, which a byte of each record keeps.
+  const ProgNodeParam radio = MakeProg("Z", 0, 0, 2, 0, 10),
+                      tvA = MakeProg("A", 0, 0, 1, 0, 11),
+                      tv = MakeProg("Z", 0, 0, 1, 0, 12);
+  TempDir dir;
+  WriteImage(dir, "ref", file({radio, tvA, tv}));
+  WriteImage(dir, "f", file({tv, radio, tvA}));
+  const Outcome o = Chanbase(dir, {"reorder", "f", "--like", "ref", "-o", "out"});
+  ASSERT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.out, "matched 3 of 3 programs of ref: 3 by name, "
+                              "transponder and satellite"))
+      << o;
+  // The save writes type 1 first: the reference's TV order, then its radio.
+  std::vector<int> seeds;
+  for (const ProgNodeParam& p :
+       UsedSlotsIn<ProgNodeParam>(ReadFile(dir.File("out"))))
+    seeds.push_back(p.Opaque71[0] - 2);
+  EXPECT_EQ((std::vector<int>{11, 12, 10}), seeds);
+}
+
 TEST(Reorder, ADryRunEndsItsListOfLackingProgramsOnALineOfItsOwn) {
   TempDir dir;
   WriteImage(dir, "f", Lineup(true, kRescan));

@@ -92,6 +92,16 @@ CHANBASE_TOOL_API void CHANBASE_CALL ChanbaseToolFree(char* text);
 
 /* ---- Names and words ---------------------------------------------------- */
 
+/* Chooses the language of every text this header's functions answer in
+ * (refusals, reports, findings, the failure words), for the process: a tag
+ * as a browser or a locale names it ("de", "de-AT", "de_DE.UTF-8"). The
+ * tool's own catalogs decide; OK when one has the language (English
+ * included), FAILED when none does, and the words are then English. What is
+ * meant for machines (exports, CSV, JSON) is the same in every language.
+ * English until this is called; the tool itself reads the environment. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolSetLanguage(const char* language);
+
 /* A name's bytes (up to its NUL, or all of them) as the tool prints them:
  * printable ASCII as it is, a backslash and a double quote escaped, every
  * other byte as \xNN, so the text can neither drive a terminal nor pass for
@@ -116,7 +126,8 @@ ChanbaseToolTypedName(const char* typed, int32_t encoding, const char* like,
                       size_t likeLength, char** text, size_t* length);
 
 /* Whether the bytes can be a program's name as they are (1 to 63 bytes, no
- * control character): OK with empty text, or FAILED with the reason. */
+ * zero byte; any other byte, a control byte too, is the name's): OK with
+ * empty text, or FAILED with the reason. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolCheckName(const char* name, size_t length, char** text);
 

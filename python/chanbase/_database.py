@@ -120,6 +120,12 @@ def read(path: PathLike) -> Snapshot:
 
 
 def _ids_array(ids: Sequence[int]) -> "_ctypes.Array[_ctypes.c_int32]":
+    # ctypes cuts an int to 32 bits without a word: 2**40 would name
+    # program 0.
+    for i in ids:
+        if not -2**31 <= i < 2**31:
+            raise ValueError(f"ID {i} is outside the range of node IDs "
+                             "(a 32-bit signed number)")
     return (_ctypes.c_int32 * max(len(ids), 1))(*ids)
 
 
@@ -430,8 +436,9 @@ class Database:
     def rename(self, program: ProgramRef, name: Union[str, bytes]) -> None:
         """Renames a program (record or node ID). ``name`` is bytes as they
         are, or a str as typed, encoded by the chosen encoding
-        (``set_encoding``); it takes 1 to 63 bytes without control
-        characters, and the bytes behind its NUL stay as they were."""
+        (``set_encoding``); it takes 1 to 63 bytes without a zero byte (a
+        str types a control byte as ``\\xNN``, never as itself), and the
+        bytes behind its NUL stay as they were."""
         self.rename_many([(program, name)])
 
     @_locked

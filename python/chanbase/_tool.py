@@ -101,6 +101,10 @@ def show(name: bytes, encoding: int) -> str:
 
 def typed_name(text: str, encoding: int, like: bytes = b"") -> bytes:
     """The bytes a typed name stands for; ValueError with the reason."""
+    if "\0" in text:
+        # The C face reads typed text up to its NUL: a NUL inside is the
+        # zero byte that no name holds, refused in the tool's words.
+        check_name(b"\0")
     with LOCK:
         t = tool()
         out, length = ctypes.c_void_p(), ctypes.c_size_t()

@@ -112,6 +112,14 @@ REFUSED = [
     (lambda db: db.rename(1, ""), ValueError, "empty"),
     (lambda db: db.rename(1, "x" * 64), ValueError, "64 bytes long"),
     (lambda db: db.rename(1, "a\nb"), ValueError, "control character"),
+    # A NUL the C face would cut the text at is refused as \x00 is.
+    (lambda db: db.rename(1, "ab\x00cd"), ValueError, "zero byte"),
+    (lambda db: db.rename(1, "ab\\x00cd"), ValueError, "zero byte"),
+    # An ID no int32 holds names no program, not the one it wraps to.
+    (lambda db: db.copy_from(db.snapshot(), [2**40]), ValueError,
+     "outside the range of node IDs"),
+    (lambda db: db.copy_from(db.snapshot(), [-2**31 - 1]), ValueError,
+     "outside the range of node IDs"),
     (lambda db: db.rename(1, 7), TypeError, "str or bytes"),
     (lambda db: db.rename("1", "x"), TypeError, "node ID"),
     (lambda db: db.sort("size"), ValueError, "id, name, tp, sat, flag"),

@@ -151,13 +151,23 @@ int DryRun(const Database& loaded, const Database& edited,
   return kExitOk;
 }
 
+void ClearSelections() {
+  for (const int32_t kind : {LIST_SAT, LIST_TP, LIST_PROG})
+    UnSelectAllNodes(kind);
+}
+
 }  // namespace
 
 int RunEdit(const EditTarget& target, const EditStep& edit) {
   if (target.held != nullptr) {
+    // A host's selection is its own: an edit that selects must not sweep
+    // it in, and leaves none of its own behind, refused or not.
+    ClearSelections();
     Database db;
     db.Refresh();
-    return edit(db, target.held);
+    const int rc = edit(db, target.held);
+    ClearSelections();
+    return rc;
   }
   std::string out;
   int rc = ChooseOutput(target, &out);

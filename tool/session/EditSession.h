@@ -27,7 +27,8 @@ struct EditTarget {
   NameEncoding encoding = NameEncoding::kBytes;
   // The database the library holds already, edited where it is: no load,
   // no save, and the line that tells what the edit did goes to *held.
-  // file names it in messages.
+  // file names it in messages. The edit starts from no selection in any
+  // list and leaves none.
   std::string* held = nullptr;
 };
 

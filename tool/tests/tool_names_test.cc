@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Console.h"
 #include "Names.h"
 
 namespace chanbase_cli {
@@ -47,6 +48,9 @@ const Shown kShown[] = {
     {"\x08\xe9", E::kAuto, "\\x08\\xe9"},  // part 12 was never published
     {"\x15" "Caf\xc3\xa9", E::kAuto, "\\x15Café"},
     {"\x11\x04\x16\x30", E::kAuto, "\\x11Ж\\x30"},
+    // A surrogate unit is escaped whole: the units behind it stay aligned.
+    {"\x11\xd8\x3d\xde\x04\x04\x1f\x04\x40", E::kAuto,
+     "\\x11\\xd8\\x3d\\xde\\x04Пр"},
     {"\x13\xb1\xb1 TV", E::kAuto, "\\x13\\xb1\\xb1 TV"},
     {"\x1f" "abc", E::kAuto, "\\x1f" "abc"},
     // Without one: valid UTF-8, else the default table.
@@ -158,6 +162,32 @@ TEST(Names, TypedText) {
   EXPECT_EQ(ReadTypedText("", E::kBytes).bytes, "");
   EXPECT_TRUE(ReadTypedText(std::string(70, 'x'), E::kBytes).ok());
   EXPECT_EQ(NewNameProblem("a\tb"), "");
+}
+
+// An error line shows a name as stdout does: the characters that show as
+// themselves, every other byte escaped once.
+TEST(Names, ErrorLinesShowNamesAsShown) {
+  const struct {
+    std::string message, line;
+  } cases[] = {
+      {"renamed \"" + ShowName("Caf\xe9 M\xfcsik", E::kLatin1) + "\"",
+       "renamed \"Café Müsik\""},
+      // 63 times ÿ: the characters, not 126 escapes of their bytes.
+      {ShowName(std::string(63, '\xff'), E::kLatin1),
+       ShowName(std::string(63, '\xff'), E::kLatin1)},
+      {"raw \x1b[2J \x07", "raw \\x1b[2J \\x07"},
+      {"C1 \xc2\x85 nbsp \xc2\xa0", "C1 \\xc2\\x85 nbsp \\xc2\\xa0"},
+      {"rtl a\xe2\x80\xae" "b", "rtl a\\xe2\\x80\\xaeb"},
+      {"broken \xff\xc3", "broken \\xff\\xc3"},
+      {"lines\nkept", "lines\nkept"},
+  };
+  for (const auto& c : cases) {
+    std::string sink;
+    SetErrorSink(&sink);
+    PrintError(c.message);
+    SetErrorSink(nullptr);
+    EXPECT_EQ(sink, c.line + "\n") << c.message;
+  }
 }
 
 TEST(Names, EncodingSpellings) {

@@ -8,7 +8,7 @@
 // edits, the JavaScript heap and its buffers after a collection, and the
 // module's WebAssembly memory.
 import { execFileSync } from 'node:child_process';
-import { createReadStream, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { createReadStream, existsSync, mkdtempSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
@@ -18,6 +18,12 @@ import { chromium } from '@playwright/test';
 const here = fileURLToPath(new URL('.', import.meta.url));
 const root = process.env.CHANBASE_WEB_OUT ?? join(here, '../../out/web');
 const nativeOps = process.env.CHANBASE_NATIVE_OPS ?? join(here, '../../build/web/chanbase_web_ops');
+// Said before the long run: a build that lacks the native timer would
+// otherwise fail at the end, or time another build's.
+if (!existsSync(nativeOps)) {
+  console.error(`web-bench: no native operations timer at ${nativeOps} (CHANBASE_NATIVE_OPS)`);
+  process.exit(1);
+}
 const cli = process.env.CHANBASE_CLI ?? join(here, '../../build/cli/chanbase');
 const RUNS = 5;
 

@@ -320,16 +320,19 @@ const char* ChanbaseWebNames(int32_t encoding) {
 }
 
 // A new name typed for the program of that visible index (of the records
-// read last), by the one grammar of typed names: {"bytes": [...]} or
+// read last), length bytes of UTF-8 (a NUL among them is refused, not an
+// end), by the one grammar of typed names: {"bytes": [...]} or
 // {"refused": why}.
-const char* ChanbaseWebParseName(const char* text, int32_t encoding,
-                                 int32_t index) {
+const char* ChanbaseWebParseName(const char* text, int32_t length,
+                                 int32_t encoding, int32_t index) {
   const std::string like =
       index >= 0 && static_cast<std::size_t>(index) < g_db.progs().size()
           ? chanbase_cli::NameBytes(g_db.progs()[static_cast<std::size_t>(index)])
           : std::string();
   const chanbase_cli::TypedName name =
-      chanbase_cli::ParseTypedName(text, EncodingOf(encoding), like);
+      chanbase_cli::ParseTypedName(
+          std::string(text, static_cast<std::size_t>(std::max(length, 0))),
+          EncodingOf(encoding), like);
   if (!name.ok()) return Out(Json{{"refused", name.problem}});
   Json bytes = Json::array();
   for (unsigned char c : name.bytes) bytes.push_back(c);

@@ -212,11 +212,39 @@ export class Chanbase {
     return p;
   }
 
-  /** Text typed by the user, in the room made for it: nothing is allocated. */
-  private typed(text: string): number | null {
-    if (this.m.lengthBytesUTF8(text) + 1 > TEXT_ROOM) return null;
-    this.m.stringToUTF8(text, this.scratch, TEXT_ROOM);
-    return this.scratch;
+  /**
+   * Text typed by the user as UTF-8 in the room made for it, nothing
+   * allocated, with its length: a NUL inside stays, and a lone surrogate
+   * goes as the three bytes no UTF-8 has, so the grammar refuses both
+   * rather than seeing another name.
+   */
+  private typed(text: string): { at: number; length: number } | null {
+    const heap = this.m.HEAPU8;
+    let n = 0;
+    const put = (b: number): boolean => {
+      if (n + 1 >= TEXT_ROOM) return false;
+      heap[this.scratch + n++] = b;
+      return true;
+    };
+    for (let i = 0; i < text.length; i++) {
+      let c = text.charCodeAt(i);
+      const next = i + 1 < text.length ? text.charCodeAt(i + 1) : 0;
+      if (c >= 0xd800 && c <= 0xdbff && next >= 0xdc00 && next <= 0xdfff) {
+        c = 0x10000 + ((c - 0xd800) << 10) + (next - 0xdc00);
+        i++;
+      }
+      const ok =
+        c < 0x80
+          ? put(c)
+          : c < 0x800
+            ? put(0xc0 | (c >> 6)) && put(0x80 | (c & 63))
+            : c < 0x10000
+              ? put(0xe0 | (c >> 12)) && put(0x80 | ((c >> 6) & 63)) && put(0x80 | (c & 63))
+              : put(0xf0 | (c >> 18)) && put(0x80 | ((c >> 12) & 63)) && put(0x80 | ((c >> 6) & 63)) && put(0x80 | (c & 63));
+      if (!ok) return null;
+    }
+    heap[this.scratch + n] = 0;
+    return { at: this.scratch, length: n };
   }
 
   private text(ptr: number): string {
@@ -424,7 +452,9 @@ export class Chanbase {
   parseName(text: string, index: number): { bytes: Uint8Array } | { refused: string } {
     const at = this.typed(text);
     if (at === null) return { refused: 'the new name is far too long' };
-    const r = this.json<{ bytes: number[] } | { refused: string }>(this.m._ChanbaseWebParseName(at, this.encoding, index));
+    const r = this.json<{ bytes: number[] } | { refused: string }>(
+      this.m._ChanbaseWebParseName(at.at, at.length, this.encoding, index),
+    );
     return 'bytes' in r ? { bytes: Uint8Array.from(r.bytes) } : r;
   }
 
@@ -436,7 +466,7 @@ export class Chanbase {
   search(query: string, prefix = false): Set<number> {
     const at = this.typed(query);
     if (at === null) return new Set();
-    return new Set(this.json<number[]>(this.m._ChanbaseWebSearch(at, this.encoding, prefix ? 1 : 0)));
+    return new Set(this.json<number[]>(this.m._ChanbaseWebSearch(at.at, this.encoding, prefix ? 1 : 0)));
   }
 
   /** Where a program's service type lies in its record. */

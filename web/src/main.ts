@@ -4,6 +4,7 @@ import { wireAbout } from './about';
 import { Actions, actionTable } from './actions';
 import { Editor } from './editor';
 import { DiskFile } from './filehandle';
+import { chooseLanguage, setLanguage, storedLanguage } from './i18n';
 import { loadChanbase } from './load';
 import { Session } from './session';
 
@@ -34,6 +35,7 @@ function dropToOpen(ed: Editor): void {
 }
 
 async function start(): Promise<void> {
+  setLanguage(chooseLanguage(storedLanguage(), navigator.languages));
   const session = new Session(await loadChanbase());
   const editor = new Editor(session);
   const actions = new Actions(actionTable(editor), document.getElementById('list')!);

@@ -40,7 +40,7 @@ export interface ChanbaseModule {
   _ChanbaseWebFindings(): number;
   _ChanbaseWebRefusal(path: number, result: number): number;
   _ChanbaseWebNames(encoding: number): number;
-  _ChanbaseWebParseName(text: number, encoding: number, index: number): number;
+  _ChanbaseWebParseName(text: number, length: number, encoding: number, index: number): number;
   _ChanbaseWebSearch(query: number, encoding: number, prefix: number): number;
   _ChanbaseWebFacts(path: number): number;
   _ChanbaseWebSaveEffects(): number;
@@ -49,6 +49,8 @@ export interface ChanbaseModule {
   _ChanbaseWebExport(path: number, format: number): number;
   _ChanbaseWebSample(path: number, full: number): number;
   _ChanbaseWebTimeOps(dir: number): number;
+
+  _ChanbaseToolSetLanguage(language: number): number;
 }
 
 export type ChanbaseModuleFactory = (options?: object) => Promise<ChanbaseModule>;
