@@ -162,7 +162,8 @@ if(TARGET chanbase_cli)
     # The way in for a desktop user: the command chanbase-editor opens the
     # page in the browser, and the menu entry, its icon and the AppStream
     # record (for software centres) name it. All carry the application's ID.
-    set(CHANBASE_APP_ID invalid.chanbase.Editor)
+    set(CHANBASE_APP_ID invalid.chanbase.Editor CACHE INTERNAL
+        "The application ID of the editor's desktop files")
     set(EDITOR_PAGE ${CMAKE_INSTALL_FULL_DATADIR}/chanbase/chanbase-editor.html)
     set(DOCDIR ${CMAKE_INSTALL_FULL_DATADIR}/doc/chanbase)
     set(APP_ID ${CHANBASE_APP_ID})

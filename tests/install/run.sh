@@ -45,6 +45,13 @@ step "exactly the package's files"
   echo "$pydir/chanbase/libchanbase.so.$major"
   echo "$pydir/chanbase/libchanbase-tool.so.$major"
   echo share/doc/chanbase/README.md
+  # A build that installs the editor page gives a desktop its way in.
+  if [ -n "$(cache CHANBASE_EDITOR_PAGE)" ]; then
+    id=$(cache CHANBASE_APP_ID)
+    printf '%s\n' bin/chanbase-editor share/chanbase/chanbase-editor.html \
+      share/man/man1/chanbase-editor.1.gz "share/applications/$id.desktop" \
+      "share/icons/hicolor/scalable/apps/$id.svg" "share/metainfo/$id.metainfo.xml"
+  fi
   if [ -d "$top/docs" ]; then
     (cd "$top" && find docs -maxdepth 1 -name '*.md' |
        sed 's|^docs/|share/doc/chanbase/|')
