@@ -28,7 +28,8 @@
 #                     headless Chromium (part of make check; a SKIPPED line
 #                     without emscripten, Node and Chromium, an error with
 #                     CHANBASE_REQUIRE_WEB=1)
-#   make bench-web    the editor's speed in headless Chromium, and the
+#   make bench-web    the editor's speed in headless Chromium beside the
+#                     page of BENCH_BASE, timed alternately, and the
 #                     library's in WebAssembly against the native build
 #   make deb          the Debian packages in out/, by dpkg-buildpackage from
 #                     debian/: libchanbase1, libchanbase-tool1,
@@ -163,7 +164,7 @@ python-wheel: deps
 	@ls out/chanbase-*.whl
 
 # BENCH_BASE: the revision whose library the hot reads are timed against,
-# alternately in one process.
+# alternately in one process, and whose page bench-web times beside this one.
 BENCH_BASE ?= HEAD~1
 bench: all
 	$(BUILD)/bench/chanbase_bench
@@ -190,7 +191,7 @@ check-web: all
 	@tools/web-suite.sh test
 
 bench-web: all web-deps
-	@tools/web-suite.sh bench
+	@BENCH_BASE=$(BENCH_BASE) tools/web-suite.sh bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SAN_BUILD) $(FUZZ_BUILD) \

@@ -1,22 +1,17 @@
 // chanbase: inspect, check and edit a receiver's channel database file from
 // the command line, through the library's exports like any host.
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Console.h"
 #include "Options.h"
+#include "Platform.h"
 #include "session/Backup.h"
 #include "Text.h"
 #include "Translate.h"
@@ -88,12 +83,7 @@ int Run(int argc, char** argv);
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef SIGXFSZ
-  // Under a file-size limit a write then fails with EFBIG, which the save
-  // reports and cleans up after, instead of the signal ending the tool in
-  // the middle of it with its temporary file left behind.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+  platform::SetUpProcess();
   chanbase_i18n::SetLanguageFromEnvironment();
   return CheckOutput(Run(argc, argv));
 }
@@ -101,13 +91,6 @@ int main(int argc, char** argv) {
 namespace {
 
 int Run(int argc, char** argv) {
-#ifdef _WIN32
-  // Lines end in LF alone, as on Linux: an export redirected to a file, or
-  // output a script compares, is then the same bytes on either system. The
-  // console takes a bare LF as a new line too.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
   CLI::App app{
       "chanbase: inspect, check and edit the channel database file of a "
       "digital satellite receiver (satellites, transponders, programs)."};

@@ -43,15 +43,6 @@ int32_t KeyValue(const uint8_t* r) {
   }
 }
 
-// The compare of one key, on records in place.
-template <int32_t kKey>
-int32_t Compare(const uint8_t* a, const uint8_t* b) {
-  // A name that fills its field without a NUL is compared on into the bytes
-  // behind it, as hosts expect, but never past the record.
-  if (kKey == SORT_BY_NAME) return CNormallist::CompareStrings(a, b, kSize);
-  return CNormallist::CompareInts(KeyValue<kKey>(a), KeyValue<kKey>(b));
-}
-
 using SortItem = CProgList::SortItem;
 
 // The sort's partition on the ranks lo < hi of the selected records, run on

@@ -1,5 +1,6 @@
-/* The public headers as a C host compiles them, under C90, C99 and C11 (the
- * build compiles this file once for each): the layout checks hold in each,
+/* The public headers as a C host compiles them, and the file layer's (not
+ * installed), under C90, C99 and C11 (the build compiles this file once for
+ * each): the layout checks hold in each,
  * and the format header's number and checksum helpers give the file's bytes.
  * The exit code names the first check that failed (0: none). */
 #include "chanbase/Chanbase.h"

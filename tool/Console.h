@@ -1,6 +1,7 @@
-// What the tool says on its standard streams besides a command's own
-// output: its exit statuses, its error lines, and the check that the
-// output reached where it was sent.
+// The tool's standard error and exit status, besides a command's own
+// output: the exit statuses every workflow returns, the one way an error
+// line goes out (to stderr, or to the C API's caller), and the check that
+// stdout received all that was written to it.
 #ifndef CHANBASE_CLI_CONSOLE_H_
 #define CHANBASE_CLI_CONSOLE_H_
 

@@ -1,6 +1,9 @@
-// The tool's view of the one database the library holds: the used records
+// The tool's copy of the one database the library holds: the used records
 // of the three lists by visible index, read through the exports as any host
-// reads them, and the lookups the subcommands need on top.
+// reads them and read again after each edit, with the lookups by node ID
+// and the owner counts the workflows need; the opening of a file every
+// workflow does, with its error lines (OpenDatabase); and node IDs as a
+// user types them (ParseNumber, ResolveId).
 #ifndef CHANBASE_CLI_DATABASE_H_
 #define CHANBASE_CLI_DATABASE_H_
 

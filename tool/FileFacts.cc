@@ -1,12 +1,5 @@
 #include "FileFacts.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +8,7 @@
 #include <limits>
 #include <system_error>
 
+#include "Platform.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
@@ -40,60 +34,6 @@ std::vector<std::string> FileFacts::LimitProblems() const {
 
 namespace {
 
-// Opens path for reading and tells its length; anything but a regular file
-// is refused. The check is made on the open file, so the path cannot turn
-// into something else between the two, and on POSIX the open does not block:
-// a FIFO without a writer would otherwise hold the tool for good.
-std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
-                           std::string* error) {
-#ifdef _WIN32
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    const int err = errno;
-    std::error_code ec;
-    *error = std::filesystem::is_directory(path, ec) ? "it is a directory"
-                                                     : std::strerror(err);
-    return nullptr;
-  }
-  struct _stat64 st;
-  if (_fstat64(_fileno(f), &st) != 0) {
-    *error = std::strerror(errno);
-    std::fclose(f);
-    return nullptr;
-  }
-  if ((st.st_mode & _S_IFMT) != _S_IFREG) {
-    *error = "not a regular file";
-    std::fclose(f);
-    return nullptr;
-  }
-#else
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return nullptr;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    *error = std::strerror(errno);
-    close(fd);
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    *error = S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file";
-    close(fd);
-    return nullptr;
-  }
-  std::FILE* f = fdopen(fd, "rb");
-  if (f == nullptr) {
-    *error = std::strerror(errno);
-    close(fd);
-    return nullptr;
-  }
-#endif
-  *length = static_cast<int64_t>(st.st_size);
-  return f;
-}
-
 // Reads exactly length bytes, or fails: the file is shorter than it was.
 bool ReadExactly(std::FILE* f, uint8_t* into, std::size_t length) {
   return std::fread(into, 1, length, f) == length;
@@ -104,7 +44,7 @@ bool ReadExactly(std::FILE* f, uint8_t* into, std::size_t length) {
 bool ReadFileFacts(const std::string& path, FileFacts* facts,
                    std::string* error) {
   FileFacts out;
-  std::FILE* f = OpenRegularFile(path, &out.fileLength, error);
+  std::FILE* f = platform::OpenRegularFile(path, &out.fileLength, error);
   if (f == nullptr) return false;
   // The library loads no file whose length a signed 32-bit number cannot
   // hold, so the tool does not read one either. Below that only what the

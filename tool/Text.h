@@ -1,5 +1,7 @@
-// Turning bytes from a database file into text that is safe to print, and
-// the library's result codes into words.
+// The tool's words made of bytes and numbers: a record's name, a path or an
+// argument made safe to print, hex, a count with its noun, and what the
+// library's result codes and the tool's own whole-file writes mean, in
+// words. Only strings: nothing here prints (Console.h does).
 #ifndef CHANBASE_CLI_TEXT_H_
 #define CHANBASE_CLI_TEXT_H_
 

@@ -4,7 +4,8 @@
 #   tools/web-suite.sh test     and runs the wrapper's unit tests under Node
 #                               and the end-to-end suite in headless Chromium
 #   tools/web-suite.sh serve    and serves out/web/ on 127.0.0.1:$WEB_PORT
-#   tools/web-suite.sh bench    and prints the speed table
+#   tools/web-suite.sh bench    and prints the speed table, against the page
+#                               of BENCH_BASE (HEAD~1) timed alternately
 # When emscripten, Node or Chromium is missing it says so and skips, with
 # exit status 0; with CHANBASE_REQUIRE_WEB=1 a skip is an error.
 # Environment: JOBS, WEB_BUILD (build-web), WEB_OUT (out/web, where the page
@@ -102,7 +103,10 @@ case $step in
       CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" \
       npx playwright test "${browser_reporter[@]}" ;;
   bench)
-    CHROMIUM="$chromium" CHANBASE_WEB_PORT=$(port) \
+    # The page of BENCH_BASE, timed alternately with this one.
+    base_out=$("$root/bench/build-web-base.sh" "$root/$build/base" "${BENCH_BASE:-HEAD~1}")
+    echo "the build before: ${BENCH_BASE:-HEAD~1} ($base_out)"
+    CHROMIUM="$chromium" CHANBASE_WEB_BASE_OUT="$base_out" \
       CHANBASE_NATIVE_OPS="$root/${BUILD:-build}/web/chanbase_web_ops" \
       CHANBASE_CLI="$root/${BUILD:-build}/cli/chanbase" \
       node bench/web-bench.mjs ;;

@@ -5,8 +5,10 @@
  * N counting its saves) and renames it over DIR/BASE once it is complete
  * and synced. Where that name would pass the longest name the directory
  * takes (name_max bytes), BASE is cut short so that the whole name is
- * exactly name_max bytes long. Which of these files a save removes, and
- * how a tool lists them, is in chanbase/ChanbaseFile.h. Plain C. */
+ * exactly name_max bytes long. A save removes those of earlier saves of
+ * DIR/BASE that are regular files of its own user (on POSIX systems) and
+ * whose lock it takes without waiting, so never the file of a save still
+ * going on. Plain C. */
 #ifndef CHANBASE_CHANBASETEMPORARY_H_
 #define CHANBASE_CHANBASETEMPORARY_H_
 

@@ -10,6 +10,7 @@
 
 #include "Console.h"
 #include "EditLock.h"
+#include "Platform.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFile.h"
 #include "chanbase/ChanbaseTemporary.h"
@@ -46,11 +47,8 @@ int CheckBackup(const std::string& file, const std::string& suffix) {
   };
   if (suffix.empty())
     return refuse("needs a suffix, such as --backup=.orig");
-#ifdef _WIN32
-  if (suffix.find_first_of("/\\:") != std::string::npos)
-#else
-  if (suffix.find('/') != std::string::npos)
-#endif
+  if (suffix.find_first_of(platform::kDirectorySeparators) !=
+      std::string::npos)
     return refuse("a suffix holds no directory separator; the backup "
                   "stays beside FILE");
   const std::string backup = file + suffix;

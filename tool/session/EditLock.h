@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "Platform.h"
+
 namespace chanbase_cli {
 
 class EditLock {
@@ -29,12 +31,7 @@ class EditLock {
 
  private:
   std::string lockPath_;
-#ifdef _WIN32
-  void* handle_ = nullptr;
-#else
-  int fd_ = -1;
-  bool created_ = false;  // removed on release only when this edit made it
-#endif
+  platform::LockFile lock_;
 };
 
 // The name of the lock file for path: FILE.lock beside the file that a save

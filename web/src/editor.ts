@@ -10,7 +10,7 @@ import { ListView, type Column } from './listview';
 import { Panes } from './panes';
 import { filtered, nextMatch } from './narrow';
 import { Session, type Edit } from './session';
-import { afterPaint, timed } from './timing';
+import { afterPaint, eventStart, timed } from './timing';
 import { LIST_TITLES, Places, SORT_NAMES, count, plural, shownName, whyNotSaved } from './words';
 import { Workflows } from './workflows/panel';
 import { el } from './dom';
@@ -204,13 +204,28 @@ export class Editor {
     this.places = new Places(r);
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
-    this.panes.renderSats(r, this.places, this.satFilter);
-    this.panes.renderTps(r, this.places, this.satFilter, this.tpFilter);
-    this.facts ??= this.session.library.facts();
-    this.panes.renderFacts(this.session.fileName, this.facts, r);
-    this.panes.renderHistory(this.session.history, this.session.steps, (n) => this.goToStep(n));
     this.search(false);
+    this.renderPanesSoon();
     this.renderFindingsSoon();
+  }
+
+  // The side pane's menus and facts follow the rows too: building 200
+  // satellites' choices is work a person need not wait for.
+  private panesDue = false;
+  private renderPanesSoon(): void {
+    if (this.panesDue) return;
+    this.panesDue = true;
+    afterPaint(() => {
+      this.panesDue = false;
+      const r = this.session.records;
+      this.panes.renderSats(r, this.places, this.satFilter);
+      this.panes.renderTps(r, this.places, this.satFilter, this.tpFilter);
+      if (this.isOpen) {
+        this.facts ??= this.session.library.facts();
+        this.panes.renderFacts(this.session.fileName, this.facts, r);
+      }
+      this.panes.renderHistory(this.session.history, this.session.steps, (n) => this.goToStep(n));
+    });
   }
 
   // Findings take longer than the rows; they follow once the rows are on screen.
@@ -396,6 +411,8 @@ export class Editor {
     this.refresh();
     this.view.scrollToTop();
     const { sats, tps, progs } = this.session.records;
+    // The undo's first image scans the module's memory: after the rows.
+    afterPaint(() => this.session.keepOpenedImage());
     this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${count(this.lists.other.length)} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
     this.timed('open', start);
     return true;
@@ -411,7 +428,7 @@ export class Editor {
   // ---- Edits ------------------------------------------------------------------
 
   private edit(e: Edit, done: string, label = done.replace(/\.$/, '')): boolean {
-    const start = performance.now();
+    const start = eventStart();
     const refusal = this.session.refusal(e);
     if (refusal !== null) {
       this.alert(`Not done: ${refusal}.`);
@@ -587,7 +604,7 @@ export class Editor {
   }
 
   undoRedo(redo: boolean): void {
-    const start = performance.now();
+    const start = eventStart();
     const label = redo ? this.session.history[this.session.steps]?.label : this.session.history[this.session.steps - 1]?.label;
     if (!(redo ? this.session.redo() : this.session.undo())) return;
     this.alert(null);
@@ -597,7 +614,7 @@ export class Editor {
   }
 
   private goToStep(n: number): void {
-    const start = performance.now();
+    const start = eventStart();
     if (!this.session.goTo(n)) return;
     this.alert(null);
     this.refresh();

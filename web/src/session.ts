@@ -144,6 +144,7 @@ export class Session {
   private effects: SaveEffects = NO_EFFECTS;
   private name = '';
   private readonly images = new Snapshots();
+  private openedImageDue = false;
 
   /** imageEvery: edits between two memory images; 0 keeps none. */
   constructor(private readonly lib: Chanbase, private readonly imageEvery = 8) {}
@@ -198,10 +199,23 @@ export class Session {
     this.log = [];
     this.cursor = 0;
     this.savedAt = 0;
-    if (this.imageEvery === 0) this.images.reset(new Uint8Array(0));
-    else this.lib.withLibraryMemory((m) => this.images.reset(m));
+    this.images.reset(new Uint8Array(0));
+    this.openedImageDue = this.imageEvery !== 0;
     this.name = fileName;
     this.refresh();
+  }
+
+  /**
+   * Takes the image of the memory as opened, which every later image is
+   * kept against, unless taken already. Scanning the module's memory takes
+   * longer than showing the rows, so the page calls this once they are
+   * painted; every method that changes or puts back the memory calls it
+   * first, so the image is always of the state as opened.
+   */
+  keepOpenedImage(): void {
+    if (!this.openedImageDue) return;
+    this.openedImageDue = false;
+    this.lib.withLibraryMemory((m) => this.images.reset(m));
   }
 
   /** The records read again, as the library's settings (names' encoding) now read them. */
@@ -226,6 +240,7 @@ export class Session {
 
   /** Makes the edit; a refused or failed one changes nothing. The result code. */
   apply(edit: Edit, label: string = edit.kind): number {
+    this.keepOpenedImage();
     if (this.refusal(edit) !== null) return Result.FAILED;
     const result = this.run(edit);
     if (result !== Result.OK) {
@@ -244,6 +259,7 @@ export class Session {
 
   /** Goes back (or forward) to the state after the first n steps. */
   goTo(n: number): boolean {
+    this.keepOpenedImage();
     if (n < 0 || n > this.log.length || n === this.cursor) return false;
     if (n > this.cursor && !this.images.has(n) && this.images.before(n) <= this.cursor) {
       // Forward from here: only the steps between.
@@ -258,6 +274,7 @@ export class Session {
   }
 
   undo(): boolean {
+    this.keepOpenedImage();
     if (!this.canUndo) return false;
     this.cursor--;
     this.restore();
@@ -280,6 +297,7 @@ export class Session {
    * fail. markSaved(mark) counts them once they are there.
    */
   saveUnmarked(): { outcome: SaveOutcome; mark: SaveMark } {
+    this.keepOpenedImage();
     const outcome = this.lib.save();
     this.restore();
     return { outcome, mark: { log: this.log, at: this.cursor, last: this.log[this.cursor - 1] } };
@@ -296,6 +314,7 @@ export class Session {
 
   /** What `chanbase export` writes for the file that save would download. */
   exportText(format: 'csv' | 'json'): string {
+    this.keepOpenedImage();
     const saved = this.lib.save();
     const text = saved.ok ? this.lib.exportOf(saved.bytes, format) : '';
     this.restore();

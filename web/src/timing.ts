@@ -11,7 +11,10 @@
 
 export interface Timing {
   readonly action: string;
+  /** From the event to the frame painted. */
   readonly ms: number;
+  /** From the event until the work after the frame is done and the page answers again. */
+  answered?: number;
 }
 
 const timings: Timing[] = [];
@@ -25,14 +28,27 @@ let scheduled = false;
 painted.port1.onmessage = () => {
   scheduled = false;
   const now = performance.now();
-  for (const { action, start } of started.splice(0)) timings.push({ action, ms: now - start });
+  const done = started.splice(0).map(({ action, start }) => ({ action, start, timing: { action, ms: now - start } as Timing }));
+  for (const d of done) timings.push(d.timing);
   for (const work of deferred.splice(0)) work();
+  const end = performance.now();
+  for (const d of done) d.timing.answered = end - d.start;
 };
 
 function schedule(): void {
   if (scheduled) return;
   scheduled = true;
   requestAnimationFrame(() => painted.port2.postMessage(null));
+}
+
+/**
+ * When the event being handled happened (its timeStamp, on performance.now()'s
+ * clock), or now outside of one: where a person's wait for an edit starts,
+ * before the page's handlers run.
+ */
+export function eventStart(): number {
+  const e = (window as { event?: Event }).event;
+  return e !== undefined ? e.timeStamp : performance.now();
 }
 
 /** Records action as taking from start (performance.now()'s clock, as an event's timeStamp is) to the next frame painted. */

@@ -5,6 +5,7 @@
 // go to the first pane by "Copy to my list" or by a drag.
 import { Chanbase, type Records } from '../chanbase';
 import { make } from '../dom';
+import { t } from '../i18n';
 import { receiverLists, type ReceiverLists } from '../lists';
 import { FOREIGN_TYPE, ListView } from '../listview';
 import { loadChanbase } from '../load';
@@ -145,7 +146,7 @@ export class Beside {
         this.counts();
         this.host.changed();
       },
-      emptyText: () => (this.lists?.[this.list].length ?? 0) === 0 ? 'This list of the other file is empty.' : 'No program matches the filters.',
+      emptyText: () => (this.lists?.[this.list].length ?? 0) === 0 ? t('This list of the other file is empty.') : t('No program matches the filters.'),
       prefixed: (text) => this.lib?.search(text, true) ?? new Set(),
       draggedOut: (rows, data) => {
         data.setData(FOREIGN_TYPE, JSON.stringify(rows.map((p) => p.id)));
@@ -192,6 +193,11 @@ export class Beside {
     this.view.selectIds(ids);
     this.counts();
     this.host.changed();
+  }
+
+  /** A module instance of its own for the pane, unless it has one: the page's warm-up hands its over. */
+  useModule(lib: Chanbase): void {
+    this.lib ??= lib;
   }
 
   /** Opens bytes beside the first list; false (after saying why) when they do not open. */

@@ -4,7 +4,7 @@
 import type { Chanbase } from '../chanbase';
 import { loadChanbase } from '../load';
 import type { Session } from '../session';
-import { timed } from '../timing';
+import { eventStart, timed } from '../timing';
 import { count, plural } from '../words';
 import { Beside } from './beside';
 import './workflows.css';
@@ -111,7 +111,7 @@ export class Workflows {
 
   /** Makes the workflow one step of the session; false after the tool's reason was shown. */
   private make(w: Workflow, label: string, action: string): boolean {
-    const start = performance.now();
+    const start = eventStart();
     const result = this.session.apply(w.edit, label);
     const said = this.words(report(w));
     if (result !== 0) {
@@ -214,7 +214,7 @@ export class Workflows {
 
   /** What Save writes against the file as opened, or against the other list. */
   async changes(against: 'opened' | 'other' = 'opened'): Promise<void> {
-    const start = performance.now();
+    const start = eventStart();
     const saved = this.session.saveUnmarked().outcome;
     if (!saved.ok) {
       this.host.alert(`No changes to show: ${saved.reason}`);

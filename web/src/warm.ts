@@ -1,0 +1,68 @@
+// A page just loaded runs its code slowly at first: the browser compiles
+// it to fast code only once it has run, and a person's first open would pay
+// for that (about three times the second open of the same file). So while
+// nobody waits, right after the page is ready, the page opens its built-in
+// full sample in a module instance of its own that is never shown, and
+// goes through what an open and the common edits go through: the records
+// and names read, the lists, the menus, rows in a list view out of the
+// page, a move, a sort, a rename, a delete, their undos and the memory
+// images. The instance is then the second pane's, which needs one anyway.
+import { SortKey, type Chanbase } from './chanbase';
+import { receiverLists } from './lists';
+import { ListView } from './listview';
+import { loadChanbase } from './load';
+import { filtered, satOptions, tpOptions } from './narrow';
+import { Session } from './session';
+import { Places, shownName } from './words';
+
+/** Lets the page answer between the steps: a click during the warm-up waits for one step at most. */
+const pause = (): Promise<void> => new Promise((r) => setTimeout(r, 0));
+
+export async function warmUp(): Promise<Chanbase> {
+  const lib = await loadChanbase();
+  await pause();
+  // Every image at once, so that taking and putting one back runs too.
+  const session = new Session(lib, 1);
+  session.open(lib.sample(true), 'sample.db');
+  session.keepOpenedImage();
+  const box = document.createElement('div');
+  let places = new Places(session.records);
+  const view = new ListView(
+    { list: box, body: document.createElement('div'), head: document.createElement('div'), dropLine: document.createElement('div'), rowId: 'warm-' },
+    { describe: (p) => `${shownName(p)}, ${places.satellite(p.satId)}, ${places.transponder(p.tpId)}`, selectionChanged: () => {}, emptyText: () => '', prefixed: (text) => lib.search(text, true) },
+  );
+  view.setColumns([{ cls: 'c-num', title: '', text: (p) => String(p.index) }, { cls: 'c-name', title: '', text: shownName }]);
+  const show = (): void => {
+    const r = session.records;
+    const lists = receiverLists(r.progs, session.saveEffects);
+    places = new Places(r);
+    satOptions(r, places, null);
+    tpOptions(r, places, r.sats[0]?.id ?? null, null);
+    view.setRows(filtered(lists.tv, { sat: null, tp: null, only: lib.search('a') }));
+    view.setRows(lists.tv);
+  };
+  show();
+  lib.facts();
+  lib.findings();
+  await pause();
+  const ids = session.records.progs.slice(0, 500).map((p) => p.id);
+  const first = session.records.progs[0]!;
+  const named = lib.parseName('Warm', first.index);
+  const edits = [
+    () => session.apply({ kind: 'move', ids, target: session.records.progs.length }),
+    () => session.apply({ kind: 'sort', ids: session.records.progs.map((p) => p.id), key: SortKey.NAME }),
+    () => 'bytes' in named && session.apply({ kind: 'rename', id: first.id, name: named.bytes }),
+    () => session.apply({ kind: 'deleteSat', id: session.records.sats[1]!.id }),
+  ];
+  for (const edit of edits) {
+    edit();
+    show();
+    await pause();
+  }
+  for (let i = 0; i < edits.length; i++) {
+    session.undo();
+    show();
+    await pause();
+  }
+  return lib;
+}
