@@ -41,7 +41,7 @@ test('chanbase-editor.html from file:// opens, edits and saves a database', asyn
   await expect(about).toBeVisible();
   const header = readFileSync(resolve('../include/chanbase/Chanbase.h'), 'utf8');
   const version = ['MAJOR', 'MINOR', 'PATCH'].map((p) => new RegExp(`CHANBASE_VERSION_${p} (\\d+)`).exec(header)![1]).join('.');
-  await expect(about.locator('#about-version')).toHaveText(version);
+  await expect(about.getByRole('heading')).toHaveText(`Chanbase editor ${version}`);
   expect(await about.locator('#about-licence').textContent()).toBe(readFileSync(resolve('../LICENSE'), 'utf8'));
   await about.getByRole('button', { name: 'Close' }).click();
   await expect(about).toBeHidden();
