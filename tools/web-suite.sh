@@ -73,6 +73,8 @@ mkdir -p "${WEB_OUT:-$root/out/web}"
 CHANBASE_WEB_OUT=$(cd "${WEB_OUT:-$root/out/web}" && pwd)
 export CHANBASE_WEB_OUT
 npx tsc --noEmit -p .
+# The service worker is typed as one, apart from the page (WebWorker, not DOM).
+npx tsc --noEmit -p tsconfig.sw.json
 npx vite build --logLevel warn
 npx vite build --mode single --logLevel warn
 
