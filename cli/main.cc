@@ -145,7 +145,10 @@ int Run(int argc, char** argv) {
   }
   app.footer(
       std::string(Tr("Run 'chanbase COMMAND --help' for each command.")) +
-      "\n" + Tr(kCommonHelp));
+      "\n" +
+      Tr("The same edits with the mouse: the editor in the browser,\n"
+         "chanbase-editor.html (the command chanbase-editor opens it).\n") +
+      Tr(kCommonHelp));
 
   try {
     app.parse(argc, argv);
