@@ -720,10 +720,17 @@ ChanbaseToolReorderLikeReport(const ChanbaseToolRecords* ref, char** text) {
     const int rc = RunReorderLike(target, FromRecords(*ref),
                                   OtherName("the reference"), &r);
     if (rc != kExitOk) return rc;
+    // They follow the matched ones: the last of the list.
+    const Database after = Held();
+    std::vector<int32_t> followers;
+    for (std::size_t i = after.progs().size() - r.following;
+         i < after.progs().size(); ++i)
+      followers.push_back(after.progs()[i].NodeID);
     *answer = Dump({{"summary", r.summary},
                     {"matched", r.matched},
                     {"byNameAlone", r.byNameAlone},
                     {"following", r.following},
+                    {"followers", followers},
                     {"lacking", r.lacking},
                     {"nameOnly", r.nameOnly}});
     return static_cast<int>(kExitOk);

@@ -393,7 +393,9 @@ TEST_F(ToolApi, CopyToAPlaceAndReorderReportInTheFrontEndsNames) {
   const ChanbaseToolRecords like = ref.records();
   a = Call([&](char** t) { return ChanbaseToolReorderLikeReport(&like, t); });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
-  EXPECT_NE(a.text.find(R"("matched":1,"byNameAlone":0,"following":4)"),
+  EXPECT_NE(a.text.find(R"("matched":1,"byNameAlone":0,"following":4,)"
+                        R"("followers":[0,)" +
+                        std::to_string(ids[1]) + R"(,1,2])"),
             std::string::npos)
       << a.text;
   EXPECT_NE(a.text.find("of theirs.db"), std::string::npos) << a.text;

@@ -295,9 +295,10 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text);
 
 /* The same, with the report's parts as JSON: {"summary": its first line,
- * "matched": n, "byNameAlone": n, "following": the programs that matched
- * none, the last of the list, "lacking": [...], "nameOnly": [...]}, the
- * lists a line each as the report gives them. */
+ * "matched": n, "byNameAlone": n, "following": how many programs matched
+ * none, "followers": their node IDs (the last of the list, in its order),
+ * "lacking": [...], "nameOnly": [...]}, the lists a line each as the
+ * report gives them. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLikeReport(const ChanbaseToolRecords* ref, char** text);
 

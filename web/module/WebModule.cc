@@ -23,7 +23,6 @@
 #include "Check.h"
 #include "Database.h"
 #include "DbImage.h"
-#include "DeleteCascade.h"
 #include "Export.h"
 #include "FileFacts.h"
 #include "FullSample.h"
@@ -202,6 +201,8 @@ extern "C" {
 const char* ChanbaseWebLayout() {
   return Out(Json{
       {"nameSize", CHANBASE_PROG_NAME_SIZE},
+      {"serviceTypes",
+       {{"tv", CHANBASE_SERVICE_TV}, {"radio", CHANBASE_SERVICE_RADIO}}},
       {"sat", {{"size", sizeof(SatNodeParam)},
                {"slot", CHANBASE_SAT_SLOT_SIZE},
                {"fields", SatFields()}}},
@@ -258,13 +259,6 @@ const char* ChanbaseWebSaveEffects() {
                   {"progsLeftOut", e.progsLeftOut},
                   {"saved", chanbase_cli::SavedIndexes(db)},
                   {"notSaved", notSaved}});
-}
-
-// Deletes the satellite (kind 0) or transponder (kind 1) with that node ID
-// and everything on it, by the tool's one cascade. The library's result.
-int32_t ChanbaseWebDelete(int32_t kind, int32_t id) {
-  return kind == LIST_SAT ? chanbase_cli::DeleteSatellite(id)
-                          : chanbase_cli::DeleteTransponder(id);
 }
 
 // A failed save's result code in words.
