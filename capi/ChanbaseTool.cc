@@ -90,18 +90,9 @@ bool PlaceOf(int32_t code, int32_t at, Place* place) {
 }
 
 bool EncodingOf(int32_t code, NameEncoding* encoding) {
-  switch (code) {
-    case CHANBASE_TOOL_ENCODING_BYTES: *encoding = NameEncoding::kBytes; break;
-    case CHANBASE_TOOL_ENCODING_AUTO: *encoding = NameEncoding::kAuto; break;
-    case CHANBASE_TOOL_ENCODING_UTF8: *encoding = NameEncoding::kUtf8; break;
-    case CHANBASE_TOOL_ENCODING_LATIN1:
-      *encoding = NameEncoding::kLatin1;
-      break;
-    default:
-      PrintError("no such encoding: " + std::to_string(code));
-      return false;
-  }
-  return true;
+  if (NameEncodingOfCode(code, encoding)) return true;
+  PrintError("no such encoding: " + std::to_string(code));
+  return false;
 }
 
 // Copies text into memory the caller frees with ChanbaseToolFree, with a
@@ -423,6 +414,13 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDuplicates(char** text) {
         line += (line.empty() ? "" : " ") + std::to_string(index);
       *answer += line + '\n';
     }
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolDuplicateGroups(char** text) {
+  return Run(text, [](std::string* answer) {
+    *answer = Dump(DuplicateGroups(Held()));
     return static_cast<int>(kExitOk);
   });
 }

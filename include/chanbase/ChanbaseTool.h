@@ -236,6 +236,10 @@ ChanbaseToolDeleteCounts(int32_t kind, int32_t nodeId, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDuplicates(char** text);
 
+/* The same groups as JSON: an array of arrays of visible indexes. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolDuplicateGroups(char** text);
+
 /* ---- Editing the held database ------------------------------------------
  * Each checks everything before its first change; on CHANBASE_TOOL_OK *text
  * is the line 'chanbase' prints for the edit. */

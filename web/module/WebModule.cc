@@ -180,16 +180,12 @@ std::string Verdict(const char* path, const chanbase_cli::FileFacts& f) {
   return "it cannot be read";
 }
 
-// The page's setting: 0 Auto (DVB's rules), 1 UTF-8, 2 Latin-1.
+// The page's setting, in the C face's one numbering (ChanbaseTool.h); the
+// page offers Auto, UTF-8 and Latin-1, and takes Auto for anything else.
 chanbase_cli::NameEncoding EncodingOf(int32_t setting) {
-  switch (setting) {
-    case 1:
-      return chanbase_cli::NameEncoding::kUtf8;
-    case 2:
-      return chanbase_cli::NameEncoding::kLatin1;
-    default:
-      return chanbase_cli::NameEncoding::kAuto;
-  }
+  chanbase_cli::NameEncoding e = chanbase_cli::NameEncoding::kAuto;
+  chanbase_cli::NameEncodingOfCode(setting, &e);
+  return e;
 }
 
 }  // namespace

@@ -147,8 +147,11 @@ const SAVED = `${DIR}/saved`;
 const SAMPLE = `${DIR}/sample`;
 
 
-/** How names' bytes are read and written: DVB's rules, UTF-8 or Latin-1. */
-export const Encoding = { AUTO: 0, UTF8: 1, LATIN1: 2 } as const;
+/**
+ * How names' bytes are read and written: DVB's rules, UTF-8 or Latin-1 (or
+ * byte for byte, which the page does not offer), in the C face's numbering.
+ */
+export const Encoding = { BYTES: 0, AUTO: 1, UTF8: 2, LATIN1: 3 } as const;
 export type EncodingValue = (typeof Encoding)[keyof typeof Encoding];
 
 // Room for one typed text handed to the module (a search, a new name).

@@ -49,7 +49,7 @@ interface ToolExports {
   _ChanbaseToolFree(text: number): void;
   _ChanbaseToolNameDatabases(held: number, other: number): number;
   _ChanbaseToolDiffLines(before: number, text: number): number;
-  _ChanbaseToolDuplicates(text: number): number;
+  _ChanbaseToolDuplicateGroups(text: number): number;
   _ChanbaseToolDeleteDuplicates(keep: number, count: number, text: number): number;
   _ChanbaseToolCopyTo(from: number, ids: number, count: number, list: number, place: number, at: number, text: number): number;
   _ChanbaseToolReorderLikeReport(ref: number, text: number): number;
@@ -114,9 +114,9 @@ export class Tool {
 
   /** The groups `chanbase dupes` finds, each by visible index, in list order. */
   duplicates(): number[][] {
-    const a = this.answer((t) => this.m._ChanbaseToolDuplicates(t));
+    const a = this.answer((t) => this.m._ChanbaseToolDuplicateGroups(t));
     if (a.code !== ToolCode.OK) throw new Error(a.text);
-    return lines(a.text).map((l) => l.split(' ').map(Number));
+    return JSON.parse(a.text) as number[][];
   }
 
   /** `chanbase delete --duplicates`, keeping of each group its member among keep (node IDs), or its first. */
@@ -233,10 +233,6 @@ export class Tool {
       this.m._free(slot);
     }
   }
-}
-
-function lines(text: string): string[] {
-  return text === '' ? [] : text.replace(/\n$/, '').split('\n');
 }
 
 /** The tool's words for an edit, as one message: its line, or its reason. */

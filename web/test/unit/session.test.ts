@@ -236,7 +236,7 @@ describe('names by the encoding setting', () => {
     lib.encoding = encoding;
     const progs = lib.records().progs;
     table.forEach(([what, bytes, ...shown], i) => {
-      expect(progs[i]!.name, what).toBe(shown[encoding]);
+      expect(progs[i]!.name, what).toBe(shown[encoding - Encoding.AUTO]);
       const typed = lib.parseName(progs[i]!.name, i);
       expect('bytes' in typed && [...typed.bytes], what).toEqual(bytes);
     });
