@@ -25,6 +25,7 @@
 #include "FileFacts.h"
 #include "Names.h"
 #include "ReceiverLists.h"
+#include "Table.h"
 #include "Reorder.h"
 #include "SaveEffects.h"
 #include "session/EditSession.h"
@@ -114,9 +115,11 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 // Runs a tool step with its errors caught as text: the answer on success,
-// the error lines otherwise. No exception leaves it.
+// the error lines otherwise. No exception leaves it. An edit's answer on
+// success carries the notes the tool prints beside it (withNotes), a line
+// each behind the answer, since a host has no stderr to read them on.
 template <class Step>
-ChanbaseToolResult Run(char** out, Step step) {
+ChanbaseToolResult Run(char** out, Step step, bool withNotes = false) {
   std::string errors, answer;
   SetErrorSink(&errors);
   int rc;
@@ -131,6 +134,10 @@ ChanbaseToolResult Run(char** out, Step step) {
   }
   SetErrorSink(nullptr);
   if (rc != kExitOk && errors.empty()) errors = "refused\n";
+  if (rc == kExitOk && withNotes && !errors.empty()) {
+    errors.pop_back();  // the last line's LF: an answer ends without one
+    answer += '\n' + errors;
+  }
   try {
     return Hand(rc, rc == kExitOk ? answer : errors, out);
   } catch (...) {
@@ -167,6 +174,13 @@ int BadArguments() {
 
 // The held database as an edit's target: no load, no save, the edit's line
 // into *line.
+// No person watches a host's call: a table from a pipe that sends no data
+// ends it after a bounded wait.
+struct TableWait {
+  TableWait() { SetTableWait(CHANBASE_TOOL_TABLE_WAIT); }
+  ~TableWait() { SetTableWait(0); }
+};
+
 EditTarget HeldTarget(std::string* line) {
   EditTarget target;
   target.file = HeldName();
@@ -196,7 +210,7 @@ Json DiffJson(const Database& before, const Database& after) {
 ChanbaseToolResult Edit(char** out, const EditStep& step) {
   return Run(out, [&](std::string* answer) {
     return RunEdit(HeldTarget(answer), step);
-  });
+  }, true);
 }
 
 }  // namespace
@@ -462,6 +476,14 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
   if (count == 0) return Edit(text, DeleteStep(args));
   const std::set<int32_t> keep(keepIds, keepIds + count);
   return Edit(text, [keep](Database& db, std::string* done) -> int {
+    // A keep ID that names no program is a mistake of the caller's, never
+    // a wish to keep nothing.
+    for (const int32_t id : keep)
+      if (db.ProgIndex(id) < 0) {
+        PrintError("no program has ID " + std::to_string(id) +
+                   ", which is to be kept");
+        return static_cast<int>(kExitFailed);
+      }
     std::vector<int> gone;
     for (const std::vector<int>& group : DuplicateGroups(db)) {
       std::size_t kept = 0, marked = 0;
@@ -504,7 +526,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(
     const EditTarget target = HeldTarget(answer);
     return RunCopyFrom(target, FromRecords(*from),
                        OtherName("the other database"), ids);
-  });
+  }, true);
 }
 
 ChanbaseToolResult CHANBASE_CALL
@@ -513,7 +535,7 @@ ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text) {
     if (!ValidRecords(ref)) return BadArguments();
     const EditTarget target = HeldTarget(answer);
     return RunReorderLike(target, FromRecords(*ref), OtherName("the reference"));
-  });
+  }, true);
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
@@ -522,8 +544,22 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
   return Run(text, [&](std::string* answer) {
     if (path == nullptr) return BadArguments();
     const EditTarget target = HeldTarget(answer);
+    const TableWait bounded;
     return RunApply(target, path, keepMissing != 0);
-  });
+  }, true);
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolApplyTable(const char* table,
+                                                        size_t length,
+                                                        const char* name,
+                                                        int32_t keepMissing,
+                                                        char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (table == nullptr && length > 0) return BadArguments();
+    return RunApplyText(HeldTarget(answer), name != nullptr ? name : "the table",
+                        std::string(table != nullptr ? table : "", length),
+                        keepMissing != 0);
+  }, true);
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolNameDatabases(const char* held,
@@ -743,6 +779,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApplySaved(const char* path,
     const int rc = SaveAndReload();
     if (rc != kExitOk) return rc;
     const EditTarget target = HeldTarget(answer);
+    const TableWait bounded;
     return RunApply(target, path, keepMissing != 0);
   });
 }
@@ -757,6 +794,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolPreviewApply(const char* path,
     const Database before = Held();
     std::string line;
     const EditTarget target = HeldTarget(&line);
+    const TableWait bounded;
     if ((rc = RunApply(target, path, keepMissing != 0)) != kExitOk) return rc;
     if ((rc = SaveAndReload()) != kExitOk) return rc;
     *answer = Dump(DiffJson(before, Held()));

@@ -4,6 +4,7 @@
 #include "chanbase/ChanbaseTool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DbImage.h"
@@ -197,6 +199,7 @@ TEST_F(ToolApi, DeleteDuplicatesKeepsTheFirstOrTheMarkedOne) {
       {{2}, CHANBASE_TOOL_OK, {1, 2, 3}},
       {{1, 2}, CHANBASE_TOOL_OK, {1, 2, 3}},  // 1 is in no group
       {{0, 2}, CHANBASE_TOOL_UNREADABLE, {0, 1, 2, 3}},
+      {{2, 77}, CHANBASE_TOOL_FAILED, {0, 1, 2, 3}},  // 77 names no program
   };
   for (const auto& c : cases) {
     ASSERT_EQ(LoadDBFromFile(path_.c_str()), RESULT_OK);
@@ -283,6 +286,66 @@ TEST_F(ToolApi, AHostsSelectionStaysOutOfTheEdits) {
     EXPECT_EQ(ProgIDs(), c.left) << c.what;
   }
   std::remove(table.c_str());
+}
+
+// The notes the tool prints beside an edit come back behind its line: a
+// TV program copied behind a radio one is saved before it.
+TEST_F(ToolApi, AnEditsNotesComeBackWithItsAnswer) {
+  const Held other = Copy();
+  ProgNodeParam radio;
+  ASSERT_EQ(GetNodeParamByVisibleIndex(LIST_PROG, &radio, 1), RESULT_OK);
+  radio.ServiceType = 2;
+  ASSERT_EQ(UpdateNodeParam(LIST_PROG, &radio), RESULT_OK);
+  const ChanbaseToolRecords from = other.records();
+  const int32_t first = 0;
+  const Answer a =
+      Call([&](char** t) { return ChanbaseToolCopy(&from, &first, 1, t); });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(a.text.find("copied 1 program"), 0u) << a.text;
+  EXPECT_NE(a.text.find("\nnote: the save puts \"A\" at index 3, not 4"),
+            std::string::npos)
+      << a.text;
+  EXPECT_NE(a.text.back(), '\n') << a.text;
+}
+
+// A table's text handed over as it is, named as the caller says; a pipe
+// read by path is read while data comes, and given up after a wait without
+// any, since no person watches a host's call.
+TEST_F(ToolApi, ApplyTakesATablesTextAndBoundsTheWaitForAPipe) {
+  const std::string reversed = "id,name\n3,C\n2,A\n1,B\n0,A\n";
+  Answer a = Call([&](char** t) {
+    return ChanbaseToolApplyTable(reversed.data(), reversed.size(), "t.csv",
+                                  0, t);
+  });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(a.text.find("applied t.csv: 4 programs"), 0u) << a.text;
+  EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{3, 2, 1, 0}));
+  const std::string bad = "id,name\n7,X\n";
+  a = Call([&](char** t) {
+    return ChanbaseToolApplyTable(bad.data(), bad.size(), nullptr, 0, t);
+  });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_FAILED);
+  EXPECT_EQ(a.text.find("the table: line 2: no program"), 0u) << a.text;
+#ifndef _WIN32
+  const std::string fifo = path_ + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::FILE* f = std::fopen(fifo.c_str(), "w");  // waits for the reader
+    if (f == nullptr) return;
+    std::fputs("id,name\n0,A\n1,B\n", f);
+    std::fclose(f);
+  });
+  a = Call([&](char** t) { return ChanbaseToolApply(fifo.c_str(), 1, t); });
+  writer.join();
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  // Nobody writes: the call ends after the bound.
+  a = Call([&](char** t) { return ChanbaseToolApply(fifo.c_str(), 1, t); });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_UNREADABLE);
+  EXPECT_NE(a.text.find("nothing came from it for 10 seconds"),
+            std::string::npos)
+      << a.text;
+  std::remove(fifo.c_str());
+#endif
 }
 
 TEST_F(ToolApi, NodeIDsIntoTheCallersArray) {

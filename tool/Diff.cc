@@ -233,7 +233,8 @@ void Report(const char* kind, const std::vector<Rec>& ra,
                             ", bytes " + where,
                         of(j)});
     }
-    if (!stayed[j])
+    // A record outside the run that kept its index moved nowhere.
+    if (!stayed[j] && i != j)
       out->push_back({k + " moved: " + label(b) +
                           Moved(i, a.NodeID, j, b.NodeID),
                       of(j)});

@@ -241,8 +241,11 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDuplicateGroups(char** text);
 
 /* ---- Editing the held database ------------------------------------------
- * Each checks everything before its first change; on CHANBASE_TOOL_OK *text
- * is the line 'chanbase' prints for the edit. */
+ * Each checks everything before its first change, starts from no selection
+ * in any list and leaves none; on CHANBASE_TOOL_OK *text is the line
+ * 'chanbase' prints for the edit, followed by the notes it prints beside it
+ * (where a save puts or leaves out a program the edit placed), each on a
+ * line of its own that starts with "note: ". */
 
 /* Clears the list's selection and selects the records with these node IDs.
  * FAILED (with the selection cleared) when one of them is not in the list. */
@@ -272,7 +275,8 @@ ChanbaseToolDeleteTransponder(int32_t tpNodeId, char** text);
 /* Deletes the programs of every group ChanbaseToolDuplicates finds but one:
  * the group's member among keepIds (node IDs, at most one a group), or its
  * first. With no keepIds it is 'chanbase delete --duplicates'. FAILED when
- * there are no duplicates; UNREADABLE when a group holds two of keepIds. */
+ * there are no duplicates or one of keepIds names no program; UNREADABLE
+ * when a group holds two of keepIds. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDeleteDuplicates(const int32_t* keepIds, int32_t count,
                              char** text);
@@ -307,9 +311,25 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLikeReport(const ChanbaseToolRecords* ref, char** text);
 
 /* 'chanbase apply' of the CSV table at path: names and the order. Programs
- * the table lacks are deleted, or with keepMissing put behind the others. */
+ * the table lacks are deleted, or with keepMissing put behind the others.
+ * A path that is no regular file (a pipe) is read as long as data comes,
+ * but UNREADABLE after CHANBASE_TOOL_TABLE_WAIT seconds without any. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolApply(const char* path, int32_t keepMissing, char** text);
+
+/* The same of a table's text that the caller read itself (length bytes, at
+ * most CHANBASE_TOOL_MAX_TABLE), so that no wait for a file happens inside
+ * the call; name (NULL: "the table") stands for it in the answer. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolApplyTable(const char* table, size_t length, const char* name,
+                       int32_t keepMissing, char** text);
+
+/* The largest table apply takes, in bytes, and the longest wait of
+ * ChanbaseToolApply for a pipe's data, in seconds. */
+enum {
+  CHANBASE_TOOL_MAX_TABLE = 64 * 1024 * 1024,
+  CHANBASE_TOOL_TABLE_WAIT = 10
+};
 
 /* ChanbaseToolApply to the file a save of the held database writes, as
  * 'chanbase apply' applies a table exported from that file: the held

@@ -6,6 +6,7 @@ from __future__ import annotations
 import ctypes as _ctypes
 import enum as _enum
 import functools as _functools
+import io as _io
 import json
 import os as _os
 import weakref as _weakref
@@ -335,7 +336,10 @@ class Database:
     def _tool_edit(self, name: str, *args: Any, what: str) -> str:
         rc, text = _tool.call(name, *args)
         if rc != _tool.TOOL_OK:
-            raise Error(f"cannot {what}: {text.strip()}")
+            reason, prefix = text.strip(), f"cannot {what}: "
+            # The tool's own reason may name the edit already.
+            raise Error(reason if reason.startswith(prefix)
+                        else prefix + reason)
         return text.rstrip("\n")
 
     # ---- edits -----------------------------------------------------------
@@ -625,16 +629,33 @@ class Database:
             finally:
                 self._reread([LIST_PROG])
 
-    @_locked
     def apply_table(self, path: PathLike, keep_missing: bool = False) -> str:
         """Applies a CSV table of ``export("csv")``, edited, as ``chanbase
         apply`` does: its rows give the order, changed names rename, a
         program the table lacks is deleted (or with ``keep_missing`` put
-        behind the others). Returns the tool's line."""
-        self._lib()
+        behind the others). Returns the tool's line. The file is read
+        before the binding's lock is taken: a pipe that keeps this call
+        waiting keeps no other thread out of the library."""
+        name = _path_bytes(path)
+        table: Optional[bytes]
         try:
-            return self._tool_edit("ChanbaseToolApply", _path_bytes(path),
-                                   1 if keep_missing else 0, what="apply")
+            with _io.open(name, "rb") as f:
+                table = f.read(_tool.MAX_TABLE + 1)
+        except OSError:
+            table = None  # the tool tells why, in its words
+        return self._apply(name, table, keep_missing)
+
+    @_locked
+    def _apply(self, name: bytes, table: Optional[bytes],
+               keep_missing: bool) -> str:
+        self._lib()
+        keep = 1 if keep_missing else 0
+        try:
+            if table is None:
+                return self._tool_edit("ChanbaseToolApply", name, keep,
+                                       what="apply")
+            return self._tool_edit("ChanbaseToolApplyTable", table,
+                                   len(table), name, keep, what="apply")
         finally:
             self._reread([LIST_PROG], bytes_changed=True)
 

@@ -27,6 +27,9 @@ TOOL_OK = 0
 TOOL_FAILED = 1
 TOOL_UNREADABLE = 2
 
+#: The largest table ChanbaseToolApplyTable takes (CHANBASE_TOOL_MAX_TABLE).
+MAX_TABLE = 64 * 1024 * 1024
+
 #: The lists and places of ChanbaseToolMove.
 LIST_OWN = -1
 LIST_TV = 0
