@@ -16,7 +16,9 @@
 #                     summary of what they did
 #   make bench        the native build, then every operation of the library
 #                     against its floor on the same data, and the host's
-#                     reads against the library of BENCH_BASE (HEAD~1)
+#                     reads, load and moves against the library of
+#                     BENCH_BASE (HEAD~1), and the tool's scripts against
+#                     its tool
 #   make web-build    the editor in the browser: the library compiled to
 #                     WebAssembly behind a static page, in out/web/, and
 #                     the same in one file, out/web/chanbase-editor.html
@@ -152,15 +154,18 @@ python-wheel: deps
 	  --wheel-dir out python/
 	@ls out/chanbase-*.whl
 
-# BENCH_BASE: the revision whose library the hot reads are timed against,
-# alternately in one process, and whose page bench-web times beside this one.
+# BENCH_BASE: the revision whose library the host's reads, the load and the
+# moves are timed against, alternately in one process, whose tool the
+# scripts of many edits are timed against, alternately, and whose page
+# bench-web times beside this one.
 BENCH_BASE ?= HEAD~1
 bench: all
 	$(BUILD)/bench/chanbase_bench
-	bench/build-base.sh $(BUILD)/bench/base $(BENCH_BASE)
+	bench/build-base.sh $(BUILD)/bench/base $(BENCH_BASE) tool
 	$(BUILD)/bench/chanbase_bench_vs $(BUILD)/bench/base/libchanbase-base.so \
 	  $$(readlink -f $(BUILD)/libchanbase.so)
-	$(BUILD)/cli/bench/chanbase_tool_bench
+	CHANBASE_BASE_TOOL=$$(readlink -f $(BUILD)/bench/base/chanbase-base) \
+	  $(BUILD)/cli/bench/chanbase_tool_bench
 	CHANBASE_LIBRARY=$(BUILD)/libchanbase.so.1 \
 	  CHANBASE_TOOL_LIBRARY=$(BUILD)/capi/libchanbase-tool.so.1 \
 	  /usr/bin/python3 python/bench/bench_binding.py $(BUILD)/cli/chanbase
