@@ -352,7 +352,8 @@ int MoveToNumber(Database& db, const EditArgs& a, std::string* done) {
   ReceiverList list = ReceiverList::kTv;
   if (!a.list.empty()) {
     if (a.list != "tv" && a.list != "radio") {
-      PrintError("--list " + Shown(a.list) + ": give tv or radio");
+      PrintError(
+          Tr("--list {list}: give tv or radio", {{"list", Shown(a.list)}}));
       return kExitUnreadable;
     }
     ParseReceiverList(a.list, &list);

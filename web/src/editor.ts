@@ -2,10 +2,10 @@
 // (which list, the filters, the search), turns the user's moves in a list
 // into edits of the library's one mixed list, and says what happened. Every
 // edit goes through the session to the library's exports.
-import { Result, type EncodingValue, type FileFacts, type Prog, type SortKeyValue } from './chanbase';
+import { Kind, Result, type EncodingValue, type FileFacts, type MovePlan, type Place, type Prog, type SortKeyValue } from './chanbase';
 import { ask, confirmed, showRecord } from './dialogs';
 import { DiskFile, droppedHandle } from './filehandle';
-import { RADIO, TV, gapForPosition, mixedGap, moveTarget, receiverLists, runStart, type ListName, type ReceiverLists } from './lists';
+import { receiverLists, type ListName, type ReceiverLists } from './lists';
 import { ListView, type Column } from './listview';
 import { Panes } from './panes';
 import { filtered, nextMatch } from './narrow';
@@ -40,7 +40,7 @@ export class Editor {
   advanced = false;
   /** The file on disk Save writes again, where the browser hands the page one. */
   readonly disk = new DiskFile();
-  private lists: ReceiverLists = receiverLists([], { saved: [], notSaved: [] });
+  private lists: ReceiverLists = receiverLists([], { notSaved: [], lists: { tv: [], radio: [], other: [] } });
   private places: Places = new Places({ sats: [], tps: [], progs: [] });
   private listPos = new Map<number, number>(); // node ID -> place in its list
   private matches = new Set<number>(); // visible indexes
@@ -85,7 +85,7 @@ export class Editor {
       prefixed: (text) => this.session.library.search(text, true),
       edits: {
         dropped: (gap) => this.moveToViewGap(gap, (n) => tn('Moved {n} program where it was dropped.', 'Moved {n} programs where they were dropped.', n)),
-        droppedFrom: (data, gap) => this.workflows.droppedFrom(data, mixedGap(this.lists[this.listName], this.listGapOfView(gap), this.session.records.progs.length)),
+        droppedFrom: (data, gap) => this.workflows.droppedFrom(data, this.listName, this.placeOfViewGap(gap)),
         renamed: (p, text) => this.rename(p, text),
         saveAfterRename: () => void this.saveNow(),
       },
@@ -121,7 +121,7 @@ export class Editor {
     if (p === undefined) return;
     this.satFilter = this.tpFilter = null;
     this.ui.onlyMatches.checked = false;
-    this.showList(p.serviceType === TV ? 'tv' : 'radio');
+    this.showList(this.lists.tv.includes(p) ? 'tv' : 'radio');
     this.refresh();
     this.view.goTo(p.id);
     this.ui.list.focus();
@@ -488,58 +488,47 @@ export class Editor {
     return { indexes: sel.map((p) => p.index), ids: sel.map((p) => p.id) };
   }
 
-  /** Moves the selection into the gap before place gap of the list shown (0 to its length). */
-  private moveToListGap(gap: number, done: (n: number) => string): boolean {
-    const { indexes, ids } = this.selection();
+  /** Moves the selection to place in the list shown, as the tool's move plans it. */
+  private moveTo(place: Place, done: (n: number, plan: MovePlan) => string): boolean {
+    const { ids } = this.selection();
     if (ids.length === 0) {
       this.alert(t('Not moved: no programs are selected.'));
       return false;
     }
-    const count = this.session.records.progs.length;
-    const list = this.lists[this.listName];
-    const target = moveTarget(indexes, mixedGap(list, gap, count), count);
-    const selected = new Set(ids);
-    const before = list.slice(0, gap).filter((p) => !selected.has(p.id)).length;
-    const label = tn('Moved {n} program to {list} {number}', 'Moved {n} programs to {list} {number}', ids.length, { list: listTitle(this.listName), number: String(before + 1) });
-    if (!this.edit({ kind: 'move', ids, target }, done(ids.length), label)) return false;
+    const plan = this.session.library.planMove(this.listName, ids, place);
+    if ('refused' in plan) {
+      this.alert(t('Not moved: {reason}.', { reason: plan.refused }));
+      return false;
+    }
+    const label = tn('Moved {n} program to {list} {number}', 'Moved {n} programs to {list} {number}', ids.length, { list: listTitle(this.listName), number: String(plan.number) });
+    if (!this.edit({ kind: 'move', ids, target: plan.index }, done(ids.length, plan), label)) return false;
     this.view.selectIds(ids);
     this.view.scrollToActive();
     this.controls();
     return true;
   }
 
-  /** A gap between the rows shown (filtered) is the gap before the next row shown. */
-  private moveToViewGap(gap: number, done: (n: number) => string): void {
-    this.moveToListGap(this.listGapOfView(gap), done);
-  }
-
-  /** The gap of the list shown (0 to its length) that a gap between the rows shown stands for. */
-  private listGapOfView(gap: number): number {
+  /** A gap between the rows shown (filtered) is the gap before the next row shown, or behind the last. */
+  private placeOfViewGap(gap: number): Place {
     const rows = this.view.rows;
-    const list = this.lists[this.listName];
     const next = rows[gap];
-    return next !== undefined ? this.listPos.get(next.id)! : rows.length === 0 ? list.length : this.listPos.get(rows[rows.length - 1]!.id)! + 1;
+    if (next !== undefined) return { kind: 'before', at: next.id };
+    const last = rows[rows.length - 1];
+    return last === undefined ? { kind: 'bottom' } : { kind: 'after', at: last.id };
   }
 
-  private selectedPlaces(): number[] {
-    return this.view.selection().map((p) => this.listPos.get(p.id)!).sort((a, b) => a - b);
-  }
-
-  /** Moves the selection so that it starts at number n of the list shown. */
-  private moveToNumber(n: number, done: (n: number) => string): boolean {
-    const list = this.lists[this.listName];
-    return this.moveToListGap(gapForPosition(this.selectedPlaces(), n, list.length), done);
+  private moveToViewGap(gap: number, done: (n: number) => string): void {
+    this.moveTo(this.placeOfViewGap(gap), done);
   }
 
   moveBy(d: -1 | 1): void {
-    const at = runStart(this.selectedPlaces());
-    this.moveToNumber(Math.max(1, at + d), (n) => d < 0
+    this.moveTo({ kind: 'by', at: d }, (n) => d < 0
       ? tn('Moved {n} program up by one.', 'Moved {n} programs up by one.', n)
       : tn('Moved {n} program down by one.', 'Moved {n} programs down by one.', n));
   }
 
   moveToEnd(end: 'top' | 'bottom'): void {
-    this.moveToListGap(end === 'top' ? 0 : this.lists[this.listName].length, (n) => end === 'top'
+    this.moveTo({ kind: end }, (n) => end === 'top'
       ? tn('Moved {n} program to the top.', 'Moved {n} programs to the top.', n)
       : tn('Moved {n} program to the bottom.', 'Moved {n} programs to the bottom.', n));
   }
@@ -560,10 +549,9 @@ export class Editor {
       return false;
     }
     // Beyond the end is the last place there is, and said so.
-    const last = this.lists[this.listName].length - this.view.selected.size + 1;
-    return n > last
-      ? this.moveToNumber(last, (k) => tn('Moved {n} program to number {number}, the last.', 'Moved {n} programs to number {number}, the last.', k, { number: String(last) }))
-      : this.moveToNumber(n, (k) => tn('Moved {n} program to number {number}.', 'Moved {n} programs to number {number}.', k, { number: String(n) }));
+    return this.moveTo({ kind: 'number', at: n }, (k, plan) => plan.last
+      ? tn('Moved {n} program to number {number}, the last.', 'Moved {n} programs to number {number}, the last.', k, { number: String(plan.number) })
+      : tn('Moved {n} program to number {number}.', 'Moved {n} programs to number {number}.', k, { number: String(n) }));
   }
 
   selectAll(): void {
@@ -607,17 +595,18 @@ export class Editor {
     this.ui.list.focus();
   }
 
-  setType(type: typeof TV | typeof RADIO): void {
+  /** Makes the selected programs TV or Radio programs, of the service type the header names. */
+  setType(list: 'tv' | 'radio'): void {
     const { ids } = this.selection();
+    const type = this.session.library.layout.serviceTypes[list];
     const n = ids.length;
-    const done = type === TV ? tn('Made {n} program TV.', 'Made {n} programs TV.', n) : tn('Made {n} program Radio.', 'Made {n} programs Radio.', n);
+    const done = list === 'tv' ? tn('Made {n} program TV.', 'Made {n} programs TV.', n) : tn('Made {n} program Radio.', 'Made {n} programs Radio.', n);
     if (!this.edit({ kind: 'setType', ids, type }, done)) return;
     // They keep their places in the library's order, which puts them
     // between the programs of their new list.
-    const list = this.lists[type === TV ? 'tv' : 'radio'];
-    const numbers = list.flatMap((p, i) => (ids.includes(p.id) ? [i + 1] : []));
+    const numbers = this.lists[list].flatMap((p, i) => (ids.includes(p.id) ? [i + 1] : []));
     const shown = { numbers: `${numbers.slice(0, 5).join(', ')}${numbers.length > 5 ? ', …' : ''}` };
-    this.say(type === TV
+    this.say(list === 'tv'
       ? tn('Made {n} program TV: number {numbers} of the TV list.', 'Made {n} programs TV: numbers {numbers} of the TV list.', n, shown)
       : tn('Made {n} program Radio: number {numbers} of the Radio list.', 'Made {n} programs Radio: numbers {numbers} of the Radio list.', n, shown));
     this.ui.list.focus();
@@ -640,10 +629,9 @@ export class Editor {
   async deleteSat(): Promise<void> {
     const id = this.satFilter;
     if (id === null) return;
-    const { tps, progs } = this.session.records;
-    const tpCount = tps.filter((x) => x.satId === id).length;
-    const p = progs.filter((x) => x.satId === id).length;
-    const words = { satellite: this.places.satellite(id), transponders: tn('{n} transponder', '{n} transponders', tpCount), programs: tn('{n} program', '{n} programs', p) };
+    const gone = this.session.library.deleteCounts(Kind.SAT, id);
+    if (gone === null) return;
+    const words = { satellite: this.places.satellite(id), transponders: tn('{n} transponder', '{n} transponders', gone.transponders), programs: tn('{n} program', '{n} programs', gone.programs) };
     if (!(await confirmed(t('Delete {satellite} with its {transponders} and {programs}?', words)))) return;
     this.edit({ kind: 'deleteSat', id }, t('Deleted {satellite} with {transponders} and {programs}.', words), t('Deleted {satellite}', words));
     this.panes.satList.focus();
@@ -652,7 +640,8 @@ export class Editor {
   async deleteTp(): Promise<void> {
     const id = this.tpFilter;
     if (id === null) return;
-    const p = this.session.records.progs.filter((x) => x.tpId === id).length;
+    const p = this.session.library.deleteCounts(Kind.TP, id)?.programs;
+    if (p === undefined) return;
     const words = { transponder: this.places.transponderInText(id) };
     if (!(await confirmed(tn('Delete {transponder} with its {n} program?', 'Delete {transponder} with its {n} programs?', p, words)))) return;
     this.edit({ kind: 'deleteTP', id }, tn('Deleted {transponder} with {n} program.', 'Deleted {transponder} with {n} programs.', p, words), t('Deleted {transponder}', words));
