@@ -45,6 +45,8 @@ export interface ListViewHost {
   readonly edits?: ListEdits;
   /** A read-only list's rows dragged out: what the drag carries. */
   draggedOut?(rows: readonly Prog[], data: DataTransfer): void;
+  /** In a list the receiver numbers: the node ID of the program numbered n, or null; else none. */
+  numbering?(): ((n: number) => number | null) | null;
 }
 
 export interface ListElements {
@@ -74,6 +76,9 @@ export class ListView {
   private dragging = false;
   private columns: readonly Column[] = [];
   private readonly typeahead = new TypeAhead();
+  // Digits typed in a numbered list: the number so far, and when its last digit came.
+  private digits = '';
+  private digitAt = -Infinity;
   // The window is worked out from these two and the fixed row height, never
   // from the layout: a refresh that read the layout would make the browser
   // lay the page out twice before the frame. The scroll events and the
@@ -439,7 +444,8 @@ export class ListView {
       this.selected.clear();
       this.markRows();
       this.host.selectionChanged();
-    } else if (!ctrl && e.key.length === 1) this.typeAhead(e.key, e.timeStamp);
+    } else if (!ctrl && /^[0-9]$/.test(e.key) && this.host.numbering?.()) this.typeNumber(e.key, e.timeStamp);
+    else if (!ctrl && e.key.length === 1) this.typeAhead(e.key, e.timeStamp);
     else handled = false;
     if (handled) e.preventDefault();
   }
@@ -448,6 +454,14 @@ export class ListView {
     const at = this.active !== null ? (this.pos.get(this.active) ?? 0) : 0;
     const to = this.typeahead.next(ch, now, this.rows, at, (text) => this.host.prefixed(text));
     if (to !== null) this.goTo(this.rows[to]!.id);
+  }
+
+  /** Digits typed within a second of each other make one number; the list goes to the program it numbers. */
+  private typeNumber(digit: string, now: number): void {
+    this.digits = now - this.digitAt <= 1000 ? this.digits + digit : digit;
+    this.digitAt = now;
+    const id = this.host.numbering?.()?.(Number(this.digits)) ?? null;
+    if (id !== null) this.goTo(id);
   }
 
   private gapAt(clientY: number): number {
