@@ -85,7 +85,12 @@ int Run(int argc, char** argv);
 int main(int argc, char** argv) {
   platform::SetUpProcess();
   chanbase_i18n::SetLanguageFromEnvironment();
-  return CheckOutput(Run(argc, argv));
+  // The tool's text is UTF-8 on every system, its arguments too.
+  std::vector<std::string> args = platform::Arguments(argc, argv);
+  std::vector<char*> utf8;
+  for (std::string& a : args) utf8.push_back(&a[0]);
+  utf8.push_back(nullptr);
+  return CheckOutput(Run(static_cast<int>(args.size()), utf8.data()));
 }
 
 namespace {

@@ -108,35 +108,66 @@ if(TARGET chanbase_cli)
 
   # Made from the built tool's own --help and each command's, so the page
   # lists every command the tool has; the sections around them are
-  # cmake/chanbase.1.h2m's.
+  # cmake/chanbase.1.h2m's. The paths it names are those of the prefix
+  # installed into (`--prefix`, or /usr in the Debian package), which only
+  # the install knows: the build writes <prefix> and the install puts the
+  # prefix there.
   find_program(CHANBASE_HELP2MAN help2man)
   if(NOT CHANBASE_HELP2MAN)
     message(FATAL_ERROR "help2man not found: run tools/deps.sh pkg, or "
                         "configure with -DCHANBASE_BUILD_CLI=OFF")
   endif()
-  set(CHANBASE_MAN_PAGE ${CMAKE_BINARY_DIR}/man/chanbase.1.gz)
-  # The documents installed beside the page, which its SEE ALSO names.
+  set(CHANBASE_MAN_PAGE ${CMAKE_BINARY_DIR}/man/chanbase.1)
+  # The documents keep the source tree's places under the documents'
+  # folder (README.md, docs/*.md, the screenshots they show under web/), so
+  # that every link between them holds where they are installed too.
   file(GLOB chanbase_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
-  set(chanbase_docs ${PROJECT_SOURCE_DIR}/README.md ${chanbase_docs})
+  set(chanbase_doc_images ${PROJECT_SOURCE_DIR}/web/editor.png
+                          ${PROJECT_SOURCE_DIR}/web/editor-beside.png)
+  set(chanbase_editor_installed "")
+  if(CHANBASE_EDITOR_PAGE)
+    set(chanbase_editor_installed
+        <prefix>/${CMAKE_INSTALL_DATADIR}/chanbase/chanbase-editor.html)
+  endif()
   add_custom_command(OUTPUT ${CHANBASE_MAN_PAGE}
     COMMAND ${CMAKE_COMMAND} -DCHANBASE=$<TARGET_FILE:chanbase_cli>
             -DHELP2MAN=${CHANBASE_HELP2MAN} -DVERSION=${PROJECT_VERSION}
             -DSECTIONS=${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
-            -DDOCDIR=${CMAKE_INSTALL_PREFIX}/${CHANBASE_DOC_DIR}
-            -DEDITOR=${CMAKE_INSTALL_FULL_DATADIR}/chanbase/chanbase-editor.html
-            "-DDOCUMENTS=${chanbase_docs}"
+            -DDOCDIR=<prefix>/${CHANBASE_DOC_DIR}
+            -DEDITOR=${chanbase_editor_installed}
+            -DTOP=${PROJECT_SOURCE_DIR}
+            "-DDOCUMENTS=${PROJECT_SOURCE_DIR}/README.md;${chanbase_docs}"
             -DOUT=${CHANBASE_MAN_PAGE}
             -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
     DEPENDS chanbase_cli ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-            ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m ${chanbase_docs}
+            ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
+            ${PROJECT_SOURCE_DIR}/README.md ${chanbase_docs}
     COMMENT "Writing the chanbase man page"
     VERBATIM)
   add_custom_target(chanbase_man ALL DEPENDS ${CHANBASE_MAN_PAGE})
-  install(FILES ${CHANBASE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT tool)
+  # The prefix as roff shows it: a backslash is \e, a hyphen \-. gzip -n
+  # leaves out name and time, so that the same prefix gives the same bytes.
+  install(CODE "
+    set(page \"${CMAKE_BINARY_DIR}/man/installed/chanbase.1\")
+    file(READ \"${CHANBASE_MAN_PAGE}\" text)
+    string(REPLACE \"\\\\\" \"\\\\e\" prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    string(REPLACE \"-\" \"\\\\-\" prefix \"\${prefix}\")
+    string(REPLACE \"<prefix>\" \"\${prefix}\" text \"\${text}\")
+    file(WRITE \"\${page}\" \"\${text}\")
+    execute_process(COMMAND gzip -9nf \"\${page}\" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR \"gzip of the man page failed (\${rc})\")
+    endif()
+    file(INSTALL \"\${page}.gz\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+  " COMPONENT tool)
 
-  # The documents the man page names, where it names them.
-  install(FILES ${chanbase_docs} DESTINATION ${CHANBASE_DOC_DIR} COMPONENT tool)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md
+          DESTINATION ${CHANBASE_DOC_DIR} COMPONENT tool)
+  install(FILES ${chanbase_docs}
+          DESTINATION ${CHANBASE_DOC_DIR}/docs COMPONENT tool)
+  install(FILES ${chanbase_doc_images}
+          DESTINATION ${CHANBASE_DOC_DIR}/web COMPONENT tool)
 
   # The editor in the browser, one HTML file that opens from disk: made by
   # `make web-build` (out/web/chanbase-editor.html), outside this build.

@@ -70,6 +70,8 @@ fi
 export CHANBASE_WEB_MODULE="$root/$build/web/chanbase.mjs"
 export CHANBASE_WEB_OUT="$root/out/web"
 npx tsc --noEmit -p .
+# The service worker is typed as one, apart from the page (WebWorker, not DOM).
+npx tsc --noEmit -p tsconfig.sw.json
 npx vite build --logLevel warn
 npx vite build --mode single --logLevel warn
 

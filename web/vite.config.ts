@@ -5,6 +5,7 @@
 // styles (the module with its WebAssembly among them) inside: a browser
 // opens it from the disk, where nothing can be fetched.
 import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import type { Plugin } from 'vite';
 import { viteSingleFile } from 'vite-plugin-singlefile';
@@ -56,13 +57,60 @@ function policyByHashes(): Plugin {
   };
 }
 
+/**
+ * The page served by a web server installs as an app: its head links the
+ * app manifest and the icon (both in public/), and sw.js, built from
+ * src/sw.ts, gets the list of the page's files and a cache name made of
+ * their contents. The single file gets none of it.
+ */
+function installable(): Plugin {
+  const publicDir = `${here}public/`;
+  const publicFiles = (dir: string): string[] =>
+    readdirSync(`${publicDir}${dir}`, { withFileTypes: true }).flatMap((e) => (e.isDirectory() ? publicFiles(`${dir}${e.name}/`) : [`${dir}${e.name}`]));
+  return {
+    name: 'chanbase:installable',
+    buildStart() {
+      this.emitFile({ type: 'chunk', id: `${here}src/sw.ts`, fileName: 'sw.js' });
+    },
+    transformIndexHtml(html) {
+      return html.replace(
+        '<link rel="icon" href="data:," />',
+        '<link rel="icon" href="./icons/chanbase.svg" type="image/svg+xml" />\n    <link rel="manifest" href="./manifest.webmanifest" />\n    <meta name="theme-color" content="#1d4f91" />',
+      );
+    },
+    generateBundle: {
+      order: 'post',
+      handler(_options, bundle) {
+        const worker = bundle['sw.js'];
+        if (worker === undefined || worker.type !== 'chunk') return this.error('no sw.js to fill in');
+        const files: string[] = [];
+        const version = createHash('sha256');
+        for (const [name, item] of Object.entries(bundle).sort(([a], [b]) => a.localeCompare(b))) {
+          if (name === 'sw.js' || name.endsWith('.map')) continue;
+          files.push(name);
+          version.update(name).update(item.type === 'chunk' ? item.code : item.source);
+        }
+        for (const name of publicFiles('').sort()) {
+          files.push(name);
+          version.update(name).update(readFileSync(`${publicDir}${name}`));
+        }
+        let filled = 0;
+        worker.code = worker.code
+          .replace(/(['"`])__CHANBASE_FILES__\1/, () => (filled++, JSON.stringify(JSON.stringify(files))))
+          .replace(/__CHANBASE_VERSION__/, () => (filled++, version.digest('hex').slice(0, 16)));
+        if (filled !== 2) return this.error('sw.js lacks the places for its files and its version');
+      },
+    },
+  };
+}
+
 export default defineConfig(({ mode }) => {
   const single = mode === 'single';
   return {
     root: here,
     base: './',
     resolve: { alias: { 'chanbase-module': moduleFile, 'chanbase-catalogs': catalogsFile } },
-    plugins: single ? [viteSingleFile({ removeViteModuleLoader: true }), policyByHashes()] : [],
+    plugins: single ? [viteSingleFile({ removeViteModuleLoader: true }), policyByHashes()] : [installable()],
     build: {
       outDir: process.env['CHANBASE_WEB_OUT'] ?? `${here}../out/web`,
       // The one file goes beside the plain build, which comes first.

@@ -557,7 +557,8 @@ class Database:
     def check(self) -> List[str]:
         """The problems ``chanbase check`` finds, one a line: those of the
         file at ``path`` (its checksum, the format's limits), then those of
-        the records as they are now; empty when there are none."""
+        the records as they are now; empty when there are none. The file is
+        read again: one moved or removed since ``open`` raises ``Error``."""
         self._lib()
         return _tool.answer("ChanbaseToolCheck", _path_bytes(self._path),
                             what=f"cannot check {self._path}: ").splitlines()
@@ -571,8 +572,9 @@ class Database:
     @_locked
     def export(self, format: str = "json") -> str:  # noqa: A002
         """The records as ``chanbase export`` writes them: "json" (with the
-        facts of the file at ``path``) or "csv", the table ``apply_table``
-        takes back."""
+        facts of the file at ``path``, read again, so that one moved or
+        removed since ``open`` raises ``Error``) or "csv", the table
+        ``apply_table`` takes back."""
         formats = {"json": 0, "csv": 1}
         if format not in formats:
             raise ValueError(f"format {format!r}: use json or csv")
@@ -605,7 +607,8 @@ class Database:
                   programs: Iterable[Union[Program, int]]) -> str:
         """Adds programs of ``other`` (a ``Snapshot``, records or node IDs
         there) with the satellites and transponders they need that this
-        database lacks, as ``chanbase copy`` does; returns its line."""
+        database lacks, as ``chanbase copy`` does; returns its line and
+        notes."""
         ids = [p.node_id if isinstance(p, Program) else p for p in programs]
         self._lib()
         with _RecordsOf(other) as records:

@@ -214,6 +214,17 @@ def test_a_table_from_a_pipe_keeps_no_other_thread_out(sample, tmp_path):
         assert result["line"].startswith("applied "), result
 
 
+def test_the_file_moved_away_is_said_and_the_records_stay(sample, tmp_path):
+    with chanbase.open(sample) as db:
+        os.rename(sample, tmp_path / "moved.db")
+        for facts in (db.check, db.export):
+            with pytest.raises(chanbase.Error, match="cannot read"):
+                facts()
+        # What needs no file goes on.
+        assert db.export("csv").startswith("record,")
+        assert len(db.programs) == 12
+
+
 def test_failure_words_and_names_are_the_tools(sample, tmp_path):
     with pytest.raises(chanbase.Error) as e:
         chanbase.open(tmp_path / "missing.db")

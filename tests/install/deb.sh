@@ -175,12 +175,15 @@ done
 # Every document SEE ALSO names is in the package.
 docdir=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.IR \([^ ]*\)\/ ,$/\1/p' | sed 's/\\-/-/g')
 [ "$docdir" = /usr/share/doc/chanbase ] || fail "SEE ALSO names the documents in '$docdir'"
-named=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.I \([A-Za-z\\-]*\.md\)$/\1/p' |
+named=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.I \([A-Za-z/\\-]*\.md\)$/\1/p' |
   sed 's/\\-/-/g')
 grep -qx README.md <<< "$named" || fail "SEE ALSO does not name README.md"
 for d in $named; do
   [ -f "$root$docdir/$d" ] || fail "SEE ALSO names $docdir/$d, which no package ships"
 done
+
+step "the documents: every link between them holds where the package puts them"
+"$python" "$here/doc_links.py" "$root$docdir" || fail "packaged documents with broken links"
 
 step "a C host built against the -dev package"
 export PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$lib/pkgconfig

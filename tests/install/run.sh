@@ -43,10 +43,9 @@ step "exactly the package's files"
   echo "$pydir/chanbase/libchanbase.so.$major"
   echo "$pydir/chanbase/libchanbase-tool.so.$major"
   echo share/doc/chanbase/README.md
-  if [ -d "$top/docs" ]; then
-    (cd "$top" && find docs -maxdepth 1 -name '*.md' |
-       sed 's|^docs/|share/doc/chanbase/|')
-  fi
+  (cd "$top" && find docs -maxdepth 1 -name '*.md' | sed 's|^|share/doc/chanbase/|')
+  echo share/doc/chanbase/web/editor.png
+  echo share/doc/chanbase/web/editor-beside.png
   printf '%s\n' "$libdir/libchanbase.so" "$libdir/libchanbase.so.$major" \
     "$libdir/libchanbase.so.$version" "$libdir/pkgconfig/chanbase.pc" \
     "$libdir/libchanbase-tool.so" "$libdir/libchanbase-tool.so.$major" \
@@ -91,6 +90,21 @@ commands=$("$tool" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z][a-z-]*\) .*
 for c in $commands; do
   grep -qx "\.SS \"chanbase $c\"" <<< "$page" || fail "the man page lacks '$c'"
 done
+# The page names the files of this prefix, not of the one configured, and
+# each of them is there: the documents' folder and the documents in it.
+named=$(sed 's/\\-/-/g' <<< "$page" | grep -o "/[^ ]*/share/[^ ]*" || true)
+[ -n "$named" ] || fail "the man page names no installed file"
+for f in $named; do
+  case $f in "$prefix"/*) ;; *) fail "the man page names $f, outside $prefix" ;; esac
+  [ -e "$f" ] || fail "the man page names $f, which the install lacks"
+done
+docdir=$prefix/share/doc/chanbase
+for d in $(sed -n '/^\.SH "SEE ALSO"/,$s/^\.I \([^ ]*\.md\)$/\1/p' <<< "$page" | sed 's/\\-/-/g'); do
+  [ -f "$docdir/$d" ] || fail "SEE ALSO names $docdir/$d, which the install lacks"
+done
+
+step "documents: every link between them holds where they are installed"
+"$python" "$here/doc_links.py" "$docdir" || fail "installed documents with broken links"
 
 # Each host prints what the sample holds and saves it sorted by name, which
 # must be the file the tool's sort writes.

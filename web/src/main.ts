@@ -4,6 +4,7 @@ import { Actions, actionTable } from './actions';
 import { Editor } from './editor';
 import { DiskFile } from './filehandle';
 import { chooseLanguage, setLanguage, storedLanguage } from './i18n';
+import { becomeInstallable } from './install';
 import { loadChanbase } from './load';
 import { Session } from './session';
 import { themeSwitch } from './theme';
@@ -48,6 +49,7 @@ async function start(): Promise<void> {
   rovingToolbars();
   document.querySelector<HTMLElement>('[data-action=saveAs]')!.hidden = !DiskFile.canSaveAs;
   dropToOpen(editor);
+  becomeInstallable((file, handle) => void editor.openFile(file, performance.now(), Promise.resolve(handle)));
   window.addEventListener('beforeunload', (e) => {
     if (session.isOpen && session.dirty) {
       e.preventDefault();
