@@ -15,6 +15,7 @@ import { LIST_TITLES, Places, SORT_NAMES, count, plural, shownName, whyNotSaved 
 import { Workflows } from './workflows/panel';
 import { el } from './dom';
 import { t, tn } from './i18n';
+import { bindPrint, type PrintedList } from './print';
 
 function download(bytes: Uint8Array | string, name: string, type: string): void {
   const blob = new Blob([bytes as BlobPart], { type });
@@ -644,6 +645,18 @@ export class Editor {
     const t = this.session.records.tps.find((q) => q.id === this.tpFilter);
     if (t !== undefined) showRecord(`${this.places.transponder(t.id)}: its ${t.bytes.length} bytes`, t.bytes, this.session.library.layout.tp);
   }
+
+  // ---- Print ----------------------------------------------------------------------
+
+  /** The TV and Radio lists as printed, every row; null with no file open. */
+  printable(): { lists: PrintedList[]; file: string } | null {
+    if (!this.isOpen) return null;
+    const rows = (l: 'tv' | 'radio'): PrintedList['rows'] =>
+      this.lists[l].map((p, i) => [String(i + 1), shownName(p), this.places.satNumber(p.satId), this.places.tpShort(p.tpId)] as const);
+    return { file: this.session.fileName, lists: [{ title: t(LIST_TITLES.tv), rows: rows('tv') }, { title: t(LIST_TITLES.radio), rows: rows('radio') }] };
+  }
+
+  readonly print = bindPrint(() => this.printable());
 
   // ---- Save and export ----------------------------------------------------------
 
