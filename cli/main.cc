@@ -125,7 +125,10 @@ int Run(int argc, char** argv) {
     CLI::App* cmd = app.add_subcommand(c.name);
     commands.push_back({cmd, BuildCommand(cmd, form), std::move(run)});
   }
-  app.footer(std::string("Run 'chanbase COMMAND --help' for each command.\n") +
+  app.footer(std::string("Run 'chanbase COMMAND --help' for each command.\n"
+                         "The same edits with the mouse: the editor in the "
+                         "browser,\nchanbase-editor.html (the command "
+                         "chanbase-editor opens it).\n") +
              kCommonHelp);
 
   try {

@@ -18,6 +18,17 @@ const moduleFile =
 const catalogsFile = moduleFile.replace(/[^/]*$/, 'catalogs.json');
 export const SINGLE_FILE = 'chanbase-editor.html';
 
+/** The version of the public header, as the library and the tool give it. */
+function headerVersion(): string {
+  const header = readFileSync(`${here}../include/chanbase/Chanbase.h`, 'utf8');
+  const part = (name: string): string => {
+    const m = new RegExp(`#define CHANBASE_VERSION_${name} (\\d+)`).exec(header);
+    if (m === null) throw new Error(`Chanbase.h has no CHANBASE_VERSION_${name}`);
+    return m[1]!;
+  };
+  return ['MAJOR', 'MINOR', 'PATCH'].map(part).join('.');
+}
+
 /**
  * The page's policy allows its own files only. Inlined, the script and the
  * styles are its own by their hashes instead: the policy names exactly
@@ -110,6 +121,11 @@ export default defineConfig(({ mode }) => {
     root: here,
     base: './',
     resolve: { alias: { 'chanbase-module': moduleFile, 'chanbase-catalogs': catalogsFile } },
+    // The About box's words that the page carries wherever it is copied.
+    define: {
+      __CHANBASE_VERSION__: JSON.stringify(headerVersion()),
+      __CHANBASE_LICENSE__: JSON.stringify(readFileSync(`${here}../LICENSE`, 'utf8')),
+    },
     plugins: single ? [viteSingleFile({ removeViteModuleLoader: true }), policyByHashes()] : [installable()],
     build: {
       outDir: process.env['CHANBASE_WEB_OUT'] ?? `${here}../out/web`,

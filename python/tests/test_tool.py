@@ -63,6 +63,32 @@ def test_the_records_kept_across_edits_are_the_librarys(scrambled, tmp_path,
         assert held(db) == fresh(db)
 
 
+@pytest.mark.parametrize("seed", range(2))
+def test_edits_by_node_id_between_reads_leave_the_librarys_records(
+        scrambled, seed):
+    # Nothing reads the records between the edits of a run: the moves leave
+    # the order to be read when something needs it, which the edits after
+    # them do on their own.
+    rng = random.Random(seed)
+    with chanbase.open(scrambled) as db:
+        for step in range(30):
+            ids = [p.node_id for p in db.programs]
+            for _ in range(rng.randrange(1, 6)):
+                kind = rng.randrange(5)
+                if kind < 2:
+                    db.move(rng.sample(ids, kind + 1),
+                            to_index=rng.randrange(len(ids)))
+                elif kind == 2:
+                    db.move(rng.choice(ids), to=rng.choice(ids))
+                elif kind == 3:
+                    db.rename(rng.choice(ids), f"R{step}")
+                elif len(ids) > 4:
+                    gone = rng.choice(ids)
+                    db.delete([gone])
+                    ids.remove(gone)
+            assert held(db) == fresh(db), f"after step {step}"
+
+
 def test_a_rename_reads_nothing_again_and_a_move_no_bytes(sample):
     with chanbase.open(sample) as db:
         before = db.programs

@@ -1,5 +1,6 @@
 // The editor page: the module loaded, the editor made, its actions wired
 // to the buttons and keys, and a file dropped anywhere on the page opened.
+import { wireAbout } from './about';
 import { Actions, actionTable } from './actions';
 import { Editor } from './editor';
 import { DiskFile } from './filehandle';
@@ -49,6 +50,7 @@ async function start(): Promise<void> {
   rovingToolbars();
   document.querySelector<HTMLElement>('[data-action=saveAs]')!.hidden = !DiskFile.canSaveAs;
   dropToOpen(editor);
+  wireAbout();
   becomeInstallable((file, handle) => void editor.openFile(file, performance.now(), Promise.resolve(handle)));
   window.addEventListener('beforeunload', (e) => {
     if (session.isOpen && session.dirty) {
