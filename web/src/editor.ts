@@ -76,7 +76,7 @@ export class Editor {
   readonly workflows: Workflows;
 
   constructor(readonly session: Session) {
-    const elements = { list: el('list'), body: el('rows'), head: el('list-head'), dropLine: el('drop-line'), rowId: 'prog-' };
+    const elements = { list: el('list'), body: el('rows'), head: el('list-head'), dropLine: el('drop-line'), rowId: 'prog-', renameLayer: el('rename-layer') };
     this.view = new ListView(elements, {
       describe: (p) => this.describe(p),
       selectionChanged: () => this.controls(),

@@ -6,7 +6,7 @@ import { contrast, downloaded, expect, openBytes, progSlot, tab, test, toolSampl
 
 const selectedName = (page: Page) => page.locator('#rows .row[aria-selected=true] .c-name');
 
-test('the name typed in the rename box reads against the box, in a selected row, however the box was opened', async ({ editor: page }) => {
+test('the rename box lies over its row and the name typed in it reads against the box, however it was opened', async ({ editor: page }) => {
   await openBytes(page, 'channels.db', readFileSync(toolSample(workDir())));
   const row = page.locator('#rows .row').nth(2);
   const ways: [string, () => Promise<void>][] = [
@@ -17,10 +17,13 @@ test('the name typed in the rename box reads against the box, in a selected row,
   for (const [way, open] of ways) {
     await row.click();
     await open();
-    const input = page.locator('#rows .row input');
+    const input = page.getByRole('textbox', { name: /^New name for/ });
     await input.fill('Typed Name');
     const [color, background] = await input.evaluate((e) => [getComputedStyle(e).color, getComputedStyle(e).backgroundColor]);
     expect(contrast(color, background), `${way}: ${color} on ${background}`).toBeGreaterThanOrEqual(4.5);
+    // It lies over the row's name, not below or beside it.
+    const [box, line] = [(await input.boundingBox())!, (await row.boundingBox())!];
+    expect(box.y >= line.y && box.y + box.height <= line.y + line.height, `${way}: the box over its row`).toBe(true);
     await page.keyboard.press('Escape');
   }
 });

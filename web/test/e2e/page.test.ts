@@ -211,7 +211,7 @@ test('a cut-off name shows in full on hover, an empty one as "(no name)"', async
   await page.getByLabel('Details').check();
   const cut = await page.locator('#rows .row').nth(4).locator('.c-name').evaluate((e) => e.scrollWidth > e.clientWidth);
   expect(cut).toBe(true);
-  await expect(page.locator('#rows .row').nth(4)).toHaveAttribute('aria-label', /WWWW/);
+  await expect(page.locator('#rows .row').nth(4)).toHaveAccessibleName(/WWWW/);
   // On the row the keys are on, the whole name shows.
   await page.getByRole('listbox', { name: 'Programs' }).focus();
   for (const key of ['Home', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown']) await page.keyboard.press(key);
