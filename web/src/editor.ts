@@ -2,10 +2,10 @@
 // (which list, the filters, the search), turns the user's moves in a list
 // into edits of the library's one mixed list, and says what happened. Every
 // edit goes through the session to the library's exports.
-import { Result, type EncodingValue, type FileFacts, type Prog, type SortKeyValue } from './chanbase';
+import { Kind, Result, type EncodingValue, type FileFacts, type MovePlan, type Place, type Prog, type SortKeyValue } from './chanbase';
 import { ask, confirmed, showRecord } from './dialogs';
 import { DiskFile, droppedHandle } from './filehandle';
-import { RADIO, TV, gapForPosition, mixedGap, moveTarget, receiverLists, runStart, type ListName, type ReceiverLists } from './lists';
+import { receiverLists, type ListName, type ReceiverLists } from './lists';
 import { ListView, type Column } from './listview';
 import { Panes } from './panes';
 import { filtered, nextMatch } from './narrow';
@@ -36,7 +36,7 @@ export class Editor {
   advanced = false;
   /** The file on disk Save writes again, where the browser hands the page one. */
   readonly disk = new DiskFile();
-  private lists: ReceiverLists = receiverLists([], { saved: [], notSaved: [] });
+  private lists: ReceiverLists = receiverLists([], { notSaved: [], lists: { tv: [], radio: [], other: [] } });
   private places: Places = new Places({ sats: [], tps: [], progs: [] });
   private listPos = new Map<number, number>(); // node ID -> place in its list
   private matches = new Set<number>(); // visible indexes
@@ -85,7 +85,7 @@ export class Editor {
       numbering: () => (this.listName === 'tv' || this.listName === 'radio' ? (n) => this.lists[this.listName][n - 1]?.id ?? null : null),
       edits: {
         dropped: (gap) => this.moveToViewGap(gap, this.view.selected.size === 1 ? 'where it was dropped' : 'where they were dropped'),
-        droppedFrom: (data, gap) => this.workflows.droppedFrom(data, mixedGap(this.lists[this.listName], this.listGapOfView(gap), this.session.records.progs.length)),
+        droppedFrom: (data, gap) => this.workflows.droppedFrom(data, this.listName, this.placeOfViewGap(gap)),
         renamed: (p, text) => this.rename(p, text),
         saveAfterRename: () => void this.saveNow(),
       },
@@ -121,7 +121,7 @@ export class Editor {
     if (p === undefined) return;
     this.satFilter = this.tpFilter = null;
     this.ui.onlyMatches.checked = false;
-    this.showList(p.serviceType === TV ? 'tv' : 'radio');
+    this.showList(this.lists.tv.includes(p) ? 'tv' : 'radio');
     this.refresh();
     this.view.goTo(p.id);
     this.ui.list.focus();
@@ -461,56 +461,45 @@ export class Editor {
     return { indexes: sel.map((p) => p.index), ids: sel.map((p) => p.id) };
   }
 
-  /** Moves the selection into the gap before place gap of the list shown (0 to its length). */
-  private moveToListGap(gap: number, how: string): boolean {
-    const { indexes, ids } = this.selection();
+  /** Moves the selection to place in the list shown, as the tool's move plans it. */
+  private moveTo(place: Place, how: (plan: MovePlan) => string): boolean {
+    const { ids } = this.selection();
     if (ids.length === 0) {
       this.alert('Not moved: no programs are selected.');
       return false;
     }
-    const count = this.session.records.progs.length;
-    const list = this.lists[this.listName];
-    const target = moveTarget(indexes, mixedGap(list, gap, count), count);
-    const selected = new Set(ids);
-    const before = list.slice(0, gap).filter((p) => !selected.has(p.id)).length;
+    const plan = this.session.library.planMove(this.listName, ids, place);
+    if ('refused' in plan) {
+      this.alert(`Not moved: ${plan.refused}.`);
+      return false;
+    }
     const what = plural(ids.length, 'program', 'programs');
-    if (!this.edit({ kind: 'move', ids, target }, `Moved ${what} ${how}.`, `Moved ${what} to ${LIST_TITLES[this.listName]} ${before + 1}`)) return false;
+    if (!this.edit({ kind: 'move', ids, target: plan.index }, `Moved ${what} ${how(plan)}.`, `Moved ${what} to ${LIST_TITLES[this.listName]} ${plan.number}`)) return false;
     this.view.selectIds(ids);
     this.view.scrollToActive();
     this.controls();
     return true;
   }
 
-  /** A gap between the rows shown (filtered) is the gap before the next row shown. */
-  private moveToViewGap(gap: number, how: string): void {
-    this.moveToListGap(this.listGapOfView(gap), how);
-  }
-
-  /** The gap of the list shown (0 to its length) that a gap between the rows shown stands for. */
-  private listGapOfView(gap: number): number {
+  /** A gap between the rows shown (filtered) is the gap before the next row shown, or behind the last. */
+  private placeOfViewGap(gap: number): Place {
     const rows = this.view.rows;
-    const list = this.lists[this.listName];
     const next = rows[gap];
-    return next !== undefined ? this.listPos.get(next.id)! : rows.length === 0 ? list.length : this.listPos.get(rows[rows.length - 1]!.id)! + 1;
+    if (next !== undefined) return { kind: 'before', at: next.id };
+    const last = rows[rows.length - 1];
+    return last === undefined ? { kind: 'bottom' } : { kind: 'after', at: last.id };
   }
 
-  private selectedPlaces(): number[] {
-    return this.view.selection().map((p) => this.listPos.get(p.id)!).sort((a, b) => a - b);
-  }
-
-  /** Moves the selection so that it starts at number n of the list shown. */
-  private moveToNumber(n: number, how: string): boolean {
-    const list = this.lists[this.listName];
-    return this.moveToListGap(gapForPosition(this.selectedPlaces(), n, list.length), how);
+  private moveToViewGap(gap: number, how: string): void {
+    this.moveTo(this.placeOfViewGap(gap), () => how);
   }
 
   moveBy(d: -1 | 1): void {
-    const at = runStart(this.selectedPlaces());
-    this.moveToNumber(Math.max(1, at + d), d < 0 ? 'up by one' : 'down by one');
+    this.moveTo({ kind: 'by', at: d }, () => (d < 0 ? 'up by one' : 'down by one'));
   }
 
   moveToEnd(end: 'top' | 'bottom'): void {
-    this.moveToListGap(end === 'top' ? 0 : this.lists[this.listName].length, end === 'top' ? 'to the top' : 'to the bottom');
+    this.moveTo({ kind: end }, () => (end === 'top' ? 'to the top' : 'to the bottom'));
   }
 
   focusMoveField(): void {
@@ -529,8 +518,7 @@ export class Editor {
       return false;
     }
     // Beyond the end is the last place there is, and said so.
-    const last = this.lists[this.listName].length - this.view.selected.size + 1;
-    return n > last ? this.moveToNumber(last, `to number ${last}, the last`) : this.moveToNumber(n, `to number ${n}`);
+    return this.moveTo({ kind: 'number', at: n }, (plan) => (plan.last ? `to number ${plan.number}, the last` : `to number ${n}`));
   }
 
   selectAll(): void {
@@ -563,15 +551,16 @@ export class Editor {
     this.ui.list.focus();
   }
 
-  setType(type: typeof TV | typeof RADIO): void {
+  /** Makes the selected programs TV or Radio programs, of the service type the header names. */
+  setType(list: 'tv' | 'radio'): void {
     const { ids } = this.selection();
-    const to = type === TV ? 'TV' : 'Radio';
+    const type = this.session.library.layout.serviceTypes[list];
+    const to = LIST_TITLES[list];
     const what = plural(ids.length, 'program', 'programs');
     if (!this.edit({ kind: 'setType', ids, type }, `Made ${what} ${to}.`)) return;
     // They keep their places in the library's order, which puts them
     // between the programs of their new list.
-    const list = this.lists[type === TV ? 'tv' : 'radio'];
-    const numbers = list.flatMap((p, i) => (ids.includes(p.id) ? [i + 1] : []));
+    const numbers = this.lists[list].flatMap((p, i) => (ids.includes(p.id) ? [i + 1] : []));
     this.say(`Made ${what} ${to}: ${ids.length === 1 ? 'number' : 'numbers'} ${numbers.slice(0, 5).join(', ')}${numbers.length > 5 ? ', …' : ''} of the ${to} list.`);
     this.ui.list.focus();
   }
@@ -593,9 +582,9 @@ export class Editor {
   async deleteSat(): Promise<void> {
     const id = this.satFilter;
     if (id === null) return;
-    const { tps, progs } = this.session.records;
-    const t = tps.filter((x) => x.satId === id).length;
-    const p = progs.filter((x) => x.satId === id).length;
+    const gone = this.session.library.deleteCounts(Kind.SAT, id);
+    if (gone === null) return;
+    const { transponders: t, programs: p } = gone;
     const name = this.places.satellite(id);
     if (!(await confirmed(`Delete ${name} with its ${plural(t, 'transponder', 'transponders')} and ${plural(p, 'program', 'programs')}?`))) return;
     this.edit({ kind: 'deleteSat', id }, `Deleted ${name} with ${plural(t, 'transponder', 'transponders')} and ${plural(p, 'program', 'programs')}.`, `Deleted ${name}`);
@@ -605,7 +594,8 @@ export class Editor {
   async deleteTp(): Promise<void> {
     const id = this.tpFilter;
     if (id === null) return;
-    const p = this.session.records.progs.filter((x) => x.tpId === id).length;
+    const p = this.session.library.deleteCounts(Kind.TP, id)?.programs;
+    if (p === undefined) return;
     const name = this.places.transponder(id);
     if (!(await confirmed(`Delete ${name.charAt(0).toLowerCase()}${name.slice(1)} with its ${plural(p, 'program', 'programs')}?`))) return;
     this.edit({ kind: 'deleteTP', id }, `Deleted ${name.charAt(0).toLowerCase()}${name.slice(1)} with ${plural(p, 'program', 'programs')}.`, `Deleted ${name.charAt(0).toLowerCase()}${name.slice(1)}`);
