@@ -9,6 +9,8 @@ import { becomeInstallable } from './install';
 import { applyPageWords, languageSwitch } from './pagewords';
 import { loadChanbase } from './load';
 import { Session } from './session';
+import { themeSwitch } from './theme';
+import { rovingToolbars } from './toolbar';
 import { warmUp } from './warm';
 
 function dropToOpen(ed: Editor): void {
@@ -39,6 +41,7 @@ function dropToOpen(ed: Editor): void {
 
 async function start(): Promise<void> {
   setLanguage(chooseLanguage(storedLanguage(), navigator.languages));
+  themeSwitch(document.querySelector<HTMLElement>('#more-menu .menu-items')!);
   const session = new Session(await loadChanbase());
   const editor = new Editor(session);
   const actions = new Actions(actionTable(editor), document.getElementById('list')!);
@@ -54,6 +57,7 @@ async function start(): Promise<void> {
   });
   languageSwitch();
   actions.update();
+  rovingToolbars();
   document.querySelector<HTMLElement>('[data-action=saveAs]')!.hidden = !DiskFile.canSaveAs;
   dropToOpen(editor);
   wireAbout();
