@@ -257,11 +257,6 @@ const char* ChanbaseWebSaveEffects() {
                   {"notSaved", notSaved}});
 }
 
-// A failed save's result code in words.
-const char* ChanbaseWebExplainSave(int32_t result) {
-  return Out(Json{{"reason", chanbase_cli::ExplainSave(result)}});
-}
-
 // Why a load refused the file at path: what the file is, in a sentence,
 // then the library's reason and what the file breaks, for the details.
 const char* ChanbaseWebRefusal(const char* path, int32_t result) {
@@ -357,23 +352,6 @@ void ChanbaseWebForget() {
   ScrubRecords();
   Scrub(g_text);
   std::string().swap(g_text);
-}
-
-// What `chanbase export FILE --format FORMAT` writes for the file at path
-// (the file's text, not a structured answer). It loads that file, replacing
-// the database the library held. Empty when the file does not load.
-const char* ChanbaseWebExport(const char* path, const char* format) {
-  chanbase_cli::FileFacts facts;
-  std::string error;
-  chanbase_cli::Database db;
-  if (!chanbase_cli::ReadFileFacts(path, &facts, &error) ||
-      db.Load(path) != RESULT_OK) {
-    g_text.clear();
-    return g_text.c_str();
-  }
-  g_text = std::string(format) == "csv" ? chanbase_cli::ExportCsv(db)
-                                         : chanbase_cli::ExportJson(facts, db);
-  return g_text.c_str();
 }
 
 // Writes a synthetic database to path: the tool's small sample, or a full

@@ -91,6 +91,10 @@ export type Place =
   | { readonly kind: 'top' | 'bottom' }
   | { readonly kind: 'before' | 'after'; readonly at: number }
   | { readonly kind: 'by'; readonly at: number };
+// The C face's codes of an export's format and of the save's result words.
+const FORMAT_JSON = 0;
+const FORMAT_CSV = 1;
+const EXPLAIN_SAVE = 1;
 const PLACE_CODES = { number: 0, top: 1, bottom: 2, before: 3, after: 4, by: 5 } as const;
 
 /** A move as the C face plans it: the visible index for the library, the number the first program gets. */
@@ -203,7 +207,7 @@ export class Chanbase {
     }
     // Every string the wrapper hands the module is made now, before any
     // memory image is taken: an image put back must not free one of them.
-    for (const text of [OPENED, CANDIDATE, SAVED, SAMPLE, DIR, 'csv', 'json']) this.cString(text);
+    for (const text of [OPENED, CANDIDATE, SAVED, SAMPLE, DIR]) this.cString(text);
   }
 
   /** Bytes of WebAssembly memory the module holds, used or not. */
@@ -289,9 +293,6 @@ export class Chanbase {
     return { at: this.scratch, length: n };
   }
 
-  private text(ptr: number): string {
-    return this.m.UTF8ToString(ptr);
-  }
   private json<T>(ptr: number): T {
     return JSON.parse(this.m.UTF8ToString(ptr)) as T;
   }
@@ -492,7 +493,7 @@ export class Chanbase {
   save(): SaveOutcome {
     const result = this.m._SaveDBToFile(this.cString(SAVED));
     if (result !== Result.OK)
-      return { ok: false, result, reason: this.json<{ reason: string }>(this.m._ChanbaseWebExplainSave(result)).reason };
+      return { ok: false, result, reason: this.toolCall((t) => this.m._ChanbaseToolExplain(EXPLAIN_SAVE, result, t)).text };
     const bytes = this.m.FS.readFile(SAVED);
     this.m.FS.unlink(SAVED);
     return { ok: true, bytes };
@@ -504,7 +505,11 @@ export class Chanbase {
    */
   exportOf(bytes: Uint8Array, format: 'csv' | 'json'): string {
     this.m.FS.writeFile(SAVED, bytes);
-    const text = this.text(this.m._ChanbaseWebExport(this.cString(SAVED), this.cString(format)));
+    const path = this.cString(SAVED);
+    const a = this.m._LoadDBFromFile(path) === Result.OK
+      ? this.toolCall((t) => this.m._ChanbaseToolExport(format === 'csv' ? FORMAT_CSV : FORMAT_JSON, path, t))
+      : null;
+    const text = a !== null && a.code === 0 ? a.text : '';
     this.m.FS.unlink(SAVED);
     return text;
   }

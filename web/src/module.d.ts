@@ -45,8 +45,6 @@ export interface ChanbaseModule {
   _ChanbaseWebSearch(query: number, encoding: number, prefix: number): number;
   _ChanbaseWebFacts(path: number): number;
   _ChanbaseWebSaveEffects(): number;
-  _ChanbaseWebExplainSave(result: number): number;
-  _ChanbaseWebExport(path: number, format: number): number;
   // The C face (include/chanbase/ChanbaseTool.h) the wrapper calls itself.
   _ChanbaseToolFree(text: number): void;
   _ChanbaseToolLists(text: number): number;
@@ -55,6 +53,8 @@ export interface ChanbaseModule {
   _ChanbaseToolSetName(id: number, name: number, length: number, text: number): number;
   _ChanbaseToolDeleteSatellite(id: number, text: number): number;
   _ChanbaseToolDeleteTransponder(id: number, text: number): number;
+  _ChanbaseToolExplain(operation: number, result: number, text: number): number;
+  _ChanbaseToolExport(format: number, path: number, text: number): number;
   _ChanbaseWebSample(path: number, full: number): number;
   _ChanbaseWebTimeOps(dir: number): number;
 
