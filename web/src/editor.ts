@@ -16,6 +16,7 @@ import { Workflows } from './workflows/panel';
 import { el } from './dom';
 import { t, tn } from './i18n';
 import { bindPrint, type PrintedList } from './print';
+import { Backups, BackupsView } from './backups';
 
 function download(bytes: Uint8Array | string, name: string, type: string): void {
   const blob = new Blob([bytes as BlobPart], { type });
@@ -74,6 +75,13 @@ export class Editor {
   onChange: () => void = () => {};
   /** The second list beside this one, and the tool's workflows between them. */
   readonly workflows: Workflows;
+  /** Every file opened, kept in the browser's storage. */
+  readonly backups = new BackupsView(new Backups(), {
+    restore: async (bytes, name) => {
+      if (await this.openBytes(bytes, name, performance.now(), false)) this.disk.adopt(null);
+    },
+    say: (text) => this.say(text),
+  });
 
   constructor(readonly session: Session) {
     const elements = { list: el('list'), body: el('rows'), head: el('list-head'), dropLine: el('drop-line'), rowId: 'prog-', renameLayer: el('rename-layer') };
@@ -355,7 +363,7 @@ export class Editor {
 
   async openSample(): Promise<void> {
     const start = performance.now();
-    if (await this.openBytes(this.session.library.sample(true), 'sample.db', start)) this.disk.adopt(null);
+    if (await this.openBytes(this.session.library.sample(true), 'sample.db', start, false)) this.disk.adopt(null);
   }
 
   /** Opens file; Save writes it again through handle, when there is one. */
@@ -393,7 +401,7 @@ export class Editor {
    * Opens bytes. The file is checked first: only a file that will open
    * asks about the edits not saved, and a refused one leaves them.
    */
-  async openBytes(bytes: Uint8Array, name: string, start: number): Promise<boolean> {
+  async openBytes(bytes: Uint8Array, name: string, start: number, keep = true): Promise<boolean> {
     const dirty = this.isOpen && this.session.dirty;
     const loaded = this.session.library.loadTentatively(bytes, dirty);
     if (!loaded.ok) {
@@ -424,6 +432,8 @@ export class Editor {
     afterPaint(() => this.session.keepOpenedImage());
     this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${count(this.lists.other.length)} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
     this.timed('open', start);
+    // Kept as opened, once the rows are on screen; a browser that keeps nothing says so in Backups.
+    if (keep) afterPaint(() => void this.backups.keep(bytes, name, this.lists.tv.length, this.lists.radio.length));
     return true;
   }
 

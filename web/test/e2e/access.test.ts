@@ -62,6 +62,14 @@ for (const scheme of ['light', 'dark'] as const) {
     await page.getByRole('button', { name: 'Duplicates…' }).click();
     await check('the duplicates');
     await page.keyboard.press('Escape');
+    await page.getByRole('button', { name: 'Backups…' }).click();
+    await expect(page.locator('#backups tbody tr')).not.toHaveCount(0);
+    await check('the backups');
+    await page.keyboard.press('Escape');
+    await page.locator('#more-menu > summary').click();
+    await page.getByRole('button', { name: 'About…' }).click();
+    await check('about');
+    await page.keyboard.press('Escape');
     await page.locator('#beside-input').setInputFiles(toolSample(workDir()));
     await expect(page.locator('#beside-title')).toContainText('(read-only)');
     await page.locator('#beside-pane .row').first().click();
