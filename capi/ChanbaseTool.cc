@@ -272,14 +272,26 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolShowName(const char* name,
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedName(
     const char* typed, int32_t encoding, const char* like, size_t likeLength,
     char** text, size_t* length) {
+  return ChanbaseToolTypedText(typed, typed != nullptr ? std::strlen(typed) : 0,
+                               encoding, like, likeLength, text, length);
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedText(
+    const char* typed, size_t typedLength, int32_t encoding, const char* like,
+    size_t likeLength, char** text, size_t* length) {
   std::size_t size = 0;
   const ChanbaseToolResult rc = Run(text, [&](std::string* answer) {
     NameEncoding e;
     if (typed == nullptr || (like == nullptr && likeLength > 0))
       return BadArguments();
     if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
-    const TypedName name = ParseTypedName(
-        typed, e, like != nullptr ? std::string(like, likeLength) : "");
+    // The name it replaces ends at its NUL, as ProgNodeParam's field does.
+    const void* end = likeLength ? std::memchr(like, '\0', likeLength) : nullptr;
+    if (end != nullptr)
+      likeLength = static_cast<size_t>(static_cast<const char*>(end) - like);
+    const TypedName name =
+        ParseTypedName(std::string(typed, typedLength), e,
+                       like != nullptr ? std::string(like, likeLength) : "");
     if (!name.ok()) {
       PrintError(name.problem);
       return static_cast<int>(kExitFailed);
@@ -382,6 +394,13 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(const char* path,
     for (std::string& p : RecordProblems(Held()))
       problems.push_back(std::move(p));
     *answer = Lines(problems);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolFindings(char** text) {
+  return Run(text, [](std::string* answer) {
+    *answer = Dump(RecordProblems(Held()));
     return static_cast<int>(kExitOk);
   });
 }

@@ -154,6 +154,14 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolTypedName(const char* typed, int32_t encoding, const char* like,
                       size_t likeLength, char** text, size_t* length);
 
+/* The same for typed text of typedLength bytes, which may hold a NUL (a
+ * name cannot: it is refused), and like read up to its NUL, as a record's
+ * Name field holds it. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolTypedText(const char* typed, size_t typedLength, int32_t encoding,
+                      const char* like, size_t likeLength, char** text,
+                      size_t* length);
+
 /* Whether the bytes can be a program's name as they are (1 to 63 bytes, no
  * zero byte; any other byte, a control byte too, is the name's): OK with
  * empty text, or FAILED with the reason. */
@@ -194,6 +202,11 @@ ChanbaseToolVisibleNodeIDs(int32_t kind, int32_t* ids, int32_t capacity,
  * of the held records. Empty text when there are none. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolCheck(const char* path, char** text);
+
+/* The problems of the held records that ChanbaseToolCheck lists, as a JSON
+ * array of its lines. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolFindings(char** text);
 
 /* What the next save drops or leaves out, one line per record. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL

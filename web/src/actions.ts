@@ -34,6 +34,8 @@ export function actionTable(ed: Editor): Action[] {
     { id: 'saveAs', keys: DiskFile.canSaveAs ? ['Ctrl+Shift+S'] : [], scope: 'page', whileTyping: true, enabled: () => open() && DiskFile.canSaveAs, run: () => void ed.saveNow(true) },
     { id: 'exportCsv', keys: [], scope: 'page', enabled: open, run: () => ed.exportNow('csv') },
     { id: 'exportJson', keys: [], scope: 'page', enabled: open, run: () => ed.exportNow('json') },
+    { id: 'backups', keys: [], scope: 'page', enabled: () => true, run: () => void ed.backups.show() },
+    { id: 'print', keys: ['Ctrl+P'], scope: 'page', whileTyping: true, enabled: open, run: () => ed.print() },
     { id: 'findNext', keys: ['F3'], scope: 'page', whileTyping: true, hint: 'find next', enabled: () => open() && ed.hasQuery, run: () => ed.findNext(1) },
     { id: 'findPrevious', keys: ['Shift+F3'], scope: 'page', whileTyping: true, enabled: () => open() && ed.hasQuery, run: () => ed.findNext(-1) },
     { id: 'sort', keys: [], scope: 'page', enabled: open, run: () => ed.sortNow() },

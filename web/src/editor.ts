@@ -14,6 +14,9 @@ import { afterPaint, eventStart, timed } from './timing';
 import { LIST_TITLES, Places, SORT_NAMES, count, plural, shownName, whyNotSaved } from './words';
 import { Workflows } from './workflows/panel';
 import { el } from './dom';
+import { t, tn } from './i18n';
+import { bindPrint, type PrintedList } from './print';
+import { Backups, BackupsView } from './backups';
 
 function download(bytes: Uint8Array | string, name: string, type: string): void {
   const blob = new Blob([bytes as BlobPart], { type });
@@ -41,6 +44,9 @@ export class Editor {
   private details = false;
   // The opened file's header facts: an edit changes them only once saved.
   private facts: FileFacts | null = null;
+  // Programs a save has already left out, which it was told about: the next
+  // save does not ask again for them, until another file is opened.
+  private leftOutSaved = new Set<number>();
   private readonly view: ListView;
   private readonly panes = new Panes();
   private readonly ui = {
@@ -69,14 +75,22 @@ export class Editor {
   onChange: () => void = () => {};
   /** The second list beside this one, and the tool's workflows between them. */
   readonly workflows: Workflows;
+  /** Every file opened, kept in the browser's storage. */
+  readonly backups = new BackupsView(new Backups(), {
+    restore: async (bytes, name) => {
+      if (await this.openBytes(bytes, name, performance.now(), false)) this.disk.adopt(null);
+    },
+    say: (text) => this.say(text),
+  });
 
   constructor(readonly session: Session) {
-    const elements = { list: el('list'), body: el('rows'), head: el('list-head'), dropLine: el('drop-line'), rowId: 'prog-' };
+    const elements = { list: el('list'), body: el('rows'), head: el('list-head'), dropLine: el('drop-line'), rowId: 'prog-', renameLayer: el('rename-layer') };
     this.view = new ListView(elements, {
       describe: (p) => this.describe(p),
       selectionChanged: () => this.controls(),
       emptyText: () => this.emptyText(),
       prefixed: (text) => this.session.library.search(text, true),
+      numbering: () => (this.listName === 'tv' || this.listName === 'radio' ? (n) => this.lists[this.listName][n - 1]?.id ?? null : null),
       edits: {
         dropped: (gap) => this.moveToViewGap(gap, this.view.selected.size === 1 ? 'where it was dropped' : 'where they were dropped'),
         droppedFrom: (data, gap) => this.workflows.droppedFrom(data, this.listName, this.placeOfViewGap(gap)),
@@ -349,7 +363,7 @@ export class Editor {
 
   async openSample(): Promise<void> {
     const start = performance.now();
-    if (await this.openBytes(this.session.library.sample(true), 'sample.db', start)) this.disk.adopt(null);
+    if (await this.openBytes(this.session.library.sample(true), 'sample.db', start, false)) this.disk.adopt(null);
   }
 
   /** Opens file; Save writes it again through handle, when there is one. */
@@ -387,7 +401,7 @@ export class Editor {
    * Opens bytes. The file is checked first: only a file that will open
    * asks about the edits not saved, and a refused one leaves them.
    */
-  async openBytes(bytes: Uint8Array, name: string, start: number): Promise<boolean> {
+  async openBytes(bytes: Uint8Array, name: string, start: number, keep = true): Promise<boolean> {
     const dirty = this.isOpen && this.session.dirty;
     const loaded = this.session.library.loadTentatively(bytes, dirty);
     if (!loaded.ok) {
@@ -401,6 +415,7 @@ export class Editor {
     loaded.keep();
     this.session.adopt(name);
     this.facts = null;
+    this.leftOutSaved.clear();
     this.alert(null);
     this.view.clearSelection();
     this.view.active = null;
@@ -410,11 +425,15 @@ export class Editor {
     this.setColumns();
     this.refresh();
     this.view.scrollToTop();
+    // The keys go on in the list: arrows, letters and numbers work at once.
+    this.ui.list.focus();
     const { sats, tps, progs } = this.session.records;
     // The undo's first image scans the module's memory: after the rows.
     afterPaint(() => this.session.keepOpenedImage());
     this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${count(this.lists.other.length)} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
     this.timed('open', start);
+    // Kept as opened, once the rows are on screen; a browser that keeps nothing says so in Backups.
+    if (keep) afterPaint(() => void this.backups.keep(bytes, name, this.lists.tv.length, this.lists.radio.length));
     return true;
   }
 
@@ -627,6 +646,18 @@ export class Editor {
     if (t !== undefined) showRecord(`${this.places.transponder(t.id)}: its ${t.bytes.length} bytes`, t.bytes, this.session.library.layout.tp);
   }
 
+  // ---- Print ----------------------------------------------------------------------
+
+  /** The TV and Radio lists as printed, every row; null with no file open. */
+  printable(): { lists: PrintedList[]; file: string } | null {
+    if (!this.isOpen) return null;
+    const rows = (l: 'tv' | 'radio'): PrintedList['rows'] =>
+      this.lists[l].map((p, i) => [String(i + 1), shownName(p), this.places.satNumber(p.satId), this.places.tpShort(p.tpId)] as const);
+    return { file: this.session.fileName, lists: [{ title: t(LIST_TITLES.tv), rows: rows('tv') }, { title: t(LIST_TITLES.radio), rows: rows('radio') }] };
+  }
+
+  readonly print = bindPrint(() => this.printable());
+
   // ---- Save and export ----------------------------------------------------------
 
   /**
@@ -637,7 +668,8 @@ export class Editor {
     if (!this.isOpen) return;
     const e = this.session.saveEffects;
     const out = e.progsLeftOut + e.progsDropped;
-    if (out > 0) {
+    const leftOut = this.lists.other.map((p) => p.id);
+    if (leftOut.some((id) => !this.leftOutSaved.has(id))) {
       const reasons = [
         e.progsLeftOut > 0 ? `${plural(e.progsLeftOut, 'is', 'are')} neither TV nor Radio` : '',
         e.progsDropped > 0 ? `${plural(e.progsDropped, 'names', 'name')} a satellite or transponder that is gone` : '',
@@ -669,15 +701,18 @@ export class Editor {
       );
     } else if (done.kind === 'cancelled') {
       this.say('Not saved: no file was chosen.');
-    } else if (done.kind === 'written') {
-      this.session.markSaved(mark, done.name);
-      this.alert(null);
-      this.say(`Saved ${done.name}: ${holds}.`);
     } else {
-      download(saved.bytes, this.session.fileName, 'application/octet-stream');
-      this.session.markSaved(mark);
+      const written = done.kind === 'written';
+      if (!written) download(saved.bytes, this.session.fileName, 'application/octet-stream');
+      this.session.markSaved(mark, written ? done.name : undefined);
       this.alert(null);
-      this.say(`Saved ${this.session.fileName} as a download: ${holds}.`);
+      // Said once: the programs left out stay apart, under Not saved, and
+      // the next save does not ask about them again.
+      const fresh = leftOut.filter((id) => !this.leftOutSaved.has(id)).length;
+      for (const id of leftOut) this.leftOutSaved.add(id);
+      const name = written ? done.name : this.session.fileName;
+      const said = written ? t('Saved {file}: {holds}.', { file: name, holds }) : t('Saved {file} as a download: {holds}.', { file: name, holds });
+      this.say(fresh > 0 ? `${said} ${tn('{n} program is not in the file: it stays under Not saved until another file is opened.', '{n} programs are not in the file: they stay under Not saved until another file is opened.', out)}` : said);
     }
     this.controls();
   }
@@ -712,11 +747,13 @@ export class Editor {
     });
     el('alert-close').addEventListener('click', () => this.alert(null));
     ui.search.addEventListener('input', () => this.search(true));
+    // Enter or Down: into the list, on the match typing went to (F3 goes on from there).
     ui.search.addEventListener('keydown', (e) => {
-      if (e.key === 'Enter') {
-        e.preventDefault();
-        this.findNext(e.shiftKey ? -1 : 1);
-      }
+      if ((e.key !== 'Enter' && e.key !== 'ArrowDown') || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+      e.preventDefault();
+      const active = this.view.rows.find((p) => p.id === this.view.active);
+      if (this.hasQuery && (active === undefined || !this.matches.has(active.index))) this.findNext(0);
+      if (this.view.rows.length > 0) this.ui.list.focus();
     });
     ui.onlyMatches.addEventListener('change', () => {
       this.renderView();
