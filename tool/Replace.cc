@@ -253,7 +253,7 @@ class Parser {
         atom->kind == Node::kWordEdge || atom->kind == Node::kNotWordEdge)
       return Fail(Tr("the pattern repeats an anchor, which matches no character"));
     if (max >= 0 && max < min)
-      return Fail(Tr("the pattern has a count {n,m} whose m is below its n"));
+      return Fail(Tr("the pattern has a count whose most is below its least"));
     if (min > kMaxCount || max > kMaxCount)
       return Fail(Tr("the pattern counts a repeat above 1000"));
     Node rep;
