@@ -321,8 +321,8 @@ TEST_F(ToolApi, AnEditsNotesComeBackWithItsAnswer) {
 TEST_F(ToolApi, ApplyTakesATablesTextAndBoundsTheWaitForAPipe) {
   const std::string reversed = "id,name\n3,C\n2,A\n1,B\n0,A\n";
   Answer a = Call([&](char** t) {
-    return ChanbaseToolApplyTable(reversed.data(), reversed.size(), "t.csv", 0,
-                                  t);
+    return ChanbaseToolApplyTable(reversed.data(), reversed.size(), "t.csv",
+                                  0, t);
   });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
   EXPECT_EQ(a.text.find("applied t.csv: 4 programs"), 0u) << a.text;
@@ -413,9 +413,8 @@ TEST_F(ToolApi, StructuredAnswers) {
   }
   EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{0, 1, 3, 2}));
 
-  EXPECT_EQ(Call([](char** t) {
-              return ChanbaseToolDeleteCounts(LIST_SAT, 0, t);
-            }).text,
+  EXPECT_EQ(Call([](char** t) { return ChanbaseToolDeleteCounts(LIST_SAT, 0, t); })
+                .text,
             R"({"transponders":1,"programs":3})");
   EXPECT_EQ(
       Call([](char** t) { return ChanbaseToolDeleteCounts(LIST_TP, 9, t); }).rc,
@@ -426,8 +425,7 @@ TEST_F(ToolApi, ANameIsWrittenWithItsNulAndTheBytesBehindItStay) {
   ProgNodeParam rec;
   ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &rec, 0), RESULT_OK);
   std::memset(rec.Name, 'x', sizeof rec.Name);
-  Answer a =
-      Call([&](char** t) { return ChanbaseToolPutName(&rec, "News", 4, t); });
+  Answer a = Call([&](char** t) { return ChanbaseToolPutName(&rec, "News", 4, t); });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
   EXPECT_EQ(std::string(rec.Name, 6), std::string("News\0x", 6));
   EXPECT_EQ(rec.Name[63], 'x');
@@ -440,17 +438,15 @@ TEST_F(ToolApi, ANameIsWrittenWithItsNulAndTheBytesBehindItStay) {
   EXPECT_EQ(a.text, R"(renamed program 2 "A" to "Zwei")");
   ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &rec, 2), RESULT_OK);
   EXPECT_STREQ(rec.Name, "Zwei");
-  EXPECT_EQ(
-      Call([](char** t) { return ChanbaseToolSetName(77, "X", 1, t); }).rc,
-      CHANBASE_TOOL_FAILED);
+  EXPECT_EQ(Call([](char** t) { return ChanbaseToolSetName(77, "X", 1, t); }).rc,
+            CHANBASE_TOOL_FAILED);
 }
 
 TEST_F(ToolApi, CopyToAPlaceAndReorderReportInTheFrontEndsNames) {
   const Held other = Copy();
   const ChanbaseToolRecords from = other.records();
   const int32_t three = 3;
-  ASSERT_EQ(ChanbaseToolNameDatabases("your list", "theirs.db"),
-            CHANBASE_TOOL_OK);
+  ASSERT_EQ(ChanbaseToolNameDatabases("your list", "theirs.db"), CHANBASE_TOOL_OK);
   Answer a = Call([&](char** t) {
     return ChanbaseToolCopyTo(&from, &three, 1, CHANBASE_TOOL_LIST_TV,
                               CHANBASE_TOOL_PLACE_BEFORE, 1, t);
@@ -495,15 +491,12 @@ TEST_F(ToolApi, ApplyToTheSavedFileAndItsPreview) {
   const std::string path = path_ + ".csv";
   std::ofstream(path) << table;
 
-  Answer a = Call(
-      [&](char** t) { return ChanbaseToolPreviewApply(path.c_str(), 0, t); });
+  Answer a = Call([&](char** t) { return ChanbaseToolPreviewApply(path.c_str(), 0, t); });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
-  EXPECT_EQ(
-      a.text,
-      R"j([{"line":"program removed: \"C\" index 3 (id 3)","program":-1}])j");
+  EXPECT_EQ(a.text,
+            R"j([{"line":"program removed: \"C\" index 3 (id 3)","program":-1}])j");
   ASSERT_EQ(LoadDBFromFile(path_.c_str()), RESULT_OK);
-  a = Call(
-      [&](char** t) { return ChanbaseToolApplySaved(path.c_str(), 0, t); });
+  a = Call([&](char** t) { return ChanbaseToolApplySaved(path.c_str(), 0, t); });
   EXPECT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
   EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{0, 1, 2}));
   std::remove(path.c_str());

@@ -7,8 +7,8 @@
 // environment's CHANBASE_BASE_TOOL), against the library's own moves and
 // Python's renames.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <spawn.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -155,7 +155,8 @@ bool WriteScripts() {
 }
 
 double Seconds(const std::chrono::steady_clock::time_point& since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since)
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                       since)
       .count();
 }
 
@@ -179,12 +180,9 @@ double LibraryMoves() {
 std::string Shown(double s) {
   char buf[32];
   if (s < 0) return "-";
-  if (s >= 1)
-    std::snprintf(buf, sizeof buf, "%.2f s", s);
-  else if (s >= 1e-3)
-    std::snprintf(buf, sizeof buf, "%.1f ms", s * 1e3);
-  else
-    std::snprintf(buf, sizeof buf, "%.1f us", s * 1e6);
+  if (s >= 1) std::snprintf(buf, sizeof buf, "%.2f s", s);
+  else if (s >= 1e-3) std::snprintf(buf, sizeof buf, "%.1f ms", s * 1e3);
+  else std::snprintf(buf, sizeof buf, "%.1f us", s * 1e6);
   return buf;
 }
 
@@ -199,8 +197,8 @@ int Scripts() {
     std::vector<double> times;
   };
   auto edit = [](const std::string& tool, const char* script) {
-    return std::vector<std::string>{tool,   "edit", "receiver.db", "--script",
-                                    script, "-o",   "out.db",      "--force"};
+    return std::vector<std::string>{tool,    "edit", "receiver.db", "--script",
+                                    script,  "-o",   "out.db",   "--force"};
   };
   Run runs[5] = {{edit(CHANBASE_CLI_PATH, "moves.txt"), {}},
                  {edit(CHANBASE_CLI_PATH, "renames.txt"), {}},
@@ -238,9 +236,8 @@ int Scripts() {
     if (!ok) ++missed;
     return ok ? "ok" : "MISSED";
   };
-  std::printf(
-      "\nscripts of 4000 edits, whole processes, median of 5 rounds "
-      "alternated\n");
+  std::printf("\nscripts of 4000 edits, whole processes, median of 5 rounds "
+              "alternated\n");
   std::printf("%-40s %10s %10s  %s\n", "", "old", "new", "target");
   std::printf("%-40s %10s %10s  (in process)\n",
               "the library's 4000 moves of one program", "-",

@@ -161,9 +161,8 @@ TEST(Input, AHugeFileIsRefusedWithoutReadingIt) {
   ASSERT_TRUE(WriteFile(dir.File("two"), {}));
   std::filesystem::resize_file(dir.File("two"), 2ULL << 30);
   const Outcome o = Chanbase(dir, {"info", "two"}, MemoryLimit());
-  EXPECT_TRUE(Contains(o.err,
-                       "cannot read two: it is 2147483648 bytes long, "
-                       "2 GiB or more"))
+  EXPECT_TRUE(Contains(o.err, "cannot read two: it is 2147483648 bytes long, "
+                              "2 GiB or more"))
       << o;
   std::filesystem::remove(dir.File("two"));
   EXPECT_EQ(Strings{"huge"}, dir.Entries());
@@ -514,16 +513,16 @@ TEST(Script, HoldsAtMostTenThousandEdits) {
     for (int i = 0; i < edits; ++i) script += "sort --by id\n";
     WriteFile(dir.File("s.txt"),
               std::vector<uint8_t>(script.begin(), script.end()));
-    const Outcome o = Chanbase(dir, {"edit", "f", "--script", "s.txt", "-n"});
+    const Outcome o =
+        Chanbase(dir, {"edit", "f", "--script", "s.txt", "-n"});
     if (edits == 10000) {
       EXPECT_EQ(0, o.status) << o.err.substr(0, 300);
       continue;
     }
     EXPECT_EQ(2, o.status) << o.err.substr(0, 300);
-    EXPECT_TRUE(Contains(o.err,
-                         "chanbase: s.txt: line 10001: more than "
-                         "10000 edits in one script; split it into "
-                         "several; nothing was written"))
+    EXPECT_TRUE(Contains(o.err, "chanbase: s.txt: line 10001: more than "
+                                "10000 edits in one script; split it into "
+                                "several; nothing was written"))
         << o.err.substr(0, 300);
   }
 }

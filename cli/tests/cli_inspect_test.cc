@@ -407,8 +407,7 @@ TEST(AnyCommand, AWrongCommandLineSaysWhatIsWrongAndExits2) {
 TEST(AnyCommand, HelpPointsToTheCommandsAndTheEditorOnlyFromTheMainHelp) {
   TempDir dir;
   const std::string pointer = "Run 'chanbase COMMAND --help' for each command.";
-  const std::string editor =
-      "chanbase-editor.html (the command chanbase-editor opens it)";
+  const std::string editor = "chanbase-editor.html (the command chanbase-editor opens it)";
   const Outcome main = Chanbase(dir, {"--help"});
   EXPECT_EQ(0, main.status) << main;
   EXPECT_TRUE(Contains(main.out, pointer)) << main;

@@ -165,13 +165,12 @@ TEST(Encoding, TypedArgumentsWithAccentsUnderEverySetting) {
     TempDir dir;
     WriteImage(dir, "f", Named());
     const std::string out = std::string("M\xc3\xa4rz ") + c.encoding + ".db";
-    Outcome o =
-        Chanbase(dir, {"rename", "f", "--prog", "3", "T\xc3\xbcr Caf\xc3\xa9",
-                       "--encoding", c.encoding, "-o", out});
+    Outcome o = Chanbase(dir, {"rename", "f", "--prog", "3",
+                               "T\xc3\xbcr Caf\xc3\xa9", "--encoding",
+                               c.encoding, "-o", out});
     ASSERT_EQ(0, o.status) << o;
     EXPECT_TRUE(Contains(o.out, std::string("to \"") + c.shown + "\"\n")) << o;
-    EXPECT_TRUE(
-        Contains(o.out, "wrote M\\xc3\\xa4rz " + std::string(c.encoding)))
+    EXPECT_TRUE(Contains(o.out, "wrote M\\xc3\\xa4rz " + std::string(c.encoding)))
         << o;
     o = Chanbase(dir, {"list", out, "progs"});
     ASSERT_EQ(0, o.status) << o;

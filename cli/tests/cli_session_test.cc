@@ -217,8 +217,7 @@ TEST(Script, LinesAfterMovesSeeTheOrderTheyMade) {
             "move --prog 1 2 --to-index 4\n"
             "rename --prog 3 Vier\n"
             "delete --type 2\n");
-  const Outcome o =
-      Chanbase(dir, {"edit", "f", "--script", "s.txt", "-o", "out"});
+  const Outcome o = Chanbase(dir, {"edit", "f", "--script", "s.txt", "-o", "out"});
   ASSERT_EQ(0, o.status) << o;
   EXPECT_TRUE(Contains(o.out,
                        "moved 1 program to index 0\n"

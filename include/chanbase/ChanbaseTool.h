@@ -358,6 +358,38 @@ ChanbaseToolApplySaved(const char* path, int32_t keepMissing, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolPreviewApply(const char* path, int32_t keepMissing, char** text);
 
+/* ---- Find and replace in names -----------------------------------------
+ * 'chanbase rename --replace FROM TO' over the programs with these node IDs
+ * (count -1 and NULL: every program, in visible order): FROM is found in
+ * each name as ShowName shows it under the encoding, plain text typed as
+ * ChanbaseToolTypedName takes it, or with REPLACE_REGEX a regular
+ * expression (its grammar and bounded cost: tool/Replace.h), and each
+ * result is typed back as a rename takes it. Flags are the sum of: */
+enum {
+  CHANBASE_TOOL_REPLACE_REGEX = 1,
+  CHANBASE_TOOL_REPLACE_IGNORE_CASE = 2,
+  CHANBASE_TOOL_REPLACE_SKIP_REFUSED = 4 /* apply: leave a refused name as
+                                            it is and rename the others */
+};
+
+/* What the replace changes, nothing changed, as JSON: {"changes": [{"id":
+ * node ID, "old": the name shown, "new": the new name shown}, ...],
+ * "refused": [{"id", "old", "new": the new name as typed, "reason"}, ...]},
+ * in the order of progIds. UNREADABLE with the reason for a malformed
+ * pattern, FAILED when an ID names no program. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPlanReplace(const char* from, const char* to, int32_t flags,
+                        int32_t encoding, const int32_t* progIds,
+                        int32_t count, char** text);
+
+/* Applies it, as one edit: *text is the tool's lines (one per name renamed,
+ * then the count). FAILED with nothing changed when a name is refused
+ * (unless SKIP_REFUSED) or none changes. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolReplace(const char* from, const char* to, int32_t flags,
+                    int32_t encoding, const int32_t* progIds, int32_t count,
+                    char** text);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

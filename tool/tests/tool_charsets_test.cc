@@ -74,24 +74,23 @@ std::vector<Table> Tables() {
   for (int part : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16}) {
     tables.push_back({"ISO-8859-" + std::to_string(part),
                       Charset{Charset::kIso8859, part},
-                      SingleBytes(),
-                      {}});
+                      SingleBytes(), {}});
   }
   // DVB's default table: single bytes and every accent on every ASCII
   // character.
   Table t6937{"ISO_6937", Charset{Charset::kIso6937, 0}, {}, {}};
   for (int b = 0; b < 256; ++b)
-    if (b < 0xC1 || b > 0xCF)
-      t6937.sequences.push_back(std::string(1, char(b)));
+    if (b < 0xC1 || b > 0xCF) t6937.sequences.push_back(std::string(1, char(b)));
   for (int a = 0xC1; a <= 0xCF; ++a)
-    for (int l = 0x20; l < 0x7F; ++l)
-      t6937.sequences.push_back({char(a), char(l)});
+    for (int l = 0x20; l < 0x7F; ++l) t6937.sequences.push_back({char(a), char(l)});
   // The euro sign at 0xA4, as DVB's table has it, where ISO/IEC 6937 has
   // none; 0xE0, the ohm sign, as the capital omega it normalizes to; small
   // g with its cedilla after the acute (it is drawn above), not after the
   // cedilla.
-  t6937.chosen = {
-      {"\xa4", 0x20AC}, {"\xe0", 0x03A9}, {"\xc2g", 0x0123}, {"\xcbg", kNone}};
+  t6937.chosen = {{"\xa4", 0x20AC},
+                  {"\xe0", 0x03A9},
+                  {"\xc2g", 0x0123},
+                  {"\xcbg", kNone}};
   tables.push_back(t6937);
   // UCS-2: every unit; a surrogate is none (escaped whole, not paired).
   Table ucs2{"UCS-2BE", Charset{Charset::kUcs2, 0}, {}, {}};
@@ -102,11 +101,11 @@ std::vector<Table> Tables() {
   Table utf8{"UTF-8", Charset{Charset::kUtf8, 0}, SingleBytes(), {}};
   for (int a = 0xC0; a < 0x100; ++a)
     for (int b = 0; b < 256; ++b) utf8.sequences.push_back({char(a), char(b)});
-  for (const char* s :
-       {"\xe0\x80\x80", "\xe0\xa0\x80", "\xed\x9f\xbf", "\xed\xa0\x80",
-        "\xed\xbf\xbf", "\xee\x80\x80", "\xef\xbf\xbf", "\xf0\x8f\xbf\xbf",
-        "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80",
-        "\xf5\x80\x80\x80"})
+  for (const char* s : {"\xe0\x80\x80", "\xe0\xa0\x80", "\xed\x9f\xbf",
+                        "\xed\xa0\x80", "\xed\xbf\xbf", "\xee\x80\x80",
+                        "\xef\xbf\xbf", "\xf0\x8f\xbf\xbf", "\xf0\x90\x80\x80",
+                        "\xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80",
+                        "\xf5\x80\x80\x80"})
     utf8.sequences.push_back(s);
   tables.push_back(utf8);
   return tables;
@@ -134,12 +133,14 @@ TEST(Charsets, DecodeAsIconvDoesButForTheChoicesTold) {
       const uint32_t theirs = Iconv(t.name, bytes);
       if (ours == theirs) continue;
       if (++count <= 40)
-        differences +=
-            " " + Hex(bytes) + ": ours " +
-            (ours == kNone ? "none" : std::to_string(ours)) + ", iconv's " +
-            (theirs == kNone ? "none" : std::to_string(theirs)) + "\n";
+        differences += " " + Hex(bytes) + ": ours " +
+                       (ours == kNone ? "none" : std::to_string(ours)) +
+                       ", iconv's " +
+                       (theirs == kNone ? "none" : std::to_string(theirs)) +
+                       "\n";
     }
-    EXPECT_EQ(count, 0) << t.name << " differs in " << count << " sequences:\n"
+    EXPECT_EQ(count, 0) << t.name << " differs in " << count
+                        << " sequences:\n"
                         << differences;
   }
 }

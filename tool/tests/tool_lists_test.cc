@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Console.h"
 #include "Database.h"
+#include "Console.h"
 #include "Fixture.h"
 #include "ReceiverLists.h"
 
@@ -21,9 +21,9 @@ DbImage Twelve() {
   DbImage image = SmallDatabase();
   const uint8_t kinds[] = {1, 2, 1, 2, 1, 2};
   for (int i = 6; i < 12; ++i)
-    image.SetProg(
-        i, MakeProg(("P" + std::to_string(i)).c_str(), 0, 0, kinds[i - 6],
-                    static_cast<uint16_t>(i), static_cast<uint8_t>(30 + i)));
+    image.SetProg(i, MakeProg(("P" + std::to_string(i)).c_str(), 0, 0,
+                              kinds[i - 6], static_cast<uint16_t>(i),
+                              static_cast<uint8_t>(30 + i)));
   return image;
 }
 
@@ -51,8 +51,7 @@ class ListsTest : public ::testing::Test {
 };
 
 TEST_F(ListsTest, EachProgramIsInOneListAtItsPlaceInTheSavedFile) {
-  EXPECT_EQ((std::vector<int32_t>{0, 2, 3, 5, 6, 8, 10}),
-            Ids(ReceiverList::kTv));
+  EXPECT_EQ((std::vector<int32_t>{0, 2, 3, 5, 6, 8, 10}), Ids(ReceiverList::kTv));
   EXPECT_EQ((std::vector<int32_t>{1, 4, 7, 9, 11}), Ids(ReceiverList::kRadio));
   EXPECT_TRUE(Ids(ReceiverList::kOther).empty());
   EXPECT_EQ(12u, Ids(ReceiverList::kAll).size());
@@ -82,19 +81,13 @@ TEST_F(ListsTest, AMoveInTheMixedListLandsInTheGapAskedFor) {
       {"one to the end", {2}, 12, {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2}},
       {"two apart, down", {1, 4}, 7, {0, 2, 3, 5, 6, 1, 4, 7, 8, 9, 10, 11}},
       {"two apart, up", {6, 9}, 2, {0, 1, 6, 9, 2, 3, 4, 5, 7, 8, 10, 11}},
-      {"just below the first selected",
-       {2, 5},
-       3,
+      {"just below the first selected", {2, 5}, 3,
        {0, 1, 2, 5, 3, 4, 6, 7, 8, 9, 10, 11}},
-      {"between two selected",
-       {2, 3, 8},
-       3,
+      {"between two selected", {2, 3, 8}, 3,
        {0, 1, 2, 3, 8, 4, 5, 6, 7, 9, 10, 11}},
       {"onto itself", {4, 5}, 5, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
       {"a run down by one", {3, 4}, 6, {0, 1, 2, 5, 3, 4, 6, 7, 8, 9, 10, 11}},
-      {"all",
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-       4,
+      {"all", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 4,
        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
   };
   for (const auto& c : cases) {
@@ -118,60 +111,27 @@ TEST_F(ListsTest, ToNumberNOfAListIsPlaceNMinusOneThere) {
     int first;  // 0-based place of the first one after the move
     const char* line;
   } cases[] = {
-      {ReceiverList::kTv,
-       {8},
-       {PlaceKind::kNumber, 1},
-       0,
+      {ReceiverList::kTv, {8}, {PlaceKind::kNumber, 1}, 0,
        "moved 1 program to number 1 of the TV list"},
-      {ReceiverList::kTv,
-       {0, 5},
-       {PlaceKind::kNumber, 4},
-       3,
+      {ReceiverList::kTv, {0, 5}, {PlaceKind::kNumber, 4}, 3,
        "moved 2 programs to number 4 of the TV list"},
-      {ReceiverList::kTv,
-       {3, 10},
-       {PlaceKind::kNumber, 99},
-       5,
+      {ReceiverList::kTv, {3, 10}, {PlaceKind::kNumber, 99}, 5,
        "moved 2 programs to number 6, the last, of the TV list"},
-      {ReceiverList::kRadio,
-       {11},
-       {PlaceKind::kNumber, 2},
-       1,
+      {ReceiverList::kRadio, {11}, {PlaceKind::kNumber, 2}, 1,
        "moved 1 program to number 2 of the Radio list"},
-      {ReceiverList::kRadio,
-       {1, 9},
-       {PlaceKind::kBottom, 0},
-       3,
+      {ReceiverList::kRadio, {1, 9}, {PlaceKind::kBottom, 0}, 3,
        "moved 2 programs to number 4 of the Radio list"},
-      {ReceiverList::kRadio,
-       {7},
-       {PlaceKind::kTop, 0},
-       0,
+      {ReceiverList::kRadio, {7}, {PlaceKind::kTop, 0}, 0,
        "moved 1 program to number 1 of the Radio list"},
-      {ReceiverList::kTv,
-       {5, 6},
-       {PlaceKind::kBy, -1},
-       2,
+      {ReceiverList::kTv, {5, 6}, {PlaceKind::kBy, -1}, 2,
        "moved 2 programs to number 3 of the TV list"},
-      {ReceiverList::kTv,
-       {0},
-       {PlaceKind::kBy, -1},
-       0,
+      {ReceiverList::kTv, {0}, {PlaceKind::kBy, -1}, 0,
        "moved 1 program to number 1 of the TV list"},
-      {ReceiverList::kTv,
-       {2},
-       {PlaceKind::kBy, 1},
-       2,
+      {ReceiverList::kTv, {2}, {PlaceKind::kBy, 1}, 2,
        "moved 1 program to number 3 of the TV list"},
-      {ReceiverList::kTv,
-       {0},
-       {PlaceKind::kAfter, 10},
-       6,
+      {ReceiverList::kTv, {0}, {PlaceKind::kAfter, 10}, 6,
        "moved 1 program to number 7 of the TV list"},
-      {ReceiverList::kTv,
-       {10},
-       {PlaceKind::kBefore, 2},
-       1,
+      {ReceiverList::kTv, {10}, {PlaceKind::kBefore, 2}, 1,
        "moved 1 program to number 2 of the TV list"},
   };
   for (const auto& c : cases) {

@@ -33,20 +33,14 @@ const Shown kShown[] = {
     {"say \"hi\" \\", E::kUtf8, "say \\\"hi\\\" \\\\"},
     {"cut \xc3", E::kUtf8, "cut \\xc3"},
     {"\xc0\xaf over", E::kUtf8, "\\xc0\\xaf over"},
-    {"\xed\xa0\x80", E::kUtf8, "\\xed\\xa0\\x80"},  // a surrogate
-    {"a\xe2\x80\xae"
-     "b",
-     E::kUtf8, "a\\xe2\\x80\\xaeb"},  // right-to-left
-    {"\xc2\x85"
-     "x\xc2\xa0y",
-     E::kUtf8, "\\xc2\\x85x\\xc2\\xa0y"},
+    {"\xed\xa0\x80", E::kUtf8, "\\xed\\xa0\\x80"},           // a surrogate
+    {"a\xe2\x80\xae" "b", E::kUtf8, "a\\xe2\\x80\\xaeb"},    // right-to-left
+    {"\xc2\x85" "x\xc2\xa0y", E::kUtf8, "\\xc2\\x85x\\xc2\\xa0y"},
     {"\xef\xbf\xbd", E::kUtf8, "\\xef\\xbf\\xbd"},
     // Invisible: a variation selector, the blank braille pattern, a
     // noncharacter of plane 0 and of plane 1.
     {"\xe2\x9d\xa4\xef\xb8\x8f", E::kUtf8, "❤\\xef\\xb8\\x8f"},
-    {"a\xe2\xa0\x80"
-     "b",
-     E::kUtf8, "a\\xe2\\xa0\\x80b"},
+    {"a\xe2\xa0\x80" "b", E::kUtf8, "a\\xe2\\xa0\\x80b"},
     {"\xef\xb7\x90\xf0\x9f\xbf\xbf", E::kUtf8,
      "\\xef\\xb7\\x90\\xf0\\x9f\\xbf\\xbf"},
 
@@ -55,49 +49,27 @@ const Shown kShown[] = {
 
     // DVB: a selector, shown escaped, picks the table of the rest.
     {"\x01\xb0\xd2\xd5", E::kAuto, "\\x01Аве"},
-    {"\x05"
-     "Ba\xfe\xdd",
-     E::kAuto, "\\x05Başİ"},
+    {"\x05" "Ba\xfe\xdd", E::kAuto, "\\x05Başİ"},
     {"\x0b\xa4", E::kAuto, "\\x0b€"},
     {"\x08\xe9", E::kAuto, "\\x08\\xe9"},  // part 12 was never published
-    {"\x15"
-     "Caf\xc3\xa9",
-     E::kAuto, "\\x15Café"},
+    {"\x15" "Caf\xc3\xa9", E::kAuto, "\\x15Café"},
     {"\x11\x04\x16\x30", E::kAuto, "\\x11Ж\\x30"},
     // A surrogate unit is escaped whole: the units behind it stay aligned.
     {"\x11\xd8\x3d\xde\x04\x04\x1f\x04\x40", E::kAuto,
      "\\x11\\xd8\\x3d\\xde\\x04Пр"},
     {"\x13\xb1\xb1 TV", E::kAuto, "\\x13\\xb1\\xb1 TV"},
-    {"\x1f"
-     "abc",
-     E::kAuto,
-     "\\x1f"
-     "abc"},
+    {"\x1f" "abc", E::kAuto, "\\x1f" "abc"},
     // Without one: valid UTF-8, else the default table.
     {"Caf\xc3\xa9", E::kAuto, "Café"},
-    {"Caf\xc2"
-     "e",
-     E::kAuto, "Café"},
+    {"Caf\xc2" "e", E::kAuto, "Café"},
     {"M\xc8unchen \xcfSkoda", E::kAuto, "München Škoda"},
-    {"\xc2g \xcb"
-     "c \xcbG \xc8Y",
-     E::kAuto, "ģ ç Ģ Ÿ"},
+    {"\xc2g \xcb" "c \xcbG \xc8Y", E::kAuto, "ģ ç Ģ Ÿ"},
     {"\xe0\xe1\xfb\xa8\xd5", E::kAuto, "ΩÆß¤♪"},
-    {"A\xc1", E::kAuto, "A\\xc1"},  // an accent on nothing
-    {"\xc1 x \xc1"
-     "b \xcbg",
-     E::kAuto,
-     "\\xc1 x \\xc1"
-     "b \\xcbg"},                      // on what it lacks
+    {"A\xc1", E::kAuto, "A\\xc1"},            // an accent on nothing
+    {"\xc1 x \xc1" "b \xcbg", E::kAuto, "\\xc1 x \\xc1" "b \\xcbg"},  // on what it lacks
     {"\xc2 x\xcf ", E::kAuto, "´xˇ"},  // before a space: the accent alone
-    {"\xc1\xc1"
-     "a",
-     E::kAuto, "\\xc1à"},
-    {"\xa4\xa6\xc9"
-     "a\xff",
-     E::kAuto,
-     "€\\xa6\\xc9"
-     "a\\xff"},
+    {"\xc1\xc1" "a", E::kAuto, "\\xc1à"},
+    {"\xa4\xa6\xc9" "a\xff", E::kAuto, "€\\xa6\\xc9" "a\\xff"},
     {"\x86ZDF\x87", E::kAuto, "\\x86ZDF\\x87"},
     {"\xff\xfe", E::kAuto, "\\xffŋ"},
 };
@@ -151,27 +123,17 @@ const Typed kTyped[] = {
     // The grammar.
     {"a\\\"b\"c\\\\", E::kBytes, "", "a\"b\"c\\", ""},
     {"\\xC3\\xa9", E::kUtf8, "", "\xc3\xa9", ""},
-    {"\\x05Ba\\xfe", E::kBytes, "",
-     "\x05"
-     "Ba\xfe",
-     ""},                                               // a selector
-    {"Caf\xc3\xa9", E::kBytes, "", "Caf\xc3\xa9", ""},  // byte for byte
+    {"\\x05Ba\\xfe", E::kBytes, "", "\x05" "Ba\xfe", ""},  // a selector
+    {"Caf\xc3\xa9", E::kBytes, "", "Caf\xc3\xa9", ""},    // byte for byte
     {"AC\\DC", E::kBytes, "", "", "backslash at character 3"},
     {"end\\", E::kUtf8, "", "", "backslash at character 4"},
     {"\\x4g", E::kLatin1, "", "", "backslash at character 1"},
     {"Tab\there", E::kBytes, "", "", "holds a control character"},
     {"C1 \xc2\x85", E::kUtf8, "", "", "holds a control character"},
     {"\xff", E::kUtf8, "", "", "not UTF-8 text at character 1"},
-    {"a\xe2\x80\xae"
-     "b",
-     E::kUtf8, "", "", "reorders the text"},
+    {"a\xe2\x80\xae" "b", E::kUtf8, "", "", "reorders the text"},
     {"\xe2\x81\xa6x", E::kAuto, "", "", "reorders the text"},
-    {"a\\xe2\\x80\\xae"
-     "b",
-     E::kUtf8, "",
-     "a\xe2\x80\xae"
-     "b",
-     ""},
+    {"a\\xe2\\x80\\xae" "b", E::kUtf8, "", "a\xe2\x80\xae" "b", ""},
     // The field.
     {"", E::kBytes, "", "", "the new name is empty"},
     {"a\\x00b", E::kBytes, "", "", "zero byte"},
@@ -182,46 +144,23 @@ const Typed kTyped[] = {
     // The settings.
     {"Café", E::kLatin1, "", "Caf\xe9", ""},
     {"Жук", E::kLatin1, "", "", "holds \"Ж\", which latin-1 cannot write"},
-    {"Café", E::kAuto, "",
-     "Caf\xc2"
-     "e",
-     ""},
+    {"Café", E::kAuto, "", "Caf\xc2" "e", ""},
     {"Café", E::kAuto, "Bar\xc3\xa4", "Caf\xc3\xa9", ""},  // like a UTF-8 name
     {"Жук", E::kAuto, "", "\xd0\x96\xd1\x83\xd0\xba", ""},
     {"Жук \\xff", E::kAuto, "", "", "auto reads it back the same"},
-    {"\\x05Baş", E::kAuto, "",
-     "\x05"
-     "Ba\xfe",
-     ""},
+    {"\\x05Baş", E::kAuto, "", "\x05" "Ba\xfe", ""},
     {"\\x05Ж", E::kAuto, "", "", "which the table that its first byte selects"},
     {"\\x11Ж", E::kAuto, "", "\x11\x04\x16", ""},
     {"\\x11A", E::kAuto, "", "", "zero byte"},
     // Text without a selector keeps the table of the name it replaces:
     // behind its selector when the text needs more than ASCII and the
     // table has it, as typed otherwise.
-    {"Yeni Baş", E::kAuto,
-     "\x05"
-     "Ba\xfe",
-     "\x05Yeni Ba\xfe", ""},
-    {"Yeni", E::kAuto,
-     "\x05"
-     "Ba\xfe",
-     "Yeni", ""},
-    {"Жук", E::kAuto,
-     "\x05"
-     "Ba\xfe",
-     "\xd0\x96\xd1\x83\xd0\xba", ""},
-    {"Café", E::kAuto,
-     "\x15"
-     "x",
-     "\x15"
-     "Caf\xc3\xa9",
-     ""},
+    {"Yeni Baş", E::kAuto, "\x05" "Ba\xfe", "\x05Yeni Ba\xfe", ""},
+    {"Yeni", E::kAuto, "\x05" "Ba\xfe", "Yeni", ""},
+    {"Жук", E::kAuto, "\x05" "Ba\xfe", "\xd0\x96\xd1\x83\xd0\xba", ""},
+    {"Café", E::kAuto, "\x15" "x", "\x15" "Caf\xc3\xa9", ""},
     {"Жук", E::kAuto, "\x11\x04\x16", "\x11\x04\x16\x04\x43\x04\x3a", ""},
-    {"Café", E::kAuto, "\x13\xb1",
-     "Caf\xc2"
-     "e",
-     ""},  // a table not read
+    {"Café", E::kAuto, "\x13\xb1", "Caf\xc2" "e", ""},  // a table not read
 };
 
 TEST(Names, TypedText) {
