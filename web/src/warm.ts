@@ -24,7 +24,7 @@ export async function warmUp(): Promise<Chanbase> {
   // Every image at once, so that taking and putting one back runs too.
   const session = new Session(lib, 1);
   session.open(lib.sample(true), 'sample.db');
-  session.keepOpenedImage();
+  session.keepImages();
   const box = document.createElement('div');
   let places = new Places(session.records);
   const view = new ListView(
