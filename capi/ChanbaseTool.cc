@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
 #include "Apply.h"
 #include "Check.h"
+#include "DeleteCascade.h"
 #include "Console.h"
 #include "Copy.h"
 #include "Diff.h"
@@ -20,6 +24,8 @@
 #include "Export.h"
 #include "FileFacts.h"
 #include "Names.h"
+#include "ReceiverLists.h"
+#include "Table.h"
 #include "Reorder.h"
 #include "SaveEffects.h"
 #include "session/EditSession.h"
@@ -30,9 +36,59 @@
 namespace chanbase_cli {
 namespace {
 
-// What the label of the held database reads like in the tool's messages,
-// where the tool would name FILE.
-const char kHeld[] = "the database";
+using Json = nlohmann::ordered_json;
+
+// What the held database and the other one are called in the tool's
+// messages, where the tool would name FILE and OTHER or REF
+// (ChanbaseToolNameDatabases).
+std::string g_held = "the database";
+std::string g_other;
+
+const std::string& HeldName() { return g_held; }
+std::string OtherName(const char* tools) {
+  return g_other.empty() ? tools : g_other;
+}
+
+// Names may hold any byte; JSON gets them replaced, never a throw.
+std::string Dump(const Json& doc) {
+  return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool ListOf(int32_t code, ReceiverList* list) {
+  switch (code) {
+    case CHANBASE_TOOL_LIST_TV: *list = ReceiverList::kTv; return true;
+    case CHANBASE_TOOL_LIST_RADIO: *list = ReceiverList::kRadio; return true;
+    case CHANBASE_TOOL_LIST_OTHER: *list = ReceiverList::kOther; return true;
+    case CHANBASE_TOOL_LIST_ALL: *list = ReceiverList::kAll; return true;
+    default:
+      PrintError("no such list: " + std::to_string(code));
+      return false;
+  }
+}
+
+// The list of a move: the one the code names, or with LIST_OWN the one
+// that holds all the programs.
+int MoveList(const Database& db, int32_t code,
+             const std::vector<int32_t>& ids, ReceiverList* list) {
+  if (code != CHANBASE_TOOL_LIST_OWN)
+    return ListOf(code, list) ? kExitOk : kExitUnreadable;
+  std::vector<int> indexes;
+  const int rc = ProgramIndexes(db, ids, &indexes);
+  return rc != kExitOk ? rc : ListOfPrograms(db, indexes, list);
+}
+
+bool PlaceOf(int32_t code, int32_t at, Place* place) {
+  static const PlaceKind kKinds[] = {PlaceKind::kNumber, PlaceKind::kTop,
+                                     PlaceKind::kBottom, PlaceKind::kBefore,
+                                     PlaceKind::kAfter,  PlaceKind::kBy};
+  if (code < 0 || code >= static_cast<int32_t>(sizeof kKinds / sizeof kKinds[0])) {
+    PrintError("no such place: " + std::to_string(code));
+    return false;
+  }
+  place->kind = kKinds[code];
+  place->at = at;
+  return true;
+}
 
 bool EncodingOf(int32_t code, NameEncoding* encoding) {
   switch (code) {
@@ -68,9 +124,11 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 // Runs a tool step with its errors caught as text: the answer on success,
-// the error lines otherwise. No exception leaves it.
+// the error lines otherwise. No exception leaves it. An edit's answer on
+// success carries the notes the tool prints beside it (withNotes), a line
+// each behind the answer, since a host has no stderr to read them on.
 template <class Step>
-ChanbaseToolResult Run(char** out, Step step) {
+ChanbaseToolResult Run(char** out, Step step, bool withNotes = false) {
   std::string errors, answer;
   SetErrorSink(&errors);
   int rc;
@@ -85,6 +143,10 @@ ChanbaseToolResult Run(char** out, Step step) {
   }
   SetErrorSink(nullptr);
   if (rc != kExitOk && errors.empty()) errors = "refused\n";
+  if (rc == kExitOk && withNotes && !errors.empty()) {
+    errors.pop_back();  // the last line's LF: an answer ends without one
+    answer += '\n' + errors;
+  }
   try {
     return Hand(rc, rc == kExitOk ? answer : errors, out);
   } catch (...) {
@@ -119,14 +181,45 @@ int BadArguments() {
   return kExitUnreadable;
 }
 
+// The held database as an edit's target: no load, no save, the edit's line
+// into *line.
+// No person watches a host's call: a table from a pipe that sends no data
+// ends it after a bounded wait.
+struct TableWait {
+  TableWait() { SetTableWait(CHANBASE_TOOL_TABLE_WAIT); }
+  ~TableWait() { SetTableWait(0); }
+};
+
+EditTarget HeldTarget(std::string* line) {
+  EditTarget target;
+  target.file = HeldName();
+  target.held = line;
+  return target;
+}
+
+std::vector<int32_t> Ids(const int32_t* ids, int32_t count) {
+  return std::vector<int32_t>(ids, ids + count);
+}
+
+// Saves the held database and loads what was saved, as the tool's next
+// command finds a file it wrote: node IDs become positions.
+int SaveAndReload() {
+  Database ignored;
+  return SaveAndReadBack(&ignored, "");
+}
+
+Json DiffJson(const Database& before, const Database& after) {
+  Json out = Json::array();
+  for (const DiffLine& l : DiffLines(before, after))
+    out.push_back({{"line", l.text}, {"program", l.program}});
+  return out;
+}
+
 // An edit step of the tool, run on the held database.
 ChanbaseToolResult Edit(char** out, const EditStep& step) {
   return Run(out, [&](std::string* answer) {
-    EditTarget target;
-    target.file = kHeld;
-    target.held = answer;
-    return RunEdit(target, step);
-  });
+    return RunEdit(HeldTarget(answer), step);
+  }, true);
 }
 
 }  // namespace
@@ -385,6 +478,14 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
   if (count == 0) return Edit(text, DeleteStep(args));
   const std::set<int32_t> keep(keepIds, keepIds + count);
   return Edit(text, [keep](Database& db, std::string* done) -> int {
+    // A keep ID that names no program is a mistake of the caller's, never
+    // a wish to keep nothing.
+    for (const int32_t id : keep)
+      if (db.ProgIndex(id) < 0) {
+        PrintError("no program has ID " + std::to_string(id) +
+                   ", which is to be kept");
+        return static_cast<int>(kExitFailed);
+      }
     std::vector<int> gone;
     for (const std::vector<int>& group : DuplicateGroups(db)) {
       std::size_t kept = 0, marked = 0;
@@ -424,22 +525,19 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(
       return BadArguments();
     std::vector<std::string> ids;
     for (int32_t i = 0; i < count; ++i) ids.push_back(std::to_string(progIds[i]));
-    EditTarget target;
-    target.file = kHeld;
-    target.held = answer;
-    return RunCopyFrom(target, FromRecords(*from), "the other database", ids);
-  });
+    const EditTarget target = HeldTarget(answer);
+    return RunCopyFrom(target, FromRecords(*from),
+                       OtherName("the other database"), ids);
+  }, true);
 }
 
 ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text) {
   return Run(text, [&](std::string* answer) {
     if (!ValidRecords(ref)) return BadArguments();
-    EditTarget target;
-    target.file = kHeld;
-    target.held = answer;
-    return RunReorderLike(target, FromRecords(*ref), "the reference");
-  });
+    const EditTarget target = HeldTarget(answer);
+    return RunReorderLike(target, FromRecords(*ref), OtherName("the reference"));
+  }, true);
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
@@ -447,10 +545,255 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
                                                    char** text) {
   return Run(text, [&](std::string* answer) {
     if (path == nullptr) return BadArguments();
-    EditTarget target;
-    target.file = kHeld;
-    target.held = answer;
+    const EditTarget target = HeldTarget(answer);
+    const TableWait bounded;
     return RunApply(target, path, keepMissing != 0);
+  }, true);
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolApplyTable(const char* table,
+                                                        size_t length,
+                                                        const char* name,
+                                                        int32_t keepMissing,
+                                                        char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (table == nullptr && length > 0) return BadArguments();
+    return RunApplyText(HeldTarget(answer), name != nullptr ? name : "the table",
+                        std::string(table != nullptr ? table : "", length),
+                        keepMissing != 0);
+  }, true);
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolNameDatabases(const char* held,
+                                                           const char* other) {
+  try {
+    g_held = held != nullptr ? held : "the database";
+    g_other = other != nullptr ? other : "";
+  } catch (...) {
+    return CHANBASE_TOOL_FAILED;
+  }
+  return CHANBASE_TOOL_OK;
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolPutName(ProgNodeParam* record,
+                                                     const char* name,
+                                                     size_t length,
+                                                     char** text) {
+  return Run(text, [&](std::string*) {
+    if (record == nullptr || (name == nullptr && length > 0))
+      return BadArguments();
+    const std::string bytes(name ? name : "", length);
+    const std::string problem = NewNameProblem(bytes);
+    if (!problem.empty()) {
+      PrintError(problem);
+      return static_cast<int>(kExitFailed);
+    }
+    PutName(record, bytes);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolSetName(int32_t progNodeId,
+                                                     const char* name,
+                                                     size_t length,
+                                                     char** text) {
+  return Edit(text, [&](Database& db, std::string* done) -> int {
+    if (name == nullptr && length > 0) return BadArguments();
+    const std::string bytes(name ? name : "", length);
+    const std::string problem = NewNameProblem(bytes);
+    if (!problem.empty()) {
+      PrintError(problem);
+      return kExitFailed;
+    }
+    const int index = db.ProgIndex(progNodeId);
+    if (index < 0) {
+      PrintError("no program has ID " + std::to_string(progNodeId));
+      return kExitFailed;
+    }
+    ProgNodeParam rec = db.progs()[static_cast<std::size_t>(index)];
+    const std::string old = Quoted(rec);
+    const int rc = SetName(&rec, bytes);
+    if (rc != kExitOk) return rc;
+    *done = "renamed program " + std::to_string(rec.NodeID) + " " + old +
+            " to " + Quoted(rec);
+    return kExitOk;
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (!ValidRecords(before)) return BadArguments();
+    *answer = Dump(DiffJson(FromRecords(*before), Held()));
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolLists(char** text) {
+  return Run(text, [](std::string* answer) {
+    Json lists = {{"tv", Json::array()}, {"radio", Json::array()},
+                  {"other", Json::array()}};
+    const char* const kKeys[] = {"tv", "radio", "other"};
+    const std::vector<ListPlace> places = ListPlaces(Held());
+    // Places count on in the library's order, as the lists are read.
+    for (std::size_t i = 0; i < places.size(); ++i)
+      lists[kKeys[static_cast<int>(places[i].list)]].push_back(i);
+    *answer = Dump(lists);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolPlanMove(int32_t list,
+                                                      const int32_t* progIds,
+                                                      int32_t count,
+                                                      int32_t place,
+                                                      int32_t at,
+                                                      char** text) {
+  return Run(text, [&](std::string* answer) {
+    ReceiverList l;
+    Place p;
+    if (count < 0 || (count > 0 && progIds == nullptr)) return BadArguments();
+    if (!PlaceOf(place, at, &p)) return static_cast<int>(kExitUnreadable);
+    const Database db = Held();
+    std::vector<int> selected;
+    MovePlan plan;
+    int rc = MoveList(db, list, Ids(progIds, count), &l);
+    if (rc == kExitOk) rc = ProgramIndexes(db, Ids(progIds, count), &selected);
+    if (rc == kExitOk) rc = PlanMove(db, l, selected, p, &plan);
+    if (rc != kExitOk) return rc;
+    *answer = Dump(
+        {{"index", plan.target}, {"number", plan.number}, {"last", plan.last}});
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteCounts(int32_t kind,
+                                                          int32_t nodeId,
+                                                          char** text) {
+  return Run(text, [&](std::string* answer) {
+    const Database db = Held();
+    CascadeCounts c;
+    if (kind == LIST_SAT && db.SatIndex(nodeId) >= 0) {
+      c = SatelliteCascade(db, nodeId);
+    } else if (kind == LIST_TP && db.TPIndex(nodeId) >= 0) {
+      c = TransponderCascade(db, nodeId);
+    } else {
+      PrintError(std::string(kind == LIST_SAT ? "no satellite" : "no transponder") +
+                 " has ID " + std::to_string(nodeId));
+      return static_cast<int>(kind == LIST_SAT || kind == LIST_TP
+                                  ? kExitFailed
+                                  : kExitUnreadable);
+    }
+    *answer = Dump({{"transponders", c.transponders}, {"programs", c.programs}});
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolMove(int32_t list,
+                                                  const int32_t* progIds,
+                                                  int32_t count, int32_t place,
+                                                  int32_t at, char** text) {
+  return Edit(text, [&](Database& db, std::string* done) -> int {
+    ReceiverList l;
+    Place p;
+    if (count < 0 || (count > 0 && progIds == nullptr)) return BadArguments();
+    if (!PlaceOf(place, at, &p)) return kExitUnreadable;
+    const int rc = MoveList(db, list, Ids(progIds, count), &l);
+    return rc != kExitOk ? rc : MoveInListStep(l, Ids(progIds, count), p)(db, done);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopyTo(
+    const ChanbaseToolRecords* from, const int32_t* progIds, int32_t count,
+    int32_t list, int32_t place, int32_t at, char** text) {
+  return Run(text, [&](std::string* answer) {
+    ReceiverList l;
+    Place p;
+    if (!ValidRecords(from) || count < 0 || (count > 0 && progIds == nullptr))
+      return BadArguments();
+    if (!ListOf(list, &l) || !PlaceOf(place, at, &p))
+      return static_cast<int>(kExitUnreadable);
+    const Database before = Held();
+    int gap;
+    int rc = MixedGapOf(before, l, p, &gap);
+    if (rc != kExitOk) return rc;
+    std::vector<std::string> ids;
+    for (int32_t i = 0; i < count; ++i) ids.push_back(std::to_string(progIds[i]));
+    std::string line;
+    const EditTarget target = HeldTarget(&line);
+    rc = RunCopyFrom(target, FromRecords(*from),
+                     OtherName("the other database"), ids);
+    if (rc != kExitOk) return rc;
+    // The copies are the programs the held database did not have before.
+    const Database after = Held();
+    std::vector<int32_t> copies;
+    for (const ProgNodeParam& q : after.progs())
+      if (before.ProgIndex(q.NodeID) < 0) copies.push_back(q.NodeID);
+    if (gap < static_cast<int>(before.progs().size()) && !copies.empty()) {
+      // Behind every program that was there, they go before the target.
+      int32_t result = UnSelectAllNodes(LIST_PROG);
+      for (std::size_t k = 0; result == RESULT_OK && k < copies.size(); ++k)
+        result = SelectNode(LIST_PROG, copies[k]);
+      if (result == RESULT_OK)
+        result = MoveSelectedNodesToPositionByVisibleIndex(LIST_PROG, gap);
+      if (result != RESULT_OK) {
+        PrintError("the copies could not be moved: " + ExplainEdit(result));
+        return static_cast<int>(kExitFailed);
+      }
+    }
+    *answer = Dump({{"line", line}, {"copies", copies}});
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolReorderLikeReport(const ChanbaseToolRecords* ref, char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (!ValidRecords(ref)) return BadArguments();
+    std::string line;
+    const EditTarget target = HeldTarget(&line);
+    OrderReport r;
+    const int rc = RunReorderLike(target, FromRecords(*ref),
+                                  OtherName("the reference"), &r);
+    if (rc != kExitOk) return rc;
+    *answer = Dump({{"summary", r.summary},
+                    {"matched", r.matched},
+                    {"byNameAlone", r.byNameAlone},
+                    {"following", r.following},
+                    {"lacking", r.lacking},
+                    {"nameOnly", r.nameOnly}});
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolApplySaved(const char* path,
+                                                        int32_t keepMissing,
+                                                        char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (path == nullptr) return BadArguments();
+    const int rc = SaveAndReload();
+    if (rc != kExitOk) return rc;
+    const EditTarget target = HeldTarget(answer);
+    const TableWait bounded;
+    return RunApply(target, path, keepMissing != 0);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolPreviewApply(const char* path,
+                                                          int32_t keepMissing,
+                                                          char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (path == nullptr) return BadArguments();
+    int rc = SaveAndReload();
+    if (rc != kExitOk) return rc;
+    const Database before = Held();
+    std::string line;
+    const EditTarget target = HeldTarget(&line);
+    const TableWait bounded;
+    if ((rc = RunApply(target, path, keepMissing != 0)) != kExitOk) return rc;
+    if ((rc = SaveAndReload()) != kExitOk) return rc;
+    *answer = Dump(DiffJson(before, Held()));
+    return static_cast<int>(kExitOk);
   });
 }
 

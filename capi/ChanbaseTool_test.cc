@@ -4,10 +4,15 @@
 #include "chanbase/ChanbaseTool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DbImage.h"
@@ -192,6 +197,7 @@ TEST_F(ToolApi, DeleteDuplicatesKeepsTheFirstOrTheMarkedOne) {
       {{2}, CHANBASE_TOOL_OK, {1, 2, 3}},
       {{1, 2}, CHANBASE_TOOL_OK, {1, 2, 3}},  // 1 is in no group
       {{0, 2}, CHANBASE_TOOL_UNREADABLE, {0, 1, 2, 3}},
+      {{2, 77}, CHANBASE_TOOL_FAILED, {0, 1, 2, 3}},  // 77 names no program
   };
   for (const auto& c : cases) {
     ASSERT_EQ(LoadDBFromFile(path_.c_str()), RESULT_OK);
@@ -280,6 +286,66 @@ TEST_F(ToolApi, AHostsSelectionStaysOutOfTheEdits) {
   std::remove(table.c_str());
 }
 
+// The notes the tool prints beside an edit come back behind its line: a
+// TV program copied behind a radio one is saved before it.
+TEST_F(ToolApi, AnEditsNotesComeBackWithItsAnswer) {
+  const Held other = Copy();
+  ProgNodeParam radio;
+  ASSERT_EQ(GetNodeParamByVisibleIndex(LIST_PROG, &radio, 1), RESULT_OK);
+  radio.ServiceType = 2;
+  ASSERT_EQ(UpdateNodeParam(LIST_PROG, &radio), RESULT_OK);
+  const ChanbaseToolRecords from = other.records();
+  const int32_t first = 0;
+  const Answer a =
+      Call([&](char** t) { return ChanbaseToolCopy(&from, &first, 1, t); });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(a.text.find("copied 1 program"), 0u) << a.text;
+  EXPECT_NE(a.text.find("\nnote: the save puts \"A\" at index 3, not 4"),
+            std::string::npos)
+      << a.text;
+  EXPECT_NE(a.text.back(), '\n') << a.text;
+}
+
+// A table's text handed over as it is, named as the caller says; a pipe
+// read by path is read while data comes, and given up after a wait without
+// any, since no person watches a host's call.
+TEST_F(ToolApi, ApplyTakesATablesTextAndBoundsTheWaitForAPipe) {
+  const std::string reversed = "id,name\n3,C\n2,A\n1,B\n0,A\n";
+  Answer a = Call([&](char** t) {
+    return ChanbaseToolApplyTable(reversed.data(), reversed.size(), "t.csv",
+                                  0, t);
+  });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(a.text.find("applied t.csv: 4 programs"), 0u) << a.text;
+  EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{3, 2, 1, 0}));
+  const std::string bad = "id,name\n7,X\n";
+  a = Call([&](char** t) {
+    return ChanbaseToolApplyTable(bad.data(), bad.size(), nullptr, 0, t);
+  });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_FAILED);
+  EXPECT_EQ(a.text.find("the table: line 2: no program"), 0u) << a.text;
+#ifndef _WIN32
+  const std::string fifo = path_ + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::FILE* f = std::fopen(fifo.c_str(), "w");  // waits for the reader
+    if (f == nullptr) return;
+    std::fputs("id,name\n0,A\n1,B\n", f);
+    std::fclose(f);
+  });
+  a = Call([&](char** t) { return ChanbaseToolApply(fifo.c_str(), 1, t); });
+  writer.join();
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  // Nobody writes: the call ends after the bound.
+  a = Call([&](char** t) { return ChanbaseToolApply(fifo.c_str(), 1, t); });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_UNREADABLE);
+  EXPECT_NE(a.text.find("nothing came from it for 10 seconds"),
+            std::string::npos)
+      << a.text;
+  std::remove(fifo.c_str());
+#endif
+}
+
 TEST_F(ToolApi, NodeIDsIntoTheCallersArray) {
   int32_t ids[2] = {-7, -7};
   int32_t n = 0;
@@ -293,6 +359,135 @@ TEST_F(ToolApi, NodeIDsIntoTheCallersArray) {
             CHANBASE_TOOL_UNREADABLE);
   EXPECT_EQ(ChanbaseToolVisibleNodeIDs(LIST_SAT, ids, 2, &n), CHANBASE_TOOL_OK);
   EXPECT_EQ(ids[1], 1);
+}
+
+// The answers a front end takes fields from, not lines: the lists, a move
+// planned and made, what a delete takes along, the diff with its programs.
+TEST_F(ToolApi, StructuredAnswers) {
+  // Program 1 ("B") becomes Radio: TV is 0 2 3.
+  ProgNodeParam b;
+  ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &b, 1), RESULT_OK);
+  b.ServiceType = CHANBASE_SERVICE_RADIO;
+  ASSERT_EQ(UpdateNodeParam(LIST_PROG, &b), RESULT_OK);
+  const Held before = Copy();
+  const ChanbaseToolRecords rec = before.records();
+  EXPECT_EQ(Call([](char** t) { return ChanbaseToolLists(t); }).text,
+            R"({"tv":[0,2,3],"radio":[1],"other":[]})");
+
+  const int32_t c = 3;
+  EXPECT_EQ(Call([&](char** t) {
+              return ChanbaseToolPlanMove(CHANBASE_TOOL_LIST_TV, &c, 1,
+                                          CHANBASE_TOOL_PLACE_NUMBER, 2, t);
+            }).text,
+            R"({"index":2,"number":2,"last":false})");
+  Answer a = Call([&](char** t) {
+    return ChanbaseToolMove(CHANBASE_TOOL_LIST_TV, &c, 1,
+                            CHANBASE_TOOL_PLACE_NUMBER, 2, t);
+  });
+  EXPECT_EQ(a.text, "moved 1 program to number 2 of the TV list");
+  EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{0, 1, 3, 2}));
+  a = Call([&](char** t) { return ChanbaseToolDiffLines(&rec, t); });
+  EXPECT_EQ(a.text,
+            R"j([{"line":"program moved: \"A\" index 2 -> 3 (id 2 -> 2)",)j"
+            R"j("program":3}])j");
+
+  // The programs of a list only; and no list or place but the header's.
+  const int32_t radio = 1;
+  const std::pair<int32_t, int32_t> bads[] = {
+      {CHANBASE_TOOL_LIST_TV, CHANBASE_TOOL_PLACE_NUMBER}, {7, 0}, {0, 9}};
+  for (const auto& bad : bads) {
+    a = Call([&](char** t) {
+      return ChanbaseToolMove(bad.first, &radio, 1, bad.second, 1, t);
+    });
+    EXPECT_NE(a.rc, CHANBASE_TOOL_OK) << a.text;
+  }
+  EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{0, 1, 3, 2}));
+
+  EXPECT_EQ(Call([](char** t) { return ChanbaseToolDeleteCounts(LIST_SAT, 0, t); })
+                .text,
+            R"({"transponders":1,"programs":3})");
+  EXPECT_EQ(
+      Call([](char** t) { return ChanbaseToolDeleteCounts(LIST_TP, 9, t); }).rc,
+      CHANBASE_TOOL_FAILED);
+}
+
+TEST_F(ToolApi, ANameIsWrittenWithItsNulAndTheBytesBehindItStay) {
+  ProgNodeParam rec;
+  ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &rec, 0), RESULT_OK);
+  std::memset(rec.Name, 'x', sizeof rec.Name);
+  Answer a = Call([&](char** t) { return ChanbaseToolPutName(&rec, "News", 4, t); });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(std::string(rec.Name, 6), std::string("News\0x", 6));
+  EXPECT_EQ(rec.Name[63], 'x');
+  const ProgNodeParam kept = rec;
+  a = Call([&](char** t) { return ChanbaseToolPutName(&rec, "a\0b", 3, t); });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_FAILED);
+  EXPECT_EQ(std::memcmp(&kept, &rec, sizeof rec), 0);
+
+  a = Call([](char** t) { return ChanbaseToolSetName(2, "Zwei", 4, t); });
+  EXPECT_EQ(a.text, R"(renamed program 2 "A" to "Zwei")");
+  ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &rec, 2), RESULT_OK);
+  EXPECT_STREQ(rec.Name, "Zwei");
+  EXPECT_EQ(Call([](char** t) { return ChanbaseToolSetName(77, "X", 1, t); }).rc,
+            CHANBASE_TOOL_FAILED);
+}
+
+TEST_F(ToolApi, CopyToAPlaceAndReorderReportInTheFrontEndsNames) {
+  const Held other = Copy();
+  const ChanbaseToolRecords from = other.records();
+  const int32_t three = 3;
+  ASSERT_EQ(ChanbaseToolNameDatabases("your list", "theirs.db"), CHANBASE_TOOL_OK);
+  Answer a = Call([&](char** t) {
+    return ChanbaseToolCopyTo(&from, &three, 1, CHANBASE_TOOL_LIST_TV,
+                              CHANBASE_TOOL_PLACE_BEFORE, 1, t);
+  });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_NE(a.text.find("theirs.db"), std::string::npos) << a.text;
+  const std::vector<int32_t> ids = ProgIDs();
+  ASSERT_EQ(ids.size(), 5u);
+  EXPECT_NE(a.text.find("\"copies\":[" + std::to_string(ids[1]) + "]"),
+            std::string::npos)
+      << a.text;
+  EXPECT_EQ(ids, (std::vector<int32_t>{0, ids[1], 1, 2, 3}));
+
+  // Ordered like a list of "C" alone: four programs follow it.
+  Held ref = other;
+  ref.progs = {other.progs[3]};
+  const ChanbaseToolRecords like = ref.records();
+  a = Call([&](char** t) { return ChanbaseToolReorderLikeReport(&like, t); });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_NE(a.text.find(R"("matched":1,"byNameAlone":0,"following":4)"),
+            std::string::npos)
+      << a.text;
+  EXPECT_NE(a.text.find("of theirs.db"), std::string::npos) << a.text;
+  EXPECT_NE(a.text.find("of your list"), std::string::npos) << a.text;
+  ASSERT_EQ(ChanbaseToolNameDatabases(nullptr, nullptr), CHANBASE_TOOL_OK);
+}
+
+// Apply as the page makes it: to the held database as saved, previewed
+// first by the same call's diff.
+TEST_F(ToolApi, ApplyToTheSavedFileAndItsPreview) {
+  const Answer csv = Call([](char** t) {
+    return ChanbaseToolExport(CHANBASE_TOOL_FORMAT_CSV, nullptr, t);
+  });
+  ASSERT_EQ(csv.rc, CHANBASE_TOOL_OK);
+  // The table without its last program's row.
+  std::istringstream rows(csv.text);
+  std::string table, row;
+  while (std::getline(rows, row))
+    if (row.rfind("prog,3,", 0) != 0) table += row + "\n";
+  const std::string path = path_ + ".csv";
+  std::ofstream(path) << table;
+
+  Answer a = Call([&](char** t) { return ChanbaseToolPreviewApply(path.c_str(), 0, t); });
+  ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(a.text,
+            R"j([{"line":"program removed: \"C\" index 3 (id 3)","program":-1}])j");
+  ASSERT_EQ(LoadDBFromFile(path_.c_str()), RESULT_OK);
+  a = Call([&](char** t) { return ChanbaseToolApplySaved(path.c_str(), 0, t); });
+  EXPECT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
+  EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{0, 1, 2}));
+  std::remove(path.c_str());
 }
 
 }  // namespace

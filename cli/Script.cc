@@ -76,6 +76,10 @@ struct Line {
 // Far above any script a person or a program writes for one list, far
 // below the memory its parsed edits would take.
 constexpr std::size_t kMaxScript = 4u << 20;
+// The work of one script: two and a half edits for each program of a full
+// list, and a run of about a minute at most, where 4 MiB of short lines
+// would take a quarter of an hour.
+constexpr std::size_t kMaxEdits = 10000;
 
 }  // namespace
 
@@ -110,6 +114,9 @@ int RunScript(const EditTarget& target, const std::string& script) {
     };
     if (!SplitWords(line, &words, &error)) return fail(error);
     if (words.empty()) return kExitOk;
+    if (lines.size() == kMaxEdits)
+      return fail("more than " + std::to_string(kMaxEdits) +
+                  " edits in one script; split it into several");
 
     CLI::App app;
     app.require_subcommand(1);

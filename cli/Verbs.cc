@@ -46,10 +46,20 @@ void AddMoveOptions(CommandForm* form, EditArgs* a) {
   form->Values("--prog", &a->progs, "program IDs to move", "ID", true);
   form->Value("--to", &a->toId, "program ID to move them to", "ID");
   form->Value("--to-index", &a->toIndex, "visible index to move them to", "N");
+  form->Value("--to-number", &a->toNumber,
+              "number in the TV or Radio list the first of them gets, or top "
+              "or bottom",
+              "N");
+  form->Value("--list", &a->list,
+              "the list --to-number counts in: tv or radio (default: the "
+              "programs' own)",
+              "LIST");
   form->footer =
       "The programs keep their order and go where the target\n"
       "stands: a single program moved to index N ends up at\n"
-      "index N.\n";
+      "index N. With --to-number they go together to number N of\n"
+      "the TV or the Radio list, as the saved file numbers them;\n"
+      "past the last number, to the last.\n";
 }
 
 void AddRenameOptions(CommandForm* form, EditArgs* a) {

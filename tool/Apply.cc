@@ -37,11 +37,31 @@ constexpr char kTakeAnyway[] = ", or add --force to take the table as it is";
 
 }  // namespace
 
+namespace {
+int ApplyRows(const EditTarget& target, const std::string& tablePath,
+              const std::vector<CsvRow>& table, bool keepMissing);
+}  // namespace
+
 int RunApply(const EditTarget& target, const std::string& tablePath,
              bool keepMissing) {
   std::vector<CsvRow> table;
-  int rc = ReadTable(tablePath, &table);
+  const int rc = ReadTable(tablePath, &table);
   if (rc != kExitOk) return rc;
+  return ApplyRows(target, tablePath, table, keepMissing);
+}
+
+int RunApplyText(const EditTarget& target, const std::string& name,
+                 const std::string& text, bool keepMissing) {
+  std::vector<CsvRow> table;
+  const int rc = ParseTable(text, name, &table);
+  if (rc != kExitOk) return rc;
+  return ApplyRows(target, name, table, keepMissing);
+}
+
+namespace {
+
+int ApplyRows(const EditTarget& target, const std::string& tablePath,
+              const std::vector<CsvRow>& table, bool keepMissing) {
   if (table.empty()) {
     PrintError(Shown(tablePath) + ": the table is empty");
     return kExitFailed;
@@ -203,7 +223,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
                  NameEncodingName(target.encoding) +
                  "; a table exported with --encoding is applied with the "
                  "same");
-    if (rows.empty() && !keepMissing)
+    if (rows.empty() && !keepMissing && !db.progs().empty())
       return refuse(header.line,
                     "the table names no program, and apply would delete "
                     "them all");
@@ -243,5 +263,7 @@ int RunApply(const EditTarget& target, const std::string& tablePath,
     return kExitOk;
   });
 }
+
+}  // namespace
 
 }  // namespace chanbase_cli

@@ -13,6 +13,10 @@ namespace chanbase_cli {
 
 int RunApply(const EditTarget& target, const std::string& table,
              bool keepMissing);
+// The same of a table's text that the caller read; name stands for it in
+// the messages.
+int RunApplyText(const EditTarget& target, const std::string& name,
+                 const std::string& text, bool keepMissing);
 
 }  // namespace chanbase_cli
 

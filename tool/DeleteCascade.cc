@@ -17,6 +17,19 @@ int32_t DeleteOne(int32_t kind, int32_t id) {
 
 }  // namespace
 
+CascadeCounts SatelliteCascade(const Database& db, int32_t satId) {
+  CascadeCounts c;
+  c.transponders = static_cast<std::size_t>(db.TPsOfSat(satId));
+  c.programs = static_cast<std::size_t>(db.ProgsOfSat(satId));
+  return c;
+}
+
+CascadeCounts TransponderCascade(const Database& db, int32_t tpId) {
+  CascadeCounts c;
+  c.programs = static_cast<std::size_t>(db.ProgsOfTP(tpId));
+  return c;
+}
+
 int32_t DeleteSatellite(int32_t satId) {
   int32_t result = DeleteNodesOfSat(LIST_PROG, satId);
   if (result == RESULT_OK) result = DeleteNodesOfSat(LIST_TP, satId);

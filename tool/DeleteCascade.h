@@ -7,9 +7,20 @@
 #ifndef CHANBASE_CLI_DELETECASCADE_H_
 #define CHANBASE_CLI_DELETECASCADE_H_
 
+#include <cstddef>
 #include <cstdint>
 
+#include "Database.h"
+
 namespace chanbase_cli {
+
+// What the deletes below remove beside the owner, counted in db before.
+struct CascadeCounts {
+  std::size_t transponders = 0;
+  std::size_t programs = 0;
+};
+CascadeCounts SatelliteCascade(const Database& db, int32_t satId);
+CascadeCounts TransponderCascade(const Database& db, int32_t tpId);
 
 // The satellite with that node ID, its transponders and its programs. The
 // library's result code: RESULT_OK, or the first refusal, after which the

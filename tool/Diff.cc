@@ -206,15 +206,20 @@ void Report(const char* kind, const std::vector<Rec>& ra,
             const std::vector<Rec>& rb, const std::vector<int>& aToB,
             const std::vector<int>& bToA, const std::vector<bool>& changedA,
             std::size_t slot, const std::vector<std::size_t>& skip,
-            Label label, std::vector<std::string>* out) {
+            Label label, bool programs, std::vector<DiffLine>* out) {
+  // Lines of records of b name them, when they are programs.
+  const auto of = [programs](std::size_t j) {
+    return programs ? static_cast<int>(j) : -1;
+  };
   const std::string k = kind;
   for (std::size_t i = 0; i < ra.size(); ++i)
     if (aToB[i] == kNone)
-      out->push_back(k + " removed: " + label(ra[i]) +
-                     At(i, ra[i].NodeID));
+      out->push_back({k + " removed: " + label(ra[i]) + At(i, ra[i].NodeID),
+                      -1});
   for (std::size_t j = 0; j < rb.size(); ++j)
     if (bToA[j] == kNone)
-      out->push_back(k + " added: " + label(rb[j]) + At(j, rb[j].NodeID));
+      out->push_back(
+          {k + " added: " + label(rb[j]) + At(j, rb[j].NodeID), of(j)});
   const std::vector<bool> stayed = Stayed(bToA, ra.size());
   for (std::size_t j = 0; j < rb.size(); ++j) {
     if (bToA[j] == kNone) continue;
@@ -224,19 +229,28 @@ void Report(const char* kind, const std::vector<Rec>& ra,
     if (changedA[i]) {
       const std::string where = Offsets(&a, &b, slot, skip);
       if (!where.empty())
-        out->push_back(k + " changed: " + label(b) + At(j, b.NodeID) +
-                       ", bytes " + where);
+        out->push_back({k + " changed: " + label(b) + At(j, b.NodeID) +
+                            ", bytes " + where,
+                        of(j)});
     }
-    if (!stayed[j])
-      out->push_back(k + " moved: " + label(b) +
-                     Moved(i, a.NodeID, j, b.NodeID));
+    // A record outside the run that kept its index moved nowhere.
+    if (!stayed[j] && i != j)
+      out->push_back({k + " moved: " + label(b) +
+                          Moved(i, a.NodeID, j, b.NodeID),
+                      of(j)});
   }
 }
 
 }  // namespace
 
 std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
-  std::vector<std::string> out;
+  std::vector<std::string> lines;
+  for (DiffLine& l : DiffLines(a, b)) lines.push_back(std::move(l.text));
+  return lines;
+}
+
+std::vector<DiffLine> DiffLines(const Database& a, const Database& b) {
+  std::vector<DiffLine> out;
   auto none = [](const auto&) { return std::string(); };
 
   Owners oa, ob;
@@ -249,7 +263,7 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
     MatchBy(ka, kb, &aToB, &bToA);
     PairByIndex(&aToB, &bToA, &changed);
     Report("satellite", a.sats(), b.sats(), aToB, bToA, changed,
-           CHANBASE_SAT_SLOT_SIZE, {}, none, &out);
+           CHANBASE_SAT_SLOT_SIZE, {}, none, false, &out);
     oa.satToken = Tokens(aToB, ka.size(), true);
     ob.satToken = Tokens(bToA, ka.size(), false);
   }
@@ -263,7 +277,7 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
     PairByIndex(&aToB, &bToA, &changed);
     Report("transponder", a.tps(), b.tps(), aToB, bToA, changed,
            CHANBASE_TP_SLOT_SIZE, {offsetof(TPNodeParam, SatNodeID)}, none,
-           &out);
+           false, &out);
     oa.tpToken = Tokens(aToB, ka.size(), true);
     ob.tpToken = Tokens(bToA, ka.size(), false);
   }
@@ -291,16 +305,17 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
   MatchBy(keys(a, oa, 0), keys(b, ob, 0), &aToB, &bToA);
   std::vector<int> before = aToB;
   MatchBy(keys(a, oa, 1), keys(b, ob, 1), &aToB, &bToA);
-  std::vector<std::string> renames;
+  std::vector<DiffLine> renames;
   for (std::size_t i = 0; i < pa.size(); ++i) {
     if (before[i] != kNone || aToB[i] == kNone) continue;
     const ProgNodeParam& pj = pb[static_cast<std::size_t>(aToB[i])];
     if (NameBytes(pa[i]) == NameBytes(pj))
       changed[i] = true;  // only bytes behind the name's NUL differ
     else
-      renames.push_back("program renamed: " + Quoted(pa[i]) + " -> " +
-                        Quoted(pj) + " " +
-                        At(static_cast<std::size_t>(aToB[i]), pj.NodeID));
+      renames.push_back({"program renamed: " + Quoted(pa[i]) + " -> " +
+                             Quoted(pj) + " " +
+                             At(static_cast<std::size_t>(aToB[i]), pj.NodeID),
+                         aToB[i]});
   }
   before = aToB;
   MatchBy(keys(a, oa, 2), keys(b, ob, 2), &aToB, &bToA);
@@ -313,11 +328,12 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b) {
           offsetof(ProgNodeParam, SatNodeID),
           offsetof(ProgNodeParam, TPNodeID),
           offsetof(ProgNodeParam, TPNodeID) + 1},
-         [](const ProgNodeParam& p) { return Quoted(p) + " "; }, &out);
+         [](const ProgNodeParam& p) { return Quoted(p) + " "; }, true, &out);
   // Renames after additions and removals, before moves and other changes.
   std::size_t at = first;
-  while (at < out.size() && (out[at].rfind("program removed", 0) == 0 ||
-                             out[at].rfind("program added", 0) == 0))
+  while (at < out.size() &&
+         (out[at].text.rfind("program removed", 0) == 0 ||
+          out[at].text.rfind("program added", 0) == 0))
     ++at;
   out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), renames.begin(),
              renames.end());

@@ -17,6 +17,15 @@ namespace chanbase_cli {
 // programs; empty when both hold the same records in the same order.
 std::vector<std::string> DiffRecords(const Database& a, const Database& b);
 
+// The same lines, each with the program of b it names: its visible index
+// there, or -1 for a line of no program of b (a satellite, a transponder,
+// a program removed).
+struct DiffLine {
+  std::string text;
+  int program = -1;
+};
+std::vector<DiffLine> DiffLines(const Database& a, const Database& b);
+
 }  // namespace chanbase_cli
 
 #endif  // CHANBASE_CLI_DIFF_H_

@@ -9,6 +9,7 @@
 #include "Console.h"
 #include "DeleteCascade.h"
 #include "Glob.h"
+#include "ReceiverLists.h"
 #include "SaveEffects.h"
 #include "Text.h"
 
@@ -60,10 +61,13 @@ int DeletePrograms(Database& db, const std::vector<int>& indexes) {
   return kExitOk;
 }
 
-int SetName(ProgNodeParam* rec, const std::string& name) {
-  // Only the name and its NUL: the bytes behind it are the receiver's.
+void PutName(ProgNodeParam* rec, const std::string& name) {
   std::memcpy(rec->Name, name.data(), name.size());
   rec->Name[name.size()] = '\0';
+}
+
+int SetName(ProgNodeParam* rec, const std::string& name) {
+  PutName(rec, name);
   const int32_t result = UpdateNodeParam(LIST_PROG, rec);
   return result == RESULT_OK ? kExitOk : Refused("cannot rename", result);
 }
@@ -252,7 +256,8 @@ EditStep DeleteStep(const EditArgs& a) {
     if (!a.sat.empty()) {
       int32_t id;
       if ((rc = ResolveId(db, LIST_SAT, a.sat, &id)) != kExitOk) return rc;
-      const std::size_t tps = db.TPsOfSat(id), ps = db.ProgsOfSat(id);
+      const CascadeCounts gone = SatelliteCascade(db, id);
+      const std::size_t tps = gone.transponders, ps = gone.programs;
       const int32_t result = DeleteSatellite(id);
       if (result != RESULT_OK)
         return Refused("cannot delete the satellite", result);
@@ -265,7 +270,7 @@ EditStep DeleteStep(const EditArgs& a) {
     if (!a.tp.empty()) {
       int32_t id;
       if ((rc = ResolveId(db, LIST_TP, a.tp, &id)) != kExitOk) return rc;
-      const std::size_t ps = db.ProgsOfTP(id);
+      const std::size_t ps = TransponderCascade(db, id).programs;
       const int32_t result = DeleteTransponder(id);
       if (result != RESULT_OK)
         return Refused("cannot delete the transponder", result);
@@ -284,10 +289,47 @@ EditStep DeleteStep(const EditArgs& a) {
   };
 }
 
+namespace {
+
+// move --to-number: the programs' place counted within the TV or the
+// Radio list, as the receiver numbers them.
+int MoveToNumber(Database& db, const EditArgs& a, std::string* done) {
+  std::vector<int> indexes;
+  int rc;
+  if ((rc = ResolveProgs(db, a.progs, &indexes)) != kExitOk) return rc;
+  ReceiverList list = ReceiverList::kTv;
+  if (!a.list.empty()) {
+    if (a.list != "tv" && a.list != "radio") {
+      PrintError("--list " + Shown(a.list) + ": give tv or radio");
+      return kExitUnreadable;
+    }
+    ParseReceiverList(a.list, &list);
+  } else if ((rc = ListOfPrograms(db, indexes, &list)) != kExitOk) {
+    return rc;
+  }
+  Place place;
+  if (a.toNumber == "top") {
+    place.kind = PlaceKind::kTop;
+  } else if (a.toNumber == "bottom") {
+    place.kind = PlaceKind::kBottom;
+  } else if ((rc = ParseOrFail(a.toNumber, "number", &place.at)) != kExitOk) {
+    return rc;
+  }
+  std::vector<int32_t> ids;
+  for (int i : indexes) ids.push_back(db.progs()[static_cast<std::size_t>(i)].NodeID);
+  return MoveInListStep(list, ids, place)(db, done);
+}
+
+}  // namespace
+
 EditStep MoveStep(const EditArgs& a) {
   return [a](Database& db, std::string* done) -> int {
-    if (a.toId.empty() == a.toIndex.empty()) {
-      PrintError("give exactly one of --to and --to-index");
+    if (!a.toNumber.empty() && a.toId.empty() && a.toIndex.empty())
+      return MoveToNumber(db, a, done);
+    if (a.toId.empty() == a.toIndex.empty() || !a.list.empty()) {
+      PrintError(a.list.empty()
+                     ? "give exactly one of --to and --to-index, or --to-number"
+                     : "--list goes with --to-number");
       return kExitUnreadable;
     }
     std::vector<int> indexes;

@@ -18,8 +18,11 @@ int SelectProgs(const Database& db, const std::vector<int>& indexes);
 // Prints why the library refused an edit; kExitFailed.
 int Refused(const std::string& what, int32_t result);
 
-// Writes name, checked already, and its NUL into rec's name field and hands
-// the record to the library; kExitFailed after the refusal was printed.
+// Writes name, checked already, and its NUL into rec's name field; the
+// bytes behind the NUL stay as they were, the receiver's.
+void PutName(ProgNodeParam* rec, const std::string& name);
+// PutName, then hands the record to the library; kExitFailed after the
+// refusal was printed.
 int SetName(ProgNodeParam* rec, const std::string& name);
 
 // Deletes the programs at these visible indexes.
@@ -45,6 +48,8 @@ void NoteHeldSavedPlaces(const Database* db);
 // edit script gives them.
 struct EditArgs {
   std::string key, sat, tp, toId, toIndex, name, prog, type, glob;
+  // move --to-number N|top|bottom within --list tv|radio (ReceiverLists.h).
+  std::string toNumber, list;
   std::vector<std::string> progs;
   bool duplicates = false;
   // How NAME and the --name glob read names (Names.h); the edit's setting.

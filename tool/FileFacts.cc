@@ -53,7 +53,7 @@ bool ReadFileFacts(const std::string& path, FileFacts* facts,
   if (out.fileLength > std::numeric_limits<int32_t>::max()) {
     std::fclose(f);
     *error = "it is " + std::to_string(out.fileLength) +
-             " bytes long, larger than the 2 GiB a channel database can be";
+             " bytes long, 2 GiB or more, which no channel database can be";
     return false;
   }
   bool ok = true;

@@ -16,14 +16,28 @@ constexpr std::size_t kMaxName = 63;  // the 64-byte field less its NUL
 // for another).
 bool Shows(uint32_t cp) {
   if (cp < 0x20 || (cp >= 0x7F && cp <= 0xA0) || cp == 0xAD) return false;
+  // Spaces, the default-ignorable code points (variation selectors among
+  // them) and the blank braille pattern, which shows as a space.
   if (cp == 0x034F || cp == 0x061C || cp == 0x115F || cp == 0x1160 ||
-      cp == 0x17B4 || cp == 0x17B5 || (cp >= 0x180B && cp <= 0x180E) ||
+      cp == 0x17B4 || cp == 0x17B5 || (cp >= 0x180B && cp <= 0x180F) ||
       (cp >= 0x2000 && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202F) ||
-      (cp >= 0x205F && cp <= 0x206F) || cp == 0x3000 || cp == 0x3164 ||
-      cp == 0xFEFF || cp == 0xFFA0 || (cp >= 0xFFF0 && cp <= 0xFFFF))
+      (cp >= 0x205F && cp <= 0x206F) || cp == 0x2800 || cp == 0x3000 ||
+      cp == 0x3164 || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF ||
+      cp == 0xFFA0 || (cp >= 0xFFF0 && cp <= 0xFFFF) ||
+      (cp >= 0x1BCA0 && cp <= 0x1BCA3) || (cp >= 0x1D173 && cp <= 0x1D17A))
     return false;
+  // Noncharacters, private use, and the tags and variation selectors of
+  // plane 14 on.
+  if ((cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE) return false;
   if ((cp >= 0xE000 && cp <= 0xF8FF) || cp >= 0xE0000) return false;
   return true;
+}
+
+// The marks that reorder the text around them: typed as themselves they
+// would make a name show as another.
+bool ReordersText(uint32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 void AppendUtf8(uint32_t cp, std::string* out) {
@@ -113,6 +127,12 @@ bool Tokenize(const std::string& text, NameEncoding encoding,
                  "\" holds a control character; type such a byte as \\xNN";
       return false;
     }
+    if (encoding != NameEncoding::kBytes && ReordersText(cp)) {
+      *problem = "the new name holds " + ShownChar(cp) +
+                 ", a mark that reorders the text around it; type such a "
+                 "character as its bytes, \\xNN each";
+      return false;
+    }
     // Under kBytes a typed byte is written as it is.
     tokens->push_back({encoding == NameEncoding::kBytes, cp});
     i += n;
@@ -152,9 +172,21 @@ bool EncodeAuto(const std::vector<Token>& tokens, const std::string& like,
     return false;
   }
   std::size_t likeSelector;
-  const bool likeUtf8 =
-      DvbCharset(Data(like), like.size(), &likeSelector).kind ==
-      Charset::kUtf8;
+  const Charset likeCharset = DvbCharset(Data(like), like.size(), &likeSelector);
+  // A name read by its selector's table keeps the selector and the table
+  // for text beyond ASCII (ASCII reads alike in every table, and stays as
+  // typed), when the text fits the table and no zero byte would end it.
+  bool beyondAscii = false;
+  for (const Token& t : tokens) beyondAscii |= !t.isByte && t.value >= 0x80;
+  if (beyondAscii && likeSelector > 0 && likeCharset.kind != Charset::kAscii) {
+    std::string bytes = like.substr(0, likeSelector);
+    if (Encode(likeCharset, tokens, 0, &bytes, &lacking) &&
+        bytes.find('\0') == std::string::npos) {
+      *out = bytes;
+      return true;
+    }
+  }
+  const bool likeUtf8 = likeCharset.kind == Charset::kUtf8;
   const Charset utf8{Charset::kUtf8, 0}, iso6937{Charset::kIso6937, 0};
   const Charset order[2] = {likeUtf8 ? utf8 : iso6937,
                             likeUtf8 ? iso6937 : utf8};

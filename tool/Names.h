@@ -32,9 +32,11 @@
 //   \xNN. A raw " is itself.
 // Under kAuto, text behind a selector typed as \xNN is written in the table
 // it selects; text without one in the table that `like` (the name it
-// replaces) is read in, UTF-8 or the default table (the default table when
-// like is empty), or else in the other, whichever kAuto reads back as
-// written; a name neither gives is refused. The same text can come from
+// replaces) is read in: behind like's selector in its table, when the text
+// has characters beyond ASCII that the table holds; else UTF-8 or the
+// default table (the default table when like is empty or has a selector),
+// or else in the other, whichever kAuto reads back as written; a name
+// neither gives is refused. The same text can come from
 // either table, and this choice is what makes it type back.
 // So every name shown under a setting types back to the same bytes under
 // that setting, given the name it was shown for.

@@ -56,6 +56,15 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
 // Gives it up: removed when this process made it.
 void DropLockFile(const std::string& lockPath, LockFile* lock);
 
+// Reads the file at path whole, at most limit bytes and one more (so that a
+// larger file shows as such): true, or false with *why. Of a file that is
+// no regular one (a pipe) each wait for more data lasts at most
+// waitSeconds (0: as long as it takes), for a caller no person watches.
+// On Windows the wait is not bounded: its pipes live outside the file
+// system.
+bool ReadWhole(const std::string& path, std::size_t limit, int waitSeconds,
+               std::string* text, std::string* why);
+
 // A new directory in base that only this user may enter, its name starting
 // with prefix; empty with *why when none can be made.
 std::filesystem::path MakePrivateDirectory(const std::filesystem::path& base,

@@ -1,5 +1,6 @@
 // The tool's platform shim for POSIX systems.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Platform.h"
 
@@ -51,6 +53,46 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
   }
   *length = static_cast<int64_t>(st.st_size);
   return f;
+}
+
+bool ReadWhole(const std::string& path, std::size_t limit, int waitSeconds,
+               std::string* text, std::string* why) {
+  // Opened without waiting for a writer: the waits are poll's. A FIFO that
+  // never had a writer reports nothing to poll, so it times out too.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buf[65536];
+  text->clear();
+  bool ok = true;
+  while (text->size() <= limit) {
+    if (!regular) {
+      pollfd p{fd, POLLIN, 0};
+      const int ready = poll(&p, 1, waitSeconds > 0 ? waitSeconds * 1000 : -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        *why = "nothing came from it for " + std::to_string(waitSeconds) +
+               " seconds";
+        ok = false;
+        break;
+      }
+    }
+    const ssize_t got = read(fd, buf, sizeof buf);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got < 0) {
+      *why = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    text->append(buf, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return ok;
 }
 
 std::string WhyNoRegularFile(const std::string& path) {

@@ -47,6 +47,24 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
   return f;
 }
 
+bool ReadWhole(const std::string& path, std::size_t limit, int,
+               std::string* text, std::string* why) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  char buf[65536];
+  text->clear();
+  std::size_t got;
+  while (text->size() <= limit && (got = std::fread(buf, 1, sizeof buf, f)) > 0)
+    text->append(buf, got);
+  const bool ok = !std::ferror(f);
+  if (!ok) *why = "a read failed";
+  std::fclose(f);
+  return ok;
+}
+
 std::string WhyNoRegularFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::strerror(ENOENT);

@@ -188,7 +188,8 @@ std::string QuotedName(const std::string& bytes) {
 
 // Puts FILE's programs in the reference's order; byLike: a database's
 // programs, matched also by their owners, not a table of names.
-int Reorder(const EditTarget& target, const Reference& ref, bool byLike);
+int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
+            OrderReport* report = nullptr);
 
 }  // namespace
 
@@ -214,7 +215,7 @@ int RunReorder(const EditTarget& target, const std::string& like,
 }
 
 int RunReorderLike(const EditTarget& target, const Database& db,
-                   const std::string& source) {
+                   const std::string& source, OrderReport* report) {
   Reference ref;
   ref.source = source;
   for (const ProgNodeParam& p : db.progs()) {
@@ -222,12 +223,13 @@ int RunReorderLike(const EditTarget& target, const Database& db,
     ref.keys.push_back(Key(db, p));
     ref.keyTypes.push_back(p.ServiceType);
   }
-  return Reorder(target, ref, true);
+  return Reorder(target, ref, true, report);
 }
 
 namespace {
 
-int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
+int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
+            OrderReport* report) {
   if (ref.names.empty()) {
     PrintError(ref.source + " holds no programs to take an order from");
     return kExitFailed;
@@ -270,7 +272,10 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
           !byLike ? "entry " + std::to_string(r + 1) + " of " + ref.source
                        : "index " + std::to_string(r) + " of " + ref.source;
       if (m.toFile[r] == kNone) {
-        lacking += "\n  " + QuotedName(ref.names[r]) + " (" + where + ")";
+        const std::string entry =
+            QuotedName(ref.names[r]) + " (" + where + ")";
+        lacking += "\n  " + entry;
+        if (report != nullptr) report->lacking.push_back(entry);
         continue;
       }
       front.push_back(m.toFile[r]);
@@ -278,9 +283,11 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
         ++byName;
         const ProgNodeParam& p =
             db.progs()[static_cast<std::size_t>(m.toFile[r])];
-        nameOnly += "\n  " + QuotedName(ref.names[r]) + " (" + where +
-                    "; program " + std::to_string(p.NodeID) + " of " +
-                    Shown(target.file) + ")";
+        const std::string entry = QuotedName(ref.names[r]) + " (" + where +
+                                  "; program " + std::to_string(p.NodeID) +
+                                  " of " + Shown(target.file) + ")";
+        nameOnly += "\n  " + entry;
+        if (report != nullptr) report->nameOnly.push_back(entry);
       }
     }
     if (front.empty()) {
@@ -301,6 +308,12 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike) {
     text += "; " + Plural(rest, "program", "programs") + " of " +
             Shown(target.file) +
             (rest == 1 ? " follows behind them" : " follow in their own order");
+    if (report != nullptr) {
+      report->summary = text;
+      report->matched = front.size();
+      report->byNameAlone = byName;
+      report->following = rest;
+    }
     if (!lacking.empty())
       text += "\n" + ref.source + " has, " + Shown(target.file) + " lacks:" + lacking;
     if (!nameOnly.empty()) text += "\nmatched by name alone:" + nameOnly;

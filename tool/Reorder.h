@@ -8,15 +8,17 @@
 
 #include "Console.h"
 #include "Database.h"
+#include "OrderReport.h"
 #include "session/EditSession.h"
 
 namespace chanbase_cli {
 
 int RunReorder(const EditTarget& target, const std::string& like,
                const std::string& order);
-// reorder --like with the reference's records copied out before.
+// reorder --like with the reference's records copied out before; report,
+// when given, gets the report's parts.
 int RunReorderLike(const EditTarget& target, const Database& ref,
-                   const std::string& source);
+                   const std::string& source, OrderReport* report = nullptr);
 
 }  // namespace chanbase_cli
 

@@ -5,19 +5,27 @@
 #include <fstream>
 
 #include "Console.h"
+#include "Platform.h"
 #include "Text.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
 namespace {
-
-// Far above the table of a full database, far below trouble.
-constexpr std::size_t kMaxTable = 64u << 20;
-
+int g_tableWait = 0;
 }  // namespace
 
+void SetTableWait(int seconds) { g_tableWait = seconds; }
+
 int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
+  if (g_tableWait > 0) {
+    std::string text, why;
+    if (!platform::ReadWhole(path, kMaxTable, g_tableWait, &text, &why)) {
+      PrintError("cannot read " + Shown(path) + ": " + why);
+      return kExitUnreadable;
+    }
+    return ParseTable(text, path, rows);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     PrintError("cannot read " + Shown(path) + ": " + std::strerror(errno));
@@ -27,15 +35,21 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
   char buf[65536];
   while (in.read(buf, sizeof buf) || in.gcount() > 0) {
     text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxTable) {
-      PrintError("cannot read " + Shown(path) + ": larger than " +
-                 std::to_string(kMaxTable >> 20) + " MiB, no table of a "
-                 "channel list");
-      return kExitUnreadable;
-    }
+    if (text.size() > kMaxTable) break;  // ParseTable says so
   }
   if (in.bad()) {
     PrintError("cannot read " + Shown(path) + ": a read failed");
+    return kExitUnreadable;
+  }
+  return ParseTable(text, path, rows);
+}
+
+int ParseTable(const std::string& text, const std::string& name,
+               std::vector<CsvRow>* rows) {
+  if (text.size() > kMaxTable) {
+    PrintError("cannot read " + Shown(name) + ": larger than " +
+               std::to_string(kMaxTable >> 20) + " MiB, no table of a "
+               "channel list");
     return kExitUnreadable;
   }
   // The export of a full list, with room for columns a spreadsheet adds.
@@ -45,7 +59,7 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
   limits.maxCells = 256;
   std::string error;
   if (!ParseCsv(text, limits, rows, &error)) {
-    PrintError(Shown(path) + ": " + error);
+    PrintError(Shown(name) + ": " + error);
     return kExitFailed;
   }
   return kExitOk;

@@ -14,6 +14,20 @@ namespace chanbase_cli {
 // the reason (naming the file, and the line for bad CSV) was printed. A file
 // larger than any table of a channel list is refused unread.
 int ReadTable(const std::string& path, std::vector<CsvRow>* rows);
+// The same of a table's text that the caller read itself; name stands for
+// it in the messages, as the path does for a file.
+int ParseTable(const std::string& text, const std::string& name,
+               std::vector<CsvRow>* rows);
+
+// While above 0, a table that is no regular file (a pipe) keeps ReadTable
+// waiting for more data at most this many seconds at a time: the tool's C
+// API sets it, whose caller has no person watching the wait. 0, the
+// tool's, waits as long as the pipe takes.
+void SetTableWait(int seconds);
+
+// The largest table read, far above the table of a full database, far
+// below trouble.
+constexpr std::size_t kMaxTable = 64u << 20;
 
 // The index of the header's cell that says name, or -1.
 int ColumnOf(const CsvRow& header, const char* name);

@@ -351,6 +351,18 @@ TEST(Apply, RefusesATableWithoutProgramsThatWouldDeleteThemAll) {
   EXPECT_EQ(1, o.status) << o;
   EXPECT_TRUE(Contains(o.err, "the table names no program")) << o;
   EXPECT_EQ((Strings{"f", "t.csv"}), dir.Entries());
+
+  // A list without programs has nothing to lose: its own export applies.
+  DbImage empty;
+  empty.SetSat(0, MakeSat(1));
+  WriteImage(dir, "e", empty);
+  const Outcome e = Chanbase(dir, {"export", "e", "--format", "csv"});
+  WriteFile(dir.File("e.csv"), std::vector<uint8_t>(e.out.begin(), e.out.end()));
+  const Outcome a = Chanbase(dir, {"apply", "e", "e.csv", "-o", "out"});
+  EXPECT_EQ(0, a.status) << a;
+  EXPECT_TRUE(Contains(a.out, "applied e.csv: 0 programs in the table's "
+                              "order, 0 renamed, 0 not in the table deleted"))
+      << a;
 }
 
 }  // namespace

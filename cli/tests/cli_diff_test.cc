@@ -117,6 +117,20 @@ TEST(Diff, MatchesRecordsByTheirBytesAndTellsWhatChanged) {
     EXPECT_EQ(c.out, o.out) << c.what;
     EXPECT_EQ("", o.err) << c.what;
   }
+
+  // Three at index 2 stays there while the others swap halves around it:
+  // it is no move, though it is in neither run of those that kept their
+  // order.
+  const std::vector<P> small = SmallPrograms();
+  const std::vector<P> around = {small[3], small[4], small[2],
+                                 small[0], small[1], small[5]};
+  TempDir dir;
+  WriteImage(dir, "a", Build(small));
+  WriteImage(dir, "b", Build(around));
+  const Outcome o = Chanbase(dir, {"diff", "a", "b"});
+  EXPECT_EQ(1, o.status) << o;
+  EXPECT_TRUE(Contains(o.out, " moved: ")) << o;
+  EXPECT_FALSE(Contains(o.out, "\"Three\"")) << o;
 }
 
 TEST(Diff, ExitsWithTwoWhenAFileCannotBeRead) {

@@ -136,7 +136,7 @@ TEST(Input, APathThatTurnsIntoAFifoNeverHoldsTheTool) {
     const Outcome o = Chanbase(dir, {"info", "path"}, MemoryLimit());
     EXPECT_EQ(2, o.status) << o;
     fifos += Contains(o.err, "not a regular file");
-    huge += Contains(o.err, "larger than the 2 GiB");
+    huge += Contains(o.err, "2 GiB or more");
   }
   stop = true;
   flipper.join();
@@ -153,10 +153,18 @@ TEST(Input, AHugeFileIsRefusedWithoutReadingIt) {
     EXPECT_EQ(2, o.status) << command[0] << "\n" << o;
     EXPECT_TRUE(Contains(o.err,
                          "cannot read huge: it is 3221225472 bytes long, "
-                         "larger than the 2 GiB a channel database can be"))
+                         "2 GiB or more, which no channel database can be"))
         << o;
     EXPECT_FALSE(Contains(o.err, "bad_alloc")) << o;
   }
+  // Exactly 2 GiB is one byte too many, and said so.
+  ASSERT_TRUE(WriteFile(dir.File("two"), {}));
+  std::filesystem::resize_file(dir.File("two"), 2ULL << 30);
+  const Outcome o = Chanbase(dir, {"info", "two"}, MemoryLimit());
+  EXPECT_TRUE(Contains(o.err, "cannot read two: it is 2147483648 bytes long, "
+                              "2 GiB or more"))
+      << o;
+  std::filesystem::remove(dir.File("two"));
   EXPECT_EQ(Strings{"huge"}, dir.Entries());
 }
 
@@ -493,6 +501,30 @@ TEST(Script, AnEndlessScriptStopsAtTheBound) {
   EXPECT_EQ(2, o.status) << o;
   EXPECT_TRUE(Contains(o.err, "standard input: line 1: 'y' is no edit")) << o;
 #endif
+}
+
+// The work of one script is bounded by its count of edits, which is said
+// before the first edit runs.
+TEST(Script, HoldsAtMostTenThousandEdits) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  for (const int edits : {10000, 10001}) {
+    std::string script;
+    for (int i = 0; i < edits; ++i) script += "sort --by id\n";
+    WriteFile(dir.File("s.txt"),
+              std::vector<uint8_t>(script.begin(), script.end()));
+    const Outcome o =
+        Chanbase(dir, {"edit", "f", "--script", "s.txt", "-n"});
+    if (edits == 10000) {
+      EXPECT_EQ(0, o.status) << o.err.substr(0, 300);
+      continue;
+    }
+    EXPECT_EQ(2, o.status) << o.err.substr(0, 300);
+    EXPECT_TRUE(Contains(o.err, "chanbase: s.txt: line 10001: more than "
+                                "10000 edits in one script; split it into "
+                                "several; nothing was written"))
+        << o.err.substr(0, 300);
+  }
 }
 
 // Many in-place edits of one file at once, each renaming its own program:

@@ -69,6 +69,31 @@ enum {
   CHANBASE_TOOL_FORMAT_CSV = 1
 };
 
+/* The receiver's lists: a save writes the TV programs first, then the Radio
+ * ones, each in the library's order, and leaves out the rest (OTHER). ALL
+ * is the library's own order, every program. */
+enum {
+  CHANBASE_TOOL_LIST_OWN = -1, /* for a move: the list the programs are in,
+                                  when that is TV for all or Radio for all */
+  CHANBASE_TOOL_LIST_TV = 0,
+  CHANBASE_TOOL_LIST_RADIO = 1,
+  CHANBASE_TOOL_LIST_OTHER = 2,
+  CHANBASE_TOOL_LIST_ALL = 3
+};
+
+/* Places in a list, with the number that goes with them (at). */
+enum {
+  CHANBASE_TOOL_PLACE_NUMBER = 0, /* at: the number, from 1, the first
+                                     program gets; past the last number
+                                     there is, the last */
+  CHANBASE_TOOL_PLACE_TOP = 1,
+  CHANBASE_TOOL_PLACE_BOTTOM = 2,
+  CHANBASE_TOOL_PLACE_BEFORE = 3, /* at: node ID of a program of the list */
+  CHANBASE_TOOL_PLACE_AFTER = 4,  /* at: the same; the gap behind it */
+  CHANBASE_TOOL_PLACE_BY = 5      /* at: places up (negative) or down from
+                                     where the programs start, gathered */
+};
+
 /* Operations whose result codes ChanbaseToolExplain puts into words. */
 enum {
   CHANBASE_TOOL_EXPLAIN_LOAD = 0, /* LoadDBFromFile */
@@ -135,6 +160,22 @@ ChanbaseToolCheckName(const char* name, size_t length, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolExplain(int32_t operation, int32_t result, char** text);
 
+/* How the tool's lines name the held database ("the database") and the
+ * other one of a copy or a reorder ("the other database", "the
+ * reference"), for a front end that calls them otherwise; NULL puts the
+ * tool's name back. The texts are copied. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolNameDatabases(const char* held, const char* other);
+
+/* Writes the name's bytes (length of them, as ChanbaseToolCheckName takes
+ * them) and a NUL into the record's Name; the bytes behind the NUL stay as
+ * they were. The record is the caller's: nothing is handed to the library.
+ * FAILED with the reason, the record untouched, when the bytes can be no
+ * name. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPutName(ProgNodeParam* record, const char* name, size_t length,
+                    char** text);
+
 /* ---- Reading the held database ------------------------------------------ */
 
 /* The node IDs of a list's used records in visible order, into the caller's
@@ -164,19 +205,60 @@ ChanbaseToolExport(int32_t format, const char* path, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDiff(const ChanbaseToolRecords* before, char** text);
 
+/* The same as JSON, an array of {"line": the line, "program": the visible
+ * index in the held database of the program it names, or -1 for a line of
+ * no program there}. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text);
+
+/* Which list each program is in, as JSON: {"tv": [...], "radio": [...],
+ * "other": [...]}, each the visible indexes of its programs in the list's
+ * order. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolLists(char** text);
+
+/* What ChanbaseToolMove would do, as JSON: {"index": the visible index it
+ * hands MoveSelectedNodesToPositionByVisibleIndex, "number": the number in
+ * the list the first program gets, "last": whether the number asked for
+ * was past the last one}. Nothing is changed. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPlanMove(int32_t list, const int32_t* progIds, int32_t count,
+                     int32_t place, int32_t at, char** text);
+
+/* What deleting the satellite (LIST_SAT) or transponder (LIST_TP) with
+ * that node ID removes beside it, as JSON: {"transponders": n,
+ * "programs": n}. FAILED when no such record is held. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolDeleteCounts(int32_t kind, int32_t nodeId, char** text);
+
 /* Programs with the same name on the same transponder: one line per group,
  * the programs' visible indexes separated by spaces. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDuplicates(char** text);
 
 /* ---- Editing the held database ------------------------------------------
- * Each checks everything before its first change; on CHANBASE_TOOL_OK *text
- * is the line 'chanbase' prints for the edit. */
+ * Each checks everything before its first change, starts from no selection
+ * in any list and leaves none; on CHANBASE_TOOL_OK *text is the line
+ * 'chanbase' prints for the edit, followed by the notes it prints beside it
+ * (where a save puts or leaves out a program the edit placed), each on a
+ * line of its own that starts with "note: ". */
 
 /* Clears the list's selection and selects the records with these node IDs.
  * FAILED (with the selection cleared) when one of them is not in the list. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolSelect(int32_t kind, const int32_t* ids, int32_t count);
+
+/* Moves the programs with these node IDs, each of the list, together and
+ * in their order, to the place of the list. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolMove(int32_t list, const int32_t* progIds, int32_t count,
+                 int32_t place, int32_t at, char** text);
+
+/* Renames the program with that node ID: ChanbaseToolPutName on its record,
+ * handed to the library. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolSetName(int32_t progNodeId, const char* name, size_t length,
+                    char** text);
 
 /* Deletes a satellite with its transponders and every program on it, or a
  * transponder with its programs, in the order that never leaves a record
@@ -189,7 +271,8 @@ ChanbaseToolDeleteTransponder(int32_t tpNodeId, char** text);
 /* Deletes the programs of every group ChanbaseToolDuplicates finds but one:
  * the group's member among keepIds (node IDs, at most one a group), or its
  * first. With no keepIds it is 'chanbase delete --duplicates'. FAILED when
- * there are no duplicates; UNREADABLE when a group holds two of keepIds. */
+ * there are no duplicates or one of keepIds names no program; UNREADABLE
+ * when a group holds two of keepIds. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDeleteDuplicates(const int32_t* keepIds, int32_t count,
                              char** text);
@@ -200,15 +283,61 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolCopy(const ChanbaseToolRecords* from, const int32_t* progIds,
                  int32_t count, char** text);
 
+/* ChanbaseToolCopy, the copies then moved together into the gap of the
+ * list that place names, as the held database was before the copy (not
+ * PLACE_BY): the library's order has them there, and each shows in the list
+ * of its own service type. On CHANBASE_TOOL_OK *text is JSON: {"line": the
+ * copy's line, "copies": the node IDs of the copies, in their order}. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolCopyTo(const ChanbaseToolRecords* from, const int32_t* progIds,
+                   int32_t count, int32_t list, int32_t place, int32_t at,
+                   char** text);
+
 /* Puts the programs in the order of ref's, matched as 'chanbase reorder
  * --like' matches them. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text);
 
+/* The same, with the report's parts as JSON: {"summary": its first line,
+ * "matched": n, "byNameAlone": n, "following": the programs that matched
+ * none, the last of the list, "lacking": [...], "nameOnly": [...]}, the
+ * lists a line each as the report gives them. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolReorderLikeReport(const ChanbaseToolRecords* ref, char** text);
+
 /* 'chanbase apply' of the CSV table at path: names and the order. Programs
- * the table lacks are deleted, or with keepMissing put behind the others. */
+ * the table lacks are deleted, or with keepMissing put behind the others.
+ * A path that is no regular file (a pipe) is read as long as data comes,
+ * but UNREADABLE after CHANBASE_TOOL_TABLE_WAIT seconds without any. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolApply(const char* path, int32_t keepMissing, char** text);
+
+/* The same of a table's text that the caller read itself (length bytes, at
+ * most CHANBASE_TOOL_MAX_TABLE), so that no wait for a file happens inside
+ * the call; name (NULL: "the table") stands for it in the answer. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolApplyTable(const char* table, size_t length, const char* name,
+                       int32_t keepMissing, char** text);
+
+/* The largest table apply takes, in bytes, and the longest wait of
+ * ChanbaseToolApply for a pipe's data, in seconds. */
+enum {
+  CHANBASE_TOOL_MAX_TABLE = 64 * 1024 * 1024,
+  CHANBASE_TOOL_TABLE_WAIT = 10
+};
+
+/* ChanbaseToolApply to the file a save of the held database writes, as
+ * 'chanbase apply' applies a table exported from that file: the held
+ * database is saved and loaded again first (node IDs become positions),
+ * then the table applied. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolApplySaved(const char* path, int32_t keepMissing, char** text);
+
+/* What ChanbaseToolApplySaved changes in the saved file, as
+ * ChanbaseToolDiffLines answers, from the held database as saved to the
+ * result as saved. The held database is left as that result. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPreviewApply(const char* path, int32_t keepMissing, char** text);
 
 #ifdef __cplusplus
 } /* extern "C" */

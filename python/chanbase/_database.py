@@ -6,6 +6,8 @@ from __future__ import annotations
 import ctypes as _ctypes
 import enum as _enum
 import functools as _functools
+import io as _io
+import json
 import os as _os
 import weakref as _weakref
 from typing import (Any, Callable, Dict, Iterable, List, Optional, Sequence,
@@ -334,7 +336,10 @@ class Database:
     def _tool_edit(self, name: str, *args: Any, what: str) -> str:
         rc, text = _tool.call(name, *args)
         if rc != _tool.TOOL_OK:
-            raise Error(f"cannot {what}: {text.strip()}")
+            reason, prefix = text.strip(), f"cannot {what}: "
+            # The tool's own reason may name the edit already.
+            raise Error(reason if reason.startswith(prefix)
+                        else prefix + reason)
         return text.rstrip("\n")
 
     # ---- edits -----------------------------------------------------------
@@ -401,13 +406,27 @@ class Database:
     @_locked
     def move(self, programs: Union[ProgramRef, Iterable[ProgramRef]], *,
              to: Optional[ProgramRef] = None,
-             to_index: Optional[int] = None) -> None:
+             to_index: Optional[int] = None,
+             to_number: Union[int, str, None] = None,
+             list: Optional[str] = None  # noqa: A002 - the tool's word
+             ) -> Optional[str]:
         """Moves the given programs, in their order, to where the program
         ``to`` (record or node ID) stands, or to the visible index
         ``to_index``: a single program moved to index n ends up at index
-        n. Give exactly one of ``to`` and ``to_index``."""
-        if (to is None) == (to_index is None):
-            raise TypeError("give exactly one of to= and to_index=")
+        n. Or, with ``to_number``, together to number n (from 1; "top" or
+        "bottom") of the TV or the Radio list as the saved file numbers
+        them, as ``chanbase move --to-number`` does: ``list`` is "tv" or
+        "radio", by default the list the programs are in; past the last
+        number, to the last. Give exactly one of ``to``, ``to_index`` and
+        ``to_number``. Returns the tool's line for a move to a number, None
+        otherwise."""
+        if sum(x is not None for x in (to, to_index, to_number)) != 1:
+            raise TypeError(
+                "give exactly one of to=, to_index= and to_number=")
+        if to_number is not None or list is not None:
+            if to_number is None:
+                raise TypeError("list= goes with to_number=")
+            return self._move_to_number(programs, to_number, list)
         progs = self._programs(programs)
         if to is not None:
             target = self._find(Program, to)[1].node_id
@@ -431,6 +450,42 @@ class Database:
             self._call("move the programs", result)
         finally:
             self._reread([LIST_PROG])
+        return None
+
+    def _move_to_number(self, programs: Union[ProgramRef, Iterable[ProgramRef]],
+                        number: Union[int, str], list_name: Optional[str]
+                        ) -> str:
+        places = {"top": _tool.PLACE_TOP, "bottom": _tool.PLACE_BOTTOM}
+        if isinstance(number, str):
+            if number not in places:
+                raise ValueError(f"to_number {number!r}: a number, top or "
+                                 f"bottom")
+            place, at = places[number], 0
+        elif isinstance(number, int) and not isinstance(number, bool):
+            place, at = _tool.PLACE_NUMBER, number
+        else:
+            raise TypeError("to_number is an int, top or bottom")
+        lists = {None: _tool.LIST_OWN, "tv": _tool.LIST_TV,
+                 "radio": _tool.LIST_RADIO}
+        if list_name not in lists:
+            raise ValueError(f"list {list_name!r}: tv or radio")
+        ids = [p.node_id for p in self._programs(programs)]
+        try:
+            return self._tool_edit("ChanbaseToolMove", lists[list_name],
+                                   _ids_array(ids), len(ids), place, at,
+                                   what="move the programs")
+        finally:
+            self._reread([LIST_PROG])
+
+    @_locked
+    def lists(self) -> Dict[str, Tuple[Program, ...]]:
+        """The receiver's lists as the next save writes them: "tv" and
+        "radio", each in the order of its numbers, and "other", what the
+        save leaves out, in the library's order."""
+        progs = self._held()[LIST_PROG].records
+        lists = json.loads(_tool.answer("ChanbaseToolLists"))
+        return {name: tuple(progs[i] for i in indexes)
+                for name, indexes in lists.items()}
 
     @_locked
     def rename(self, program: ProgramRef, name: Union[str, bytes]) -> None:
@@ -574,16 +629,33 @@ class Database:
             finally:
                 self._reread([LIST_PROG])
 
-    @_locked
     def apply_table(self, path: PathLike, keep_missing: bool = False) -> str:
         """Applies a CSV table of ``export("csv")``, edited, as ``chanbase
         apply`` does: its rows give the order, changed names rename, a
         program the table lacks is deleted (or with ``keep_missing`` put
-        behind the others). Returns the tool's line."""
-        self._lib()
+        behind the others). Returns the tool's line. The file is read
+        before the binding's lock is taken: a pipe that keeps this call
+        waiting keeps no other thread out of the library."""
+        name = _path_bytes(path)
+        table: Optional[bytes]
         try:
-            return self._tool_edit("ChanbaseToolApply", _path_bytes(path),
-                                   1 if keep_missing else 0, what="apply")
+            with _io.open(name, "rb") as f:
+                table = f.read(_tool.MAX_TABLE + 1)
+        except OSError:
+            table = None  # the tool tells why, in its words
+        return self._apply(name, table, keep_missing)
+
+    @_locked
+    def _apply(self, name: bytes, table: Optional[bytes],
+               keep_missing: bool) -> str:
+        self._lib()
+        keep = 1 if keep_missing else 0
+        try:
+            if table is None:
+                return self._tool_edit("ChanbaseToolApply", name, keep,
+                                       what="apply")
+            return self._tool_edit("ChanbaseToolApplyTable", table,
+                                   len(table), name, keep, what="apply")
         finally:
             self._reread([LIST_PROG], bytes_changed=True)
 

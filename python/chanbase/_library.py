@@ -69,6 +69,12 @@ _TOOL_PROTOTYPES = {
     "ChanbaseToolCopy": (ctypes.POINTER(Records), _ptr, _i32, _text),
     "ChanbaseToolReorderLike": (ctypes.POINTER(Records), _text),
     "ChanbaseToolApply": (ctypes.c_char_p, _i32, _text),
+    "ChanbaseToolApplyTable": (ctypes.c_char_p, _size, ctypes.c_char_p, _i32,
+                               _text),
+    "ChanbaseToolPutName": (_ptr, ctypes.c_char_p, _size, _text),
+    "ChanbaseToolLists": (_text,),
+    "ChanbaseToolMove": (_i32, _ptr, _i32, _i32, _i32, _text),
+    "ChanbaseToolSetName": (_i32, ctypes.c_char_p, _size, _text),
 }
 
 

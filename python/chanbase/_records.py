@@ -129,8 +129,7 @@ class _Record:
         raw = bytearray(self._raw)
         for field, value in fields.items():
             if field == "name" and isinstance(self, Program):
-                data = name_bytes(value, self.name)
-                raw[:len(data) + 1] = data + b"\0"
+                _tool.put_name(raw, name_bytes(value, self.name))
                 continue
             if field not in self._FIELDS:
                 raise TypeError(

@@ -27,6 +27,17 @@ TOOL_OK = 0
 TOOL_FAILED = 1
 TOOL_UNREADABLE = 2
 
+#: The largest table ChanbaseToolApplyTable takes (CHANBASE_TOOL_MAX_TABLE).
+MAX_TABLE = 64 * 1024 * 1024
+
+#: The lists and places of ChanbaseToolMove.
+LIST_OWN = -1
+LIST_TV = 0
+LIST_RADIO = 1
+PLACE_NUMBER = 0
+PLACE_TOP = 1
+PLACE_BOTTOM = 2
+
 EXPLAIN_LOAD = 0
 EXPLAIN_SAVE = 1
 EXPLAIN_EDIT = 2
@@ -122,3 +133,19 @@ def check_name(name: bytes) -> bytes:
     reason otherwise."""
     answer("ChanbaseToolCheckName", name, len(name), error=ValueError)
     return name
+
+
+def put_name(record: bytearray, name: bytes) -> None:
+    """Writes a name's bytes and its NUL into a program record's bytes, the
+    bytes behind the NUL as they were; ValueError with the reason when the
+    bytes can be no name."""
+    with LOCK:
+        t = tool()
+        buffer = (ctypes.c_char * len(record)).from_buffer(record)
+        out = ctypes.c_void_p()
+        rc = t.ChanbaseToolPutName(ctypes.addressof(buffer), name, len(name),
+                                   ctypes.byref(out))
+        reason = _take(t, out).decode("utf-8", "backslashreplace")
+        del buffer
+    if rc != TOOL_OK:
+        raise ValueError(reason.strip())

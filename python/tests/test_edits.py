@@ -2,11 +2,13 @@
 the saved files must be the same bytes. Then the refusals, which change
 nothing, and additions, which the tool has no command for."""
 
+import ctypes
 import struct
 
 import pytest
 
 import chanbase
+from chanbase import _tool
 from conftest import HEADER, REGIONS, run_tool, used_slots
 
 
@@ -68,6 +70,82 @@ def test_python_and_the_tool_write_the_same_bytes(
     assert python != path.read_bytes() or name == "sort by id"
 
 
+def c_api(name, *args):
+    """Calls the tool's C API as the editor's module calls it, on the
+    database the library holds."""
+    rc, text = _tool.call(name, *args)
+    assert rc == _tool.TOOL_OK, text
+
+
+def c_move(list_code, ids, place, at=0):
+    return lambda: c_api("ChanbaseToolMove", list_code, _ids(ids), len(ids),
+                         place, at)
+
+
+def _ids(ids):
+    return (ctypes.c_int32 * max(1, len(ids)))(*ids)
+
+
+# Edits the tool, Python and the C API all make: (name, Python edit, the
+# tool's command after FILE, the C API's calls). On the sample, TV is
+# programs 0 to 7, Radio 8 to 11.
+THREE_WAYS = [
+    ("to number 1 of its list", lambda db: db.move([5], to_number=1),
+     ["move", "--prog", "5", "--to-number", "1"],
+     c_move(_tool.LIST_OWN, [5], _tool.PLACE_NUMBER, 1)),
+    ("two to number 3 of TV", lambda db: db.move([6, 0], to_number=3,
+                                                 list="tv"),
+     ["move", "--prog", "6", "0", "--to-number", "3", "--list", "tv"],
+     c_move(_tool.LIST_TV, [0, 6], _tool.PLACE_NUMBER, 3)),
+    ("past the last number", lambda db: db.move([1], to_number=99),
+     ["move", "--prog", "1", "--to-number", "99"],
+     c_move(_tool.LIST_OWN, [1], _tool.PLACE_NUMBER, 99)),
+    ("to the bottom of Radio", lambda db: db.move([8], to_number="bottom"),
+     ["move", "--prog", "8", "--to-number", "bottom"],
+     c_move(_tool.LIST_OWN, [8], _tool.PLACE_BOTTOM)),
+    ("to the top of Radio",
+     lambda db: db.move([11, 9], to_number="top", list="radio"),
+     ["move", "--prog", "11", "9", "--to-number", "top", "--list", "radio"],
+     c_move(_tool.LIST_RADIO, [9, 11], _tool.PLACE_TOP)),
+    ("rename", lambda db: db.rename(3, "Sternstunde HD"),
+     ["rename", "--prog", "3", "Sternstunde HD"],
+     lambda: c_api("ChanbaseToolSetName", 3, b"Sternstunde HD", 14)),
+]
+
+
+@pytest.mark.parametrize("source", ["sample", "scrambled"])
+@pytest.mark.parametrize("name, edit, command, c_edit", THREE_WAYS,
+                         ids=[e[0] for e in THREE_WAYS])
+def test_the_tool_python_and_the_c_api_write_the_same_bytes(
+        request, tmp_path, source, name, edit, command, c_edit):
+    path = request.getfixturevalue(source)
+    with chanbase.open(path) as db:
+        edit(db)
+        db.save(tmp_path / "python.db")
+    with chanbase.open(path) as db:
+        c_edit()
+        db.save(tmp_path / "c.db")
+    verb, *options = command
+    run_tool(verb, path, *options, "-o", tmp_path / "tool.db")
+    tool = (tmp_path / "tool.db").read_bytes()
+    assert (tmp_path / "python.db").read_bytes() == tool
+    assert (tmp_path / "c.db").read_bytes() == tool
+    assert tool != path.read_bytes()
+
+
+def test_the_lists_are_as_the_save_numbers_them(sample, tmp_path):
+    with chanbase.open(sample) as db:
+        assert db.move([10], to_number=2) == \
+            "moved 1 program to number 2 of the Radio list"
+        lists = db.lists()
+        db.save(tmp_path / "saved.db")
+    saved = chanbase.read(tmp_path / "saved.db").programs
+    assert [p.name for p in lists["tv"] + lists["radio"]] == \
+        [p.name for p in saved]
+    assert lists["radio"][1].name == b"Caf\xe9 Musik"
+    assert lists["other"] == ()
+
+
 def test_a_session_goes_on_after_a_save(sample, tmp_path):
     """A save renumbers the records in memory by their order there, while
     the file holds the TV programs first: after a save, name records by
@@ -109,6 +187,15 @@ REFUSED = [
     (lambda db: db.move([1], to_index=-1), ValueError, "negative"),
     (lambda db: db.move([1]), TypeError, "exactly one"),
     (lambda db: db.move([1], to=2, to_index=0), TypeError, "exactly one"),
+    (lambda db: db.move([1], to_number=0), chanbase.Error,
+     "the numbers of a list start at 1"),
+    (lambda db: db.move([1, 9], to_number=1), chanbase.Error,
+     "not all in the TV list or all in the Radio list"),
+    (lambda db: db.move([1], to_number=1, list="radio"), chanbase.Error,
+     "program 1 is not in the Radio list"),
+    (lambda db: db.move([1], to_number="end"), ValueError, "top or bottom"),
+    (lambda db: db.move([1], to_index=0, list="tv"), TypeError,
+     "list= goes with to_number="),
     (lambda db: db.rename(1, ""), ValueError, "empty"),
     (lambda db: db.rename(1, "x" * 64), ValueError, "64 bytes long"),
     (lambda db: db.rename(1, "a\nb"), ValueError, "control character"),

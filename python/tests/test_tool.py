@@ -8,6 +8,7 @@ import struct
 import subprocess
 import sys
 import textwrap
+import threading
 
 import pytest
 
@@ -179,6 +180,38 @@ def test_a_refused_workflow_raises_and_changes_nothing(sample, tmp_path):
             with pytest.raises(chanbase.Error, match=words):
                 edit()
             assert held(db) == before == fresh(db)
+
+
+def test_a_refusal_that_names_its_edit_says_so_once(sample):
+    other = chanbase.read(sample)
+    with chanbase.open(sample) as db:
+        for sat in db.satellites:
+            db.delete_satellite(sat)
+        while len(db.satellites) < 200:  # the list is full
+            db.add(chanbase.Satellite(b"\xee" * 84))
+        with pytest.raises(chanbase.Error, match="^cannot copy: ") as e:
+            db.copy_from(other, [other.programs[0]])
+        assert str(e.value).count("cannot copy") == 1, str(e.value)
+
+
+@pytest.mark.skipif(not hasattr(os, "mkfifo"), reason="no FIFOs")
+def test_a_table_from_a_pipe_keeps_no_other_thread_out(sample, tmp_path):
+    table = tmp_path / "t.fifo"
+    os.mkfifo(table)
+    with chanbase.open(sample) as db:
+        export = db.export("csv")
+        result = {}
+        applying = threading.Thread(
+            target=lambda: result.update(line=db.apply_table(table)))
+        applying.start()
+        # The apply waits for the pipe's writer; the library is free.
+        for _ in range(20):
+            assert len(db.programs) == 12
+        assert applying.is_alive()
+        with open(table, "w", encoding="latin-1") as pipe:
+            pipe.write(export)
+        applying.join(30)
+        assert result["line"].startswith("applied "), result
 
 
 def test_failure_words_and_names_are_the_tools(sample, tmp_path):

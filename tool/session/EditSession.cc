@@ -106,32 +106,41 @@ int SaveAndReport(Database& db, const std::string& out,
   return kExitOk;
 }
 
+}  // namespace
+
+int SaveAndReadBack(Database* after, const std::string& prefix) {
+  std::string reason;
+  const std::filesystem::path dir = PrivateDirectory(&reason);
+  if (dir.empty()) {
+    PrintError(prefix + "nowhere to save to: " + reason);
+    return kExitFailed;
+  }
+  const std::string path = (dir / "saved").string();
+  const int32_t saved = SaveDBToFile(path.c_str());
+  const int32_t loaded_again = saved == RESULT_OK ? after->Load(path) : saved;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  if (saved != RESULT_OK) {
+    PrintError(prefix + "cannot save: " + ExplainSave(saved));
+    return kExitFailed;
+  }
+  if (loaded_again != RESULT_OK) {
+    PrintError(prefix + "cannot read back what the save wrote: " +
+               ExplainLoad(loaded_again));
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+namespace {
+
 // What the edit would write: saved into a directory of its own, read back
 // and compared with FILE as loaded, the way 'chanbase diff' compares.
 int DryRun(const Database& loaded, const Database& edited,
            const std::string& done) {
   const SaveEffects effects = EffectsOfSave(edited);
-  std::string reason;
-  const std::filesystem::path dir = PrivateDirectory(&reason);
-  if (dir.empty()) {
-    PrintError("dry run: nowhere to save to: " + reason);
-    return kExitFailed;
-  }
-  const std::string path = (dir / "saved").string();
-  const int32_t saved = SaveDBToFile(path.c_str());
   Database after;
-  const int32_t loaded_again = saved == RESULT_OK ? after.Load(path) : saved;
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  if (saved != RESULT_OK) {
-    PrintError("dry run: cannot save: " + ExplainSave(saved));
-    return kExitFailed;
-  }
-  if (loaded_again != RESULT_OK) {
-    PrintError("dry run: cannot read back what the save wrote: " +
-               ExplainLoad(loaded_again));
-    return kExitFailed;
-  }
+  if (SaveAndReadBack(&after, "dry run: ") != kExitOk) return kExitFailed;
   for (const std::string& line : DiffRecords(loaded, after))
     std::cout << line << '\n';
   NoteSaveEffects(effects);

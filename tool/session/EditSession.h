@@ -42,6 +42,12 @@ using EditStep = std::function<int(Database& db, std::string* done)>;
 // the save would change, as 'chanbase diff' prints it, and writes nothing.
 int RunEdit(const EditTarget& target, const EditStep& edit);
 
+// Saves the database the library holds into a directory of its own and
+// loads what was saved into the library and *after, as the next command
+// finds a file the tool wrote (node IDs become positions): kExitOk, or
+// kExitFailed after the reason, behind prefix, was printed.
+int SaveAndReadBack(Database* after, const std::string& prefix);
+
 }  // namespace chanbase_cli
 
 #endif  // CHANBASE_CLI_EDITSESSION_H_

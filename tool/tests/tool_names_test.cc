@@ -37,6 +37,12 @@ const Shown kShown[] = {
     {"a\xe2\x80\xae" "b", E::kUtf8, "a\\xe2\\x80\\xaeb"},    // right-to-left
     {"\xc2\x85" "x\xc2\xa0y", E::kUtf8, "\\xc2\\x85x\\xc2\\xa0y"},
     {"\xef\xbf\xbd", E::kUtf8, "\\xef\\xbf\\xbd"},
+    // Invisible: a variation selector, the blank braille pattern, a
+    // noncharacter of plane 0 and of plane 1.
+    {"\xe2\x9d\xa4\xef\xb8\x8f", E::kUtf8, "❤\\xef\\xb8\\x8f"},
+    {"a\xe2\xa0\x80" "b", E::kUtf8, "a\\xe2\\xa0\\x80b"},
+    {"\xef\xb7\x90\xf0\x9f\xbf\xbf", E::kUtf8,
+     "\\xef\\xb7\\x90\\xf0\\x9f\\xbf\\xbf"},
 
     {"Caf\xe9 \xff", E::kLatin1, "Café ÿ"},
     {"\xa0\xad\x85\x09", E::kLatin1, "\\xa0\\xad\\x85\\x09"},
@@ -123,6 +129,9 @@ const Typed kTyped[] = {
     {"Tab\there", E::kBytes, "", "", "holds a control character"},
     {"C1 \xc2\x85", E::kUtf8, "", "", "holds a control character"},
     {"\xff", E::kUtf8, "", "", "not UTF-8 text at character 1"},
+    {"a\xe2\x80\xae" "b", E::kUtf8, "", "", "reorders the text"},
+    {"\xe2\x81\xa6x", E::kAuto, "", "", "reorders the text"},
+    {"a\\xe2\\x80\\xae" "b", E::kUtf8, "", "a\xe2\x80\xae" "b", ""},
     // The field.
     {"", E::kBytes, "", "", "the new name is empty"},
     {"a\\x00b", E::kBytes, "", "", "zero byte"},
@@ -141,6 +150,15 @@ const Typed kTyped[] = {
     {"\\x05Ж", E::kAuto, "", "", "which the table that its first byte selects"},
     {"\\x11Ж", E::kAuto, "", "\x11\x04\x16", ""},
     {"\\x11A", E::kAuto, "", "", "zero byte"},
+    // Text without a selector keeps the table of the name it replaces:
+    // behind its selector when the text needs more than ASCII and the
+    // table has it, as typed otherwise.
+    {"Yeni Baş", E::kAuto, "\x05" "Ba\xfe", "\x05Yeni Ba\xfe", ""},
+    {"Yeni", E::kAuto, "\x05" "Ba\xfe", "Yeni", ""},
+    {"Жук", E::kAuto, "\x05" "Ba\xfe", "\xd0\x96\xd1\x83\xd0\xba", ""},
+    {"Café", E::kAuto, "\x15" "x", "\x15" "Caf\xc3\xa9", ""},
+    {"Жук", E::kAuto, "\x11\x04\x16", "\x11\x04\x16\x04\x43\x04\x3a", ""},
+    {"Café", E::kAuto, "\x13\xb1", "Caf\xc2" "e", ""},  // a table not read
 };
 
 TEST(Names, TypedText) {
