@@ -9,6 +9,9 @@
 #   make demo         install missing build packages, build the chanbase tool
 #                     and show it at work on a synthetic sample database
 #   make windows-sdk  the host-developer kit in out/ (folder and zip)
+#   make dist         the release's files in out/dist/: the editor in one
+#                     file, a Windows zip for people who edit a list, the
+#                     host kit, the source tarball and SHA256SUMS
 #   make check-sanitize   the native suite under ASan, UBSan and LSan
 #   make fuzz         the fuzz targets for FUZZ_SECONDS, JOBS processes at
 #                     once (build-fuzz)
@@ -16,7 +19,9 @@
 #                     summary of what they did
 #   make bench        the native build, then every operation of the library
 #                     against its floor on the same data, and the host's
-#                     reads against the library of BENCH_BASE (HEAD~1)
+#                     reads, load and moves against the library of
+#                     BENCH_BASE (HEAD~1), and the tool's scripts against
+#                     its tool
 #   make web-build    the editor in the browser: the library compiled to
 #                     WebAssembly behind a static page, in out/web/, and
 #                     the same in one file, out/web/chanbase-editor.html
@@ -28,18 +33,17 @@
 #   make bench-web    the editor's speed in headless Chromium beside the
 #                     page of BENCH_BASE, timed alternately, and the
 #                     library's in WebAssembly against the native build
-#   make deb          the Debian packages in out/: libchanbase1, libchanbase-dev,
-#                     libchanbase-tool1, chanbase (tool, man page, documents,
-#                     the editor in one file) and python3-chanbase; then
-#                     their test, lintian included
+#   make deb          the Debian packages in out/, by dpkg-buildpackage from
+#                     debian/: libchanbase1, libchanbase-tool1,
+#                     libchanbase-dev, chanbase (tool, man pages, documents,
+#                     the editor in one file and its menu entry) and
+#                     python3-chanbase; then their test, lintian included
 BUILD ?= build
 BUILD_WIN32 ?= build-win32
 BUILD_WIN64 ?= build-win64
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHANBASE_WERROR=ON
 DEB_BUILD ?= build-deb
-# The editor in one file, which the chanbase package carries.
-DEB_EDITOR ?= out/web/chanbase-editor.html
 # Debian's python3 first, as the build's tests choose it: its packages
 # (pytest, setuptools, wheel) are the ones tools/deps.sh installs.
 DEBIAN_PYTHON := $(firstword $(wildcard /usr/bin/python3) python3)
@@ -68,7 +72,7 @@ export BUILD_WIN32 BUILD_WIN64 JOBS CMAKE_FLAGS SDK_DIR
 .PHONY: all check check-native python-wheel check-win32 check-win64 deps windows-deps \
         demo windows-sdk bench clean deps-fuzz check-sanitize \
         fuzz-build fuzz model-long reliability deb web-deps web-build web \
-        check-web bench-web
+        check-web bench-web dist
 
 all: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -136,14 +140,23 @@ reliability:
 	rm -rf $(STATS_DIR)
 	tools/reliability.sh "$(MAKE)" $(STATS_DIR)
 
-# The four Debian packages in out/, from a build of their own configured for
-# /usr with Debian's hardening flags (tools/deb.sh), then their test:
-# fields, contents, lintian, and each used from a scratch root (dpkg -x).
-deb: deps web-build
-	JOBS=$(JOBS) tools/deb.sh $(DEB_BUILD) out $(DEB_EDITOR)
-	tests/install/deb.sh out \
-	  $$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' $(DEB_BUILD)/CMakeCache.txt) \
-	  cc $(DEBIAN_PYTHON) $(DEB_EDITOR)
+# The five Debian packages in out/, built by dpkg-buildpackage from the
+# source package debian/ in a copy of the tree (tools/deb.sh), then their
+# test: fields, contents, lintian on the .changes, and each used from a
+# scratch root (dpkg -x).
+DEB_VERSION = $(shell dpkg-parsechangelog -S Version)
+deb: deps web-deps
+	JOBS=$(JOBS) tools/deb.sh $(DEB_BUILD) out
+	tests/install/deb.sh out $(DEB_VERSION) cc $(DEBIAN_PYTHON) \
+	  $(DEB_BUILD)/chanbase-$(DEB_VERSION)/debian/editor/chanbase-editor.html
+
+# The release's files in out/dist/ (tools/dist.sh): the editor in one file,
+# the zip for people on Windows, the host kit, the source tarball and
+# SHA256SUMS; then their test, the zip's programs run under Wine.
+DIST_DIR ?= out/dist
+dist: windows-sdk
+	tools/dist.sh $(DIST_DIR)
+	tests/install/dist.sh $(DIST_DIR) $(BUILD_WIN64)/wine-run $(BUILD_WIN32)/wine-run
 
 # The Python package as a wheel in out/, by Debian's python3 (the one the
 # build's tests use), whichever python3 comes first on PATH.
@@ -152,15 +165,18 @@ python-wheel: deps
 	  --wheel-dir out python/
 	@ls out/chanbase-*.whl
 
-# BENCH_BASE: the revision whose library the hot reads are timed against,
-# alternately in one process, and whose page bench-web times beside this one.
+# BENCH_BASE: the revision whose library the host's reads, the load and the
+# moves are timed against, alternately in one process, whose tool the
+# scripts of many edits are timed against, alternately, and whose page
+# bench-web times beside this one.
 BENCH_BASE ?= HEAD~1
 bench: all
 	$(BUILD)/bench/chanbase_bench
-	bench/build-base.sh $(BUILD)/bench/base $(BENCH_BASE)
+	bench/build-base.sh $(BUILD)/bench/base $(BENCH_BASE) tool
 	$(BUILD)/bench/chanbase_bench_vs $(BUILD)/bench/base/libchanbase-base.so \
 	  $$(readlink -f $(BUILD)/libchanbase.so)
-	$(BUILD)/cli/bench/chanbase_tool_bench
+	CHANBASE_BASE_TOOL=$$(readlink -f $(BUILD)/bench/base/chanbase-base) \
+	  $(BUILD)/cli/bench/chanbase_tool_bench
 	CHANBASE_LIBRARY=$(BUILD)/libchanbase.so.1 \
 	  CHANBASE_TOOL_LIBRARY=$(BUILD)/capi/libchanbase-tool.so.1 \
 	  /usr/bin/python3 python/bench/bench_binding.py $(BUILD)/cli/chanbase
@@ -185,4 +201,5 @@ bench-web: all web-deps
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN32) $(BUILD_WIN64) $(SAN_BUILD) $(FUZZ_BUILD) \
 	       $(DEB_BUILD) $(SDK_DIR) out/$(SDK_NAME).zip out/*.deb \
+	       out/chanbase_*.changes out/chanbase_*.buildinfo $(DIST_DIR) \
 	       build-web out/web

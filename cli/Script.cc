@@ -97,7 +97,15 @@ int RunScript(const EditTarget& target, const std::string& script) {
       script == "-" ? "standard input" : Shown(script);
 
   // Each line is parsed as it comes in, so that a stream of nonsense stops
-  // at its first line and one without end stops at the bound.
+  // at its first line and one without end stops at the bound. One parser
+  // serves every line: a parse starts from a clear state, and the arguments
+  // go back to what they were once the verbs were defined.
+  CLI::App app;
+  app.require_subcommand(1);
+  EditArgs args;
+  args.encoding = target.encoding;
+  const EditVerbs verbs = AddEditVerbs(&app, &args);
+  const EditArgs defaults = args;
   std::vector<Line> lines;
   std::string pending;
   std::size_t total = 0;
@@ -118,11 +126,7 @@ int RunScript(const EditTarget& target, const std::string& script) {
       return fail("more than " + std::to_string(kMaxEdits) +
                   " edits in one script; split it into several");
 
-    CLI::App app;
-    app.require_subcommand(1);
-    EditArgs args;
-    args.encoding = target.encoding;
-    const EditVerbs verbs = AddEditVerbs(&app, &args);
+    args = defaults;
     const std::string verb = words[0];
     if (app.get_subcommands([&](CLI::App* sub) {
              return sub->check_name(verb);

@@ -85,7 +85,12 @@ int Run(int argc, char** argv);
 int main(int argc, char** argv) {
   platform::SetUpProcess();
   chanbase_i18n::SetLanguageFromEnvironment();
-  return CheckOutput(Run(argc, argv));
+  // The tool's text is UTF-8 on every system, its arguments too.
+  std::vector<std::string> args = platform::Arguments(argc, argv);
+  std::vector<char*> utf8;
+  for (std::string& a : args) utf8.push_back(&a[0]);
+  utf8.push_back(nullptr);
+  return CheckOutput(Run(static_cast<int>(args.size()), utf8.data()));
 }
 
 namespace {
@@ -120,7 +125,10 @@ int Run(int argc, char** argv) {
     CLI::App* cmd = app.add_subcommand(c.name);
     commands.push_back({cmd, BuildCommand(cmd, form), std::move(run)});
   }
-  app.footer(std::string("Run 'chanbase COMMAND --help' for each command.\n") +
+  app.footer(std::string("Run 'chanbase COMMAND --help' for each command.\n"
+                         "The same edits with the mouse: the editor in the "
+                         "browser,\nchanbase-editor.html (the command "
+                         "chanbase-editor opens it).\n") +
              kCommonHelp);
 
   try {

@@ -2,10 +2,10 @@
 # (with its SONAME), the public headers, the chanbase tool with its man page
 # and documents, a pkg-config file, a relocatable CMake package and the
 # Python package under P, in the places GNUInstallDirs names. Each file
-# belongs to the component of the Debian package that ships it (lib, dev,
-# tool, python); tools/deb.sh packs each component on its own. Windows hosts
-# get the kit of cmake/Windows.cmake instead; other systems (the WebAssembly
-# build among them) install nothing from here. Included by the top
+# belongs to the component of the Debian package that ships it (lib,
+# tool-lib, dev, tool, python); debian/rules installs each component into its
+# package. Windows hosts get the kit of cmake/Windows.cmake instead; other
+# systems (the WebAssembly build among them) install nothing from here. Included by the top
 # CMakeLists.txt once every target exists.
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
@@ -49,8 +49,16 @@ if(TARGET chanbase_tool_shared)
   if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
     set_target_properties(chanbase_tool_shared PROPERTIES INSTALL_RPATH "$ORIGIN")
   endif()
-  install(TARGETS chanbase_tool_shared LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-          COMPONENT tool-lib NAMELINK_COMPONENT dev)
+  # chanbase::tool in the CMake package: linking it brings chanbase::chanbase
+  # too, since every function of the header works on the database the
+  # library holds.
+  set_target_properties(chanbase_tool_shared PROPERTIES EXPORT_NAME tool)
+  set_property(TARGET chanbase_tool_shared APPEND PROPERTY
+               INTERFACE_LINK_LIBRARIES chanbase)
+  install(TARGETS chanbase_tool_shared EXPORT chanbaseTargets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          COMPONENT tool-lib NAMELINK_COMPONENT dev
+          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 endif()
 
 # ---- CMake package: find_package(chanbase) gives chanbase::chanbase -------
@@ -71,19 +79,25 @@ install(FILES ${CMAKE_BINARY_DIR}/chanbaseConfig.cmake
               ${CMAKE_BINARY_DIR}/chanbaseConfigVersion.cmake
   DESTINATION ${CHANBASE_CMAKE_DIR} COMPONENT dev)
 
-# ---- pkg-config ------------------------------------------------------------
+# ---- pkg-config: chanbase, and chanbase-tool which requires it -------------
 # Written at install time, so that its prefix is the one installed into
 # (`--prefix`, or /usr in the Debian package), not the one configured.
-install(CODE "
-  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
-  set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
-  set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
-  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/cmake/chanbase.pc.in\"
-                 \"${CMAKE_BINARY_DIR}/pkgconfig/chanbase.pc\" @ONLY)
-  file(INSTALL \"${CMAKE_BINARY_DIR}/pkgconfig/chanbase.pc\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
-" COMPONENT dev)
+set(chanbase_pc_files chanbase)
+if(TARGET chanbase_tool_shared)
+  list(APPEND chanbase_pc_files chanbase-tool)
+endif()
+foreach(pc IN LISTS chanbase_pc_files)
+  install(CODE "
+    set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+    set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+    set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in\"
+                   \"${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc\" @ONLY)
+    file(INSTALL \"${CMAKE_BINARY_DIR}/pkgconfig/${pc}.pc\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+  " COMPONENT dev)
+endforeach()
 
 # A tree configured for any prefix but /usr finds its own library through a
 # path relative to each program, wherever it is installed or moved; in /usr
@@ -108,35 +122,66 @@ if(TARGET chanbase_cli)
 
   # Made from the built tool's own --help and each command's, so the page
   # lists every command the tool has; the sections around them are
-  # cmake/chanbase.1.h2m's.
+  # cmake/chanbase.1.h2m's. The paths it names are those of the prefix
+  # installed into (`--prefix`, or /usr in the Debian package), which only
+  # the install knows: the build writes <prefix> and the install puts the
+  # prefix there.
   find_program(CHANBASE_HELP2MAN help2man)
   if(NOT CHANBASE_HELP2MAN)
     message(FATAL_ERROR "help2man not found: run tools/deps.sh pkg, or "
                         "configure with -DCHANBASE_BUILD_CLI=OFF")
   endif()
-  set(CHANBASE_MAN_PAGE ${CMAKE_BINARY_DIR}/man/chanbase.1.gz)
-  # The documents installed beside the page, which its SEE ALSO names.
+  set(CHANBASE_MAN_PAGE ${CMAKE_BINARY_DIR}/man/chanbase.1)
+  # The documents keep the source tree's places under the documents'
+  # folder (README.md, docs/*.md, the screenshots they show under web/), so
+  # that every link between them holds where they are installed too.
   file(GLOB chanbase_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
-  set(chanbase_docs ${PROJECT_SOURCE_DIR}/README.md ${chanbase_docs})
+  set(chanbase_doc_images ${PROJECT_SOURCE_DIR}/web/editor.png
+                          ${PROJECT_SOURCE_DIR}/web/editor-beside.png)
+  set(chanbase_editor_installed "")
+  if(CHANBASE_EDITOR_PAGE)
+    set(chanbase_editor_installed
+        <prefix>/${CMAKE_INSTALL_DATADIR}/chanbase/chanbase-editor.html)
+  endif()
   add_custom_command(OUTPUT ${CHANBASE_MAN_PAGE}
     COMMAND ${CMAKE_COMMAND} -DCHANBASE=$<TARGET_FILE:chanbase_cli>
             -DHELP2MAN=${CHANBASE_HELP2MAN} -DVERSION=${PROJECT_VERSION}
             -DSECTIONS=${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
-            -DDOCDIR=${CMAKE_INSTALL_PREFIX}/${CHANBASE_DOC_DIR}
-            -DEDITOR=${CMAKE_INSTALL_FULL_DATADIR}/chanbase/chanbase-editor.html
-            "-DDOCUMENTS=${chanbase_docs}"
+            -DDOCDIR=<prefix>/${CHANBASE_DOC_DIR}
+            -DEDITOR=${chanbase_editor_installed}
+            -DTOP=${PROJECT_SOURCE_DIR}
+            "-DDOCUMENTS=${PROJECT_SOURCE_DIR}/README.md;${chanbase_docs}"
             -DOUT=${CHANBASE_MAN_PAGE}
             -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
     DEPENDS chanbase_cli ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-            ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m ${chanbase_docs}
+            ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
+            ${PROJECT_SOURCE_DIR}/README.md ${chanbase_docs}
     COMMENT "Writing the chanbase man page"
     VERBATIM)
   add_custom_target(chanbase_man ALL DEPENDS ${CHANBASE_MAN_PAGE})
-  install(FILES ${CHANBASE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT tool)
+  # The prefix as roff shows it: a backslash is \e, a hyphen \-. gzip -n
+  # leaves out name and time, so that the same prefix gives the same bytes.
+  install(CODE "
+    set(page \"${CMAKE_BINARY_DIR}/man/installed/chanbase.1\")
+    file(READ \"${CHANBASE_MAN_PAGE}\" text)
+    string(REPLACE \"\\\\\" \"\\\\e\" prefix \"\${CMAKE_INSTALL_PREFIX}\")
+    string(REPLACE \"-\" \"\\\\-\" prefix \"\${prefix}\")
+    string(REPLACE \"<prefix>\" \"\${prefix}\" text \"\${text}\")
+    file(WRITE \"\${page}\" \"\${text}\")
+    execute_process(COMMAND gzip -9nf \"\${page}\" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR \"gzip of the man page failed (\${rc})\")
+    endif()
+    file(INSTALL \"\${page}.gz\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+  " COMPONENT tool)
 
-  # The documents the man page names, where it names them.
-  install(FILES ${chanbase_docs} DESTINATION ${CHANBASE_DOC_DIR} COMPONENT tool)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md
+          DESTINATION ${CHANBASE_DOC_DIR} COMPONENT tool)
+  install(FILES ${chanbase_docs}
+          DESTINATION ${CHANBASE_DOC_DIR}/docs COMPONENT tool)
+  install(FILES ${chanbase_doc_images}
+          DESTINATION ${CHANBASE_DOC_DIR}/web COMPONENT tool)
 
   # The editor in the browser, one HTML file that opens from disk: made by
   # `make web-build` (out/web/chanbase-editor.html), outside this build.
@@ -145,6 +190,36 @@ if(TARGET chanbase_cli)
   if(CHANBASE_EDITOR_PAGE)
     install(FILES ${CHANBASE_EDITOR_PAGE}
             DESTINATION ${CMAKE_INSTALL_DATADIR}/chanbase COMPONENT tool)
+    # The way in for a desktop user: the command chanbase-editor opens the
+    # page in the browser, and the menu entry, its icon and the AppStream
+    # record (for software centres) name it. All carry the application's ID.
+    set(CHANBASE_APP_ID invalid.chanbase.Editor CACHE INTERNAL
+        "The application ID of the editor's desktop files")
+    set(EDITOR_PAGE ${CMAKE_INSTALL_FULL_DATADIR}/chanbase/chanbase-editor.html)
+    set(DOCDIR ${CMAKE_INSTALL_FULL_DATADIR}/doc/chanbase)
+    set(APP_ID ${CHANBASE_APP_ID})
+    set(desktop ${CMAKE_BINARY_DIR}/desktop)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/chanbase-editor.in
+                   ${desktop}/chanbase-editor @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/chanbase-editor.1.in
+                   ${desktop}/chanbase-editor.1 @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/chanbase-editor.desktop
+                   ${desktop}/${APP_ID}.desktop @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/chanbase-editor.metainfo.xml
+                   ${desktop}/${APP_ID}.metainfo.xml @ONLY)
+    file(ARCHIVE_CREATE OUTPUT ${desktop}/chanbase-editor.1.gz FORMAT raw
+         COMPRESSION GZip PATHS ${desktop}/chanbase-editor.1)
+    install(PROGRAMS ${desktop}/chanbase-editor
+            DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+    install(FILES ${desktop}/chanbase-editor.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+    install(FILES ${desktop}/${APP_ID}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT tool)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/chanbase.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+            RENAME ${APP_ID}.svg COMPONENT tool)
+    install(FILES ${desktop}/${APP_ID}.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT tool)
   endif()
 endif()
 
@@ -158,6 +233,38 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/chanbase
   DESTINATION ${CHANBASE_PYTHON_DIR} COMPONENT python
   FILES_MATCHING PATTERN "*.py" PATTERN "py.typed"
   PATTERN "__pycache__" EXCLUDE)
+# Its metadata as pip would install it (chanbase-VERSION.dist-info), so that
+# importlib.metadata finds the package; made from python/pyproject.toml by
+# setuptools' own hook, offline.
+find_program(CHANBASE_PYTHON_SETUPTOOLS python3 PATHS /usr/bin NO_DEFAULT_PATH)
+find_program(CHANBASE_PYTHON_SETUPTOOLS python3)
+execute_process(COMMAND ${CHANBASE_PYTHON_SETUPTOOLS} -c "import setuptools"
+                RESULT_VARIABLE chanbase_no_setuptools OUTPUT_QUIET ERROR_QUIET)
+if(NOT CHANBASE_PYTHON_SETUPTOOLS OR chanbase_no_setuptools)
+  message(FATAL_ERROR "python3 with setuptools not found: run tools/deps.sh pkg")
+endif()
+set(chanbase_dist_info chanbase-${PROJECT_VERSION}.dist-info)
+set(chanbase_metadata ${CMAKE_BINARY_DIR}/python-metadata)
+add_custom_command(OUTPUT ${chanbase_metadata}/${chanbase_dist_info}/METADATA
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${chanbase_metadata}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${chanbase_metadata}
+  COMMAND ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1
+          ${CHANBASE_PYTHON_SETUPTOOLS} -c
+          "import os, sys; out = sys.argv[1]; sys.stdout = open(os.devnull, 'w'); from setuptools import build_meta; build_meta.prepare_metadata_for_build_wheel(out)"
+          ${chanbase_metadata}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${chanbase_metadata}/chanbase.egg-info
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/python
+  DEPENDS ${PROJECT_SOURCE_DIR}/python/pyproject.toml
+          ${PROJECT_SOURCE_DIR}/python/README.md
+          ${PROJECT_SOURCE_DIR}/python/chanbase/__init__.py
+  COMMENT "Writing the Python package's metadata"
+  VERBATIM)
+add_custom_target(chanbase_python_metadata ALL
+  DEPENDS ${chanbase_metadata}/${chanbase_dist_info}/METADATA)
+# METADATA is all importlib.metadata reads; the licence is the package's
+# copyright file.
+install(FILES ${chanbase_metadata}/${chanbase_dist_info}/METADATA
+  DESTINATION ${CHANBASE_PYTHON_DIR}/${chanbase_dist_info} COMPONENT python)
 foreach(chanbase_linked libchanbase libchanbase-tool)
   set(chanbase_linked ${chanbase_linked}.so.${PROJECT_VERSION_MAJOR})
   file(RELATIVE_PATH chanbase_python_to_lib /${CHANBASE_PYTHON_DIR}/chanbase
@@ -170,26 +277,12 @@ foreach(chanbase_linked libchanbase libchanbase-tool)
   " COMPONENT python)
 endforeach()
 
-# ---- Debian packages (make deb, tools/deb.sh) ------------------------------
-# Whoever builds the packages signs them: set this to a name and an address
-# that reaches them. The default takes DEBFULLNAME and DEBEMAIL, as Debian's
-# own tools do.
-if(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
-  set(chanbase_default_maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
-else()
-  set(chanbase_default_maintainer
-      "The Chanbase authors <maintainers@chanbase.invalid>")
-endif()
-set(CHANBASE_MAINTAINER "${chanbase_default_maintainer}" CACHE STRING
-    "Maintainer of the Debian packages: Name <address>")
-if(NOT CHANBASE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
-  message(FATAL_ERROR "CHANBASE_MAINTAINER must read 'Name <user@host.domain>', "
-                      "not '${CHANBASE_MAINTAINER}'")
-endif()
-
-# The symbols file of the library's package, from the one list of exports:
-# all 14 are there since the first release, and a build whose library
-# exports other names fails to package (tools/deb.sh checks it).
+# ---- Debian packages (debian/, make deb) -----------------------------------
+# The symbols files of the two libraries' packages, which debian/rules hands
+# to dh_makeshlibs: the library's from the one list of exports, all 14 there
+# since the first release; the tool library's from its header, each function
+# at this version. A library that exports other names than its list fails to
+# package.
 set(CHANBASE_SYMBOLS_SINCE 1.0.0)
 set(symbols "libchanbase.so.${PROJECT_VERSION_MAJOR} libchanbase${PROJECT_VERSION_MAJOR} #MINVER#\n")
 string(APPEND symbols "* Build-Depends-Package: libchanbase-dev\n")
@@ -197,6 +290,18 @@ foreach(name IN LISTS CHANBASE_EXPORTS_NAMES)
   string(APPEND symbols " ${name}@Base ${CHANBASE_SYMBOLS_SINCE}\n")
 endforeach()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/deb/symbols CONTENT "${symbols}")
+set(chanbase_tool_header ${PROJECT_SOURCE_DIR}/include/chanbase/ChanbaseTool.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${chanbase_tool_header})
+file(READ ${chanbase_tool_header} header)
+string(REGEX MATCHALL "CHANBASE_CALL[ \n]+ChanbaseTool[A-Za-z0-9]*\\(" declared
+       "${header}")
+set(symbols "libchanbase-tool.so.${PROJECT_VERSION_MAJOR} libchanbase-tool${PROJECT_VERSION_MAJOR} #MINVER#\n")
+string(APPEND symbols "* Build-Depends-Package: libchanbase-dev\n")
+foreach(name IN LISTS declared)
+  string(REGEX REPLACE "^CHANBASE_CALL[ \n]+|\\($" "" name "${name}")
+  string(APPEND symbols " ${name}@Base ${PROJECT_VERSION}\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/deb/tool-symbols CONTENT "${symbols}")
 
 # ---- Tests: a host builds against the installed tree ----------------------
 # Left out of sanitized builds: their library leaves the sanitizer runtime to

@@ -1,16 +1,17 @@
-# Writes the chanbase man page, gzipped, from the built tool: help2man turns
+# Writes the chanbase man page from the built tool: help2man turns
 # `chanbase --help` into the page, and a COMMANDS section carries the
 # --help of every command the top-level help lists, so a new command shows
 # up without anyone editing the page. SECTIONS adds the sections no help
 # holds (examples, files, environment, exit status, see also), with
-# @DOCDIR@ and @EDITOR@ where the documents and the editor are installed,
-# and @DOCUMENTS@ the list of DOCUMENTS (README.md and docs/*.md, installed
-# into DOCDIR), each with the title of its first line.
-#   cmake -DCHANBASE=tool -DHELP2MAN=help2man -DVERSION=1.0 -DOUT=chanbase.1.gz
+# @DOCDIR@ where the documents are installed, @EDITOR@ a sentence on the
+# editor (naming EDITOR, its installed file, when there is one), and
+# @DOCUMENTS@ the list of DOCUMENTS (README.md and docs/*.md, installed
+# into DOCDIR as they lie under TOP), each with the title of its first line.
+#   cmake -DCHANBASE=tool -DHELP2MAN=help2man -DVERSION=1.0 -DOUT=chanbase.1
 #         -DSECTIONS=chanbase.1.h2m -DDOCDIR=/usr/share/doc/chanbase
-#         -DEDITOR=/usr/share/chanbase/chanbase-editor.html
+#         -DEDITOR=/usr/share/chanbase/chanbase-editor.html -DTOP=.
 #         "-DDOCUMENTS=README.md;docs/tool.md" -P ManPage.cmake
-foreach(var CHANBASE HELP2MAN VERSION OUT SECTIONS DOCDIR EDITOR DOCUMENTS)
+foreach(var CHANBASE HELP2MAN VERSION OUT SECTIONS DOCDIR EDITOR TOP DOCUMENTS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "ManPage.cmake needs -D${var}=...")
   endif()
@@ -76,9 +77,18 @@ endif()
 foreach(var DOCDIR EDITOR)
   string(REPLACE "-" "\\-" ${var} "${${var}}")
 endforeach()
+if(EDITOR STREQUAL "")
+  set(EDITOR "The editor in the browser, one file that opens from the disk, is not
+installed with this tool: the Debian package
+.B chanbase
+and the Windows kit carry it.")
+else()
+  set(EDITOR "The editor in the browser, one file that opens from the disk:
+.IR ${EDITOR} .")
+endif()
 set(DOCUMENTS_LIST "")
 foreach(document IN LISTS DOCUMENTS)
-  get_filename_component(name ${document} NAME)
+  file(RELATIVE_PATH name ${TOP} ${document})
   if(name STREQUAL "README.md")
     set(title "What Chanbase does, and where each document starts")
   else()
@@ -99,13 +109,8 @@ execute_process(
   COMMAND ${HELP2MAN} --no-info --section=1 --version-string=${VERSION}
           "--name=inspect, check and edit a satellite receiver's channel database"
           "--manual=User Commands" --source=Chanbase
-          --include=${dir}/chanbase.h2m --output=${dir}/chanbase.1 ${CHANBASE}
+          --include=${dir}/chanbase.h2m --output=${OUT} ${CHANBASE}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "help2man failed (${rc})")
-endif()
-# -n: no name or time stamp in the archive, so a rebuild gives the same bytes.
-execute_process(COMMAND gzip -9nf ${dir}/chanbase.1 RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT EXISTS ${OUT})
-  message(FATAL_ERROR "gzip of the man page failed (${rc})")
 endif()

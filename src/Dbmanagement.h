@@ -49,14 +49,20 @@ class CDBManagement {
   const uint8_t* ImageForTesting() const { return m_pImage; }
   int32_t FileLengthForTesting() const { return m_nFileLength; }
 
-  // The reads a host makes most, inline down to the copy.
+  // The reads a host makes most, inline down to the copy. A list without
+  // an index has no tables and no nodes: its reads find nothing, as
+  // WithList's refusal would, without that test.
   int32_t GetNodeParamByNodeID(int32_t kind, void* record, int32_t nodeId) {
+    if (kind == LIST_PROG)
+      return m_ProgList.GetNodeParamByNodeID(record, nodeId);
     return WithList(kind, [&](auto& list) {
       return list.GetNodeParamByNodeID(record, nodeId);
     });
   }
   int32_t GetNodeParamByVisibleIndex(int32_t kind, void* record,
                                      int32_t index) {
+    if (kind == LIST_PROG)
+      return m_ProgList.GetNodeParamByVisibleIndex(record, index);
     return WithList(kind, [&](auto& list) {
       return list.GetNodeParamByVisibleIndex(record, index);
     });

@@ -71,7 +71,15 @@ void CKeyedList<T>::BuildTables() {
 #ifdef CHANBASE_CHECK_TABLES
 template <class T>
 void CKeyedList<T>::VerifyTables() const {
-  if (!m_bTablesValid) return;
+  ListNode** const tables = IDTable();
+  if (tables == nullptr) return;
+  // The reads trust any entry they find.
+  if (!m_bTablesValid) {
+    if (std::any_of(tables, tables + 2 * (kCapacity + 1),
+                    [](const ListNode* n) { return n != nullptr; }))
+      Drift("tables that are not valid name a node");
+    return;
+  }
   // Beside the library's own allocations, which tests count and fail.
   ListNode** const ids = static_cast<ListNode**>(
       std::malloc(2 * sizeof(ListNode*) * (kCapacity + 1)));
@@ -321,6 +329,12 @@ int32_t CKeyedList<T>::MoveSelectedNodesToPositionByID(int32_t id) {
 template <class T>
 int32_t CKeyedList<T>::MoveSelectedNodesToPositionByVisibleIndex(
     int32_t index) {
+  // In a packed list with exact tables the used node of visible index v
+  // stands at position v: the move takes it by its position, which it then
+  // need not look for.
+  if (TablesExact() && m_nFirstUnused >= m_nUsed && index >= 0 &&
+      index < m_nUsed)
+    return MoveSelectedNear(nullptr, index);
   return MoveSelectedNear(NodeOfVisible(index), index);
 }
 
@@ -384,7 +398,8 @@ int32_t CKeyedList<T>::LoadFromImage(const uint8_t* region,
   static_assert(kSlotSize < kRecordSize, "slot is the record's head");
   const TablesCheck check(*this);
   RemoveAll();
-  ClearTables();
+  // Tables that are not valid are null already (a staged list's are).
+  if (m_bTablesValid) ClearTables();
   m_bTablesValid = 0;
   // The node IDs' bookkeeping and the slots numbered after the pass take
   // 20 KB for programs: heap, not a host's stack.

@@ -269,11 +269,15 @@ class CKeyedList : public CNormallist {
     index = LookupKey(index);
     return index >= 0 && index < kCapacity ? NodeOfVisible(index) : nullptr;
   }
-  // The tables, kCapacity + 1 entries each; null without an index.
-  ListNode** IDTable() const { return Extra(); }
+  // The tables, kCapacity + 1 entries each behind the index's; null
+  // without an index.
+  ListNode** IDTable() const {
+    ListNode** index = IndexMemory();
+    return index != nullptr ? index + (kCapacity + 1) : nullptr;
+  }
   ListNode** VisibleTable() const {
-    ListNode** extra = Extra();
-    return extra != nullptr ? extra + kCapacity + 1 : nullptr;
+    ListNode** index = IndexMemory();
+    return index != nullptr ? index + 2 * (kCapacity + 1) : nullptr;
   }
   // The reads' common case: the record of the node that table's entry for
   // key names; false when it names none.

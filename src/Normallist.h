@@ -51,9 +51,10 @@ class CNormallist {
  public:
   // An empty list whose index has room for capacity + 1 nodes, the most the
   // list may ever hold, followed by extra null entries that the list keeps
-  // for its user (Extra()), so that whatever goes with the index goes with
-  // it in a Swap. If the index cannot be allocated, HasIndex() is false and
-  // the list must not be used for anything but destruction.
+  // for its user (behind IndexMemory()'s first capacity + 1), so that
+  // whatever goes with the index goes with it in a Swap. If the index cannot
+  // be allocated, HasIndex() is false and the list must not be used for
+  // anything but destruction.
   explicit CNormallist(int32_t capacity, int32_t extra = 0);
   ~CNormallist();
 
@@ -140,10 +141,9 @@ class CNormallist {
  protected:
   ListNode* Head() const { return m_pHead; }
   ListNode* Tail() const { return m_pTail; }
-  // The extra entries behind the index, or null without an index.
-  ListNode** Extra() const {
-    return m_pIndex != nullptr ? m_pIndex + m_nIndexSize : nullptr;
-  }
+  // The index's allocation, whose extra entries follow its capacity + 1
+  // entries; null without an index.
+  ListNode** IndexMemory() const { return m_pIndex; }
 
   // MoveSelectedTo with the anchor named as a node of this list, whose
   // position then stands for target; null takes target as MoveSelectedTo

@@ -10,17 +10,17 @@ namespace chanbase_cli {
 
 namespace {
 
+// Into the vector's own memory, which a full list fills again as it is.
 template <class Rec>
-std::vector<Rec> Visible(int32_t kind, int32_t capacity) {
-  std::vector<Rec> out;
+void ReadVisible(int32_t kind, int32_t capacity, std::vector<Rec>* out) {
+  out->clear();
   Rec r;
   // Bounded by the capacity: the satellite list cuts indexes to 8 bits, so
   // an unbounded walk could wrap around.
   for (int32_t v = 0; v < capacity; ++v) {
     if (GetNodeParamByVisibleIndex(kind, &r, v) != RESULT_OK) break;
-    out.push_back(r);
+    out->push_back(r);
   }
-  return out;
 }
 
 // By node ID below capacity, the visible index of the first record that
@@ -45,15 +45,56 @@ int32_t Database::Load(const std::string& path) {
 }
 
 void Database::Refresh() {
-  sats_ = Visible<SatNodeParam>(LIST_SAT, CHANBASE_SAT_SLOT_COUNT);
-  tps_ = Visible<TPNodeParam>(LIST_TP, CHANBASE_TP_SLOT_COUNT);
-  progs_ = Visible<ProgNodeParam>(LIST_PROG, CHANBASE_PROG_SLOT_COUNT);
+  ReadVisible(LIST_SAT, CHANBASE_SAT_SLOT_COUNT, &sats_);
+  ReadVisible(LIST_TP, CHANBASE_TP_SLOT_COUNT, &tps_);
+  ReadVisible(LIST_PROG, CHANBASE_PROG_SLOT_COUNT, &progs_);
   IndexOwners();
+}
+
+void Database::ReadProgs() const {
+  ReadVisible(LIST_PROG, CHANBASE_PROG_SLOT_COUNT, &progs_);
+  IndexProgs();
+}
+
+void Database::IndexProgs() const {
+  progAt_.clear();
+  progAt_.reserve(progs_.size());
+  for (std::size_t i = 0; i < progs_.size(); ++i)
+    progAt_.emplace(progs_[i].NodeID, static_cast<int>(i));
+  progsStale_ = false;
 }
 
 void Database::IndexOwners() {
   satAt_ = FirstAt(sats_, CHANBASE_SAT_SLOT_COUNT);
   tpAt_ = FirstAt(tps_, CHANBASE_TP_SLOT_COUNT);
+  IndexProgs();
+}
+
+void Database::ProgReplaced(const ProgNodeParam& rec) {
+  if (progsStale_) return;  // read whole when next asked for
+  const auto at = progAt_.find(rec.NodeID);
+  if (at == progAt_.end()) progsStale_ = true;
+  else progs_[static_cast<std::size_t>(at->second)] = rec;
+}
+
+bool Database::HasProg(int64_t id) const {
+  // The set of programs is the one of the last read, whatever their order.
+  return id >= INT32_MIN && id <= INT32_MAX &&
+         progAt_.count(static_cast<int32_t>(id)) != 0;
+}
+
+bool Database::ProgByID(int64_t id, ProgNodeParam* rec) const {
+  if (!HasProg(id)) return false;
+  // The library reads IDs below its capacity; the order is read for others.
+  if (progsStale_ && (id >= CHANBASE_PROG_SLOT_COUNT ||
+                      GetNodeParamByNodeID(LIST_PROG, rec,
+                                           static_cast<int32_t>(id)) !=
+                          RESULT_OK))
+    ReadProgs();
+  if (!progsStale_)
+    *rec = progs_[static_cast<std::size_t>(
+        progAt_.at(static_cast<int32_t>(id)))];
+  return true;
 }
 
 void Database::Assign(std::vector<SatNodeParam> sats,
@@ -76,9 +117,10 @@ int Database::TPIndex(int64_t id) const {
 }
 
 int Database::ProgIndex(int64_t id) const {
-  for (std::size_t i = 0; i < progs_.size(); ++i)
-    if (progs_[i].NodeID == id) return static_cast<int>(i);
-  return -1;
+  if (progsStale_) ReadProgs();
+  if (id < INT32_MIN || id > INT32_MAX) return -1;
+  const auto at = progAt_.find(static_cast<int32_t>(id));
+  return at == progAt_.end() ? -1 : at->second;
 }
 
 int Database::TPsOfSat(int32_t satId) const {
@@ -154,9 +196,12 @@ int ResolveId(const Database& db, int32_t list, const std::string& text,
   const int rc =
       ParseOrFail(text, (std::string(kind.noun) + " ID").c_str(), &v);
   if (rc != kExitOk) return rc;
+  // A program's index needs the programs' order; whether it is there does
+  // not.
   const int found = list == LIST_SAT  ? db.SatIndex(v)
                     : list == LIST_TP ? db.TPIndex(v)
-                                      : db.ProgIndex(v);
+                    : index != nullptr ? db.ProgIndex(v)
+                                       : (db.HasProg(v) ? 0 : -1);
   if (found < 0) {
     PrintError(std::string("no ") + kind.noun + " has ID " + std::to_string(v) +
                " (see: chanbase list FILE " + kind.listed + ")");

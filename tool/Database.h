@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "FileFacts.h"
@@ -23,13 +24,28 @@ class Database {
   int32_t Load(const std::string& path);
   // Reads the used records again, after an edit.
   void Refresh();
+  // What an edit of one kind leaves to read again, so that a run of small
+  // edits costs what they do: after OrderChanged (the programs moved, no
+  // record changed, none came or went) progs() reads the order again the
+  // next time it is asked for; after ProgReplaced (UpdateNodeParam put rec
+  // in place of the record under its node ID) it holds rec there.
+  void OrderChanged() { progsStale_ = true; }
+  void ProgReplaced(const ProgNodeParam& rec);
   // Records copied out of the library before, in visible order.
   void Assign(std::vector<SatNodeParam> sats, std::vector<TPNodeParam> tps,
               std::vector<ProgNodeParam> progs);
 
   const std::vector<SatNodeParam>& sats() const { return sats_; }
   const std::vector<TPNodeParam>& tps() const { return tps_; }
-  const std::vector<ProgNodeParam>& progs() const { return progs_; }
+  const std::vector<ProgNodeParam>& progs() const {
+    if (progsStale_) ReadProgs();
+    return progs_;
+  }
+  // The used programs, and whether one bears id, without their order.
+  std::size_t ProgCount() const { return progs_.size(); }
+  bool HasProg(int64_t id) const;
+  // The used program that bears id, without its order: false if none does.
+  bool ProgByID(int64_t id, ProgNodeParam* rec) const;
 
   // Visible index of the used record with that node ID, or -1. Satellite
   // IDs are one byte in the library, so the tool refuses wider ones itself
@@ -37,7 +53,7 @@ class Database {
   int SatIndex(int64_t id) const;
   int TPIndex(int64_t id) const;
   // The loader gives every program a node ID of its own, and so do the
-  // edits: one index answers.
+  // edits: one index answers (the first that bears it).
   int ProgIndex(int64_t id) const;
 
   int TPsOfSat(int32_t satId) const;
@@ -47,8 +63,13 @@ class Database {
  private:
   std::vector<SatNodeParam> sats_;
   std::vector<TPNodeParam> tps_;
-  std::vector<ProgNodeParam> progs_;
+  mutable std::vector<ProgNodeParam> progs_;
+  mutable bool progsStale_ = false;
+  // ProgIndex by node ID, made anew with the programs' order.
+  mutable std::unordered_map<int32_t, int> progAt_;
   void IndexOwners();
+  void ReadProgs() const;
+  void IndexProgs() const;
 
   // SatIndex and TPIndex by node ID, made anew with the records.
   std::vector<int> satAt_ = std::vector<int>(CHANBASE_SAT_SLOT_COUNT, -1);

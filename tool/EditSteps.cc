@@ -32,11 +32,21 @@ int ResolveProgs(const Database& db, const std::vector<std::string>& texts,
   return kExitOk;
 }
 
-}  // namespace
+// The same by node ID, which needs no order of the programs.
+int ResolveProgIDs(const Database& db, const std::vector<std::string>& texts,
+                   std::vector<int32_t>* ids) {
+  for (const std::string& t : texts) {
+    int32_t id;
+    const int rc = ResolveId(db, LIST_PROG, t, &id);
+    if (rc != kExitOk) return rc;
+    if (std::find(ids->begin(), ids->end(), id) == ids->end())
+      ids->push_back(id);
+  }
+  return kExitOk;
+}
 
-int SelectProgs(const Database& db, const std::vector<int>& indexes) {
-  for (int index : indexes) {
-    const int32_t id = db.progs()[static_cast<std::size_t>(index)].NodeID;
+int SelectProgIDs(const std::vector<int32_t>& ids) {
+  for (int32_t id : ids) {
     const int32_t result = SelectNode(LIST_PROG, id);
     if (result != RESULT_OK) {
       PrintError("cannot select program " + std::to_string(id) + ": " +
@@ -45,6 +55,15 @@ int SelectProgs(const Database& db, const std::vector<int>& indexes) {
     }
   }
   return kExitOk;
+}
+
+}  // namespace
+
+int SelectProgs(const Database& db, const std::vector<int>& indexes) {
+  std::vector<int32_t> ids;
+  for (int index : indexes)
+    ids.push_back(db.progs()[static_cast<std::size_t>(index)].NodeID);
+  return SelectProgIDs(ids);
 }
 
 int Refused(const std::string& what, int32_t result) {
@@ -100,6 +119,16 @@ void NoteHeldSavedPlaces(const Database* db) {
   }
   g_held.clear();
   if (!indexes.empty()) NoteSavedPlaces(*db, indexes);
+}
+
+void NoteSavedPlacesByID(const Database& db, const std::vector<int32_t>& ids) {
+  if (g_holding) {
+    g_held.insert(g_held.end(), ids.begin(), ids.end());
+    return;
+  }
+  std::vector<int> indexes;
+  for (int32_t id : ids) indexes.push_back(db.ProgIndex(id));
+  NoteSavedPlaces(db, indexes);
 }
 
 void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes) {
@@ -332,9 +361,12 @@ EditStep MoveStep(const EditArgs& a) {
                      : "--list goes with --to-number");
       return kExitUnreadable;
     }
-    std::vector<int> indexes;
+    // A move changes no record and the set of programs not at all: it
+    // looks programs up by node ID and leaves the order to be read again
+    // when something asks for it.
+    std::vector<int32_t> ids;
     int rc;
-    if ((rc = ResolveProgs(db, a.progs, &indexes)) != kExitOk) return rc;
+    if ((rc = ResolveProgIDs(db, a.progs, &ids)) != kExitOk) return rc;
     int32_t targetId = 0;
     int64_t targetIndex = -1;
     if (!a.toId.empty()) {
@@ -343,27 +375,23 @@ EditStep MoveStep(const EditArgs& a) {
     } else {
       if ((rc = ParseOrFail(a.toIndex, "index", &targetIndex)) != kExitOk)
         return rc;
-      if (targetIndex >= static_cast<int64_t>(db.progs().size())) {
+      if (targetIndex >= static_cast<int64_t>(db.ProgCount())) {
         PrintError("index " + std::to_string(targetIndex) +
                    " is behind the last program, index " +
-                   std::to_string(db.progs().size() - 1));
+                   std::to_string(db.ProgCount() - 1));
         return kExitFailed;
       }
     }
-    std::vector<ProgNodeParam> moved;
-    for (int i : indexes) moved.push_back(db.progs()[static_cast<std::size_t>(i)]);
-    if ((rc = SelectProgs(db, indexes)) != kExitOk) return rc;
+    if ((rc = SelectProgIDs(ids)) != kExitOk) return rc;
     const int32_t result =
         a.toId.empty() ? MoveSelectedNodesToPositionByVisibleIndex(
                              LIST_PROG, static_cast<int32_t>(targetIndex))
                        : MoveSelectedNodesToPositionByID(LIST_PROG, targetId);
     if (result != RESULT_OK)
       return Refused("cannot move the programs", result);
-    db.Refresh();
-    std::vector<int> movedTo;
-    for (const ProgNodeParam& p : moved) movedTo.push_back(db.ProgIndex(p.NodeID));
-    NoteSavedPlaces(db, movedTo);
-    *done = "moved " + Plural(indexes.size(), "program", "programs") +
+    db.OrderChanged();
+    NoteSavedPlacesByID(db, ids);
+    *done = "moved " + Plural(ids.size(), "program", "programs") +
             " to " +
             (a.toId.empty() ? "index " + a.toIndex : "program " + a.toId);
     return kExitOk;
@@ -380,15 +408,15 @@ EditStep RenameStep(const EditArgs& a) {
       return kExitUnreadable;
     }
     int32_t id;
-    int index, rc;
-    if ((rc = ResolveId(db, LIST_PROG, a.prog, &id, &index)) != kExitOk)
-      return rc;
-    ProgNodeParam rec = db.progs()[static_cast<std::size_t>(index)];
+    int rc;
+    if ((rc = ResolveId(db, LIST_PROG, a.prog, &id)) != kExitOk) return rc;
+    ProgNodeParam rec;
+    db.ProgByID(id, &rec);  // there: ResolveId found it
     const std::string old = Quoted(rec, a.encoding);
     if (a.encoding == NameEncoding::kAuto)
       name = ParseTypedName(a.name, a.encoding, NameBytes(rec));
     if ((rc = SetName(&rec, name.bytes)) != kExitOk) return rc;
-    db.Refresh();
+    db.ProgReplaced(rec);  // the one record that changed
     *done = "renamed program " + std::to_string(rec.NodeID) + " " + old +
             " to " + Quoted(rec, a.encoding);
     return kExitOk;

@@ -36,6 +36,8 @@ int PutInFront(Database& db, const std::vector<int>& order);
 // save puts at another index than the list gives it now, or leaves out of
 // the file: what a move or a copy asked for is then not what FILE holds.
 void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes);
+// The same of programs by node ID.
+void NoteSavedPlacesByID(const Database& db, const std::vector<int32_t>& ids);
 
 // Between these two, as in an edit script whose later lines move what an
 // earlier one placed, NoteSavedPlaces only remembers the programs; the end

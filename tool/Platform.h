@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace chanbase_cli {
 namespace platform {
@@ -15,11 +16,23 @@ namespace platform {
 // The characters that end a directory's part of a path.
 extern const char kDirectorySeparators[];
 
-// At the start of the process: on POSIX a write over a file-size limit then
-// fails with EFBIG instead of ending the tool in the middle of a save; on
-// Windows lines end in LF alone on stdout and stderr, as on Linux, so that
-// output redirected to a file is the same bytes on either system.
+// At the start of the process, before any output: on POSIX a write over a
+// file-size limit then fails with EFBIG instead of ending the tool in the
+// middle of a save. On Windows lines end in LF alone on stdout and stderr,
+// as on Linux, so that output redirected to a file or a pipe is the same
+// bytes on either system; and std::cout and std::cerr, where they are a
+// console, hand their UTF-8 to it as UTF-16, so that a shown "Café" is that
+// word whatever the console's code page.
 void SetUpProcess();
+
+// The process's arguments in UTF-8, the tool's text. On POSIX they are
+// argv. On Windows argv holds them in the ANSI code page, which has no byte
+// for most characters: they are taken from the command line as the system
+// keeps it, in UTF-16, split by the system's CommandLineToArgvW, and made UTF-8
+// (an unpaired surrogate becomes U+FFFD). The tool's manifest makes UTF-8 the
+// process's ANSI code page too, so that the file names among them open as
+// typed (Windows 10 version 1903 and later).
+std::vector<std::string> Arguments(int argc, char** argv);
 
 // Opens path for reading and tells its length; anything but a regular file
 // is refused with *why ("it is a directory", "not a regular file", or the

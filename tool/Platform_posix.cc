@@ -27,6 +27,10 @@ void SetUpProcess() {
 #endif
 }
 
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
                            std::string* why) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

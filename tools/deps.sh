@@ -7,9 +7,10 @@
 #                           template and checks (po/)
 #   tools/deps.sh windows   MinGW-w64 cross compilers, Wine, and the LLVM
 #                           dlltool and linker for the MSVC import library
-#   tools/deps.sh pkg       the man page, pkg-config, the Debian packages and
-#                           lintian, the Python binding's wheel, tests and
-#                           type check
+#   tools/deps.sh pkg       the man page, pkg-config, the Debian packages
+#                           (debhelper) and lintian, the desktop entry's and
+#                           AppStream record's validators, the Python
+#                           binding's wheel, tests and type check
 #   tools/deps.sh fuzz      clang with libFuzzer, the sanitizer runtimes and
 #                           the symbolizer for their reports
 #   tools/deps.sh web       emscripten, Chromium for the browser tests, and
@@ -20,7 +21,7 @@ declare -A PKGS=(
   [base]="g++ cmake make googletest libbenchmark-dev binutils"
   [cli]="libcli11-dev nlohmann-json3-dev python3 gettext"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld zip"
-  [pkg]="help2man pkgconf dpkg-dev file lintian python3 python3-pytest python3-setuptools python3-pip python3-wheel python3-mypy"
+  [pkg]="help2man pkgconf dpkg-dev debhelper file lintian desktop-file-utils appstream python3 python3-pytest python3-setuptools python3-pip python3-wheel python3-mypy"
   [fuzz]="clang libclang-rt-14-dev llvm-14"
   [web]="emscripten chromium"
 )

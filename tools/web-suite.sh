@@ -8,7 +8,8 @@
 #                               of BENCH_BASE (HEAD~1) timed alternately
 # When emscripten, Node or Chromium is missing it says so and skips, with
 # exit status 0; with CHANBASE_REQUIRE_WEB=1 a skip is an error.
-# Environment: JOBS, WEB_BUILD (build-web), WEB_PORT (8765), BUILD (the
+# Environment: JOBS, WEB_BUILD (build-web), WEB_OUT (out/web, where the page
+# goes), WEB_PORT (8765), BUILD (the
 # native build, whose chanbase the tests compare with), CHROMIUM, and
 # CHANBASE_WEB_REPORTS, a folder for the JUnit reports of the tests
 # (web-unit.xml, web-browser.xml).
@@ -68,8 +69,12 @@ if [ ! -f node_modules/.package-lock.json ] ||
   npm ci --no-audit --no-fund
 fi
 export CHANBASE_WEB_MODULE="$root/$build/web/chanbase.mjs"
-export CHANBASE_WEB_OUT="$root/out/web"
+mkdir -p "${WEB_OUT:-$root/out/web}"
+CHANBASE_WEB_OUT=$(cd "${WEB_OUT:-$root/out/web}" && pwd)
+export CHANBASE_WEB_OUT
 npx tsc --noEmit -p .
+# The service worker is typed as one, apart from the page (WebWorker, not DOM).
+npx tsc --noEmit -p tsconfig.sw.json
 npx vite build --logLevel warn
 npx vite build --mode single --logLevel warn
 
@@ -79,8 +84,8 @@ port() {
 
 case $step in
   build)
-    echo "the editor: out/web/ (index.html and its files; any web server serves them)"
-    echo "the editor in one file: out/web/chanbase-editor.html (opens from the disk)" ;;
+    echo "the editor: ${CHANBASE_WEB_OUT#"$root/"}/ (index.html and its files; any web server serves them)"
+    echo "the editor in one file: ${CHANBASE_WEB_OUT#"$root/"}/chanbase-editor.html (opens from the disk)" ;;
   serve)
     p=${WEB_PORT:-8765}
     echo "the editor: http://127.0.0.1:$p/  (Ctrl+C stops the server)"

@@ -2,14 +2,19 @@
 // transponders, 4000 programs), each timed as a person waits for it: the
 // whole chanbase process, started and waited for. Beside them the wildcard
 // match of delete --name, in process, on the patterns that take a matcher
-// which tries every split of the name ages.
+// which tries every split of the name ages. Last the scripts of 4000 small
+// edits, this build's tool alternated with the one of BENCH_BASE (the
+// environment's CHANBASE_BASE_TOOL), against the library's own moves and
+// Python's renames.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -19,6 +24,7 @@
 #include "DbImage.h"
 #include "Fixture.h"
 #include "Glob.h"
+#include "chanbase/Chanbase.h"
 
 extern char** environ;
 
@@ -32,10 +38,9 @@ constexpr int kProgs = 4000;
 
 std::string g_dir;
 
-// Runs chanbase with args, its output to out (or thrown away); its status.
-int Tool(const std::vector<std::string>& args, const std::string& out = "") {
-  std::vector<std::string> all = {CHANBASE_CLI_PATH};
-  all.insert(all.end(), args.begin(), args.end());
+// Runs the program all[0] with the arguments after it, its output to out
+// (or thrown away); its status.
+int Spawn(std::vector<std::string> all, const std::string& out = "") {
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -54,6 +59,13 @@ int Tool(const std::vector<std::string>& args, const std::string& out = "") {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs chanbase with args, its output to out (or thrown away); its status.
+int Tool(const std::vector<std::string>& args, const std::string& out = "") {
+  std::vector<std::string> all = {CHANBASE_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  return Spawn(all, out);
 }
 
 // A full database as a receiver writes it: random names (some shared),
@@ -117,6 +129,136 @@ void BM_Glob(benchmark::State& state, std::string pattern) {
   }
 }
 
+// ---- Scripts of many small edits -------------------------------------------
+
+// The moves of the script and of the library's own run: program
+// (k * 7919) % 4000 to visible index (k * 104729 + 17) % 4000.
+int32_t MovedProg(int k) { return k * 7919 % kProgs; }
+int32_t MoveTarget(int k) { return (k * 104729 + 17) % kProgs; }
+
+bool WriteScripts() {
+  std::ofstream moves(g_dir + "/moves.txt"), renames(g_dir + "/renames.txt");
+  for (int k = 0; k < kProgs; ++k) {
+    moves << "move --prog " << MovedProg(k) << " --to-index " << MoveTarget(k)
+          << '\n';
+    renames << "rename --prog " << k << " \"R" << k << "\"\n";
+  }
+  // Python's run of the same renames: open, rename one call each, save.
+  std::ofstream py(g_dir + "/renames.py");
+  py << "import sys\nsys.path.insert(0, sys.argv[1])\nimport chanbase\n"
+        "with chanbase.open('receiver.db') as db:\n"
+        "    for k in range(4000):\n"
+        "        db.rename(k, 'R' + str(k))\n"
+        "    db.save('python.db')\n";
+  return static_cast<bool>(moves) && static_cast<bool>(renames) &&
+         static_cast<bool>(py);
+}
+
+double Seconds(const std::chrono::steady_clock::time_point& since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                       since)
+      .count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// The library's own 4000 moves, in this process, of the script's file.
+double LibraryMoves() {
+  const std::string file = g_dir + "/receiver.db";
+  if (LoadDBFromFile(file.c_str()) != RESULT_OK) return -1;
+  const auto start = std::chrono::steady_clock::now();
+  for (int k = 0; k < kProgs; ++k) {
+    SelectNode(LIST_PROG, MovedProg(k));
+    MoveSelectedNodesToPositionByVisibleIndex(LIST_PROG, MoveTarget(k));
+  }
+  return Seconds(start);
+}
+
+std::string Shown(double s) {
+  char buf[32];
+  if (s < 0) return "-";
+  if (s >= 1) std::snprintf(buf, sizeof buf, "%.2f s", s);
+  else if (s >= 1e-3) std::snprintf(buf, sizeof buf, "%.1f ms", s * 1e3);
+  else std::snprintf(buf, sizeof buf, "%.1f us", s * 1e6);
+  return buf;
+}
+
+// Five rounds, each running every command once in turn: old and new tool
+// side by side, Python beside them. Returns the targets missed.
+int Scripts() {
+  if (!WriteScripts()) return 1;
+  const char* base = std::getenv("CHANBASE_BASE_TOOL");
+  const std::string oldTool = base != nullptr ? base : "";
+  struct Run {
+    std::vector<std::string> argv;
+    std::vector<double> times;
+  };
+  auto edit = [](const std::string& tool, const char* script) {
+    return std::vector<std::string>{tool,    "edit", "receiver.db", "--script",
+                                    script,  "-o",   "out.db",   "--force"};
+  };
+  Run runs[5] = {{edit(CHANBASE_CLI_PATH, "moves.txt"), {}},
+                 {edit(CHANBASE_CLI_PATH, "renames.txt"), {}},
+                 {{}, {}},
+                 {{}, {}},
+                 {{}, {}}};
+  if (!oldTool.empty()) {
+    runs[2].argv = edit(oldTool, "moves.txt");
+    runs[3].argv = edit(oldTool, "renames.txt");
+  }
+#ifdef CHANBASE_PYTHON
+  runs[4].argv = {CHANBASE_PYTHON, g_dir + "/renames.py", CHANBASE_PYTHON_DIR};
+  setenv("CHANBASE_LIBRARY", CHANBASE_LIBRARY_FILE, 1);
+  setenv("CHANBASE_TOOL_LIBRARY", CHANBASE_TOOL_LIBRARY_FILE, 1);
+#endif
+  std::vector<double> library;
+  for (int round = 0; round < 5; ++round) {
+    library.push_back(LibraryMoves());
+    for (Run& r : runs) {
+      if (r.argv.empty()) continue;
+      const auto start = std::chrono::steady_clock::now();
+      if (Spawn(r.argv) != 0) {
+        std::fprintf(stderr, "failed: %s %s\n", r.argv[0].c_str(),
+                     r.argv.size() > 4 ? r.argv[4].c_str() : "");
+        return 1;
+      }
+      r.times.push_back(Seconds(start));
+    }
+  }
+  const double lib = Median(library);
+  const double moves = Median(runs[0].times), renames = Median(runs[1].times);
+  const double python = Median(runs[4].times);
+  int missed = 0;
+  auto verdict = [&missed](bool ok) {
+    if (!ok) ++missed;
+    return ok ? "ok" : "MISSED";
+  };
+  std::printf("\nscripts of 4000 edits, whole processes, median of 5 rounds "
+              "alternated\n");
+  std::printf("%-40s %10s %10s  %s\n", "", "old", "new", "target");
+  std::printf("%-40s %10s %10s  (in process)\n",
+              "the library's 4000 moves of one program", "-",
+              Shown(lib).c_str());
+  std::printf("%-40s %10s %10s  <= 2x the library's moves: %.1fx %s\n",
+              "edit --script, 4000 moves", Shown(Median(runs[2].times)).c_str(),
+              Shown(moves).c_str(), moves / lib, verdict(moves <= 2 * lib));
+  if (python > 0)
+    std::printf("%-40s %10s %10s  <= Python's: %.2fx %s\n",
+                "edit --script, 4000 renames",
+                Shown(Median(runs[3].times)).c_str(), Shown(renames).c_str(),
+                renames / python, verdict(renames <= python));
+  else
+    std::printf("%-40s %10s %10s\n", "edit --script, 4000 renames",
+                Shown(Median(runs[3].times)).c_str(), Shown(renames).c_str());
+  std::printf("%-40s %10s %10s\n", "Python: open, 4000 renames, save", "-",
+              Shown(python).c_str());
+  std::printf("%d target(s) missed\n", missed);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,5 +311,5 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return Scripts();
 }

@@ -82,6 +82,16 @@ std::string QuotedArgument(const std::string& arg) {
   return out + "\"";
 }
 
+// The tests' arguments are UTF-8, as on Linux; the tool takes UTF-16.
+std::wstring Wide(const std::string& text) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(),
+                                    static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                      &out[0], n);
+  return out;
+}
+
 Running Start(const TempDir& dir, const std::vector<std::string>& args,
               const RunOptions& options) {
   Running run = NewRun(options);
@@ -102,7 +112,9 @@ Running Start(const TempDir& dir, const std::vector<std::string>& args,
                                                : options.stdoutPath,
                     true);
   HANDLE err = open(run.errPath, true);
-  STARTUPINFOA si = {};
+  std::wstring wideCommand = Wide(command);
+  const std::wstring wideDir = Wide(dir.path());
+  STARTUPINFOW si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = in;
@@ -114,8 +126,8 @@ Running Start(const TempDir& dir, const std::vector<std::string>& args,
   // is started again, a few times at most.
   for (int attempt = 0; attempt < 5 && run.process == nullptr; ++attempt) {
     if (attempt > 0) Sleep(200);
-    if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0,
-                       nullptr, dir.path().c_str(), &si, &pi)) {
+    if (CreateProcessW(nullptr, &wideCommand[0], nullptr, nullptr, TRUE, 0,
+                       nullptr, wideDir.c_str(), &si, &pi)) {
       CloseHandle(pi.hThread);
       run.process = pi.hProcess;
     }

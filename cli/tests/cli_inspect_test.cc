@@ -404,16 +404,19 @@ TEST(AnyCommand, AWrongCommandLineSaysWhatIsWrongAndExits2) {
             v.out);
 }
 
-TEST(AnyCommand, HelpPointsToTheCommandsOnlyFromTheMainHelp) {
+TEST(AnyCommand, HelpPointsToTheCommandsAndTheEditorOnlyFromTheMainHelp) {
   TempDir dir;
   const std::string pointer = "Run 'chanbase COMMAND --help' for each command.";
+  const std::string editor = "chanbase-editor.html (the command chanbase-editor opens it)";
   const Outcome main = Chanbase(dir, {"--help"});
   EXPECT_EQ(0, main.status) << main;
   EXPECT_TRUE(Contains(main.out, pointer)) << main;
+  EXPECT_TRUE(Contains(main.out, editor)) << main;
   for (const char* command : {"info", "list", "sort"}) {
     const Outcome o = Chanbase(dir, {command, "--help"});
     EXPECT_EQ(0, o.status) << o;
     EXPECT_FALSE(Contains(o.out, pointer)) << o;
+    EXPECT_FALSE(Contains(o.out, editor)) << o;
     EXPECT_TRUE(Contains(o.out, "Exit status: 0 success")) << o;
   }
 }

@@ -145,6 +145,39 @@ TEST(Encoding, TypedNamesAreWrittenByTheSetting) {
       << dry;
 }
 
+// A name and a file name typed with accents reach the tool as text on
+// every system (on Windows its arguments come as UTF-16, not in the ANSI
+// code page), and what it prints to a file is the same bytes everywhere.
+TEST(Encoding, TypedArgumentsWithAccentsUnderEverySetting) {
+  const struct {
+    const char* encoding;
+    const char* shown;   // the new name as the report shows it
+    const char* listed;  // its bytes, as list --encoding bytes shows them
+  } cases[] = {
+      {"bytes", "T\\xc3\\xbcr Caf\\xc3\\xa9", "T\\xc3\\xbcr Caf\\xc3\\xa9"},
+      {"utf-8", "T\xc3\xbcr Caf\xc3\xa9", "T\\xc3\\xbcr Caf\\xc3\\xa9"},
+      {"latin-1", "T\xc3\xbcr Caf\xc3\xa9", "T\\xfcr Caf\\xe9"},
+      // The name replaced is in the default table, so the new one is too.
+      {"auto", "T\xc3\xbcr Caf\xc3\xa9", "T\\xc8ur Caf\\xc2e"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    TempDir dir;
+    WriteImage(dir, "f", Named());
+    const std::string out = std::string("M\xc3\xa4rz ") + c.encoding + ".db";
+    Outcome o = Chanbase(dir, {"rename", "f", "--prog", "3",
+                               "T\xc3\xbcr Caf\xc3\xa9", "--encoding",
+                               c.encoding, "-o", out});
+    ASSERT_EQ(0, o.status) << o;
+    EXPECT_TRUE(Contains(o.out, std::string("to \"") + c.shown + "\"\n")) << o;
+    EXPECT_TRUE(Contains(o.out, "wrote M\\xc3\\xa4rz " + std::string(c.encoding)))
+        << o;
+    o = Chanbase(dir, {"list", out, "progs"});
+    ASSERT_EQ(0, o.status) << o;
+    EXPECT_EQ(c.listed, ListedNames(o.out).at(3));
+  }
+}
+
 TEST(Encoding, TablesAndGlobsReadNamesByTheSetting) {
   TempDir dir;
   WriteImage(dir, "f", Named());

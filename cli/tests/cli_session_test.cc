@@ -203,6 +203,33 @@ TEST(Script, RunsEveryLineInOneSessionWithOneSave) {
   EXPECT_EQ(ReadFile(dir.File("out")), ReadFile(dir.File("in")));
 }
 
+// Moves and renames leave the order to be read when a later line needs it,
+// and every line starts from the verbs' defaults, whatever the line before
+// gave: the third line finds program 5 by its ID after two moves, the sixth
+// picks its programs from the order all four edits made.
+TEST(Script, LinesAfterMovesSeeTheOrderTheyMade) {
+  TempDir dir;
+  WriteImage(dir, "f", SmallDatabase());
+  WriteText(dir, "s.txt",
+            "move --prog 5 --to-index 0\n"
+            "move --prog 0 --to 5\n"
+            "rename --prog 5 Neu\n"
+            "move --prog 1 2 --to-index 4\n"
+            "rename --prog 3 Vier\n"
+            "delete --type 2\n");
+  const Outcome o = Chanbase(dir, {"edit", "f", "--script", "s.txt", "-o", "out"});
+  ASSERT_EQ(0, o.status) << o;
+  EXPECT_TRUE(Contains(o.out,
+                       "moved 1 program to index 0\n"
+                       "moved 1 program to program 5\n"
+                       "renamed program 5 \"Six\" to \"Neu\"\n"
+                       "moved 2 programs to index 4\n"
+                       "renamed program 3 \"Four\" to \"Vier\"\n"
+                       "deleted 2 programs\n"))
+      << o;
+  EXPECT_EQ((Strings{"One", "Neu", "Vier", "Three"}), NamesIn(dir.File("out")));
+}
+
 TEST(Script, StopsAtTheFirstFailingLineAndWritesNothing) {
   const struct {
     const char* script;

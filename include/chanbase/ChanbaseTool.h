@@ -8,7 +8,11 @@
  * The functions for names and words need no database; every other one
  * works on the one database that the library (Chanbase.h) holds in this
  * process, as the exports leave it: load it with LoadDBFromFile, edit it
- * through either header, save it with SaveDBToFile.
+ * through either header, save it with SaveDBToFile. Before the first load
+ * the lists are empty, and these functions answer as for a database without
+ * records (check finds nothing, export lists none, a copy adds to empty
+ * lists): the exports tell no database apart from an empty one, and only
+ * the save refuses, with RESULT_FAILED.
  * Another database takes part only as records copied out of the library
  * before (ChanbaseToolRecords), since the library holds one at a time.
  *

@@ -18,6 +18,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 import chanbase  # noqa: E402
+from chanbase import _tool  # noqa: E402
+from chanbase._records import (  # noqa: E402
+    PROG_CAPACITY, SAT_CAPACITY, TP_CAPACITY)
 
 
 def full_database(tool, folder):
@@ -27,14 +30,14 @@ def full_database(tool, folder):
     full = os.path.join(folder, "full.db")
     with chanbase.open(sample) as db:
         sat = db.satellites[0]
-        while len(db.satellites) < chanbase.SAT_CAPACITY:
+        while len(db.satellites) < SAT_CAPACITY:
             db.add(sat)
         tp = db.transponders[0]
-        while len(db.transponders) < chanbase.TP_CAPACITY:
+        while len(db.transponders) < TP_CAPACITY:
             db.add(tp)
         progs = db.programs
         n = 0
-        while len(db.programs) < chanbase.PROG_CAPACITY:
+        while len(db.programs) < PROG_CAPACITY:
             db.add(progs[n % len(progs)].replace(name=f"Program {n:04d}"))
             n += 1
         db.save(full)
@@ -80,7 +83,7 @@ def main():
         with chanbase.open(full) as db:
             progs = db.programs
             n = len(progs)
-            assert n == chanbase.PROG_CAPACITY, n
+            assert n == PROG_CAPACITY, n
 
             def rename(i):
                 db.rename(db.programs[i % n].node_id, f"R{i:05d}")
@@ -113,6 +116,30 @@ def main():
             with chanbase.open(full) as db:
                 db.programs
         row("open and read every record", once(open_and_read), None, None)
+
+        # One program at a time, as a script of moves makes them, each
+        # run on the file as saved; beside them the same moves made by
+        # calling the library straight through ctypes, the least a call
+        # from Python costs.
+        moves = [(k * 7919 % 4000, (k * 104729 + 17) % 4000)
+                 for k in range(4000)]
+        with chanbase.open(full) as db:
+            lib = _tool.lib()
+
+            def direct():
+                for prog, index in moves:
+                    lib.SelectNode(2, prog)
+                    lib.MoveSelectedNodesToPositionByVisibleIndex(2, index)
+            library = once(direct)
+        with chanbase.open(full) as db:
+            def one_by_one():
+                for prog, index in moves:
+                    db.move(prog, to_index=index)
+                db.programs
+            row("4000 moves of one program, then db.programs",
+                once(one_by_one), None, 2 * library)
+        row("the same moves, the library called directly", library, None,
+            None)
 
     print(f"{'Python binding, full database':<40} {'median':>10} "
           f"{'worst':>10}  target")

@@ -132,62 +132,120 @@ def _ids_array(ids: Sequence[int]) -> "_ctypes.Array[_ctypes.c_int32]":
 
 
 class _List:
-    """One list's records as the binding holds them: in visible order, with
-    the visible index of each node ID. Edits that only reorder or drop
-    records rebuild it from the node IDs; only new bytes are read again."""
+    """One list's records as the binding holds them: the order, an array of
+    the node IDs in visible order, and the records by node ID. The records
+    in order, and the visible index of each node ID, are made from those
+    when they are read. Edits that only reorder or drop records take the
+    new order of node IDs from the library (a move, which changes nothing
+    else, when the order is next needed); only new bytes are read
+    again."""
 
-    __slots__ = ("cls", "capacity", "records", "index", "_tuple")
+    __slots__ = ("cls", "capacity", "order", "count", "by_id", "_records",
+                 "_index", "_tuple", "_order_stale")
 
     def __init__(self, cls: Type[_Record], capacity: int) -> None:
         self.cls, self.capacity = cls, capacity
-        self.records: List[Any] = []
-        self.index: Dict[int, int] = {}
+        self.order = (_ctypes.c_int32 * capacity)()
+        self.count = 0
+        self.by_id: Dict[int, Any] = {}
+        self._records: Optional[List[Any]] = []
+        self._index: Optional[Dict[int, int]] = {}
         self._tuple: Optional[Tuple[Any, ...]] = None
+        self._order_stale = False
 
     def reload(self, lib: _ctypes.CDLL) -> None:
         self._set(_records(lib, self.cls, self.capacity))
 
     def _set(self, records: List[Any]) -> None:
-        self.records = records
-        self.index = {r.node_id: i for i, r in enumerate(records)}
-        self._tuple = None
+        # Records that share a node ID (a list no edit made) stay as read:
+        # by ID the last of them answers, as the index does.
+        self.count = len(records)
+        for i, r in enumerate(records):
+            self.order[i] = r.node_id
+        self.by_id = {r.node_id: r for r in records}
+        self._records, self._index, self._tuple = records, None, None
+        self._order_stale = False
+
+    @property
+    def records(self) -> List[Any]:
+        """The records in visible order."""
+        if self._order_stale:
+            self._refresh_order()
+        if self._records is None:
+            by_id = self.by_id
+            self._records = [by_id[i] for i in self.order[:self.count]]
+        return self._records
+
+    @property
+    def index(self) -> Dict[int, int]:
+        """The visible index of each node ID."""
+        if self._order_stale:
+            self._refresh_order()
+        if self._index is None:
+            self._index = {node_id: i for i, node_id
+                           in enumerate(self.order[:self.count])}
+        return self._index
 
     def as_tuple(self) -> Tuple[Any, ...]:
         if self._tuple is None:
             self._tuple = tuple(self.records)
         return self._tuple
 
-    def put(self, position: int, record: Record) -> None:
-        self.records[position] = record
+    def put(self, record: Record) -> None:
+        """The record, read before under its node ID, replaced."""
+        self.by_id[record.node_id] = record
+        if self._records is not None:
+            self._records[self.index[record.node_id]] = record
         self._tuple = None
+
+    def _fetch_order(self) -> bool:
+        """The library's order of node IDs into ``order``; False when it
+        cannot give it."""
+        count = _ctypes.c_int32()
+        if _tool.tool().ChanbaseToolVisibleNodeIDs(
+                self.cls.KIND, self.order, self.capacity,
+                _ctypes.byref(count)) != 0:
+            return False
+        self.count = count.value
+        self._records, self._index, self._tuple = None, None, None
+        self._order_stale = False
+        return True
+
+    def reordered(self) -> None:
+        """After an edit that moved records and changed none: the records
+        and their number are as they were, the order is read when next
+        needed."""
+        self._records, self._index, self._tuple = None, None, None
+        self._order_stale = True
+
+    def _refresh_order(self) -> None:
+        count = self.count
+        if (not self._fetch_order() or self.count != count or
+                len(self.by_id) != count):  # shared IDs: read them again
+            self.resync(_tool.lib())
 
     def resync(self, lib: _ctypes.CDLL) -> None:
         """After an edit that changed no bytes of the records it kept: the
         order from the library's node IDs, new records read by ID."""
-        tool = _tool.tool()
-        ids = (_ctypes.c_int32 * self.capacity)()
-        count = _ctypes.c_int32()
-        if tool.ChanbaseToolVisibleNodeIDs(self.cls.KIND, ids, self.capacity,
-                                           _ctypes.byref(count)) != 0:
+        if not self._fetch_order():
             return self.reload(lib)
-        order = ids[:count.value]
-        index = dict(zip(order, range(len(order))))
-        if len(index) != len(order):
-            return self.reload(lib)  # shared IDs: read every record
-        old, where = self.records, self.index
-        records = []
+        order = self.order[:self.count]
+        old = self.by_id
+        by_id = {}
         buf = None
         for node_id in order:
-            at = where.get(node_id)
-            if at is not None:
-                records.append(old[at])
-                continue
-            if buf is None:
-                buf = _ctypes.create_string_buffer(self.cls.SIZE)
-            if lib.GetNodeParamByNodeID(self.cls.KIND, buf, node_id) != 0:
-                return self.reload(lib)
-            records.append(self.cls(buf.raw))
-        self.records, self.index, self._tuple = records, index, None
+            record = old.get(node_id)
+            if record is None:
+                if buf is None:
+                    buf = _ctypes.create_string_buffer(self.cls.SIZE)
+                if lib.GetNodeParamByNodeID(self.cls.KIND, buf,
+                                            node_id) != 0:
+                    return self.reload(lib)
+                record = self.cls(buf.raw)
+            by_id[node_id] = record
+        if len(by_id) != len(order):
+            return self.reload(lib)  # shared IDs: read every record
+        self.by_id = by_id
 
 
 class Database:
@@ -257,13 +315,16 @@ class Database:
         return self._lists  # type: ignore[return-value]
 
     def _reread(self, kinds: Iterable[int] = (0, 1, 2), *,
-                bytes_changed: bool = False) -> None:
+                bytes_changed: bool = False, moved_only: bool = False
+                ) -> None:
         if self._lists is None:
             return
         lib = _tool.lib()
         for kind in kinds:
             if bytes_changed:
                 self._lists[kind].reload(lib)
+            elif moved_only:
+                self._lists[kind].reordered()
             else:
                 self._lists[kind].resync(lib)
 
@@ -294,7 +355,7 @@ class Database:
 
     # ---- naming records --------------------------------------------------
 
-    def _find(self, cls: Type[_Record], ref: object) -> Tuple[int, Any]:
+    def _find(self, cls: Type[_Record], ref: object) -> Any:
         what = cls.__name__.lower()
         wanted: Optional[_Record]
         if isinstance(ref, cls):
@@ -305,22 +366,20 @@ class Database:
             raise TypeError(
                 f"a {what} is named by its node ID or a {cls.__name__}, not "
                 f"{type(ref).__name__}")
-        held = self._held()[cls.KIND]
-        at = held.index.get(node_id)
-        if at is None:
+        found = self._held()[cls.KIND].by_id.get(node_id)
+        if found is None:
             raise Error(f"no {what} has ID {node_id}")
-        found = held.records[at]
         if wanted is not None and found != wanted:
             raise Error(
                 f"{what} {node_id} is no longer the record given (a save "
                 "renumbers node IDs, an edit changes bytes); read it again")
-        return at, found
+        return found
 
     def _programs(self, refs: Union[ProgramRef, Iterable[ProgramRef]]
                   ) -> List[Program]:
         if isinstance(refs, (Program, int)):
             refs = [refs]
-        return [self._find(Program, r)[1] for r in refs]
+        return [self._find(Program, r) for r in refs]
 
     def _call(self, what: str, result: int) -> None:
         if result != RESULT_OK:
@@ -385,7 +444,7 @@ class Database:
         """Deletes a satellite (record or node ID) with its transponders and
         every program on it, as ``chanbase delete --sat`` does; returns the
         tool's line for it."""
-        _, sat = self._find(Satellite, satellite)
+        sat = self._find(Satellite, satellite)
         try:
             return self._tool_edit("ChanbaseToolDeleteSatellite", sat.node_id,
                                    what="delete the satellite")
@@ -396,7 +455,7 @@ class Database:
     def delete_transponder(self, transponder: Union[Transponder, int]) -> str:
         """Deletes a transponder (record or node ID) with its programs;
         returns the tool's line for it."""
-        _, tp = self._find(Transponder, transponder)
+        tp = self._find(Transponder, transponder)
         try:
             return self._tool_edit("ChanbaseToolDeleteTransponder",
                                    tp.node_id, what="delete the transponder")
@@ -429,13 +488,13 @@ class Database:
             return self._move_to_number(programs, to_number, list)
         progs = self._programs(programs)
         if to is not None:
-            target = self._find(Program, to)[1].node_id
+            target = self._find(Program, to).node_id
         else:
             if not isinstance(to_index, int) or isinstance(to_index, bool):
                 raise TypeError("to_index is an int")
             if to_index < 0:
                 raise ValueError(f"to_index {to_index} is negative")
-            last = len(self._held()[LIST_PROG].records) - 1
+            last = self._held()[LIST_PROG].count - 1
             if to_index > last:
                 raise Error(f"index {to_index} is behind the last program, "
                             f"index {last}")
@@ -449,7 +508,7 @@ class Database:
                     LIST_PROG, to_index)
             self._call("move the programs", result)
         finally:
-            self._reread([LIST_PROG])
+            self._reread([LIST_PROG], moved_only=True)
         return None
 
     def _move_to_number(self, programs: Union[ProgramRef, Iterable[ProgramRef]],
@@ -505,14 +564,13 @@ class Database:
         held = self._held()[LIST_PROG]
         renamed = []
         for program, name in pairs:
-            at, prog = self._find(Program, program)
-            renamed.append((at, prog.replace(name=name)))
+            renamed.append(self._find(Program, program).replace(name=name))
         lib = self._lib()
         buf = _ctypes.create_string_buffer(Program.SIZE)
-        for at, record in renamed:
+        for record in renamed:
             _ctypes.memmove(buf, record.raw, Program.SIZE)
             self._call("rename", lib.UpdateNodeParam(LIST_PROG, buf))
-            held.put(at, record)
+            held.put(record)
 
     @_locked
     def add(self, record: Record) -> Record:
@@ -557,7 +615,8 @@ class Database:
     def check(self) -> List[str]:
         """The problems ``chanbase check`` finds, one a line: those of the
         file at ``path`` (its checksum, the format's limits), then those of
-        the records as they are now; empty when there are none."""
+        the records as they are now; empty when there are none. The file is
+        read again: one moved or removed since ``open`` raises ``Error``."""
         self._lib()
         return _tool.answer("ChanbaseToolCheck", _path_bytes(self._path),
                             what=f"cannot check {self._path}: ").splitlines()
@@ -571,8 +630,9 @@ class Database:
     @_locked
     def export(self, format: str = "json") -> str:  # noqa: A002
         """The records as ``chanbase export`` writes them: "json" (with the
-        facts of the file at ``path``) or "csv", the table ``apply_table``
-        takes back."""
+        facts of the file at ``path``, read again, so that one moved or
+        removed since ``open`` raises ``Error``) or "csv", the table
+        ``apply_table`` takes back."""
         formats = {"json": 0, "csv": 1}
         if format not in formats:
             raise ValueError(f"format {format!r}: use json or csv")
@@ -605,7 +665,8 @@ class Database:
                   programs: Iterable[Union[Program, int]]) -> str:
         """Adds programs of ``other`` (a ``Snapshot``, records or node IDs
         there) with the satellites and transponders they need that this
-        database lacks, as ``chanbase copy`` does; returns its line."""
+        database lacks, as ``chanbase copy`` does; returns its line and
+        notes."""
         ids = [p.node_id if isinstance(p, Program) else p for p in programs]
         self._lib()
         with _RecordsOf(other) as records:

@@ -120,6 +120,14 @@ def test_the_wheel_builds_offline_with_the_backend_alone(tmp_path):
                if m.endswith(".py")}
     assert modules and modules <= names
     assert not any(n.startswith("tests/") for n in names)
+    # What an index shows and what its licence obliges a redistributor to.
+    info = f"chanbase-{chanbase.__version__}.dist-info"
+    with zipfile.ZipFile(wheel) as archive:
+        licence = archive.read(f"{info}/LICENSE").decode()
+        metadata = archive.read(f"{info}/METADATA").decode()
+    assert licence == open(os.path.join(PYTHON_DIR, "..", "LICENSE")).read()
+    assert "Description-Content-Type: text/markdown" in metadata
+    assert open(os.path.join(PYTHON_DIR, "README.md")).read() in metadata
 
 
 def test_the_version_is_the_headers():

@@ -63,6 +63,32 @@ def test_the_records_kept_across_edits_are_the_librarys(scrambled, tmp_path,
         assert held(db) == fresh(db)
 
 
+@pytest.mark.parametrize("seed", range(2))
+def test_edits_by_node_id_between_reads_leave_the_librarys_records(
+        scrambled, seed):
+    # Nothing reads the records between the edits of a run: the moves leave
+    # the order to be read when something needs it, which the edits after
+    # them do on their own.
+    rng = random.Random(seed)
+    with chanbase.open(scrambled) as db:
+        for step in range(30):
+            ids = [p.node_id for p in db.programs]
+            for _ in range(rng.randrange(1, 6)):
+                kind = rng.randrange(5)
+                if kind < 2:
+                    db.move(rng.sample(ids, kind + 1),
+                            to_index=rng.randrange(len(ids)))
+                elif kind == 2:
+                    db.move(rng.choice(ids), to=rng.choice(ids))
+                elif kind == 3:
+                    db.rename(rng.choice(ids), f"R{step}")
+                elif len(ids) > 4:
+                    gone = rng.choice(ids)
+                    db.delete([gone])
+                    ids.remove(gone)
+            assert held(db) == fresh(db), f"after step {step}"
+
+
 def test_a_rename_reads_nothing_again_and_a_move_no_bytes(sample):
     with chanbase.open(sample) as db:
         before = db.programs
@@ -212,6 +238,17 @@ def test_a_table_from_a_pipe_keeps_no_other_thread_out(sample, tmp_path):
             pipe.write(export)
         applying.join(30)
         assert result["line"].startswith("applied "), result
+
+
+def test_the_file_moved_away_is_said_and_the_records_stay(sample, tmp_path):
+    with chanbase.open(sample) as db:
+        os.rename(sample, tmp_path / "moved.db")
+        for facts in (db.check, db.export):
+            with pytest.raises(chanbase.Error, match="cannot read"):
+                facts()
+        # What needs no file goes on.
+        assert db.export("csv").startswith("record,")
+        assert len(db.programs) == 12
 
 
 def test_failure_words_and_names_are_the_tools(sample, tmp_path):

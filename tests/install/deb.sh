@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Debian packages that `make deb` made: their names, fields and
 # contents, the library's trigger and symbols, the hardening of every
-# binary, lintian's verdict; then unpacks them into a scratch root with
-# dpkg -x and uses them from there: the tool on its own sample, a C host
-# built with the -dev package's pkg-config file against that root, and the
-# Python package.
+# binary, lintian's verdict on the .changes; then unpacks them into a
+# scratch root with dpkg -x and uses them from there: the tool on its own
+# sample, the editor's command, menu entry and AppStream record, C hosts of
+# one and of both libraries built with the -dev package's pkg-config files
+# and its CMake package against that root, and the Python package.
 #   tests/install/deb.sh OUT_DIR VERSION [CC] [PYTHON] [EDITOR_PAGE]
 # EDITOR_PAGE: the editor's HTML file the chanbase package must carry.
 set -euo pipefail
@@ -44,6 +45,13 @@ for p in $packages; do
   files "$p" | matches -x "/usr/share/doc/$p/copyright" || fail "$p has no copyright file"
   files "$p" | matches -x "/usr/share/doc/$p/changelog.gz" || fail "$p has no changelog"
 done
+# debian/copyright holds the licence as a copy: it must be LICENSE's.
+dpkg-deb --fsys-tarfile "$(deb chanbase)" | tar -xO ./usr/share/doc/chanbase/copyright |
+  awk '/^License: MIT$/ {text = ""; next} {text = text $0 "\n"} END {printf "%s", text}' |
+  sed 's/^ //; s/^\.$//' > "$root/licence.txt"
+sed -n '/^Permission/,$p' "$here/../../LICENSE" | diff -u - "$root/licence.txt" ||
+  fail "debian/copyright's licence is not LICENSE's"
+rm "$root/licence.txt"
 # What goes where: each pattern must match in its package and in no other.
 expect() {
   local owner=$1 pattern=$2 p
@@ -62,13 +70,20 @@ expect libchanbase-dev "/usr/lib/$triple/libchanbase-tool\\.so"
 expect libchanbase-dev "/usr/include/chanbase/Chanbase\\.h"
 expect libchanbase-dev "/usr/include/chanbase/ChanbaseTool\\.h"
 expect libchanbase-dev "/usr/lib/$triple/pkgconfig/chanbase\\.pc"
+expect libchanbase-dev "/usr/lib/$triple/pkgconfig/chanbase-tool\\.pc"
 expect libchanbase-dev "/usr/lib/$triple/cmake/chanbase/chanbaseConfig\\.cmake"
 expect chanbase /usr/bin/chanbase
 expect chanbase /usr/share/man/man1/chanbase\\.1\\.gz
 expect chanbase /usr/share/doc/chanbase/README\\.md
 expect python3-chanbase /usr/lib/python3/dist-packages/chanbase/__init__\\.py
+expect python3-chanbase "/usr/lib/python3/dist-packages/chanbase-$version\\.dist-info/METADATA"
 if [ -n "$editor" ]; then
   expect chanbase /usr/share/chanbase/chanbase-editor\\.html
+  expect chanbase /usr/bin/chanbase-editor
+  expect chanbase /usr/share/man/man1/chanbase-editor\\.1\\.gz
+  expect chanbase '/usr/share/applications/[^/]*\.desktop'
+  expect chanbase '/usr/share/icons/hicolor/scalable/apps/[^/]*\.svg'
+  expect chanbase '/usr/share/metainfo/[^/]*\.metainfo\.xml'
 fi
 
 step "dependencies"
@@ -136,7 +151,9 @@ done < <(find "$root/usr" -type f -print0)
 [ "$found" -ge 2 ] || fail "found $found binaries, not the library and the tool"
 
 step "lintian"
-lintian -I --show-overrides "$out"/*.deb > "$root/lintian.txt" 2>&1 || true
+changes=$out/chanbase_${version}_$arch.changes
+[ -f "$changes" ] || fail "no $(basename "$changes") in $out"
+lintian -I --show-overrides "$changes" > "$root/lintian.txt" 2>&1 || true
 grep -v 'running with root privileges' "$root/lintian.txt" || true
 # Errors and warnings fail, and so do the hardening notes lintian gives as
 # information; an override counts only with the reason above it.
@@ -162,6 +179,41 @@ cd "$root"
 if [ -n "$editor" ]; then
   cmp "$editor" usr/share/chanbase/chanbase-editor.html ||
     fail "the package's editor page is not $editor"
+
+  step "the editor's command, menu entry, icon and AppStream record"
+  desktop=$(echo usr/share/applications/*.desktop)
+  id=$(basename "$desktop" .desktop)
+  desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+  appstreamcli validate --no-net "usr/share/metainfo/$id.metainfo.xml" ||
+    fail "appstreamcli rejects $id.metainfo.xml"
+  grep -qx "Exec=chanbase-editor" "$desktop" && grep -qx "Icon=$id" "$desktop" ||
+    fail "$desktop does not start chanbase-editor with the icon $id"
+  [ -f "usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no icon $id.svg"
+  matches -F "<release version=\"$version\"" < "usr/share/metainfo/$id.metainfo.xml" ||
+    fail "the AppStream record has no release $version"
+  # The command as installed names /usr's page: this copy names the scratch
+  # root's, and the browser is a stand-in that notes what it was asked to
+  # open.
+  page=$root/usr/share/chanbase/chanbase-editor.html
+  grep -qx "page='/usr/share/chanbase/chanbase-editor.html'" usr/bin/chanbase-editor ||
+    fail "chanbase-editor does not open the package's page"
+  mkdir -p bin
+  sed "s|^page='/usr|page='$root/usr|" usr/bin/chanbase-editor > bin/chanbase-editor
+  printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/opened"\n' "$root" > bin/xdg-open
+  chmod +x bin/xdg-open bin/chanbase-editor
+  PATH=$root/bin:$PATH chanbase-editor || fail "chanbase-editor failed"
+  [ "$(cat opened)" = "$page" ] || fail "chanbase-editor opened: $(cat opened)"
+  rm opened
+  # Anything typed is refused before a browser sees it.
+  for args in "sample.db" "--new-window" "-- x" "--help x"; do
+    # shellcheck disable=SC2086  # the words of each case
+    if PATH=$root/bin:$PATH chanbase-editor $args 2> /dev/null; then
+      fail "chanbase-editor $args succeeded"
+    fi
+    [ ! -e opened ] || fail "chanbase-editor $args opened: $(cat opened)"
+  done
+  PATH=$root/bin:$PATH chanbase-editor --help | matches -F "$page" ||
+    fail "chanbase-editor --help does not name the page"
 fi
 
 step "the man page"
@@ -175,12 +227,15 @@ done
 # Every document SEE ALSO names is in the package.
 docdir=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.IR \([^ ]*\)\/ ,$/\1/p' | sed 's/\\-/-/g')
 [ "$docdir" = /usr/share/doc/chanbase ] || fail "SEE ALSO names the documents in '$docdir'"
-named=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.I \([A-Za-z\\-]*\.md\)$/\1/p' |
+named=$(sed -n '/^\.SH "SEE ALSO"/,$p' <<< "$page" | sed -n 's/^\.I \([A-Za-z/\\-]*\.md\)$/\1/p' |
   sed 's/\\-/-/g')
 grep -qx README.md <<< "$named" || fail "SEE ALSO does not name README.md"
 for d in $named; do
   [ -f "$root$docdir/$d" ] || fail "SEE ALSO names $docdir/$d, which no package ships"
 done
+
+step "the documents: every link between them holds where the package puts them"
+"$python" "$here/doc_links.py" "$root$docdir" || fail "packaged documents with broken links"
 
 step "a C host built against the -dev package"
 export PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$lib/pkgconfig
@@ -189,6 +244,21 @@ export PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$lib/pkgconfig
   $(pkg-config --cflags --libs chanbase)
 ./host sample.db sorted-host.db
 cmp sorted-host.db sorted-tool.db || fail "the host saved other bytes than chanbase sort"
+"$tool" export sample.db --format csv > export-tool.csv
+# shellcheck disable=SC2046  # flag list
+"$cc" -std=c11 -Wall -Wextra -Wpedantic -Werror "$here/host/tool_host.c" -o tool-host \
+  $(pkg-config --cflags --libs chanbase-tool)
+./tool-host sample.db > export-host.csv
+cmp export-host.csv export-tool.csv || fail "the pkg-config host of both libraries exported other text"
+
+step "C hosts built against the -dev package's CMake package"
+cmake -S "$here/host" -B host-cmake -DCMAKE_PREFIX_PATH="$root/usr" -DCMAKE_C_COMPILER="$cc" \
+  > host-cmake.log 2>&1 && cmake --build host-cmake >> host-cmake.log 2>&1 ||
+  { cat host-cmake.log; fail "the find_package hosts do not build"; }
+host-cmake/host sample.db sorted-cmake.db > /dev/null
+cmp sorted-cmake.db sorted-tool.db || fail "the find_package host saved other bytes than chanbase sort"
+host-cmake/tool_host sample.db > export-cmake.csv
+cmp export-cmake.csv export-tool.csv || fail "the find_package host of both libraries exported other text"
 
 step "the Python package"
 # It finds the packages' libraries through the links beside it.
@@ -198,9 +268,12 @@ out=$(env -u CHANBASE_LIBRARY -u CHANBASE_TOOL_LIBRARY -u LD_LIBRARY_PATH \
 import os, chanbase
 print(len(chanbase.read("sample.db").programs))
 print(os.path.realpath(chanbase._tool.lib()._name))
-print(os.path.realpath(chanbase._tool.tool()._name))')
+print(os.path.realpath(chanbase._tool.tool()._name))
+import importlib.metadata
+print(importlib.metadata.version("chanbase"))')
 [ "$out" = "12
 $(realpath "$lib/libchanbase.so.$major")
-$(realpath "$lib/libchanbase-tool.so.$major")" ] ||
+$(realpath "$lib/libchanbase-tool.so.$major")
+$version" ] ||
   fail "the package's Python binding printed: $out"
 echo "package test passed: $packages"

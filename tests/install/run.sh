@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix and uses it the way host developers
-# do: a C host built with pkg-config and one built with find_package, each
-# run on the installed tool's sample, and the Python package on the same
-# file; then the tree is moved and used again.
+# do: C hosts of the library and of both libraries, built with pkg-config
+# and with find_package, each run on the installed tool's sample, and the
+# Python package (with its metadata) on the same file; then the tree is
+# moved and used again.
 #   tests/install/run.sh BUILD_DIR WORK_DIR [CMAKE] [CC] [PYTHON]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -40,15 +41,23 @@ step "exactly the package's files"
   (cd "$top" && find include/chanbase -name '*.h')
   (cd "$top/python" && find chanbase -name '*.py' -o -name py.typed |
     sed "s|^|$pydir/|")
+  echo "$pydir/chanbase-$version.dist-info/METADATA"
   echo "$pydir/chanbase/libchanbase.so.$major"
   echo "$pydir/chanbase/libchanbase-tool.so.$major"
   echo share/doc/chanbase/README.md
-  if [ -d "$top/docs" ]; then
-    (cd "$top" && find docs -maxdepth 1 -name '*.md' |
-       sed 's|^docs/|share/doc/chanbase/|')
+  # A build that installs the editor page gives a desktop its way in.
+  if [ -n "$(cache CHANBASE_EDITOR_PAGE)" ]; then
+    id=$(cache CHANBASE_APP_ID)
+    printf '%s\n' bin/chanbase-editor share/chanbase/chanbase-editor.html \
+      share/man/man1/chanbase-editor.1.gz "share/applications/$id.desktop" \
+      "share/icons/hicolor/scalable/apps/$id.svg" "share/metainfo/$id.metainfo.xml"
   fi
+  (cd "$top" && find docs -maxdepth 1 -name '*.md' | sed 's|^|share/doc/chanbase/|')
+  echo share/doc/chanbase/web/editor.png
+  echo share/doc/chanbase/web/editor-beside.png
   printf '%s\n' "$libdir/libchanbase.so" "$libdir/libchanbase.so.$major" \
     "$libdir/libchanbase.so.$version" "$libdir/pkgconfig/chanbase.pc" \
+    "$libdir/pkgconfig/chanbase-tool.pc" \
     "$libdir/libchanbase-tool.so" "$libdir/libchanbase-tool.so.$major" \
     "$libdir/libchanbase-tool.so.$version" \
     "$libdir/cmake/chanbase/chanbaseConfig.cmake" \
@@ -91,6 +100,21 @@ commands=$("$tool" --help | sed -n '/^Subcommands:/,/^$/s/^  \([a-z][a-z-]*\) .*
 for c in $commands; do
   grep -qx "\.SS \"chanbase $c\"" <<< "$page" || fail "the man page lacks '$c'"
 done
+# The page names the files of this prefix, not of the one configured, and
+# each of them is there: the documents' folder and the documents in it.
+named=$(sed 's/\\-/-/g' <<< "$page" | grep -o "/[^ ]*/share/[^ ]*" || true)
+[ -n "$named" ] || fail "the man page names no installed file"
+for f in $named; do
+  case $f in "$prefix"/*) ;; *) fail "the man page names $f, outside $prefix" ;; esac
+  [ -e "$f" ] || fail "the man page names $f, which the install lacks"
+done
+docdir=$prefix/share/doc/chanbase
+for d in $(sed -n '/^\.SH "SEE ALSO"/,$s/^\.I \([^ ]*\.md\)$/\1/p' <<< "$page" | sed 's/\\-/-/g'); do
+  [ -f "$docdir/$d" ] || fail "SEE ALSO names $docdir/$d, which the install lacks"
+done
+
+step "documents: every link between them holds where they are installed"
+"$python" "$here/doc_links.py" "$docdir" || fail "installed documents with broken links"
 
 # Each host prints what the sample holds and saves it sorted by name, which
 # must be the file the tool's sort writes.
@@ -105,6 +129,15 @@ run_host() {
   cmp "$work/sorted-$name.db" "$work/sorted-tool.db" ||
     fail "$name host saved other bytes than chanbase sort"
 }
+# A host of both libraries writes the tool's CSV export through them.
+"$tool" export "$work/sample.db" --format csv > "$work/export-tool.csv"
+run_tool_host() {
+  local name=$1 host=$2
+  env -u LD_LIBRARY_PATH "$host" "$work/sample.db" > "$work/export-$name.csv" ||
+    fail "$name tool host failed"
+  cmp "$work/export-$name.csv" "$work/export-tool.csv" ||
+    fail "$name tool host exported other text than chanbase export"
+}
 
 step "pkg-config host"
 export PKG_CONFIG_PATH=$lib/pkgconfig
@@ -116,6 +149,15 @@ export PKG_CONFIG_PATH=$lib/pkgconfig
   $(pkg-config --cflags --libs chanbase) \
   -Wl,-rpath,"$(pkg-config --variable=libdir chanbase)"
 run_host pc "$work/host-pc"
+[ "$(pkg-config --modversion chanbase-tool)" = "$version" ] || fail "chanbase-tool.pc version"
+# Requires: chanbase brings the library the tool's functions work on.
+pkg-config --libs chanbase-tool | grep -q -- '-lchanbase-tool .*-lchanbase\b' ||
+  fail "chanbase-tool.pc links: $(pkg-config --libs chanbase-tool)"
+# shellcheck disable=SC2046,SC2086  # flag lists
+"$cc" $c_flags "$here/host/tool_host.c" -o "$work/tool-host-pc" \
+  $(pkg-config --cflags --libs chanbase-tool) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir chanbase-tool)"
+run_tool_host pc "$work/tool-host-pc"
 
 cmake_host() {
   local name=$1 root=$2
@@ -125,6 +167,7 @@ cmake_host() {
   "$cmake" --build "$work/host-$name" >> "$work/host-$name.log" ||
     { cat "$work/host-$name.log"; fail "find_package host ($name) does not build"; }
   run_host "$name" "$work/host-$name/host"
+  run_tool_host "$name" "$work/host-$name/tool_host"
 }
 
 step "find_package host"
@@ -154,11 +197,14 @@ import os, sys, chanbase
 snapshot = chanbase.read(sys.argv[1])
 print(len(snapshot.programs), snapshot.programs[0].name_text)
 print(os.path.realpath(chanbase._tool.lib()._name))
-print(os.path.realpath(chanbase._tool.tool()._name))' "$work/sample.db") ||
+print(os.path.realpath(chanbase._tool.tool()._name))
+import importlib.metadata
+print(importlib.metadata.version("chanbase"))' "$work/sample.db") ||
     fail "the installed Python package does not read the sample"
   [ "$out" = "12 Nordlicht TV
 $(realpath "$root/$libdir/libchanbase.so.$major")
-$(realpath "$root/$libdir/libchanbase-tool.so.$major")" ] ||
+$(realpath "$root/$libdir/libchanbase-tool.so.$major")
+$version" ] ||
     fail "the installed Python package printed: $out"
 }
 

@@ -106,6 +106,8 @@ TEST(Names, EveryNameTypesBack) {
                                   << ": " << back.problem;
       // Shown text never carries a raw control byte.
       for (unsigned char c : text) ASSERT_TRUE(c >= 0x20 && c != 0x7F) << text;
+      // And an error line shows it as it is.
+      ASSERT_EQ(TerminalSafe(text), text);
     }
 }
 

@@ -1,9 +1,11 @@
 // The editor page: the module loaded, the editor made, its actions wired
 // to the buttons and keys, and a file dropped anywhere on the page opened.
+import { wireAbout } from './about';
 import { Actions, actionTable } from './actions';
 import { Editor } from './editor';
 import { DiskFile } from './filehandle';
 import { chooseLanguage, setLanguage, storedLanguage } from './i18n';
+import { becomeInstallable } from './install';
 import { loadChanbase } from './load';
 import { Session } from './session';
 import { warmUp } from './warm';
@@ -44,6 +46,8 @@ async function start(): Promise<void> {
   actions.update();
   document.querySelector<HTMLElement>('[data-action=saveAs]')!.hidden = !DiskFile.canSaveAs;
   dropToOpen(editor);
+  wireAbout();
+  becomeInstallable((file, handle) => void editor.openFile(file, performance.now(), Promise.resolve(handle)));
   window.addEventListener('beforeunload', (e) => {
     if (session.isOpen && session.dirty) {
       e.preventDefault();

@@ -148,3 +148,28 @@ export async function sortAllByName(page: Page): Promise<void> {
   await page.getByLabel('Sort key').selectOption({ label: 'by name' });
   await page.getByRole('button', { name: 'Sort', exact: true }).click();
 }
+
+/** A file of the origin-private file system, made with bytes. */
+export async function privateFile(page: Page, name: string, bytes: Buffer): Promise<void> {
+  await page.evaluate(
+    async ({ name, data }) => {
+      const root = await navigator.storage.getDirectory();
+      const handle = await root.getFileHandle(name, { create: true });
+      const out = await handle.createWritable();
+      await out.write(Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
+      await out.close();
+    },
+    { name, data: bytes.toString('base64') },
+  );
+}
+
+export async function privateBytes(page: Page, name: string): Promise<Buffer> {
+  const data = await page.evaluate(async (name) => {
+    const root = await navigator.storage.getDirectory();
+    const bytes = new Uint8Array(await (await (await root.getFileHandle(name)).getFile()).arrayBuffer());
+    let text = '';
+    for (const b of bytes) text += String.fromCharCode(b);
+    return btoa(text);
+  }, name);
+  return Buffer.from(data, 'base64');
+}

@@ -1,6 +1,6 @@
 // The editor as one file, opened from the disk with the network off: it
-// opens a database, edits it and saves it, and asks for nothing but
-// itself.
+// opens a database, edits it and saves it, asks for nothing but itself, and
+// shows the licence it carries.
 import { existsSync, readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -33,6 +33,18 @@ test('chanbase-editor.html from file:// opens, edits and saves a database', asyn
   expect(out.name).toBe('channels.db');
   expect(out.bytes.equals(tool(dir, file, 'sort', '--by', 'name'))).toBe(true);
   expect(readFileSync(file).equals(out.bytes)).toBe(false);
+
+  // The copy carries the licence it is given under, and its version.
+  await page.locator('#more-menu summary').click();
+  await page.getByRole('button', { name: 'About…' }).click();
+  const about = page.getByRole('dialog', { name: /^Chanbase editor / });
+  await expect(about).toBeVisible();
+  const header = readFileSync(resolve('../include/chanbase/Chanbase.h'), 'utf8');
+  const version = ['MAJOR', 'MINOR', 'PATCH'].map((p) => new RegExp(`CHANBASE_VERSION_${p} (\\d+)`).exec(header)![1]).join('.');
+  await expect(about.getByRole('heading')).toHaveText(`Chanbase editor ${version}`);
+  expect(await about.locator('#about-licence').textContent()).toBe(readFileSync(resolve('../LICENSE'), 'utf8'));
+  await about.getByRole('button', { name: 'Close' }).click();
+  await expect(about).toBeHidden();
 
   expect(requests.filter((r) => r !== url && !r.startsWith('data:') && !r.startsWith('blob:'))).toEqual([]);
   expect(problems).toEqual([]);

@@ -4,32 +4,7 @@
 // compared with what chanbase writes for the same edit.
 import { readFileSync } from 'node:fs';
 import type { Page } from '@playwright/test';
-import { expect, openFile, sortAllByName, test, tool, toolSample, workDir } from './fixtures';
-
-/** A file of the origin-private file system, made with bytes. */
-async function privateFile(page: Page, name: string, bytes: Buffer): Promise<void> {
-  await page.evaluate(
-    async ({ name, data }) => {
-      const root = await navigator.storage.getDirectory();
-      const handle = await root.getFileHandle(name, { create: true });
-      const out = await handle.createWritable();
-      await out.write(Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
-      await out.close();
-    },
-    { name, data: bytes.toString('base64') },
-  );
-}
-
-async function privateBytes(page: Page, name: string): Promise<Buffer> {
-  const data = await page.evaluate(async (name) => {
-    const root = await navigator.storage.getDirectory();
-    const bytes = new Uint8Array(await (await (await root.getFileHandle(name)).getFile()).arrayBuffer());
-    let text = '';
-    for (const b of bytes) text += String.fromCharCode(b);
-    return btoa(text);
-  }, name);
-  return Buffer.from(data, 'base64');
-}
+import { expect, openFile, privateBytes, privateFile, sortAllByName, test, tool, toolSample, workDir } from './fixtures';
 
 /**
  * The open picker hands out the private file name; fault makes its handle
