@@ -16,8 +16,11 @@ import { filtered, satOptions, tpOptions } from './narrow';
 import { Session } from './session';
 import { Places, shownName } from './words';
 
-/** Lets the page answer between the steps: a click during the warm-up waits for one step at most. */
-const pause = (): Promise<void> => new Promise((r) => setTimeout(r, 0));
+/**
+ * Lets the page answer between the steps (a click during the warm-up waits
+ * for one step at most), after a frame that paints the step's rows.
+ */
+const pause = (): Promise<void> => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
 
 /** Warms lib up unless, or until, busy() says the page has opened a file in it. */
 export async function warmUp(lib: Chanbase, busy: () => boolean): Promise<void> {
@@ -27,10 +30,18 @@ export async function warmUp(lib: Chanbase, busy: () => boolean): Promise<void> 
   const session = new Session(lib, 1);
   session.open(lib.sample(true), 'sample.db');
   session.keepImages();
+  // The rows are laid out as the list's are (the same classes, fonts and
+  // shaping), out of sight and out of the way of a screen reader.
   const box = document.createElement('div');
+  box.className = 'list warm-up';
+  box.setAttribute('aria-hidden', 'true');
+  const body = document.createElement('div');
+  body.className = 'rows';
+  box.append(body);
+  document.body.append(box);
   let places = new Places(session.records);
   const view = new ListView(
-    { list: box, body: document.createElement('div'), head: document.createElement('div'), dropLine: document.createElement('div'), rowId: 'warm-' },
+    { list: box, body, head: document.createElement('div'), dropLine: document.createElement('div'), rowId: 'warm-' },
     { describe: (p) => `${shownName(p)}, ${places.satellite(p.satId)}, ${places.transponder(p.tpId)}`, selectionChanged: () => {}, emptyText: () => '', prefixed: (text) => lib.search(text, true) },
   );
   view.setColumns([{ cls: 'c-num', title: '', text: (p) => String(p.index) }, { cls: 'c-name', title: '', text: shownName }]);
@@ -47,7 +58,10 @@ export async function warmUp(lib: Chanbase, busy: () => boolean): Promise<void> 
   lib.facts();
   lib.findings();
   await pause();
-  if (busy()) return;
+  if (busy()) {
+    box.remove();
+    return;
+  }
   const ids = session.records.progs.slice(0, 500).map((p) => p.id);
   const first = session.records.progs[0]!;
   const named = lib.parseName('Warm', first.index);
@@ -58,11 +72,15 @@ export async function warmUp(lib: Chanbase, busy: () => boolean): Promise<void> 
     () => session.apply({ kind: 'deleteSat', id: session.records.sats[1]!.id }),
   ];
   const steps = [...edits, ...edits.map(() => () => session.undo())];
-  for (const step of steps) {
-    step();
-    session.keepImages();
-    show();
-    await pause();
-    if (busy()) return;
+  try {
+    for (const step of steps) {
+      if (busy()) return;
+      step();
+      session.keepImages();
+      show();
+      await pause();
+    }
+  } finally {
+    box.remove();
   }
 }
