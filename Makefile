@@ -124,7 +124,7 @@ fuzz-build: deps-fuzz
 	cmake -S . -B $(FUZZ_BUILD) $(CLANG_FLAGS) -DCHANBASE_SANITIZE=$(SANITIZERS) \
 	      -DCHANBASE_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target chanbase_fuzz_load \
-	      chanbase_fuzz_calls
+	      chanbase_fuzz_calls chanbase_fuzz_names
 
 # One fuzzing process per core (JOBS), the targets sharing them.
 fuzz: fuzz-build

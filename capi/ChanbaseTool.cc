@@ -91,18 +91,9 @@ bool PlaceOf(int32_t code, int32_t at, Place* place) {
 }
 
 bool EncodingOf(int32_t code, NameEncoding* encoding) {
-  switch (code) {
-    case CHANBASE_TOOL_ENCODING_BYTES: *encoding = NameEncoding::kBytes; break;
-    case CHANBASE_TOOL_ENCODING_AUTO: *encoding = NameEncoding::kAuto; break;
-    case CHANBASE_TOOL_ENCODING_UTF8: *encoding = NameEncoding::kUtf8; break;
-    case CHANBASE_TOOL_ENCODING_LATIN1:
-      *encoding = NameEncoding::kLatin1;
-      break;
-    default:
-      PrintError("no such encoding: " + std::to_string(code));
-      return false;
-  }
-  return true;
+  if (NameEncodingOfCode(code, encoding)) return true;
+  PrintError("no such encoding: " + std::to_string(code));
+  return false;
 }
 
 // Copies text into memory the caller frees with ChanbaseToolFree, with a
@@ -441,6 +432,13 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDuplicates(char** text) {
   });
 }
 
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolDuplicateGroups(char** text) {
+  return Run(text, [](std::string* answer) {
+    *answer = Dump(DuplicateGroups(Held()));
+    return static_cast<int>(kExitOk);
+  });
+}
+
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolSelect(int32_t kind,
                                                     const int32_t* ids,
                                                     int32_t count) {
@@ -756,10 +754,17 @@ ChanbaseToolReorderLikeReport(const ChanbaseToolRecords* ref, char** text) {
     const int rc = RunReorderLike(target, FromRecords(*ref),
                                   OtherName("the reference"), &r);
     if (rc != kExitOk) return rc;
+    // They follow the matched ones: the last of the list.
+    const Database after = Held();
+    std::vector<int32_t> followers;
+    for (std::size_t i = after.progs().size() - r.following;
+         i < after.progs().size(); ++i)
+      followers.push_back(after.progs()[i].NodeID);
     *answer = Dump({{"summary", r.summary},
                     {"matched", r.matched},
                     {"byNameAlone", r.byNameAlone},
                     {"following", r.following},
+                    {"followers", followers},
                     {"lacking", r.lacking},
                     {"nameOnly", r.nameOnly}});
     return static_cast<int>(kExitOk);

@@ -173,6 +173,8 @@ TEST_F(ToolApi, DiffDuplicatesAndDeleteOnTheHeldDatabase) {
   EXPECT_EQ(Call([&](char** t) { return ChanbaseToolDiff(&rec, t); }).text, "");
   EXPECT_EQ(Call([](char** t) { return ChanbaseToolDuplicates(t); }).text,
             "0 2\n");
+  EXPECT_EQ(Call([](char** t) { return ChanbaseToolDuplicateGroups(t); }).text,
+            "[[0,2]]");
 
   const Answer del =
       Call([](char** t) { return ChanbaseToolDeleteSatellite(1, t); });
@@ -456,7 +458,9 @@ TEST_F(ToolApi, CopyToAPlaceAndReorderReportInTheFrontEndsNames) {
   const ChanbaseToolRecords like = ref.records();
   a = Call([&](char** t) { return ChanbaseToolReorderLikeReport(&like, t); });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
-  EXPECT_NE(a.text.find(R"("matched":1,"byNameAlone":0,"following":4)"),
+  // The copy matched (its bytes are C's); the others follow in their order.
+  EXPECT_NE(a.text.find(R"("matched":1,"byNameAlone":0,"following":4,)"
+                        R"("followers":[0,1,2,3])"),
             std::string::npos)
       << a.text;
   EXPECT_NE(a.text.find("of theirs.db"), std::string::npos) << a.text;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets for SECONDS with WORKERS processes at once (one per
-# core unless given; at least one per target, the rest shared out in turn),
+# core unless given; at least one per target of the library, the rest shared
+# out in turn, and one more process for names, the tool's rules on names and
+# tables, whose inputs are cheap),
 # from seeds that the targets write themselves, and reports executions and
 # findings per target and their combined rate. The workers of a target
 # share its corpus: each picks up what the others found as libFuzzer
@@ -15,6 +17,7 @@ seconds=${2:-60}
 workers=${3:-$(nproc)}
 out=$build/fuzz-out
 targets=(load calls)
+all=(load calls names)
 mkdir -p "$out"
 [ "$workers" -ge "${#targets[@]}" ] 2>/dev/null || workers=${#targets[@]}
 
@@ -23,7 +26,7 @@ mkdir -p "$out"
 export ASAN_OPTIONS=${FUZZ_ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=8:quarantine_size_mb=64}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-for t in "${targets[@]}"; do
+for t in "${all[@]}"; do
   rm -rf "$out/seeds/$t" "$out/artifacts/$t"
   rm -f "$out/$t".*.log
   mkdir -p "$out/corpus/$t" "$out/artifacts/$t" "$out/seeds"
@@ -31,11 +34,12 @@ for t in "${targets[@]}"; do
     >/dev/null || exit 1
 done
 
-# Worker w runs target w mod the number of targets.
+# Worker w runs target w mod the number of targets; the last one, names.
 pids=()
 logs=()
-for ((w = 0; w < workers; ++w)); do
+for ((w = 0; w <= workers; ++w)); do
   t=${targets[$((w % ${#targets[@]}))]}
+  [ "$w" -eq "$workers" ] && t=names
   log=$out/$t.$w.log
   "$build/fuzz/chanbase_fuzz_$t" -max_total_time="$seconds" \
          -print_final_stats=1 -timeout=60 -rss_limit_mb=4096 -max_len=4096 \
@@ -53,7 +57,7 @@ done
 
 status=0
 total=0
-for t in "${targets[@]}"; do
+for t in "${all[@]}"; do
   runs=0 rate=0 n=0 crashed=0
   for log in "$out/$t".*.log; do
     r=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
@@ -63,7 +67,8 @@ for t in "${targets[@]}"; do
     n=$((n + 1))
     [ -n "${failed[$log]:-}" ] && crashed=1
   done
-  total=$((total + rate))
+  # The combined rate is the library's: names' cheap inputs would hide it.
+  [ "$t" = names ] || total=$((total + rate))
   findings=$(find "$out/artifacts/$t" -type f | wc -l)
   if [ "$crashed" -ne 0 ] && [ "$findings" -eq 0 ]; then findings=1; fi
   corpus=$(find "$out/corpus/$t" -type f | wc -l)
@@ -88,6 +93,6 @@ for t in "${targets[@]}"; do
     ls "$out/artifacts/$t"
   fi
 done
-echo "fuzz combined: $total executions per second with $workers workers"
+echo "fuzz combined: $total executions per second of load and calls with $workers workers"
 [ -n "${CHANBASE_STATS_DIR:-}" ] && echo "fuzz_rate $total" >>"$CHANBASE_STATS_DIR/stats.txt"
 exit $status

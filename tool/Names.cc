@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Charsets.h"
+#include "chanbase/ChanbaseTool.h"
 
 namespace chanbase_cli {
 
@@ -251,6 +252,16 @@ bool ParseNameEncoding(const std::string& text, NameEncoding* encoding) {
   else if (t == "latin1") *encoding = NameEncoding::kLatin1;
   else return false;
   return true;
+}
+
+bool NameEncodingOfCode(int32_t code, NameEncoding* encoding) {
+  switch (code) {
+    case CHANBASE_TOOL_ENCODING_BYTES: *encoding = NameEncoding::kBytes; return true;
+    case CHANBASE_TOOL_ENCODING_AUTO: *encoding = NameEncoding::kAuto; return true;
+    case CHANBASE_TOOL_ENCODING_UTF8: *encoding = NameEncoding::kUtf8; return true;
+    case CHANBASE_TOOL_ENCODING_LATIN1: *encoding = NameEncoding::kLatin1; return true;
+    default: return false;
+  }
 }
 
 const char* NameEncodingName(NameEncoding encoding) {

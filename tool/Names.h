@@ -57,6 +57,9 @@ enum class NameEncoding { kBytes, kAuto, kUtf8, kLatin1 };
 // "bytes", "auto", "utf-8" and "latin-1" (also without the dash, any case);
 // false for any other text.
 bool ParseNameEncoding(const std::string& text, NameEncoding* encoding);
+// The encoding a code of the C face stands for (CHANBASE_TOOL_ENCODING_*
+// of ChanbaseTool.h), every front end's one numbering; false for another.
+bool NameEncodingOfCode(int32_t code, NameEncoding* encoding);
 // The first spelling above.
 const char* NameEncodingName(NameEncoding encoding);
 // The spellings, for help texts: "bytes, auto, utf-8 or latin-1".

@@ -13,7 +13,8 @@
 #                           binding's wheel, tests and type check
 #   tools/deps.sh fuzz      clang with libFuzzer, the sanitizer runtimes and
 #                           the symbolizer for their reports
-#   tools/deps.sh web       emscripten, Chromium for the browser tests, and
+#   tools/deps.sh web       emscripten, Chromium for the browser tests, poppler
+#                           (reads back the printed PDF), and
 #                           Node with npm when no node is installed
 set -euo pipefail
 
@@ -23,7 +24,7 @@ declare -A PKGS=(
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld zip"
   [pkg]="help2man pkgconf dpkg-dev debhelper file lintian desktop-file-utils appstream python3 python3-pytest python3-setuptools python3-pip python3-wheel python3-mypy"
   [fuzz]="clang libclang-rt-14-dev llvm-14"
-  [web]="emscripten chromium"
+  [web]="emscripten chromium poppler-utils"
 )
 # A node installed from elsewhere (with its own npm) serves as well; Debian's
 # npm would conflict with it.

@@ -40,12 +40,12 @@ while read -r name rc secs; do
 done <"$stats/stages.txt"
 suite=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$stats/check-sanitize.log" | tail -1)
 echo "  sanitized suite (ASan, UBSan, LSan): ${suite:-no result}"
-for t in load calls; do
+for t in load calls names; do
   printf '  fuzz %-6s %s s, %s workers, %s executions (%s per second), %s crashes\n' \
     "$t" "$(stat fuzz_${t}_seconds)" "$(stat fuzz_${t}_workers)" \
     "$(stat fuzz_${t}_runs)" "$(stat fuzz_${t}_rate)" "$(stat fuzz_${t}_crashes)"
 done
-printf '  fuzz combined %s executions per second\n' "$(stat fuzz_rate)"
+printf '  fuzz combined %s executions per second of load and calls\n' "$(stat fuzz_rate)"
 printf '  faults injected %s, survived %s\n' "$(stat faults_injected)" "$(stat faults_survived)"
 printf '  library load/unload cycles %s\n' "$(stat library_load_cycles)"
 printf '  model-checked calls %s in %s sequences, %s disagreeing\n' \

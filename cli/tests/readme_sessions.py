@@ -67,10 +67,15 @@ def typed(commands, env):
         path = os.path.join(aside, "session.sh")
         with open(path, "w", encoding="utf-8") as f:
             f.write("\n".join(script) + "\n")
-        done = subprocess.run(["bash", "--noprofile", "--norc", path],
-                              cwd=work, env=env, stdin=subprocess.DEVNULL,
-                              capture_output=True)
-    outputs = done.stdout.decode("utf-8", "replace").split("\0")
+        try:
+            done = subprocess.run(["bash", "--noprofile", "--norc", path],
+                                  cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                  capture_output=True, timeout=300)
+            printed = done.stdout
+        except subprocess.TimeoutExpired as stopped:
+            # A command that hangs fails it and those after it.
+            printed = stopped.stdout or b""
+    outputs = printed.decode("utf-8", "replace").split("\0")
     got = [None] * len(commands)
     for k in range(0, len(outputs) - 1, 2):
         got[int(outputs[k + 1])] = outputs[k]

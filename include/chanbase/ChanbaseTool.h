@@ -240,6 +240,10 @@ ChanbaseToolDeleteCounts(int32_t kind, int32_t nodeId, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDuplicates(char** text);
 
+/* The same groups as JSON: an array of arrays of visible indexes. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolDuplicateGroups(char** text);
+
 /* ---- Editing the held database ------------------------------------------
  * Each checks everything before its first change, starts from no selection
  * in any list and leaves none; on CHANBASE_TOOL_OK *text is the line
@@ -303,9 +307,10 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text);
 
 /* The same, with the report's parts as JSON: {"summary": its first line,
- * "matched": n, "byNameAlone": n, "following": the programs that matched
- * none, the last of the list, "lacking": [...], "nameOnly": [...]}, the
- * lists a line each as the report gives them. */
+ * "matched": n, "byNameAlone": n, "following": how many programs matched
+ * none, "followers": their node IDs (the last of the list, in its order),
+ * "lacking": [...], "nameOnly": [...]}, the lists a line each as the
+ * report gives them. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLikeReport(const ChanbaseToolRecords* ref, char** text);
 

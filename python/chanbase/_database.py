@@ -657,8 +657,8 @@ class Database:
         transponder, each in list order, as ``chanbase dupes`` finds
         them."""
         progs = self._held()[LIST_PROG].records
-        return [tuple(progs[int(i)] for i in line.split())
-                for line in _tool.answer("ChanbaseToolDuplicates").splitlines()]
+        groups = json.loads(_tool.answer("ChanbaseToolDuplicateGroups"))
+        return [tuple(progs[i] for i in group) for group in groups]
 
     @_locked
     def copy_from(self, other: Snapshot,

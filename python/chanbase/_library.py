@@ -63,6 +63,7 @@ _TOOL_PROTOTYPES = {
     "ChanbaseToolExport": (_i32, ctypes.c_char_p, _text),
     "ChanbaseToolDiff": (ctypes.POINTER(Records), _text),
     "ChanbaseToolDuplicates": (_text,),
+    "ChanbaseToolDuplicateGroups": (_text,),
     "ChanbaseToolSelect": (_i32, _ptr, _i32),
     "ChanbaseToolDeleteSatellite": (_i32, _text),
     "ChanbaseToolDeleteTransponder": (_i32, _text),

@@ -23,7 +23,6 @@
 #include "Check.h"
 #include "Database.h"
 #include "DbImage.h"
-#include "DeleteCascade.h"
 #include "Export.h"
 #include "FileFacts.h"
 #include "FullSample.h"
@@ -181,16 +180,12 @@ std::string Verdict(const char* path, const chanbase_cli::FileFacts& f) {
   return "it cannot be read";
 }
 
-// The page's setting: 0 Auto (DVB's rules), 1 UTF-8, 2 Latin-1.
+// The page's setting, in the C face's one numbering (ChanbaseTool.h); the
+// page offers Auto, UTF-8 and Latin-1, and takes Auto for anything else.
 chanbase_cli::NameEncoding EncodingOf(int32_t setting) {
-  switch (setting) {
-    case 1:
-      return chanbase_cli::NameEncoding::kUtf8;
-    case 2:
-      return chanbase_cli::NameEncoding::kLatin1;
-    default:
-      return chanbase_cli::NameEncoding::kAuto;
-  }
+  chanbase_cli::NameEncoding e = chanbase_cli::NameEncoding::kAuto;
+  chanbase_cli::NameEncodingOfCode(setting, &e);
+  return e;
 }
 
 }  // namespace
@@ -202,6 +197,8 @@ extern "C" {
 const char* ChanbaseWebLayout() {
   return Out(Json{
       {"nameSize", CHANBASE_PROG_NAME_SIZE},
+      {"serviceTypes",
+       {{"tv", CHANBASE_SERVICE_TV}, {"radio", CHANBASE_SERVICE_RADIO}}},
       {"sat", {{"size", sizeof(SatNodeParam)},
                {"slot", CHANBASE_SAT_SLOT_SIZE},
                {"fields", SatFields()}}},
@@ -258,18 +255,6 @@ const char* ChanbaseWebSaveEffects() {
                   {"progsLeftOut", e.progsLeftOut},
                   {"saved", chanbase_cli::SavedIndexes(db)},
                   {"notSaved", notSaved}});
-}
-
-// Deletes the satellite (kind 0) or transponder (kind 1) with that node ID
-// and everything on it, by the tool's one cascade. The library's result.
-int32_t ChanbaseWebDelete(int32_t kind, int32_t id) {
-  return kind == LIST_SAT ? chanbase_cli::DeleteSatellite(id)
-                          : chanbase_cli::DeleteTransponder(id);
-}
-
-// A failed save's result code in words.
-const char* ChanbaseWebExplainSave(int32_t result) {
-  return Out(Json{{"reason", chanbase_cli::ExplainSave(result)}});
 }
 
 // Why a load refused the file at path: what the file is, in a sentence,
@@ -367,23 +352,6 @@ void ChanbaseWebForget() {
   ScrubRecords();
   Scrub(g_text);
   std::string().swap(g_text);
-}
-
-// What `chanbase export FILE --format FORMAT` writes for the file at path
-// (the file's text, not a structured answer). It loads that file, replacing
-// the database the library held. Empty when the file does not load.
-const char* ChanbaseWebExport(const char* path, const char* format) {
-  chanbase_cli::FileFacts facts;
-  std::string error;
-  chanbase_cli::Database db;
-  if (!chanbase_cli::ReadFileFacts(path, &facts, &error) ||
-      db.Load(path) != RESULT_OK) {
-    g_text.clear();
-    return g_text.c_str();
-  }
-  g_text = std::string(format) == "csv" ? chanbase_cli::ExportCsv(db)
-                                         : chanbase_cli::ExportJson(facts, db);
-  return g_text.c_str();
 }
 
 // Writes a synthetic database to path: the tool's small sample, or a full

@@ -20,6 +20,8 @@ export interface RecordLayout {
 /** The header's layouts, as the module compiled them (offsetof, sizeof). */
 export interface Layout {
   readonly nameSize: number;
+  /** The service types a save keeps, as the header names them. */
+  readonly serviceTypes: { readonly tv: number; readonly radio: number };
   readonly sat: RecordLayout;
   readonly tp: RecordLayout;
   readonly prog: RecordLayout;
@@ -73,6 +75,42 @@ export type NotSaved =
   | { readonly index: number; readonly dropped: string }
   | { readonly index: number; readonly type: number };
 
+/** The receiver's lists as the save writes them: visible indexes, each list in its order. */
+export interface ListIndexes {
+  readonly tv: readonly number[];
+  readonly radio: readonly number[];
+  /** What the save leaves out, in the library's order. */
+  readonly other: readonly number[];
+}
+
+/** The lists of the C face's moves (ChanbaseTool.h): the saved two, the rest, the library's own order. */
+export const ListCode = { tv: 0, radio: 1, other: 2, all: 3 } as const;
+/** Where a move puts programs in a list, with the number that goes with it. */
+export type Place =
+  | { readonly kind: 'number'; readonly at: number }
+  | { readonly kind: 'top' | 'bottom' }
+  | { readonly kind: 'before' | 'after'; readonly at: number }
+  | { readonly kind: 'by'; readonly at: number };
+// The C face's codes of an export's format and of the save's result words.
+const FORMAT_JSON = 0;
+const FORMAT_CSV = 1;
+const EXPLAIN_SAVE = 1;
+const PLACE_CODES = { number: 0, top: 1, bottom: 2, before: 3, after: 4, by: 5 } as const;
+
+/** A move as the C face plans it: the visible index for the library, the number the first program gets. */
+export interface MovePlan {
+  readonly index: number;
+  readonly number: number;
+  /** The number asked for was past the last; number is the last. */
+  readonly last: boolean;
+}
+
+/** The tool's answer: its exit status (0 done) and its text, the answer or the reason. */
+export interface ToolAnswer {
+  readonly code: number;
+  readonly text: string;
+}
+
 /** What the next save does to the records held now. */
 export interface SaveEffects {
   readonly tpsDropped: number;
@@ -81,6 +119,8 @@ export interface SaveEffects {
   /** Where each program (by visible index) stands in the saved file; -1: not in it. */
   readonly saved: readonly number[];
   readonly notSaved: readonly NotSaved[];
+  /** Which list each program is in. */
+  readonly lists: ListIndexes;
 }
 
 export interface Records {
@@ -111,8 +151,11 @@ const SAVED = `${DIR}/saved`;
 const SAMPLE = `${DIR}/sample`;
 
 
-/** How names' bytes are read and written: DVB's rules, UTF-8 or Latin-1. */
-export const Encoding = { AUTO: 0, UTF8: 1, LATIN1: 2 } as const;
+/**
+ * How names' bytes are read and written: DVB's rules, UTF-8 or Latin-1 (or
+ * byte for byte, which the page does not offer), in the C face's numbering.
+ */
+export const Encoding = { BYTES: 0, AUTO: 1, UTF8: 2, LATIN1: 3 } as const;
 export type EncodingValue = (typeof Encoding)[keyof typeof Encoding];
 
 // Room for one typed text handed to the module (a search, a new name).
@@ -122,6 +165,8 @@ export class Chanbase {
   private readonly m: ChanbaseModule;
   private readonly record: number;
   private readonly scratch: number;
+  // The C face's char** for the text it answers in.
+  private readonly slot: number;
   private readonly paths = new Map<string, number>();
   /** How records() decodes names and parseName encodes them. */
   encoding: EncodingValue = Encoding.AUTO;
@@ -154,6 +199,7 @@ export class Chanbase {
     };
     this.record = module._malloc(prog.size);
     this.scratch = module._malloc(TEXT_ROOM);
+    this.slot = module._malloc(4);
     try {
       module.FS.mkdir(DIR);
     } catch {
@@ -161,7 +207,7 @@ export class Chanbase {
     }
     // Every string the wrapper hands the module is made now, before any
     // memory image is taken: an image put back must not free one of them.
-    for (const text of [OPENED, CANDIDATE, SAVED, SAMPLE, DIR, 'csv', 'json']) this.cString(text);
+    for (const text of [OPENED, CANDIDATE, SAVED, SAMPLE, DIR]) this.cString(text);
   }
 
   /** Bytes of WebAssembly memory the module holds, used or not. */
@@ -247,9 +293,6 @@ export class Chanbase {
     return { at: this.scratch, length: n };
   }
 
-  private text(ptr: number): string {
-    return this.m.UTF8ToString(ptr);
-  }
   private json<T>(ptr: number): T {
     return JSON.parse(this.m.UTF8ToString(ptr)) as T;
   }
@@ -358,7 +401,89 @@ export class Chanbase {
   }
 
   saveEffects(): SaveEffects {
-    return this.json<SaveEffects>(this.m._ChanbaseWebSaveEffects());
+    const effects = this.json<Omit<SaveEffects, 'lists'>>(this.m._ChanbaseWebSaveEffects());
+    const lists = this.toolCall((t) => this.m._ChanbaseToolLists(t));
+    return { ...effects, lists: JSON.parse(lists.text) as ListIndexes };
+  }
+
+  /**
+   * Calls a function of the C face with the char** it answers through and
+   * takes its text, freed at once.
+   */
+  private toolCall(fn: (slot: number) => number): ToolAnswer {
+    const word = (): Int32Array => new Int32Array(this.m.HEAPU8.buffer, this.slot, 1);
+    word()[0] = 0;
+    const code = fn(this.slot);
+    const at = word()[0]!;
+    const text = at === 0 ? 'the module has no memory left' : this.m.UTF8ToString(at);
+    this.m._ChanbaseToolFree(at);
+    return { code, text };
+  }
+
+  /** Calls fn with the node IDs in the module's memory, freed after. */
+  private withIds<T>(ids: readonly number[], fn: (at: number) => T): T {
+    const p = this.m._malloc(Math.max(4, ids.length * 4));
+    if (p === 0) throw new Error('the module has no memory left');
+    new Int32Array(this.m.HEAPU8.buffer, p, ids.length).set(ids);
+    try {
+      return fn(p);
+    } finally {
+      this.m._free(p);
+    }
+  }
+
+  /**
+   * Where the programs with these node IDs, all of the list, go when moved
+   * to place, as the tool's move plans it; or why they cannot.
+   */
+  planMove(list: keyof typeof ListCode, ids: readonly number[], place: Place): MovePlan | { refused: string } {
+    const at = 'at' in place ? place.at : 0;
+    const a = this.withIds(ids, (p) =>
+      this.toolCall((t) => this.m._ChanbaseToolPlanMove(ListCode[list], p, ids.length, PLACE_CODES[place.kind], at, t)),
+    );
+    return a.code === 0 ? (JSON.parse(a.text) as MovePlan) : { refused: a.text.trim() };
+  }
+
+  /** What deleting the satellite or transponder with that node ID takes along, or null: none is held. */
+  deleteCounts(kind: typeof Kind.SAT | typeof Kind.TP, id: number): { transponders: number; programs: number } | null {
+    const a = this.toolCall((t) => this.m._ChanbaseToolDeleteCounts(kind, id, t));
+    return a.code === 0 ? (JSON.parse(a.text) as { transponders: number; programs: number }) : null;
+  }
+
+  /** Writes the name's bytes into the program with that node ID, by the tool's rename. */
+  setName(id: number, name: Uint8Array): number {
+    if (name.length + 1 > TEXT_ROOM) return Result.FAILED;
+    this.m.HEAPU8.set(name, this.scratch);
+    const a = this.toolCall((t) => this.m._ChanbaseToolSetName(id, this.scratch, name.length, t));
+    return a.code === 0 ? Result.OK : Result.FAILED;
+  }
+
+  /**
+   * The bytes a save of the database held now writes, the state left as it
+   * was: the save consolidates the lists in memory (node IDs become
+   * positions), so the module's memory from before it is put back.
+   */
+  savedFile(): SaveOutcome {
+    return this.keeping(() => this.save());
+  }
+
+  /** What `chanbase export` writes for the file savedFile() gives; the state stays. */
+  exportOfSaved(format: 'csv' | 'json'): string {
+    return this.keeping(() => {
+      const saved = this.save();
+      return saved.ok ? this.exportOf(saved.bytes, format) : '';
+    });
+  }
+
+  /** Runs fn, then puts the module's memory back as it was before: the state exactly. */
+  private keeping<T>(fn: () => T): T {
+    const before = this.memoryImage();
+    try {
+      return fn();
+    } finally {
+      this.clearMemory(this.m._sbrk(0));
+      this.restoreMemoryImage(before);
+    }
   }
 
   /**
@@ -368,7 +493,7 @@ export class Chanbase {
   save(): SaveOutcome {
     const result = this.m._SaveDBToFile(this.cString(SAVED));
     if (result !== Result.OK)
-      return { ok: false, result, reason: this.json<{ reason: string }>(this.m._ChanbaseWebExplainSave(result)).reason };
+      return { ok: false, result, reason: this.toolCall((t) => this.m._ChanbaseToolExplain(EXPLAIN_SAVE, result, t)).text };
     const bytes = this.m.FS.readFile(SAVED);
     this.m.FS.unlink(SAVED);
     return { ok: true, bytes };
@@ -380,7 +505,11 @@ export class Chanbase {
    */
   exportOf(bytes: Uint8Array, format: 'csv' | 'json'): string {
     this.m.FS.writeFile(SAVED, bytes);
-    const text = this.text(this.m._ChanbaseWebExport(this.cString(SAVED), this.cString(format)));
+    const path = this.cString(SAVED);
+    const a = this.m._LoadDBFromFile(path) === Result.OK
+      ? this.toolCall((t) => this.m._ChanbaseToolExport(format === 'csv' ? FORMAT_CSV : FORMAT_JSON, path, t))
+      : null;
+    const text = a !== null && a.code === 0 ? a.text : '';
     this.m.FS.unlink(SAVED);
     return text;
   }
@@ -419,15 +548,10 @@ export class Chanbase {
   deleteSelected(kind: number): number {
     return this.m._DeleteSelectedNodes(kind);
   }
-  deleteOfSat(kind: number, satId: number): number {
-    return this.m._DeleteNodesOfSat(kind, satId);
-  }
-  deleteOfTP(tpId: number): number {
-    return this.m._DeleteNodesOfTP(Kind.PROG, tpId);
-  }
   /** A satellite or transponder with everything on it, by the tool's one cascade. */
   deleteWithOwned(kind: typeof Kind.SAT | typeof Kind.TP, id: number): number {
-    return this.m._ChanbaseWebDelete(kind, id);
+    const a = this.toolCall((t) => (kind === Kind.SAT ? this.m._ChanbaseToolDeleteSatellite(id, t) : this.m._ChanbaseToolDeleteTransponder(id, t)));
+    return a.code === 0 ? Result.OK : Result.FAILED;
   }
   moveSelectedToIndex(kind: number, index: number): number {
     return this.m._MoveSelectedNodesToPositionByVisibleIndex(kind, index);

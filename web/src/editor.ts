@@ -2,10 +2,10 @@
 // (which list, the filters, the search), turns the user's moves in a list
 // into edits of the library's one mixed list, and says what happened. Every
 // edit goes through the session to the library's exports.
-import { Result, type EncodingValue, type FileFacts, type Prog, type SortKeyValue } from './chanbase';
+import { Kind, Result, type EncodingValue, type FileFacts, type MovePlan, type Place, type Prog, type SortKeyValue } from './chanbase';
 import { ask, confirmed, showRecord } from './dialogs';
 import { DiskFile, droppedHandle } from './filehandle';
-import { RADIO, TV, gapForPosition, mixedGap, moveTarget, receiverLists, runStart, type ListName, type ReceiverLists } from './lists';
+import { receiverLists, type ListName, type ReceiverLists } from './lists';
 import { ListView, type Column } from './listview';
 import { Panes } from './panes';
 import { filtered, nextMatch } from './narrow';
@@ -14,6 +14,9 @@ import { afterPaint, eventStart, timed } from './timing';
 import { LIST_TITLES, Places, SORT_NAMES, count, plural, shownName, whyNotSaved } from './words';
 import { Workflows } from './workflows/panel';
 import { el } from './dom';
+import { t, tn } from './i18n';
+import { bindPrint, type PrintedList } from './print';
+import { Backups, BackupsView } from './backups';
 
 function download(bytes: Uint8Array | string, name: string, type: string): void {
   const blob = new Blob([bytes as BlobPart], { type });
@@ -34,13 +37,16 @@ export class Editor {
   advanced = false;
   /** The file on disk Save writes again, where the browser hands the page one. */
   readonly disk = new DiskFile();
-  private lists: ReceiverLists = receiverLists([], { saved: [], notSaved: [] });
+  private lists: ReceiverLists = receiverLists([], { notSaved: [], lists: { tv: [], radio: [], other: [] } });
   private places: Places = new Places({ sats: [], tps: [], progs: [] });
   private listPos = new Map<number, number>(); // node ID -> place in its list
   private matches = new Set<number>(); // visible indexes
   private details = false;
   // The opened file's header facts: an edit changes them only once saved.
   private facts: FileFacts | null = null;
+  // Programs a save has already left out, which it was told about: the next
+  // save does not ask again for them, until another file is opened.
+  private leftOutSaved = new Set<number>();
   private readonly view: ListView;
   private readonly panes = new Panes();
   private readonly ui = {
@@ -69,17 +75,25 @@ export class Editor {
   onChange: () => void = () => {};
   /** The second list beside this one, and the tool's workflows between them. */
   readonly workflows: Workflows;
+  /** Every file opened, kept in the browser's storage. */
+  readonly backups = new BackupsView(new Backups(), {
+    restore: async (bytes, name) => {
+      if (await this.openBytes(bytes, name, performance.now(), false)) this.disk.adopt(null);
+    },
+    say: (text) => this.say(text),
+  });
 
   constructor(readonly session: Session) {
-    const elements = { list: el('list'), body: el('rows'), head: el('list-head'), dropLine: el('drop-line'), rowId: 'prog-' };
+    const elements = { list: el('list'), body: el('rows'), head: el('list-head'), dropLine: el('drop-line'), rowId: 'prog-', renameLayer: el('rename-layer') };
     this.view = new ListView(elements, {
       describe: (p) => this.describe(p),
       selectionChanged: () => this.controls(),
       emptyText: () => this.emptyText(),
       prefixed: (text) => this.session.library.search(text, true),
+      numbering: () => (this.listName === 'tv' || this.listName === 'radio' ? (n) => this.lists[this.listName][n - 1]?.id ?? null : null),
       edits: {
         dropped: (gap) => this.moveToViewGap(gap, this.view.selected.size === 1 ? 'where it was dropped' : 'where they were dropped'),
-        droppedFrom: (data, gap) => this.workflows.droppedFrom(data, mixedGap(this.lists[this.listName], this.listGapOfView(gap), this.session.records.progs.length)),
+        droppedFrom: (data, gap) => this.workflows.droppedFrom(data, this.listName, this.placeOfViewGap(gap)),
         renamed: (p, text) => this.rename(p, text),
         saveAfterRename: () => void this.saveNow(),
       },
@@ -115,7 +129,7 @@ export class Editor {
     if (p === undefined) return;
     this.satFilter = this.tpFilter = null;
     this.ui.onlyMatches.checked = false;
-    this.showList(p.serviceType === TV ? 'tv' : 'radio');
+    this.showList(this.lists.tv.includes(p) ? 'tv' : 'radio');
     this.refresh();
     this.view.goTo(p.id);
     this.ui.list.focus();
@@ -351,7 +365,7 @@ export class Editor {
 
   async openSample(): Promise<void> {
     const start = performance.now();
-    if (await this.openBytes(this.session.library.sample(true), 'sample.db', start)) this.disk.adopt(null);
+    if (await this.openBytes(this.session.library.sample(true), 'sample.db', start, false)) this.disk.adopt(null);
   }
 
   /** Opens file; Save writes it again through handle, when there is one. */
@@ -389,7 +403,7 @@ export class Editor {
    * Opens bytes. The file is checked first: only a file that will open
    * asks about the edits not saved, and a refused one leaves them.
    */
-  async openBytes(bytes: Uint8Array, name: string, start: number): Promise<boolean> {
+  async openBytes(bytes: Uint8Array, name: string, start: number, keep = true): Promise<boolean> {
     const dirty = this.isOpen && this.session.dirty;
     const loaded = this.session.library.loadTentatively(bytes, dirty);
     if (!loaded.ok) {
@@ -403,6 +417,7 @@ export class Editor {
     loaded.keep();
     this.session.adopt(name);
     this.facts = null;
+    this.leftOutSaved.clear();
     this.alert(null);
     this.view.clearSelection();
     this.view.active = null;
@@ -412,9 +427,13 @@ export class Editor {
     this.setColumns();
     this.refresh();
     this.view.scrollToTop();
+    // The keys go on in the list: arrows, letters and numbers work at once.
+    this.ui.list.focus();
     const { sats, tps, progs } = this.session.records;
     this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${count(this.lists.other.length)} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
     this.timed('open', start);
+    // Kept as opened, once the rows are on screen; a browser that keeps nothing says so in Backups.
+    if (keep) afterPaint(() => void this.backups.keep(bytes, name, this.lists.tv.length, this.lists.radio.length));
     return true;
   }
 
@@ -452,56 +471,45 @@ export class Editor {
     return { indexes: sel.map((p) => p.index), ids: sel.map((p) => p.id) };
   }
 
-  /** Moves the selection into the gap before place gap of the list shown (0 to its length). */
-  private moveToListGap(gap: number, how: string): boolean {
-    const { indexes, ids } = this.selection();
+  /** Moves the selection to place in the list shown, as the tool's move plans it. */
+  private moveTo(place: Place, how: (plan: MovePlan) => string): boolean {
+    const { ids } = this.selection();
     if (ids.length === 0) {
       this.alert('Not moved: no programs are selected.');
       return false;
     }
-    const count = this.session.records.progs.length;
-    const list = this.lists[this.listName];
-    const target = moveTarget(indexes, mixedGap(list, gap, count), count);
-    const selected = new Set(ids);
-    const before = list.slice(0, gap).filter((p) => !selected.has(p.id)).length;
+    const plan = this.session.library.planMove(this.listName, ids, place);
+    if ('refused' in plan) {
+      this.alert(`Not moved: ${plan.refused}.`);
+      return false;
+    }
     const what = plural(ids.length, 'program', 'programs');
-    if (!this.edit({ kind: 'move', ids, target }, `Moved ${what} ${how}.`, `Moved ${what} to ${LIST_TITLES[this.listName]} ${before + 1}`)) return false;
+    if (!this.edit({ kind: 'move', ids, target: plan.index }, `Moved ${what} ${how(plan)}.`, `Moved ${what} to ${LIST_TITLES[this.listName]} ${plan.number}`)) return false;
     this.view.selectIds(ids);
     this.view.scrollToActive();
     this.controls();
     return true;
   }
 
-  /** A gap between the rows shown (filtered) is the gap before the next row shown. */
-  private moveToViewGap(gap: number, how: string): void {
-    this.moveToListGap(this.listGapOfView(gap), how);
-  }
-
-  /** The gap of the list shown (0 to its length) that a gap between the rows shown stands for. */
-  private listGapOfView(gap: number): number {
+  /** A gap between the rows shown (filtered) is the gap before the next row shown, or behind the last. */
+  private placeOfViewGap(gap: number): Place {
     const rows = this.view.rows;
-    const list = this.lists[this.listName];
     const next = rows[gap];
-    return next !== undefined ? this.listPos.get(next.id)! : rows.length === 0 ? list.length : this.listPos.get(rows[rows.length - 1]!.id)! + 1;
+    if (next !== undefined) return { kind: 'before', at: next.id };
+    const last = rows[rows.length - 1];
+    return last === undefined ? { kind: 'bottom' } : { kind: 'after', at: last.id };
   }
 
-  private selectedPlaces(): number[] {
-    return this.view.selection().map((p) => this.listPos.get(p.id)!).sort((a, b) => a - b);
-  }
-
-  /** Moves the selection so that it starts at number n of the list shown. */
-  private moveToNumber(n: number, how: string): boolean {
-    const list = this.lists[this.listName];
-    return this.moveToListGap(gapForPosition(this.selectedPlaces(), n, list.length), how);
+  private moveToViewGap(gap: number, how: string): void {
+    this.moveTo(this.placeOfViewGap(gap), () => how);
   }
 
   moveBy(d: -1 | 1): void {
-    const at = runStart(this.selectedPlaces());
-    this.moveToNumber(Math.max(1, at + d), d < 0 ? 'up by one' : 'down by one');
+    this.moveTo({ kind: 'by', at: d }, () => (d < 0 ? 'up by one' : 'down by one'));
   }
 
   moveToEnd(end: 'top' | 'bottom'): void {
-    this.moveToListGap(end === 'top' ? 0 : this.lists[this.listName].length, end === 'top' ? 'to the top' : 'to the bottom');
+    this.moveTo({ kind: end }, () => (end === 'top' ? 'to the top' : 'to the bottom'));
   }
 
   focusMoveField(): void {
@@ -520,8 +528,7 @@ export class Editor {
       return false;
     }
     // Beyond the end is the last place there is, and said so.
-    const last = this.lists[this.listName].length - this.view.selected.size + 1;
-    return n > last ? this.moveToNumber(last, `to number ${last}, the last`) : this.moveToNumber(n, `to number ${n}`);
+    return this.moveTo({ kind: 'number', at: n }, (plan) => (plan.last ? `to number ${plan.number}, the last` : `to number ${n}`));
   }
 
   selectAll(): void {
@@ -554,15 +561,16 @@ export class Editor {
     this.ui.list.focus();
   }
 
-  setType(type: typeof TV | typeof RADIO): void {
+  /** Makes the selected programs TV or Radio programs, of the service type the header names. */
+  setType(list: 'tv' | 'radio'): void {
     const { ids } = this.selection();
-    const to = type === TV ? 'TV' : 'Radio';
+    const type = this.session.library.layout.serviceTypes[list];
+    const to = LIST_TITLES[list];
     const what = plural(ids.length, 'program', 'programs');
     if (!this.edit({ kind: 'setType', ids, type }, `Made ${what} ${to}.`)) return;
     // They keep their places in the library's order, which puts them
     // between the programs of their new list.
-    const list = this.lists[type === TV ? 'tv' : 'radio'];
-    const numbers = list.flatMap((p, i) => (ids.includes(p.id) ? [i + 1] : []));
+    const numbers = this.lists[list].flatMap((p, i) => (ids.includes(p.id) ? [i + 1] : []));
     this.say(`Made ${what} ${to}: ${ids.length === 1 ? 'number' : 'numbers'} ${numbers.slice(0, 5).join(', ')}${numbers.length > 5 ? ', …' : ''} of the ${to} list.`);
     this.ui.list.focus();
   }
@@ -584,9 +592,9 @@ export class Editor {
   async deleteSat(): Promise<void> {
     const id = this.satFilter;
     if (id === null) return;
-    const { tps, progs } = this.session.records;
-    const t = tps.filter((x) => x.satId === id).length;
-    const p = progs.filter((x) => x.satId === id).length;
+    const gone = this.session.library.deleteCounts(Kind.SAT, id);
+    if (gone === null) return;
+    const { transponders: t, programs: p } = gone;
     const name = this.places.satellite(id);
     if (!(await confirmed(`Delete ${name} with its ${plural(t, 'transponder', 'transponders')} and ${plural(p, 'program', 'programs')}?`))) return;
     this.edit({ kind: 'deleteSat', id }, `Deleted ${name} with ${plural(t, 'transponder', 'transponders')} and ${plural(p, 'program', 'programs')}.`, `Deleted ${name}`);
@@ -596,7 +604,8 @@ export class Editor {
   async deleteTp(): Promise<void> {
     const id = this.tpFilter;
     if (id === null) return;
-    const p = this.session.records.progs.filter((x) => x.tpId === id).length;
+    const p = this.session.library.deleteCounts(Kind.TP, id)?.programs;
+    if (p === undefined) return;
     const name = this.places.transponder(id);
     if (!(await confirmed(`Delete ${name.charAt(0).toLowerCase()}${name.slice(1)} with its ${plural(p, 'program', 'programs')}?`))) return;
     this.edit({ kind: 'deleteTP', id }, `Deleted ${name.charAt(0).toLowerCase()}${name.slice(1)} with ${plural(p, 'program', 'programs')}.`, `Deleted ${name.charAt(0).toLowerCase()}${name.slice(1)}`);
@@ -637,6 +646,18 @@ export class Editor {
     if (t !== undefined) showRecord(`${this.places.transponder(t.id)}: its ${t.bytes.length} bytes`, t.bytes, this.session.library.layout.tp);
   }
 
+  // ---- Print ----------------------------------------------------------------------
+
+  /** The TV and Radio lists as printed, every row; null with no file open. */
+  printable(): { lists: PrintedList[]; file: string } | null {
+    if (!this.isOpen) return null;
+    const rows = (l: 'tv' | 'radio'): PrintedList['rows'] =>
+      this.lists[l].map((p, i) => [String(i + 1), shownName(p), this.places.satNumber(p.satId), this.places.tpShort(p.tpId)] as const);
+    return { file: this.session.fileName, lists: [{ title: t(LIST_TITLES.tv), rows: rows('tv') }, { title: t(LIST_TITLES.radio), rows: rows('radio') }] };
+  }
+
+  readonly print = bindPrint(() => this.printable());
+
   // ---- Save and export ----------------------------------------------------------
 
   /**
@@ -647,7 +668,8 @@ export class Editor {
     if (!this.isOpen) return;
     const e = this.session.saveEffects;
     const out = e.progsLeftOut + e.progsDropped;
-    if (out > 0) {
+    const leftOut = this.lists.other.map((p) => p.id);
+    if (leftOut.some((id) => !this.leftOutSaved.has(id))) {
       const reasons = [
         e.progsLeftOut > 0 ? `${plural(e.progsLeftOut, 'is', 'are')} neither TV nor Radio` : '',
         e.progsDropped > 0 ? `${plural(e.progsDropped, 'names', 'name')} a satellite or transponder that is gone` : '',
@@ -679,15 +701,18 @@ export class Editor {
       );
     } else if (done.kind === 'cancelled') {
       this.say('Not saved: no file was chosen.');
-    } else if (done.kind === 'written') {
-      this.session.markSaved(mark, done.name);
-      this.alert(null);
-      this.say(`Saved ${done.name}: ${holds}.`);
     } else {
-      download(saved.bytes, this.session.fileName, 'application/octet-stream');
-      this.session.markSaved(mark);
+      const written = done.kind === 'written';
+      if (!written) download(saved.bytes, this.session.fileName, 'application/octet-stream');
+      this.session.markSaved(mark, written ? done.name : undefined);
       this.alert(null);
-      this.say(`Saved ${this.session.fileName} as a download: ${holds}.`);
+      // Said once: the programs left out stay apart, under Not saved, and
+      // the next save does not ask about them again.
+      const fresh = leftOut.filter((id) => !this.leftOutSaved.has(id)).length;
+      for (const id of leftOut) this.leftOutSaved.add(id);
+      const name = written ? done.name : this.session.fileName;
+      const said = written ? t('Saved {file}: {holds}.', { file: name, holds }) : t('Saved {file} as a download: {holds}.', { file: name, holds });
+      this.say(fresh > 0 ? `${said} ${tn('{n} program is not in the file: it stays under Not saved until another file is opened.', '{n} programs are not in the file: they stay under Not saved until another file is opened.', out)}` : said);
     }
     this.controls();
   }
@@ -722,11 +747,13 @@ export class Editor {
     });
     el('alert-close').addEventListener('click', () => this.alert(null));
     ui.search.addEventListener('input', () => this.search(true));
+    // Enter or Down: into the list, on the match typing went to (F3 goes on from there).
     ui.search.addEventListener('keydown', (e) => {
-      if (e.key === 'Enter') {
-        e.preventDefault();
-        this.findNext(e.shiftKey ? -1 : 1);
-      }
+      if ((e.key !== 'Enter' && e.key !== 'ArrowDown') || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+      e.preventDefault();
+      const active = this.view.rows.find((p) => p.id === this.view.active);
+      if (this.hasQuery && (active === undefined || !this.matches.has(active.index))) this.findNext(0);
+      if (this.view.rows.length > 0) this.ui.list.focus();
     });
     ui.onlyMatches.addEventListener('change', () => {
       this.renderView();

@@ -45,6 +45,8 @@ export interface ListViewHost {
   readonly edits?: ListEdits;
   /** A read-only list's rows dragged out: what the drag carries. */
   draggedOut?(rows: readonly Prog[], data: DataTransfer): void;
+  /** In a list the receiver numbers: the node ID of the program numbered n, or null; else none. */
+  numbering?(): ((n: number) => number | null) | null;
 }
 
 export interface ListElements {
@@ -57,6 +59,11 @@ export interface ListElements {
   readonly dropLine: HTMLElement;
   /** Prefix of the rows' element IDs, so that two lists' rows never share one. */
   readonly rowId: string;
+  /**
+   * Where the rename box goes, over the row's name: outside the list, as an
+   * option's content is no more than its words to a screen reader.
+   */
+  readonly renameLayer?: HTMLElement;
 }
 
 type Mods = { shiftKey: boolean; ctrlKey: boolean; metaKey: boolean };
@@ -74,6 +81,9 @@ export class ListView {
   private dragging = false;
   private columns: readonly Column[] = [];
   private readonly typeahead = new TypeAhead();
+  // Digits typed in a numbered list: the number so far, and when its last digit came.
+  private digits = '';
+  private digitAt = -Infinity;
   // The window is worked out from these two and the fixed row height, never
   // from the layout: a refresh that read the layout would make the browser
   // lay the page out twice before the frame. The scroll events and the
@@ -86,14 +96,16 @@ export class ListView {
   private readonly head: HTMLElement;
   private readonly dropLine: HTMLElement;
   private readonly rowId: string;
+  private readonly renameLayer: HTMLElement | undefined;
 
   constructor(elements: ListElements, private readonly host: ListViewHost) {
-    ({ list: this.list, body: this.body, head: this.head, dropLine: this.dropLine, rowId: this.rowId } = elements);
+    ({ list: this.list, body: this.body, head: this.head, dropLine: this.dropLine, rowId: this.rowId, renameLayer: this.renameLayer } = elements);
     const list = this.list;
     list.addEventListener('scroll', () => {
       this.top = list.scrollTop;
       const [first, last] = this.window();
       if (first !== this.shown[0] || last !== this.shown[1]) this.render();
+      else if (this.renaming !== null) this.placeRenameBox();
     }, { passive: true });
     new ResizeObserver((entries) => {
       const h = entries[entries.length - 1]?.contentRect.height ?? 0;
@@ -232,16 +244,22 @@ export class ListView {
       row.setAttribute('aria-selected', String(this.selected.has(p.id)));
       row.setAttribute('aria-posinset', String(i + 1));
       row.setAttribute('aria-setsize', String(this.rows.length));
-      row.setAttribute('aria-label', this.host.describe(p));
       row.dataset['pos'] = String(i);
       row.draggable = this.renaming === null;
       if (p.id === this.active) row.classList.add('active');
       if (this.dragging && this.selected.has(p.id)) row.classList.add('dragging');
       row.style.transform = `translateY(${i * ROW}px)`;
+      // What a screen reader says is the row's words, in a sentence; the
+      // columns are for the eye.
+      const said = document.createElement('span');
+      said.className = 'visually-hidden';
+      said.textContent = this.host.describe(p);
+      row.append(said);
       for (const col of this.columns) {
         const c = document.createElement('span');
         c.className = col.cls;
-        if (col.cls === 'c-name' && p.id === this.renaming) c.append(...this.renameBox(p));
+        c.setAttribute('aria-hidden', 'true');
+        if (col.cls === 'c-name' && p.id === this.renaming) c.classList.add('renaming');
         else {
           const text = col.text(p);
           c.textContent = text;
@@ -258,17 +276,46 @@ export class ListView {
     }
     this.body.replaceChildren(frag);
     this.markActive();
+    // An empty listbox has no options: its words describe it instead.
     if (this.rows.length === 0) {
       const empty = document.createElement('div');
       empty.className = 'empty';
+      empty.id = `${this.rowId}empty`;
+      empty.setAttribute('aria-hidden', 'true');
       empty.textContent = this.host.emptyText();
       this.body.append(empty);
+      this.list.setAttribute('aria-describedby', empty.id);
+    } else this.list.removeAttribute('aria-describedby');
+    const renamed = this.renaming === null ? undefined : this.rows[this.pos.get(this.renaming) ?? -1];
+    const inPage = renamed !== undefined && document.getElementById(this.rowId + renamed.id) !== null;
+    const layer = this.renameLayer ?? this.body;
+    if (this.renameLayer !== undefined) {
+      this.renameLayer.replaceChildren(...(inPage ? this.renameBox(renamed) : []));
+      this.placeRenameBox();
     }
-    const input = this.body.querySelector<HTMLInputElement>('input');
+    const input = layer.querySelector<HTMLInputElement>('input');
     if (input !== null && document.activeElement !== input) {
       input.focus();
       if (this.renameProblem === null) input.select();
     }
+  }
+
+  /** The rename box over the name of its row, wherever the list is scrolled. */
+  private placeRenameBox(): void {
+    const layer = this.renameLayer;
+    if (layer === undefined) return;
+    const row = this.renaming === null ? null : document.getElementById(this.rowId + this.renaming);
+    const cell = row?.querySelector('.c-name');
+    layer.hidden = cell == null;
+    if (row == null || cell == null || layer.offsetParent === null) return;
+    // The row's height (the empty cell has none), the name column's width.
+    const line = row.getBoundingClientRect();
+    const at = cell.getBoundingClientRect();
+    const from = layer.offsetParent.getBoundingClientRect();
+    layer.style.top = `${line.top - from.top + 1}px`;
+    layer.style.left = `${at.left - from.left}px`;
+    layer.style.width = `${at.width}px`;
+    layer.style.height = `${line.height - 2}px`;
   }
 
   private renameBox(p: Prog): HTMLElement[] {
@@ -439,7 +486,8 @@ export class ListView {
       this.selected.clear();
       this.markRows();
       this.host.selectionChanged();
-    } else if (!ctrl && e.key.length === 1) this.typeAhead(e.key, e.timeStamp);
+    } else if (!ctrl && /^[0-9]$/.test(e.key) && this.host.numbering?.()) this.typeNumber(e.key, e.timeStamp);
+    else if (!ctrl && e.key.length === 1) this.typeAhead(e.key, e.timeStamp);
     else handled = false;
     if (handled) e.preventDefault();
   }
@@ -448,6 +496,14 @@ export class ListView {
     const at = this.active !== null ? (this.pos.get(this.active) ?? 0) : 0;
     const to = this.typeahead.next(ch, now, this.rows, at, (text) => this.host.prefixed(text));
     if (to !== null) this.goTo(this.rows[to]!.id);
+  }
+
+  /** Digits typed within a second of each other make one number; the list goes to the program it numbers. */
+  private typeNumber(digit: string, now: number): void {
+    this.digits = now - this.digitAt <= 1000 ? this.digits + digit : digit;
+    this.digitAt = now;
+    const id = this.host.numbering?.()?.(Number(this.digits)) ?? null;
+    if (id !== null) this.goTo(id);
   }
 
   private gapAt(clientY: number): number {

@@ -8,6 +8,8 @@ import { chooseLanguage, setLanguage, storedLanguage } from './i18n';
 import { becomeInstallable } from './install';
 import { loadChanbase } from './load';
 import { Session } from './session';
+import { themeSwitch } from './theme';
+import { rovingToolbars } from './toolbar';
 import { warmUp } from './warm';
 
 function dropToOpen(ed: Editor): void {
@@ -38,12 +40,14 @@ function dropToOpen(ed: Editor): void {
 
 async function start(): Promise<void> {
   setLanguage(chooseLanguage(storedLanguage(), navigator.languages));
+  themeSwitch(document.querySelector<HTMLElement>('#more-menu .menu-items')!);
   const session = new Session(await loadChanbase());
   const editor = new Editor(session);
   const actions = new Actions(actionTable(editor), document.getElementById('list')!);
   editor.onChange = () => actions.update();
   document.getElementById('keys')!.textContent = actions.keysLine('arrows, Shift/Ctrl+arrows and Space select; letters jump to a name');
   actions.update();
+  rovingToolbars();
   document.querySelector<HTMLElement>('[data-action=saveAs]')!.hidden = !DiskFile.canSaveAs;
   dropToOpen(editor);
   wireAbout();

@@ -11,6 +11,7 @@ export interface ChanbaseModule {
     unlink(path: string): void;
     readdir(path: string): string[];
     chmod(path: string, mode: number): void;
+    chdir(path: string): void;
   };
   UTF8ToString(ptr: number): string;
   stringToUTF8(text: string, ptr: number, maxBytes: number): void;
@@ -44,9 +45,16 @@ export interface ChanbaseModule {
   _ChanbaseWebSearch(query: number, encoding: number, prefix: number): number;
   _ChanbaseWebFacts(path: number): number;
   _ChanbaseWebSaveEffects(): number;
-  _ChanbaseWebDelete(kind: number, id: number): number;
-  _ChanbaseWebExplainSave(result: number): number;
-  _ChanbaseWebExport(path: number, format: number): number;
+  // The C face (include/chanbase/ChanbaseTool.h) the wrapper calls itself.
+  _ChanbaseToolFree(text: number): void;
+  _ChanbaseToolLists(text: number): number;
+  _ChanbaseToolPlanMove(list: number, ids: number, count: number, place: number, at: number, text: number): number;
+  _ChanbaseToolDeleteCounts(kind: number, id: number, text: number): number;
+  _ChanbaseToolSetName(id: number, name: number, length: number, text: number): number;
+  _ChanbaseToolDeleteSatellite(id: number, text: number): number;
+  _ChanbaseToolDeleteTransponder(id: number, text: number): number;
+  _ChanbaseToolExplain(operation: number, result: number, text: number): number;
+  _ChanbaseToolExport(format: number, path: number, text: number): number;
   _ChanbaseWebSample(path: number, full: number): number;
   _ChanbaseWebTimeOps(dir: number): number;
 

@@ -34,7 +34,7 @@ export interface SaveMark {
 }
 
 const EMPTY: Records = { sats: [], tps: [], progs: [] };
-const NO_EFFECTS: SaveEffects = { tpsDropped: 0, progsDropped: 0, progsLeftOut: 0, saved: [], notSaved: [] };
+const NO_EFFECTS: SaveEffects = { tpsDropped: 0, progsDropped: 0, progsLeftOut: 0, saved: [], notSaved: [], lists: { tv: [], radio: [], other: [] } };
 // Memory is compared and kept in pieces of this many bytes.
 const PIECE = 4096;
 // Images near the end of the log are kept every imageEvery edits; behind
@@ -307,8 +307,7 @@ export class Session {
    */
   saveUnmarked(): { outcome: SaveOutcome; mark: SaveMark } {
     this.keepImages();
-    const outcome = this.lib.save();
-    this.restore();
+    const outcome = this.lib.savedFile();
     return { outcome, mark: { log: this.log, at: this.cursor, last: this.log[this.cursor - 1] } };
   }
 
@@ -324,10 +323,7 @@ export class Session {
   /** What `chanbase export` writes for the file that save would download. */
   exportText(format: 'csv' | 'json'): string {
     this.keepImages();
-    const saved = this.lib.save();
-    const text = saved.ok ? this.lib.exportOf(saved.bytes, format) : '';
-    this.restore();
-    return text;
+    return this.lib.exportOfSaved(format);
   }
 
   /** The state right after opening, with the edits before the cursor. */
@@ -370,14 +366,8 @@ export class Session {
         return lib.deleteWithOwned(Kind.TP, e.id);
       case 'deleteSat':
         return lib.deleteWithOwned(Kind.SAT, e.id);
-      case 'rename': {
-        const rec = lib.progById(e.id);
-        if (rec === null) return Result.FAILED;
-        // Only the name and its NUL: the bytes behind it are the receiver's.
-        rec.set(e.name, 0);
-        rec[e.name.length] = 0;
-        return lib.updateProg(rec);
-      }
+      case 'rename':
+        return lib.setName(e.id, e.name);
       case 'setType':
         for (const id of e.ids) {
           const rec = lib.progById(id);

@@ -1,7 +1,8 @@
 // The workflows on the page: the second pane, and the views of their
 // reports (the order taken, duplicates, changes, a table's changes before
 // they are made). Each edit is one step of the first pane's session.
-import type { Chanbase } from '../chanbase';
+import type { Chanbase, Place } from '../chanbase';
+import type { ListName } from '../lists';
 import { loadChanbase } from '../load';
 import type { Session } from '../session';
 import { eventStart, timed } from '../timing';
@@ -9,7 +10,7 @@ import { count, plural } from '../words';
 import { Beside } from './beside';
 import './workflows.css';
 import { Tool } from './tool';
-import { applyTable, Comparer, copyFrom, diffTarget, orderLike, orderReport, removeDuplicates, report, type Workflow } from './workflows';
+import { applyTable, Comparer, copyFrom, orderLike, removeDuplicates, report, type DiffLine, type Names, type Workflow } from './workflows';
 import { make } from '../dom';
 
 export interface WorkflowHost {
@@ -113,7 +114,7 @@ export class Workflows {
   private make(w: Workflow, label: string, action: string): boolean {
     const start = eventStart();
     const result = this.session.apply(w.edit, label);
-    const said = this.words(report(w));
+    const said = report(w);
     if (result !== 0) {
       this.host.alert(`Not done: ${said}`);
       return false;
@@ -123,17 +124,16 @@ export class Workflows {
     return true;
   }
 
-  /** The tool's words with the files named as the page names them. */
-  private words(text: string): string {
-    const other = this.beside.fileName;
-    return text.replace(/the other database|the reference/g, other).replace(/the database/g, 'your list');
+  /** How the tool's lines name the two lists: as the page names them. */
+  private get names(): Names {
+    return { held: 'your list', other: this.beside.fileName };
   }
 
-  /** Copies programs of the other list; with gap, they go there (a visible index of my list). */
-  copy(ids: readonly number[], gap?: number): boolean {
+  /** Copies programs of the other list; with place, they go there in the list shown. */
+  copy(ids: readonly number[], list?: ListName, place?: Place): boolean {
     const other = this.beside.held;
     if (other === null || ids.length === 0) return false;
-    const w = copyFrom(other, ids, gap);
+    const w = copyFrom(other, ids, this.names, list, place);
     // A refused copy says, in the tool's words, how many programs fit.
     const ok = this.make(w, `Copied ${plural(ids.length, 'program', 'programs')} from ${this.beside.fileName}`, 'copy');
     return ok;
@@ -142,22 +142,20 @@ export class Workflows {
   orderLikeOther(): void {
     const other = this.beside.held;
     if (other === null) return;
-    const w = orderLike(other);
+    const w = orderLike(other, this.names);
     if (!this.make(w, `Ordered like ${this.beside.fileName}`, 'orderLike')) return;
-    const r = orderReport(report(w));
-    const words = (t: string): string => this.words(t);
-    // What matched nothing follows the matched programs: the list's end.
-    const rest = Number(/; ([\d,]+) programs? of the database follows?/.exec(r.summary)?.[1]?.replace(/,/g, '') ?? 0);
-    const progs = this.session.records.progs;
-    const newcomers = progs.slice(progs.length - rest);
+    const r = w.answer()?.report;
+    if (r === undefined) return;
+    const followers = new Set(r.followers);
+    const newcomers = this.session.records.progs.filter((p) => followers.has(p.id));
     const fresh = newcomers.map((p) => `${p.name || '(no name)'} (program ${p.id})`);
     // Marked in the list: they stay selected there.
-    this.host.selectPrograms(newcomers.map((p) => p.id));
+    this.host.selectPrograms(r.followers);
     this.view('Ordered like the other list', [
-      make('p', words(r.summary)),
+      make('p', r.summary),
       ...this.section('New in your list, now at its end and selected there', fresh),
-      ...this.section('Matched by name alone', r.byNameAlone.map(words)),
-      ...this.section(`${this.beside.fileName} has, your list lacks`, r.lacking.map(words)),
+      ...this.section('Matched by name alone', r.nameOnly),
+      ...this.section(`${this.beside.fileName} has, your list lacks`, r.lacking),
     ], [button('Close', () => this.dialog.close())]);
   }
 
@@ -201,7 +199,7 @@ export class Workflows {
         const firsts = groups.map((g) => progs[g[0]!]!.id);
         const marked = keep.some((id, i) => id !== firsts[i]);
         this.dialog.close();
-        this.make(removeDuplicates(marked ? keep : []), `Removed ${plural(gone, 'duplicate', 'duplicates')}`, 'removeDuplicates');
+        this.make(removeDuplicates(marked ? keep : [], this.names), `Removed ${plural(gone, 'duplicate', 'duplicates')}`, 'removeDuplicates');
       }, 'remove-duplicates'),
       button('Cancel', () => this.dialog.close()),
     ]);
@@ -236,21 +234,20 @@ export class Workflows {
    * row. A list wholly reordered has thousands: the first come at once, the
    * rest on request.
    */
-  private lines(lines: readonly string[]): HTMLElement {
+  private lines(lines: readonly DiffLine[]): HTMLElement {
     const ul = make('ul', '', 'workflow-lines');
     if (lines.length === 0) ul.append(make('li', 'No changes.'));
     this.appendLines(ul, lines, 0);
     return ul;
   }
 
-  private appendLines(ul: HTMLElement, lines: readonly string[], from: number): void {
+  private appendLines(ul: HTMLElement, lines: readonly DiffLine[], from: number): void {
     const to = Math.min(lines.length, from + LINES_AT_ONCE);
-    for (const l of lines.slice(from, to)) {
+    for (const { line, program: at } of lines.slice(from, to)) {
       const li = make('li');
-      const at = diffTarget(l);
-      if (at === null) li.textContent = l;
+      if (at < 0) li.textContent = line;
       else {
-        const a = make('a', l);
+        const a = make('a', line);
         a.href = '#';
         a.addEventListener('click', (e) => {
           e.preventDefault();
@@ -280,15 +277,15 @@ export class Workflows {
       this.host.alert(`The table was not applied: ${saved.reason}`);
       return;
     }
-    const preview = (await this.compare()).previewApply(saved.bytes, table);
+    const preview = (await this.compare()).previewApply(saved.bytes, table, file.name);
     if ('refused' in preview) {
-      this.host.alert(`The table was not applied: ${preview.refused.replace(/\/workflows\/table\.csv/g, file.name)}`);
+      this.host.alert(`The table was not applied: ${preview.refused}`);
       return;
     }
     this.view(`Apply ${file.name}: ${plural(preview.changes.length, 'change', 'changes')}`, [make('p', 'Applying the table changes what Save writes so:'), this.lines(preview.changes)], [
       button('Apply', () => {
         this.dialog.close();
-        this.make(applyTable(table), `Applied ${file.name}`, 'applyTable');
+        this.make(applyTable(table, file.name, this.names), `Applied ${file.name}`, 'applyTable');
       }, 'apply-confirm'),
       button('Cancel', () => this.dialog.close()),
     ]);
@@ -302,14 +299,14 @@ export class Workflows {
     (buttons[0] as HTMLElement | undefined)?.focus();
   }
 
-  /** A drag of the other list's rows (what it carried) dropped before visible index gap of my list. */
-  droppedFrom(data: string, gap: number): void {
+  /** A drag of the other list's rows (what it carried) dropped at place of my list shown. */
+  droppedFrom(data: string, list: ListName, place: Place): void {
     let ids: unknown;
     try {
       ids = JSON.parse(data);
     } catch {
       return;
     }
-    if (Array.isArray(ids) && ids.every((x) => Number.isInteger(x))) this.copy(ids as number[], gap);
+    if (Array.isArray(ids) && ids.every((x) => Number.isInteger(x))) this.copy(ids as number[], list, place);
   }
 }

@@ -6,6 +6,7 @@
 // Another database takes part as its records, copied into this module's
 // memory for the one call and freed before it returns: the session puts the
 // module's memory back on undo, so nothing here may outlive a call there.
+import type { Place } from '../chanbase';
 import type { ChanbaseModule } from '../module';
 
 /** The used records of a database, each the whole record as the library hands it out. */
@@ -23,22 +24,43 @@ export interface ToolAnswer {
 
 export const ToolCode = { OK: 0, FAILED: 1, UNREADABLE: 2 } as const;
 
+/** A line of `chanbase diff` and the program it names: its visible index in the database compared to, or -1. */
+export interface DiffLine {
+  readonly line: string;
+  readonly program: number;
+}
+
+/** The parts of reorder --like's report. */
+export interface OrderReport {
+  readonly summary: string;
+  readonly matched: number;
+  readonly byNameAlone: number;
+  /** How many programs matched none of the other list's, and their node IDs: the last of the list. */
+  readonly following: number;
+  readonly followers: readonly number[];
+  /** Programs the other list has and this one lacks, as the tool names them. */
+  readonly lacking: readonly string[];
+  /** Programs matched by name alone. */
+  readonly nameOnly: readonly string[];
+}
+
 // The functions of the C API the workflows use, as the module exports them.
 interface ToolExports {
   _ChanbaseToolFree(text: number): void;
-  _ChanbaseToolDiff(before: number, text: number): number;
-  _ChanbaseToolDuplicates(text: number): number;
+  _ChanbaseToolNameDatabases(held: number, other: number): number;
+  _ChanbaseToolDiffLines(before: number, text: number): number;
+  _ChanbaseToolDuplicateGroups(text: number): number;
   _ChanbaseToolDeleteDuplicates(keep: number, count: number, text: number): number;
-  _ChanbaseToolCopy(from: number, ids: number, count: number, text: number): number;
-  _ChanbaseToolReorderLike(ref: number, text: number): number;
-  _ChanbaseToolApply(path: number, keepMissing: number, text: number): number;
+  _ChanbaseToolCopyTo(from: number, ids: number, count: number, list: number, place: number, at: number, text: number): number;
+  _ChanbaseToolReorderLikeReport(ref: number, text: number): number;
+  _ChanbaseToolApplySaved(path: number, keepMissing: number, text: number): number;
+  _ChanbaseToolPreviewApply(path: number, keepMissing: number, text: number): number;
   _ChanbaseToolExport(format: number, path: number, text: number): number;
 }
 
 const FORMAT_CSV = 1;
 const DIR = '/workflows';
-const TABLE = `${DIR}/table.csv`;
-const HELD = `${DIR}/held.db`;
+const PLACES = { number: 0, top: 1, bottom: 2, before: 3, after: 4, by: 5 } as const;
 
 export class Tool {
   private readonly m: ChanbaseModule & ToolExports;
@@ -52,30 +74,49 @@ export class Tool {
     }
   }
 
-  /** `chanbase copy --from OTHER --prog IDS`: programs of from, by their node IDs there. */
-  copyFrom(from: RecordBytes, ids: readonly number[]): ToolAnswer {
-    return this.withRecords(from, (rec) =>
-      this.withInts(ids, (at) => this.answer((t) => this.m._ChanbaseToolCopy(rec, at, ids.length, t))),
+  /**
+   * How the tool's lines name the held database and the other one; null
+   * gives the tool's own words back.
+   */
+  nameDatabases(held: string | null, other: string | null): void {
+    const call = (h: number, o: number): number => this.m._ChanbaseToolNameDatabases(h, o);
+    if (held === null || other === null) call(0, 0);
+    else this.withText(held, (h) => this.withText(other, (o) => call(h, o)));
+  }
+
+  /**
+   * `chanbase copy --from OTHER --prog IDS`: programs of from, by their node
+   * IDs there, then moved together to place of the list (as the held
+   * database was before the copy). The answer's text is the copy's line.
+   */
+  copyTo(from: RecordBytes, ids: readonly number[], list: number, place: Place): ToolAnswer {
+    const at = 'at' in place ? place.at : 0;
+    const a = this.withRecords(from, (rec) =>
+      this.withInts(ids, (p) => this.answer((t) => this.m._ChanbaseToolCopyTo(rec, p, ids.length, list, PLACES[place.kind], at, t))),
     );
+    return a.code === ToolCode.OK ? { code: a.code, text: (JSON.parse(a.text) as { line: string }).line } : a;
   }
 
-  /** `chanbase reorder --like REF`. */
-  reorderLike(ref: RecordBytes): ToolAnswer {
-    return this.withRecords(ref, (rec) => this.answer((t) => this.m._ChanbaseToolReorderLike(rec, t)));
+  /** `chanbase reorder --like REF`, with its report in parts, or the tool's reason. */
+  reorderLike(ref: RecordBytes): ToolAnswer & { report?: OrderReport } {
+    const a = this.withRecords(ref, (rec) => this.answer((t) => this.m._ChanbaseToolReorderLikeReport(rec, t)));
+    if (a.code !== ToolCode.OK) return a;
+    const report = JSON.parse(a.text) as OrderReport;
+    return { code: a.code, text: report.summary, report };
   }
 
-  /** What `chanbase diff` lists from before to the held database, one line each. */
-  diff(before: RecordBytes): string[] {
-    const a = this.withRecords(before, (rec) => this.answer((t) => this.m._ChanbaseToolDiff(rec, t)));
+  /** What `chanbase diff` lists from before to the held database, each line with its program. */
+  diff(before: RecordBytes): DiffLine[] {
+    const a = this.withRecords(before, (rec) => this.answer((t) => this.m._ChanbaseToolDiffLines(rec, t)));
     if (a.code !== ToolCode.OK) throw new Error(a.text);
-    return lines(a.text);
+    return JSON.parse(a.text) as DiffLine[];
   }
 
   /** The groups `chanbase dupes` finds, each by visible index, in list order. */
   duplicates(): number[][] {
-    const a = this.answer((t) => this.m._ChanbaseToolDuplicates(t));
+    const a = this.answer((t) => this.m._ChanbaseToolDuplicateGroups(t));
     if (a.code !== ToolCode.OK) throw new Error(a.text);
-    return lines(a.text).map((l) => l.split(' ').map(Number));
+    return JSON.parse(a.text) as number[][];
   }
 
   /** `chanbase delete --duplicates`, keeping of each group its member among keep (node IDs), or its first. */
@@ -90,32 +131,35 @@ export class Tool {
     return a.text;
   }
 
-  /** `chanbase apply` of a table's bytes to the held database. */
-  apply(table: Uint8Array, keepMissing = false): ToolAnswer {
-    this.m.FS.writeFile(TABLE, table);
-    try {
-      return this.withText(TABLE, (path) => this.answer((t) => this.m._ChanbaseToolApply(path, keepMissing ? 1 : 0, t)));
-    } finally {
-      this.m.FS.unlink(TABLE);
-    }
+  /**
+   * `chanbase apply` of a table's bytes to the file a save of the held
+   * database writes; the tool's words name the table by name.
+   */
+  applySaved(table: Uint8Array, name: string, keepMissing = false): ToolAnswer {
+    return this.withTable(table, name, (path) => this.answer((t) => this.m._ChanbaseToolApplySaved(path, keepMissing ? 1 : 0, t)));
+  }
+
+  /** What applySaved changes in the saved file, or the tool's reason; the held database is left as the result. */
+  previewApply(table: Uint8Array, name: string, keepMissing = false): { changes: DiffLine[] } | { refused: string } {
+    const a = this.withTable(table, name, (path) => this.answer((t) => this.m._ChanbaseToolPreviewApply(path, keepMissing ? 1 : 0, t)));
+    return a.code === ToolCode.OK ? { changes: JSON.parse(a.text) as DiffLine[] } : { refused: said(a) };
   }
 
   /**
-   * Saves the held database and loads what was saved, as the tool's next
-   * command finds a file it wrote: node IDs become positions, so a table
-   * exported from a saved file names its programs. The library's result code.
+   * Calls fn with the table's path: the file's own name, in a directory
+   * that is the current one for the call, so the tool's words show that
+   * name and nothing of the module's file system.
    */
-  saveAndReload(): number {
-    return this.withText(HELD, (path) => {
-      let r = this.m._SaveDBToFile(path);
-      if (r === 0) r = this.m._LoadDBFromFile(path);
-      try {
-        this.m.FS.unlink(HELD);
-      } catch {
-        // the save wrote nothing
-      }
-      return r;
-    });
+  private withTable<T>(table: Uint8Array, name: string, fn: (path: number) => T): T {
+    const file = name.replace(/[\/\\\0]/g, '_') || 'table.csv';
+    this.m.FS.writeFile(`${DIR}/${file}`, table);
+    this.m.FS.chdir(DIR);
+    try {
+      return this.withText(file, fn);
+    } finally {
+      this.m.FS.chdir('/');
+      this.m.FS.unlink(`${DIR}/${file}`);
+    }
   }
 
   // ---- Memory for one call ----
@@ -189,10 +233,6 @@ export class Tool {
       this.m._free(slot);
     }
   }
-}
-
-function lines(text: string): string[] {
-  return text === '' ? [] : text.replace(/\n$/, '').split('\n');
 }
 
 /** The tool's words for an edit, as one message: its line, or its reason. */

@@ -1,28 +1,39 @@
 // The workflows as edits of the session: each runs the tool's step on the
 // library the session replays, so one undo takes the whole workflow back,
 // and keeps the tool's words of its first run for the page to show.
-import { Chanbase, Kind, Result, type Records } from '../chanbase';
+import { Chanbase, ListCode, Result, type Place } from '../chanbase';
 import type { Edit } from '../session';
-import { Tool, ToolCode, said, type RecordBytes, type ToolAnswer } from './tool';
+import { Tool, ToolCode, said, type DiffLine, type OrderReport, type RecordBytes, type ToolAnswer } from './tool';
 
 /** An edit and, once the session has made it, what the tool said. */
-export interface Workflow {
+export interface Workflow<A extends ToolAnswer = ToolAnswer> {
   readonly edit: Edit;
   /** The tool's line for the edit, or its reason: null before the first run. */
-  answer(): ToolAnswer | null;
+  answer(): A | null;
 }
 
-function workflow(step: (tool: Tool, lib: Chanbase) => ToolAnswer): Workflow {
-  let first: ToolAnswer | null = null;
+/** How the tool's lines name the two databases: the page's words for them. */
+export interface Names {
+  readonly held: string;
+  readonly other: string;
+}
+
+function workflow<A extends ToolAnswer>(names: Names | null, step: (tool: Tool, lib: Chanbase) => A): Workflow<A> {
+  let first: A | null = null;
   const tools = new WeakMap<Chanbase, Tool>();
   const edit: Edit = {
     kind: 'tool',
     run: (lib) => {
       let tool = tools.get(lib);
       if (tool === undefined) tools.set(lib, (tool = new Tool(lib.module)));
-      const a = step(tool, lib);
-      first ??= a;
-      return a.code === ToolCode.OK ? Result.OK : Result.FAILED;
+      if (names !== null) tool.nameDatabases(names.held, names.other);
+      try {
+        const a = step(tool, lib);
+        first ??= a;
+        return a.code === ToolCode.OK ? Result.OK : Result.FAILED;
+      } finally {
+        if (names !== null) tool.nameDatabases(null, null);
+      }
     },
   };
   return { edit, answer: () => first };
@@ -30,74 +41,36 @@ function workflow(step: (tool: Tool, lib: Chanbase) => ToolAnswer): Workflow {
 
 /**
  * `copy --from`: the programs of the other database with these node IDs,
- * with the satellites and transponders they need. With gap (a visible
- * index of the library's list, 0 to its count) the copies then move there
- * together, as a drag puts them.
+ * with the satellites and transponders they need, then moved together to
+ * place of the list (the bottom: where a copy puts them).
  */
-export function copyFrom(other: RecordBytes, ids: readonly number[], gap?: number): Workflow {
-  return workflow((tool, lib) => {
-    const before = lib.records().progs.length;
-    const a = tool.copyFrom(other, ids);
-    if (a.code !== ToolCode.OK || gap === undefined || gap >= before) return a;
-    // The copies fill the unused nodes behind the used ones: the last of the list.
-    const added = lib.records().progs.slice(before).map((p) => p.id);
-    let r = lib.select(Kind.PROG, added);
-    if (r === Result.OK) r = lib.moveSelectedToIndex(Kind.PROG, gap);
-    return r === Result.OK ? a : { code: ToolCode.FAILED, text: `the copies could not be moved (library result ${r})` };
-  });
+export function copyFrom(other: RecordBytes, ids: readonly number[], names: Names, list: keyof typeof ListCode = 'all', place: Place = { kind: 'bottom' }): Workflow {
+  return workflow(names, (tool) => tool.copyTo(other, ids, ListCode[list], place));
 }
 
-/** `reorder --like`: this list in the order of the other's. */
-export function orderLike(other: RecordBytes): Workflow {
-  return workflow((tool) => tool.reorderLike(other));
+/** `reorder --like`: this list in the order of the other's, with the report's parts. */
+export function orderLike(other: RecordBytes, names: Names): Workflow<ToolAnswer & { report?: OrderReport }> {
+  return workflow(names, (tool) => tool.reorderLike(other));
 }
 
 /** `delete --duplicates`, keeping of each group its member among keep (node IDs) or its first. */
-export function removeDuplicates(keep: readonly number[] = []): Workflow {
-  return workflow((tool) => tool.deleteDuplicates(keep));
+export function removeDuplicates(keep: readonly number[] = [], names: Names | null = null): Workflow {
+  return workflow(names, (tool) => tool.deleteDuplicates(keep));
 }
 
 /**
  * `apply` of a table exported from what Save writes: it applies to that
- * file, as the tool's apply to the saved file does, so the held database is
- * saved and loaded again first (node IDs become positions).
+ * file, as the tool's apply to the saved file does (node IDs become
+ * positions); the tool's words name the table by name.
  */
-export function applyTable(table: Uint8Array, keepMissing = false): Workflow {
-  return workflow((tool) => {
-    const r = tool.saveAndReload();
-    if (r !== Result.OK) return { code: ToolCode.FAILED, text: `the list could not be saved for the table (library result ${r})` };
-    return tool.apply(table, keepMissing);
-  });
+export function applyTable(table: Uint8Array, name: string, names: Names | null = null, keepMissing = false): Workflow {
+  return workflow(names, (tool) => tool.applySaved(table, name, keepMissing));
 }
 
 /** What the tool reported, as one message for the page. */
 export function report(w: Workflow): string {
   const a = w.answer();
   return a === null ? '' : said(a);
-}
-
-/** The parts of reorder's report: counts and the lists it names. */
-export interface OrderReport {
-  readonly summary: string;
-  /** Programs the other list has and this one lacks, as the tool names them. */
-  readonly lacking: readonly string[];
-  /** Programs matched by name alone. */
-  readonly byNameAlone: readonly string[];
-}
-
-/** The tool's report of reorder --like, split at its headings. */
-export function orderReport(text: string): OrderReport {
-  const lacking: string[] = [];
-  const byName: string[] = [];
-  let into: string[] | null = null;
-  let summary = '';
-  for (const line of text.split('\n')) {
-    if (line.startsWith('  ')) into?.push(line.trim());
-    else if (/ lacks:$/.test(line)) into = lacking;
-    else if (/by name alone:$/.test(line)) into = byName;
-    else if (summary === '') summary = line;
-  }
-  return { summary, lacking, byNameAlone: byName };
 }
 
 /**
@@ -111,28 +84,18 @@ export class Comparer {
     this.tool = new Tool(lib.module);
   }
 
-  /** `chanbase diff A B`, one line each. */
-  diffFiles(a: Uint8Array, b: Uint8Array): string[] {
-    const before = this.recordsOf(a);
+  /** `chanbase diff A B`, each line with the program of B it names. */
+  diffFiles(a: Uint8Array, b: Uint8Array): DiffLine[] {
+    this.open(a);
+    const before = this.lib.records();
     this.open(b);
     return this.tool.diff(before);
   }
 
   /** What `chanbase apply SAVED TABLE` would change: the diff lines, or the tool's reason. */
-  previewApply(saved: Uint8Array, table: Uint8Array, keepMissing = false): { changes: string[] } | { refused: string } {
-    const before = this.recordsOf(saved);
-    const a = this.tool.apply(table, keepMissing);
-    if (a.code !== ToolCode.OK) return { refused: said(a) };
-    // Compared as saved, as the tool's apply writes it.
-    const r = this.tool.saveAndReload();
-    if (r !== Result.OK) return { refused: `the result could not be saved (library result ${r})` };
-    return { changes: this.tool.diff(before) };
-  }
-
-  /** The records of a database file, read on this module. */
-  private recordsOf(bytes: Uint8Array): Records {
-    this.open(bytes);
-    return this.lib.records();
+  previewApply(saved: Uint8Array, table: Uint8Array, name: string, keepMissing = false): { changes: DiffLine[] } | { refused: string } {
+    this.open(saved);
+    return this.tool.previewApply(table, name, keepMissing);
   }
 
   private open(bytes: Uint8Array): void {
@@ -140,14 +103,4 @@ export class Comparer {
   }
 }
 
-/** The program a line of `diff` names in the file compared to: its visible index there, or null. */
-export function diffTarget(line: string): number | null {
-  if (!line.startsWith('program ') || line.startsWith('program removed')) return null;
-  // The place comes behind the name, which may itself hold such words.
-  const all = [...line.matchAll(/index (\d+)(?: -> (\d+))? \(id /g)];
-  const m = all[all.length - 1];
-  if (m === undefined) return null;
-  return Number(m[2] ?? m[1]);
-}
-
-export type { RecordBytes };
+export type { DiffLine, OrderReport, RecordBytes };

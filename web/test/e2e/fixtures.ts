@@ -78,12 +78,16 @@ export function row(page: Page, name: string) {
 
 /**
  * Saves through the page: the download's name and bytes. When the save
- * leaves programs out the page asks first; anyway answers "Save anyway".
+ * leaves programs out the page asks first; anyway answers "Save anyway"
+ * when it asks.
  */
 export async function save(page: Page, anyway = false): Promise<{ name: string; bytes: Buffer }> {
   return downloaded(page, async () => {
+    const done = page.waitForEvent('download');
     await page.getByRole('button', { name: 'Save', exact: true }).click();
-    if (anyway) await page.getByRole('dialog').getByRole('button', { name: 'Save anyway' }).click();
+    // A save asks only about programs no earlier save left out.
+    const ask = page.getByRole('dialog').getByRole('button', { name: 'Save anyway' });
+    if (anyway && await Promise.race([ask.waitFor().then(() => true), done.then(() => false)])) await ask.click();
   });
 }
 
@@ -147,6 +151,66 @@ export async function sortAllByName(page: Page): Promise<void> {
   await page.getByLabel('What to sort').selectOption('list');
   await page.getByLabel('Sort key').selectOption({ label: 'by name' });
   await page.getByRole('button', { name: 'Sort', exact: true }).click();
+}
+
+/** Relative luminance contrast of two CSS colours "rgb(r, g, b)". */
+export function contrast(a: string, b: string): number {
+  const lum = (c: string): number => {
+    const [r, g, bl] = c.match(/\d+/g)!.slice(0, 3).map((v) => {
+      const x = Number(v) / 255;
+      return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+    }) as [number, number, number];
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x) as [number, number];
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+/**
+ * Every text the page shows, with its colour and the colour behind it (the
+ * nearest background that is not transparent, blended where it is
+ * translucent): [text, colour, background]. Disabled controls, which the
+ * contrast rules leave out, are left out.
+ */
+export async function textColours(page: Page): Promise<[string, string, string][]> {
+  return page.evaluate(() => {
+    const rgba = (c: string): number[] => (c.match(/[\d.]+/g) ?? ['0', '0', '0', '0']).map(Number).concat([1]).slice(0, 4);
+    const behind = (e: Element | null): number[] => {
+      const layers: number[][] = [];
+      for (; e !== null; e = e.parentElement) {
+        const c = rgba(getComputedStyle(e).backgroundColor);
+        if (c[3]! > 0) layers.push(c);
+        if (c[3]! >= 1) break;
+      }
+      let out = [255, 255, 255];
+      for (const c of layers.reverse()) out = out.map((v, i) => c[i]! * c[3]! + v * (1 - c[3]!));
+      return out;
+    };
+    const out: [string, string, string][] = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n !== null; n = walker.nextNode()) {
+      const e = n.parentElement;
+      const text = (n.textContent ?? '').trim();
+      if (e === null || text === '' || !e.checkVisibility({ visibilityProperty: true, opacityProperty: true })) continue;
+      const r = e.getBoundingClientRect();
+      if (r.width <= 1 || r.height <= 1 || e.closest(':disabled, option, [aria-hidden=true]') !== null) continue;
+      if (r.bottom < 0 || r.top > innerHeight || r.right < 0 || r.left > innerWidth) continue;
+      const c = rgba(getComputedStyle(e).color);
+      const b = behind(e);
+      const fg = c.slice(0, 3).map((v, i) => v * c[3]! + b[i]! * (1 - c[3]!));
+      out.push([text.slice(0, 40), `rgb(${fg.join(', ')})`, `rgb(${b.join(', ')})`]);
+    }
+    for (const input of document.querySelectorAll<HTMLInputElement>('input:not([type=checkbox]):not([type=file]):not(:disabled), select:not(:disabled)')) {
+      if (!input.checkVisibility() || input.getBoundingClientRect().width <= 1) continue;
+      out.push([`<${input.id || input.tagName}>`, getComputedStyle(input).color, `rgb(${behind(input).join(', ')})`]);
+    }
+    return out;
+  });
+}
+
+/** The texts below 4.5:1 against their background. */
+export async function lowContrast(page: Page): Promise<string[]> {
+  return (await textColours(page)).filter(([, fg, bg]) => contrast(fg, bg) < 4.5).map(([t, fg, bg]) => `${t}: ${fg} on ${bg} (${contrast(fg, bg).toFixed(2)})`);
 }
 
 /** A file of the origin-private file system, made with bytes. */

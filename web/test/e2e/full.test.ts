@@ -110,7 +110,7 @@ test('a save that leaves programs out says how many and why before any download;
   await expect(page.getByRole('status')).toHaveText(`Made 1 program TV: number ${at + 1} of the TV list.`);
   const saved = await save(page, true);
   expect(downloads).toBe(1);
-  await expect(page.getByRole('status')).toHaveText(`Saved mixed.db as a download: 2,744 TV programs, 686 Radio programs, ${saved.bytes.length.toLocaleString('en')} bytes.`);
+  await expect(page.getByRole('status')).toHaveText(`Saved mixed.db as a download: 2,744 TV programs, 686 Radio programs, ${saved.bytes.length.toLocaleString('en')} bytes. 570 programs are not in the file: they stay under Not saved until another file is opened.`);
 });
 
 test('by keys alone on a small list: Not saved, Make Radio, the bytes, Save anyway', async ({ editor: page }, testInfo) => {

@@ -3,7 +3,7 @@
 // accessible names, and the screenshot the README shows.
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
-import { chanbase, downloaded, expect, openBytes, openFile, progSlot, row, save, shownNames, tab, test, toolSample, withChecksum, workDir, write, type Page } from './fixtures';
+import { chanbase, contrast, downloaded, expect, openBytes, openFile, progSlot, row, save, shownNames, tab, test, toolSample, withChecksum, workDir, write, type Page } from './fixtures';
 
 const PROGS = progSlot(0);
 
@@ -76,7 +76,7 @@ test('browse: linked panes narrow the list shown; sort within them; a record\'s 
   await expect(page.locator('#list-head')).toHaveText('No.NameSatelliteTransponderNode IDProg. no.TypeBit 6');
 });
 
-test('find: as typed, any case and accents, Enter and F3 for the next, Shift+F3 back; letters typed in the list jump', async ({ editor: page }) => {
+test('find: as typed, any case and accents, F3 for the next, Shift+F3 back; letters typed in the list jump', async ({ editor: page }) => {
   const dir = workDir();
   const b = Buffer.from(readFileSync(toolSample(dir)));
   const name = (n: number, bytes: number[]): void => { b.fill(0, progSlot(n), progSlot(n) + 64); Buffer.from(bytes).copy(b, progSlot(n)); };
@@ -87,7 +87,7 @@ test('find: as typed, any case and accents, Enter and F3 for the next, Shift+F3 
   const search = page.getByLabel('Find programs by name');
   await search.pressSequentially('café');
   await expect(page.getByRole('status')).toHaveText('Found ""Alpen" Café", number 2 in TV; 2 matches here.');
-  await search.press('Enter');
+  await page.keyboard.press('F3');
   await expect(page.locator('#rows .row[aria-selected=true] .c-name')).toHaveText('Ostsee CAFÉ');
   await page.keyboard.press('F3');
   await expect(page.locator('#rows .row[aria-selected=true] .c-name')).toHaveText('"Alpen" Café');
@@ -156,19 +156,6 @@ async function fits(page: Page, width: number, height: number): Promise<void> {
   await expect(page.getByRole('listbox', { name: 'Programs' })).toBeInViewport();
 }
 
-/** Relative luminance contrast of two CSS colours "rgb(r, g, b)". */
-function contrast(a: string, b: string): number {
-  const lum = (c: string): number => {
-    const [r, g, bl] = c.match(/\d+/g)!.slice(0, 3).map((v) => {
-      const x = Number(v) / 255;
-      return x <= 0.03928 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
-    }) as [number, number, number];
-    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
-  };
-  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x) as [number, number];
-  return (hi + 0.05) / (lo + 0.05);
-}
-
 test('at 1280x720 everything fits, selected rows stand out, and every control has an accessible name', async ({ editor: page }, testInfo) => {
   await page.getByRole('button', { name: 'Try a sample' }).click();
   await expect(tab(page, /^TV/)).toHaveText('TV (3,000)');
@@ -224,7 +211,7 @@ test('a cut-off name shows in full on hover, an empty one as "(no name)"', async
   await page.getByLabel('Details').check();
   const cut = await page.locator('#rows .row').nth(4).locator('.c-name').evaluate((e) => e.scrollWidth > e.clientWidth);
   expect(cut).toBe(true);
-  await expect(page.locator('#rows .row').nth(4)).toHaveAttribute('aria-label', /WWWW/);
+  await expect(page.locator('#rows .row').nth(4)).toHaveAccessibleName(/WWWW/);
   // On the row the keys are on, the whole name shows.
   await page.getByRole('listbox', { name: 'Programs' }).focus();
   for (const key of ['Home', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowDown']) await page.keyboard.press(key);

@@ -119,7 +119,7 @@ describe('the tool\'s C++ through the module', () => {
     const rec = lib.progById(4)!;
     rec[80] = 3; // service type
     expect(lib.updateProg(rec)).toBe(Result.OK);
-    expect(lib.deleteOfSat(Kind.TP, 2)).toBe(Result.OK); // its programs now dangle
+    expect(lib.module._DeleteNodesOfSat(Kind.TP, 2)).toBe(Result.OK); // its programs now dangle
     const findings = lib.findings();
     expect(findings.some((f) => /program 4 "Kaleidoskop" .*service type 3 is neither 1 nor 2/.test(f))).toBe(true);
     expect(findings.filter((f) => /a save drops the program/.test(f))).toHaveLength(3);

@@ -1,9 +1,7 @@
-// Edits, undo and redo by replaying the log over the opened bytes, and the
-// page's arithmetic for the library's move.
+// Edits, undo and redo by replaying the log over the opened bytes.
 import { describe, expect, it } from 'vitest';
 import { Chanbase, Result, SortKey, type Records } from '../../src/chanbase';
 import { Encoding } from '../../src/chanbase';
-import { gapForPosition, moveTarget } from '../../src/lists';
 import { Session, type Edit } from '../../src/session';
 import { full, lib, small } from './module';
 
@@ -193,38 +191,20 @@ describe('undo and redo', () => {
 });
 
 describe('moves', () => {
-  // Selected visible indexes, the gap to drop them in, and the order that
-  // results, on the 12 programs of the small sample (0 to 11).
-  const cases: [string, number[], number, number[]][] = [
-    ['one to the top', [5], 0, [5, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11]],
-    ['one to the end', [2], 12, [0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2]],
-    ['two apart, down', [1, 4], 7, [0, 2, 3, 5, 6, 1, 4, 7, 8, 9, 10, 11]],
-    ['two apart, up', [6, 9], 2, [0, 1, 6, 9, 2, 3, 4, 5, 7, 8, 10, 11]],
-    ['just below the first selected', [2, 5], 3, [0, 1, 2, 5, 3, 4, 6, 7, 8, 9, 10, 11]],
-    ['between two selected', [2, 3, 8], 3, [0, 1, 2, 3, 8, 4, 5, 6, 7, 9, 10, 11]],
-    ['onto itself', [4, 5], 5, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]],
-    ['a run down by one', [3, 4], 6, [0, 1, 2, 5, 3, 4, 6, 7, 8, 9, 10, 11]],
-    ['all', [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11], 4, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]],
-  ];
-  it.each(cases)('%s', (_what, selected, gap, order) => {
+  // The module plans each move (the tool's ReceiverLists, tested with its
+  // cases natively); the session makes it and takes it back.
+  it('a move planned by the module lands where asked, and undo takes it back', () => {
     const s = new Session(lib);
     s.open(small, 'small.db');
     const ids = s.records.progs.map((p) => p.id);
-    const target = moveTarget(selected, gap, 12);
-    expect(s.apply({ kind: 'move', ids: selected.map((v) => ids[v]!), target })).toBe(Result.OK);
-    expect(s.records.progs.map((p) => p.id)).toEqual(order.map((v) => ids[v]!));
-  });
-
-  it('to position n puts the first selected at index n - 1', () => {
-    for (const [selected, n] of [[[7], 1], [[0, 5], 4], [[3, 9, 10], 12], [[11], 6], [[2], 99]] as [number[], number][]) {
-      const s = new Session(lib);
-      s.open(small, 'small.db');
-      const moved = selected.map((v) => s.records.progs[v]!.id);
-      const target = moveTarget(selected, gapForPosition(selected, n, 12), 12);
-      s.apply({ kind: 'move', ids: moved, target });
-      const at = Math.min(n, 12 - selected.length + 1) - 1;
-      expect(s.records.progs.slice(at, at + moved.length).map((p) => p.id)).toEqual(moved);
-    }
+    const plan = lib.planMove('all', [ids[6]!, ids[9]!], { kind: 'before', at: ids[2]! });
+    if ('refused' in plan) throw new Error(plan.refused);
+    expect(plan.number).toBe(3);
+    expect(s.apply({ kind: 'move', ids: [ids[6]!, ids[9]!], target: plan.index })).toBe(Result.OK);
+    expect(s.records.progs.map((p) => p.id)).toEqual([0, 1, 6, 9, 2, 3, 4, 5, 7, 8, 10, 11].map((v) => ids[v]!));
+    expect(s.undo()).toBe(true);
+    expect(s.records.progs.map((p) => p.id)).toEqual(ids);
+    expect(lib.planMove('tv', [ids[8]!], { kind: 'top' })).toEqual({ refused: `program ${ids[8]} is not in the TV list` });
   });
 });
 
@@ -256,7 +236,7 @@ describe('names by the encoding setting', () => {
     lib.encoding = encoding;
     const progs = lib.records().progs;
     table.forEach(([what, bytes, ...shown], i) => {
-      expect(progs[i]!.name, what).toBe(shown[encoding]);
+      expect(progs[i]!.name, what).toBe(shown[encoding - Encoding.AUTO]);
       const typed = lib.parseName(progs[i]!.name, i);
       expect('bytes' in typed && [...typed.bytes], what).toEqual(bytes);
     });

@@ -9,7 +9,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { Chanbase } from '../../src/chanbase';
 import { Session } from '../../src/session';
 import { Tool } from '../../src/workflows/tool';
-import { applyTable, Comparer, copyFrom, diffTarget, orderLike, orderReport, removeDuplicates, type Workflow } from '../../src/workflows/workflows';
+import { applyTable, Comparer, copyFrom, orderLike, removeDuplicates, type Names, type Workflow } from '../../src/workflows/workflows';
 import { full, lib } from './module';
 
 const cli = process.env['CHANBASE_CLI'] ?? fileURLToPath(new URL('../../../build/cli/chanbase', import.meta.url));
@@ -39,6 +39,8 @@ function diffOf(a: string, b: string): string[] {
   return text === '' ? [] : text.trimEnd().split('\n');
 }
 const same = (a: Uint8Array, b: Uint8Array): boolean => Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+// How the page names the lists in the tool's words.
+const names: Names = { held: 'your list', other: 'old.db' };
 
 let other: Chanbase;
 let comparer: Comparer;
@@ -80,34 +82,37 @@ function otherRecords(name: string): ReturnType<Chanbase['records']> {
 
 describe('each workflow writes the bytes of the tool', () => {
   it('order like the other list: a rescan reordered like the old list, with the report', () => {
-    const w = orderLike(otherRecords('old.db'));
-    const { after } = run('rescan.db', w);
+    const w = orderLike(otherRecords('old.db'), names);
+    const { after, session } = run('rescan.db', w);
     tool('reorder', file('rescan.db'), '--like', file('old.db'), '-o', file('reordered.db'));
     expect(same(after, bytesOf('reordered.db'))).toBe(true);
-    const r = orderReport(w.answer()!.text);
-    expect(r.summary).toMatch(/^matched \d+ of \d+ programs of the reference: \d+ by name, transponder and satellite, 0 by name alone/);
-    // The three deleted and the one renamed away.
+    const r = w.answer()!.report!;
+    expect(r.summary).toMatch(/^matched \d+ of \d+ programs of old\.db: \d+ by name, transponder and satellite, 0 by name alone; 1 program of your list follows behind them$/);
+    // The three deleted and the one renamed away; the one renamed to, last.
     expect(r.lacking).toHaveLength(4);
+    expect(r.followers).toEqual([session.records.progs.at(-1)!.id]);
+    expect(session.records.progs.at(-1)!.name).toBe('Brand new');
   });
 
   it('copy from the other list, at the end and dropped at a place', () => {
     // Programs of a satellite the list lacks, and others whose satellite and transponder it has.
+    const tenth = otherRecords('old.db').progs[10]!.id;
     const progs = otherRecords('full.db').progs;
     const ids = [...new Set([...progs.filter((p) => p.satId === 3), ...progs.slice(1000, 1600)].map((p) => p.id))].slice(0, 500);
-    const { after } = run('old.db', copyFrom(other.records(), ids));
+    const { after } = run('old.db', copyFrom(other.records(), ids, names));
     tool('copy', file('old.db'), '--from', file('full.db'), '--prog', ...ids.map(String), '-o', file('copied.db'));
     expect(same(after, bytesOf('copied.db'))).toBe(true);
 
     // Dropped before row 10: the copies land there, in their order.
-    const { session } = run('old.db', copyFrom(other.records(), ids.slice(0, 3), 10));
-    const names = session.records.progs.slice(10, 13).map((p) => p.name);
-    expect(names).toEqual(ids.slice(0, 3).map((id) => other.records().progs.find((p) => p.id === id)!.name));
+    const { session } = run('old.db', copyFrom(other.records(), ids.slice(0, 3), names, 'all', { kind: 'before', at: tenth }));
+    const landed = session.records.progs.slice(10, 13).map((p) => p.name);
+    expect(landed).toEqual(ids.slice(0, 3).map((id) => other.records().progs.find((p) => p.id === id)!.name));
   });
 
   it('a copy into a full list is refused with the room there is, and changes nothing', () => {
     const s = new Session(lib, 0);
     s.open(full, 'full.db');
-    const w = copyFrom(otherRecords('old.db'), [otherRecords('old.db').progs[0]!.id]);
+    const w = copyFrom(otherRecords('old.db'), [otherRecords('old.db').progs[0]!.id], names);
     expect(s.apply(w.edit)).not.toBe(0);
     expect(w.answer()!.text).toMatch(/holds 4000, the file has 4000 and the copy adds 1/);
     expect(s.canUndo).toBe(false);
@@ -147,33 +152,26 @@ describe('each workflow writes the bytes of the tool', () => {
     const edited = [...head, ...progRows.filter((_, i) => i !== k).reverse(), renamed].join('\n') + '\n';
     writeFileSync(file('table.csv'), edited);
     tool('apply', file('old.db'), file('table.csv'), '-o', file('applied.db'));
-    const w = applyTable(new TextEncoder().encode(edited));
+    const w = applyTable(new TextEncoder().encode(edited), 'table.csv', names);
     expect(same(run('old.db', w).after, bytesOf('applied.db'))).toBe(true);
 
     // The preview lists what the apply changes, as diff does.
-    const preview = comparer.previewApply(bytesOf('old.db'), new TextEncoder().encode(edited));
-    expect(preview).toEqual({ changes: diffOf('old.db', 'applied.db') });
+    const preview = comparer.previewApply(bytesOf('old.db'), new TextEncoder().encode(edited), 'table.csv');
+    expect('changes' in preview && preview.changes.map((l) => l.line)).toEqual(diffOf('old.db', 'applied.db'));
 
     // The same table against the rescan: the programs of its IDs are others now.
-    const stale = comparer.previewApply(bytesOf('rescan.db'), new TextEncoder().encode(edited));
-    expect('refused' in stale && stale.refused).toMatch(/line \d+: .*nothing was changed/);
+    const stale = comparer.previewApply(bytesOf('rescan.db'), new TextEncoder().encode(edited), 'my table.csv');
+    expect('refused' in stale && stale.refused).toMatch(/^my table\.csv: line \d+: .*nothing was changed/);
   });
 });
 
 describe('changes', () => {
-  it('lists what the tool\'s diff lists, each program a link to its row in the file compared to', () => {
+  it('lists what the tool\'s diff lists, each program line with its row in the file compared to', () => {
     const lines = comparer.diffFiles(bytesOf('old.db'), bytesOf('rescan.db'));
-    expect(lines).toEqual(diffOf('old.db', 'rescan.db'));
-    const renamed = lines.find((l) => l.startsWith('program renamed'))!;
-    const at = diffTarget(renamed)!;
-    expect(otherRecords('rescan.db').progs[at]!.name).toBe('Brand new');
-    expect(diffTarget(lines.find((l) => l.startsWith('program removed'))!)).toBeNull();
+    expect(lines.map((l) => l.line)).toEqual(diffOf('old.db', 'rescan.db'));
+    const renamed = lines.find((l) => l.line.startsWith('program renamed'))!;
+    expect(otherRecords('rescan.db').progs[renamed.program]!.name).toBe('Brand new');
+    expect(lines.find((l) => l.line.startsWith('program removed'))!.program).toBe(-1);
     expect(comparer.diffFiles(bytesOf('old.db'), bytesOf('old.db'))).toEqual([]);
-  });
-
-  it('a link is taken from behind the name, whatever the name says', () => {
-    expect(diffTarget('program renamed: "index 9 (id 9)" -> "x index 8 (id 8)" index 3 (id 3)')).toBe(3);
-    expect(diffTarget('program moved: "a" index 4 -> 7 (id 4 -> 7)')).toBe(7);
-    expect(diffTarget('satellite added: 00 index 1 (id 1)')).toBeNull();
   });
 });

@@ -1,0 +1,91 @@
+// What a person meets first: the rename box read as it is typed in, the
+// keys from an open and from Find into the list, numbers typed in the list,
+// a save that leaves programs out said once, and the empty page at 800x600.
+import { readFileSync } from 'node:fs';
+import { contrast, downloaded, expect, openBytes, progSlot, tab, test, toolSample, TYPE, withChecksum, workDir, type Page } from './fixtures';
+
+const selectedName = (page: Page) => page.locator('#rows .row[aria-selected=true] .c-name');
+
+test('the rename box lies over its row and the name typed in it reads against the box, however it was opened', async ({ editor: page }) => {
+  await openBytes(page, 'channels.db', readFileSync(toolSample(workDir())));
+  const row = page.locator('#rows .row').nth(2);
+  const ways: [string, () => Promise<void>][] = [
+    ['F2', () => page.keyboard.press('F2')],
+    ['a double click', () => row.locator('.c-name').dblclick()],
+    ['Rename…', () => page.getByRole('button', { name: 'Rename…' }).click()],
+  ];
+  for (const [way, open] of ways) {
+    await row.click();
+    await open();
+    const input = page.getByRole('textbox', { name: /^New name for/ });
+    await input.fill('Typed Name');
+    const [color, background] = await input.evaluate((e) => [getComputedStyle(e).color, getComputedStyle(e).backgroundColor]);
+    expect(contrast(color, background), `${way}: ${color} on ${background}`).toBeGreaterThanOrEqual(4.5);
+    // It lies over the row's name, not below or beside it.
+    const [box, line] = [(await input.boundingBox())!, (await row.boundingBox())!];
+    expect(box.y >= line.y && box.y + box.height <= line.y + line.height, `${way}: the box over its row`).toBe(true);
+    await page.keyboard.press('Escape');
+  }
+});
+
+test('keys: the list has the focus after an open, digits go to that number, Enter or Down in Find to the match in the list', async ({ editor: page }) => {
+  await page.getByRole('button', { name: 'Try a sample' }).click();
+  await expect(tab(page, /^TV/)).toHaveText('TV (3,000)');
+  const list = page.getByRole('listbox', { name: 'Programs' });
+  await expect(list).toBeFocused();
+  await page.keyboard.type('125');
+  await expect(page.locator('#rows .row[aria-selected=true] .c-num')).toHaveText('125');
+  // A pause starts a new number.
+  await page.waitForTimeout(1100);
+  await page.keyboard.type('7');
+  await expect(page.locator('#rows .row[aria-selected=true] .c-num')).toHaveText('7');
+  const seventh = await selectedName(page).textContent();
+  const search = page.getByLabel('Find programs by name');
+  for (const key of ['Enter', 'ArrowDown']) {
+    await search.fill(seventh!);
+    await search.press(key);
+    await expect(list, key).toBeFocused();
+    await expect(selectedName(page)).toHaveText(seventh!);
+    await search.fill('');
+  }
+  // From Find to the list: a few Tabs, not one per button on the way.
+  await search.focus();
+  let tabs = 0;
+  while (!(await list.evaluate((e) => e === document.activeElement)) && tabs < 30) {
+    await page.keyboard.press('Tab');
+    tabs++;
+  }
+  expect(tabs).toBeLessThanOrEqual(8);
+  // The toolbar's buttons are one stop, walked with the arrows.
+  await page.getByRole('button', { name: 'Move to top' }).focus();
+  await page.keyboard.press('ArrowRight');
+  await expect(page.getByRole('button', { name: 'Move to bottom' })).toBeFocused();
+});
+
+test('a save that leaves programs out says so once; they stay under Not saved and the next save does not ask again', async ({ editor: page }) => {
+  const dir = workDir();
+  const b = Buffer.from(readFileSync(toolSample(dir)));
+  b[progSlot(4) + TYPE] = 25;
+  await openBytes(page, 'odd.db', withChecksum(b));
+  const first = await downloaded(page, async () => {
+    await page.getByRole('button', { name: 'Save', exact: true }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Save anyway' }).click();
+  });
+  await expect(page.getByRole('status')).toContainText('1 program is not in the file: it stays under Not saved until another file is opened.');
+  await expect(tab(page, /^Not saved/)).toHaveText('Not saved (1)');
+  const second = await downloaded(page, () => page.getByRole('button', { name: 'Save', exact: true }).click());
+  expect(second.bytes.equals(first.bytes)).toBe(true);
+  await expect(page.getByRole('status')).not.toContainText('not in the file');
+  // Another file open: its left-out programs are asked about again.
+  await openBytes(page, 'odd2.db', withChecksum(b));
+  await page.getByRole('button', { name: 'Save', exact: true }).click();
+  await expect(page.getByRole('dialog')).toContainText('The save leaves 1 program out of the file');
+});
+
+test('at 800x600 the empty page says in full what to do first', async ({ editor: page }) => {
+  await page.setViewportSize({ width: 800, height: 600 });
+  const hint = page.locator('#file-name');
+  await expect(hint).toContainText('open one, drop one on the page, or try the sample');
+  expect(await hint.evaluate((e) => e.scrollWidth <= e.clientWidth && e.scrollHeight <= e.clientHeight + 1)).toBe(true);
+  await expect(hint).toBeInViewport({ ratio: 1 });
+});
