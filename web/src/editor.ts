@@ -229,6 +229,8 @@ export class Editor {
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
     this.search(false);
+    // The undo's memory images scan the module's memory: after the rows.
+    afterPaint(() => this.session.keepImages());
     this.renderPanesSoon();
     this.renderFindingsSoon();
   }
@@ -447,8 +449,6 @@ export class Editor {
     // The keys go on in the list: arrows, letters and numbers work at once.
     this.ui.list.focus();
     const { sats, tps, progs } = this.session.records;
-    // The undo's first image scans the module's memory: after the rows.
-    afterPaint(() => this.session.keepOpenedImage());
     const counts = {
       file: name,
       tv: tn('{n} TV program', '{n} TV programs', this.lists.tv.length),
