@@ -27,6 +27,7 @@
 #include "ReceiverLists.h"
 #include "Table.h"
 #include "Reorder.h"
+#include "Replace.h"
 #include "SaveEffects.h"
 #include "session/EditSession.h"
 #include "Text.h"
@@ -207,6 +208,28 @@ Json DiffJson(const Database& before, const Database& after) {
 }
 
 // An edit step of the tool, run on the held database.
+// The rule and the programs of a find and replace; false after the reason
+// was printed.
+int ReplaceArguments(const Database& db, const char* from, const char* to,
+                     int32_t flags, int32_t encoding, const int32_t* progIds,
+                     int32_t count, ReplaceRule* rule,
+                     std::vector<int32_t>* ids) {
+  if (from == nullptr || to == nullptr || count < -1 ||
+      (count > 0 && progIds == nullptr))
+    return BadArguments();
+  if (!EncodingOf(encoding, &rule->encoding)) return kExitUnreadable;
+  rule->from = from;
+  rule->to = to;
+  rule->regex = (flags & CHANBASE_TOOL_REPLACE_REGEX) != 0;
+  rule->ignoreCase = (flags & CHANBASE_TOOL_REPLACE_IGNORE_CASE) != 0;
+  if (count < 0) {
+    for (const ProgNodeParam& p : db.progs()) ids->push_back(p.NodeID);
+  } else {
+    ids->assign(progIds, progIds + count);
+  }
+  return kExitOk;
+}
+
 ChanbaseToolResult Edit(char** out, const EditStep& step) {
   return Run(out, [&](std::string* answer) {
     return RunEdit(HeldTarget(answer), step);
@@ -249,14 +272,26 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolShowName(const char* name,
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedName(
     const char* typed, int32_t encoding, const char* like, size_t likeLength,
     char** text, size_t* length) {
+  return ChanbaseToolTypedText(typed, typed != nullptr ? std::strlen(typed) : 0,
+                               encoding, like, likeLength, text, length);
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedText(
+    const char* typed, size_t typedLength, int32_t encoding, const char* like,
+    size_t likeLength, char** text, size_t* length) {
   std::size_t size = 0;
   const ChanbaseToolResult rc = Run(text, [&](std::string* answer) {
     NameEncoding e;
     if (typed == nullptr || (like == nullptr && likeLength > 0))
       return BadArguments();
     if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
-    const TypedName name = ParseTypedName(
-        typed, e, like != nullptr ? std::string(like, likeLength) : "");
+    // The name it replaces ends at its NUL, as ProgNodeParam's field does.
+    const void* end = likeLength ? std::memchr(like, '\0', likeLength) : nullptr;
+    if (end != nullptr)
+      likeLength = static_cast<size_t>(static_cast<const char*>(end) - like);
+    const TypedName name =
+        ParseTypedName(std::string(typed, typedLength), e,
+                       like != nullptr ? std::string(like, likeLength) : "");
     if (!name.ok()) {
       PrintError(name.problem);
       return static_cast<int>(kExitFailed);
@@ -359,6 +394,13 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(const char* path,
     for (std::string& p : RecordProblems(Held()))
       problems.push_back(std::move(p));
     *answer = Lines(problems);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolFindings(char** text) {
+  return Run(text, [](std::string* answer) {
+    *answer = Dump(RecordProblems(Held()));
     return static_cast<int>(kExitOk);
   });
 }
@@ -799,6 +841,51 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolPreviewApply(const char* path,
     if ((rc = SaveAndReload()) != kExitOk) return rc;
     *answer = Dump(DiffJson(before, Held()));
     return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolPlanReplace(
+    const char* from, const char* to, int32_t flags, int32_t encoding,
+    const int32_t* progIds, int32_t count, char** text) {
+  return Run(text, [&](std::string* answer) {
+    const Database db = Held();
+    ReplaceRule rule;
+    std::vector<int32_t> ids;
+    int rc = ReplaceArguments(db, from, to, flags, encoding, progIds, count,
+                              &rule, &ids);
+    if (rc != kExitOk) return rc;
+    std::vector<NameChange> changes;
+    if ((rc = PlanReplace(db, ids, rule, &changes)) != kExitOk) return rc;
+    Json doc = {{"changes", Json::array()}, {"refused", Json::array()}};
+    for (const NameChange& c : changes) {
+      Json entry = {{"id", c.id},
+                    {"old", ShowName(c.oldBytes, rule.encoding, false)}};
+      if (c.ok()) {
+        entry["new"] = ShowName(c.newBytes, rule.encoding, false);
+        doc["changes"].push_back(std::move(entry));
+      } else {
+        entry["new"] = c.newText;
+        entry["reason"] = c.problem;
+        doc["refused"].push_back(std::move(entry));
+      }
+    }
+    *answer = Dump(doc);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolReplace(
+    const char* from, const char* to, int32_t flags, int32_t encoding,
+    const int32_t* progIds, int32_t count, char** text) {
+  return Edit(text, [&](Database& db, std::string* done) -> int {
+    ReplaceRule rule;
+    std::vector<int32_t> ids;
+    const int rc = ReplaceArguments(db, from, to, flags, encoding, progIds,
+                                    count, &rule, &ids);
+    if (rc != kExitOk) return rc;
+    return ReplaceInNames(db, rule, ids,
+                          (flags & CHANBASE_TOOL_REPLACE_SKIP_REFUSED) != 0,
+                          done);
   });
 }
 

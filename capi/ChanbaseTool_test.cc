@@ -143,6 +143,13 @@ TEST_F(ToolApi, TypedNames) {
     }
     ChanbaseToolFree(text);
   }
+  // Typed text by its length: a NUL in it is refused, never cut off at.
+  const Answer cut = Call([](char** t) {
+    size_t n = 0;
+    return ChanbaseToolTypedText("ab\0cd", 5, CHANBASE_TOOL_ENCODING_UTF8,
+                                 nullptr, 0, t, &n);
+  });
+  EXPECT_EQ(cut.rc, CHANBASE_TOOL_FAILED) << cut.text;
   const Answer shown = Call([](char** t) {
     return ChanbaseToolEscapeName("a\"\x1b\0tail", 8, t);
   });
@@ -375,6 +382,7 @@ TEST_F(ToolApi, StructuredAnswers) {
   const ChanbaseToolRecords rec = before.records();
   EXPECT_EQ(Call([](char** t) { return ChanbaseToolLists(t); }).text,
             R"({"tv":[0,2,3],"radio":[1],"other":[]})");
+  EXPECT_EQ(Call([](char** t) { return ChanbaseToolFindings(t); }).text, "[]");
 
   const int32_t c = 3;
   EXPECT_EQ(Call([&](char** t) {

@@ -63,16 +63,46 @@ void AddMoveOptions(CommandForm* form, EditArgs* a) {
 }
 
 void AddRenameOptions(CommandForm* form, EditArgs* a) {
-  form->Value("--prog", &a->prog, "program ID", "ID", true);
-  form->Argument("NAME", &a->name,
-                 "new name, 1 to 63 bytes; \\\\, \\\" and \\xNN type a "
-                 "backslash, a double quote and any byte");
+  // Either --prog ID NAME, or --replace FROM TO over the programs the
+  // filters pick: the step says which is missing.
+  form->options[form->Value("--prog", &a->prog, "program ID", "ID")].required =
+      false;
+  form->options[form->Argument("NAME", &a->name,
+                               "new name, 1 to 63 bytes; \\\\, \\\" and "
+                               "\\xNN type a backslash, a double quote and "
+                               "any byte")]
+      .required = false;
+  form->Values("--replace", &a->replace,
+               "find FROM in the names and put TO in its place, every time",
+               "FROM TO");
+  form->Flag("--regex", &a->regex,
+             "with --replace: FROM is a regular expression; $1 to $9 in TO "
+             "stand for its groups");
+  form->Flag("--ignore-case", &a->ignoreCase,
+             "with --replace: FROM finds its letters in either case");
+  form->Flag("--skip-refused", &a->skipRefused,
+             "with --replace: leave a name whose new text is refused as it "
+             "is, and rename the others");
+  form->Value("--sat", &a->sat, "with --replace: only programs of satellite ID",
+              "ID");
+  form->Value("--tp", &a->tp,
+              "with --replace: only programs of transponder ID", "ID");
+  form->Value("--type", &a->type,
+              "with --replace: only programs of service type N", "N");
+  form->Value("--name", &a->glob,
+              "with --replace: only programs whose name, as list shows it, "
+              "matches GLOB",
+              "GLOB");
   form->footer =
       "NAME is typed as names are shown: \\\\ for a backslash, \\\" or \" for a\n"
       "double quote, \\xNN for the byte NN as it is (a DVB table selector\n"
       "such as \\x05 too); every other character is written by --encoding,\n"
       "byte for byte under the default. A backslash that starts none of\n"
-      "these is refused. Bytes behind the name's NUL stay as they were.\n";
+      "these is refused. Bytes behind the name's NUL stay as they were.\n"
+      "--replace works on the names as list shows them under --encoding,\n"
+      "and types each result back as NAME is typed: FROM as plain text is\n"
+      "typed so too, TO always. A result over 63 bytes, or with a character\n"
+      "the encoding has no byte for, is refused with the reason.\n";
 }
 
 struct Verb {

@@ -10,6 +10,7 @@
 #include "DeleteCascade.h"
 #include "Glob.h"
 #include "ReceiverLists.h"
+#include "Replace.h"
 #include "SaveEffects.h"
 #include "Text.h"
 
@@ -399,7 +400,14 @@ EditStep MoveStep(const EditArgs& a) {
 }
 
 EditStep RenameStep(const EditArgs& a) {
+  if (!a.replace.empty()) return ReplaceStep(a);
   return [a](Database& db, std::string* done) -> int {
+    if (a.prog.empty() || !a.sat.empty() || !a.tp.empty() || !a.type.empty() ||
+        !a.glob.empty() || a.regex || a.ignoreCase || a.skipRefused) {
+      PrintError(
+          "give --prog ID and NAME, or --replace FROM TO with the filters");
+      return kExitUnreadable;
+    }
     // The grammar first: a name refused says so before the program is
     // looked up.
     TypedName name = ParseTypedName(a.name, a.encoding);

@@ -154,6 +154,14 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolTypedName(const char* typed, int32_t encoding, const char* like,
                       size_t likeLength, char** text, size_t* length);
 
+/* The same for typed text of typedLength bytes, which may hold a NUL (a
+ * name cannot: it is refused), and like read up to its NUL, as a record's
+ * Name field holds it. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolTypedText(const char* typed, size_t typedLength, int32_t encoding,
+                      const char* like, size_t likeLength, char** text,
+                      size_t* length);
+
 /* Whether the bytes can be a program's name as they are (1 to 63 bytes, no
  * zero byte; any other byte, a control byte too, is the name's): OK with
  * empty text, or FAILED with the reason. */
@@ -194,6 +202,11 @@ ChanbaseToolVisibleNodeIDs(int32_t kind, int32_t* ids, int32_t capacity,
  * of the held records. Empty text when there are none. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolCheck(const char* path, char** text);
+
+/* The problems of the held records that ChanbaseToolCheck lists, as a JSON
+ * array of its lines. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolFindings(char** text);
 
 /* What the next save drops or leaves out, one line per record. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
@@ -347,6 +360,38 @@ ChanbaseToolApplySaved(const char* path, int32_t keepMissing, char** text);
  * result as saved. The held database is left as that result. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolPreviewApply(const char* path, int32_t keepMissing, char** text);
+
+/* ---- Find and replace in names -----------------------------------------
+ * 'chanbase rename --replace FROM TO' over the programs with these node IDs
+ * (count -1 and NULL: every program, in visible order): FROM is found in
+ * each name as ShowName shows it under the encoding, plain text typed as
+ * ChanbaseToolTypedName takes it, or with REPLACE_REGEX a regular
+ * expression (its grammar and bounded cost: tool/Replace.h), and each
+ * result is typed back as a rename takes it. Flags are the sum of: */
+enum {
+  CHANBASE_TOOL_REPLACE_REGEX = 1,
+  CHANBASE_TOOL_REPLACE_IGNORE_CASE = 2,
+  CHANBASE_TOOL_REPLACE_SKIP_REFUSED = 4 /* apply: leave a refused name as
+                                            it is and rename the others */
+};
+
+/* What the replace changes, nothing changed, as JSON: {"changes": [{"id":
+ * node ID, "old": the name shown, "new": the new name shown}, ...],
+ * "refused": [{"id", "old", "new": the new name as typed, "reason"}, ...]},
+ * in the order of progIds. UNREADABLE with the reason for a malformed
+ * pattern, FAILED when an ID names no program. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPlanReplace(const char* from, const char* to, int32_t flags,
+                        int32_t encoding, const int32_t* progIds,
+                        int32_t count, char** text);
+
+/* Applies it, as one edit: *text is the tool's lines (one per name renamed,
+ * then the count). FAILED with nothing changed when a name is refused
+ * (unless SKIP_REFUSED) or none changes. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolReplace(const char* from, const char* to, int32_t flags,
+                    int32_t encoding, const int32_t* progIds, int32_t count,
+                    char** text);
 
 #ifdef __cplusplus
 } /* extern "C" */

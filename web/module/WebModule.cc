@@ -210,14 +210,6 @@ const char* ChanbaseWebLayout() {
                 {"fields", ProgFields()}}}});
 }
 
-// What `chanbase check` finds in the records the library holds now: an
-// array of sentences, empty for a clean database.
-const char* ChanbaseWebFindings() {
-  chanbase_cli::Database db;
-  db.Refresh();
-  return Out(Strings(chanbase_cli::RecordProblems(db)));
-}
-
 // What the tool reads from the file at path beside the library (`chanbase
 // info`'s header lines).
 const char* ChanbaseWebFacts(const char* path) {
@@ -302,26 +294,6 @@ const char* ChanbaseWebNames(int32_t encoding) {
     out.push_back(chanbase_cli::ShowName(chanbase_cli::NameBytes(p),
                                          EncodingOf(encoding), false));
   return Out(out);
-}
-
-// A new name typed for the program of that visible index (of the records
-// read last), length bytes of UTF-8 (a NUL among them is refused, not an
-// end), by the one grammar of typed names: {"bytes": [...]} or
-// {"refused": why}.
-const char* ChanbaseWebParseName(const char* text, int32_t length,
-                                 int32_t encoding, int32_t index) {
-  const std::string like =
-      index >= 0 && static_cast<std::size_t>(index) < g_db.progs().size()
-          ? chanbase_cli::NameBytes(g_db.progs()[static_cast<std::size_t>(index)])
-          : std::string();
-  const chanbase_cli::TypedName name =
-      chanbase_cli::ParseTypedName(
-          std::string(text, static_cast<std::size_t>(std::max(length, 0))),
-          EncodingOf(encoding), like);
-  if (!name.ok()) return Out(Json{{"refused", name.problem}});
-  Json bytes = Json::array();
-  for (unsigned char c : name.bytes) bytes.push_back(c);
-  return Out(Json{{"bytes", bytes}});
 }
 
 // The visible indexes (of the records read last) of the programs whose

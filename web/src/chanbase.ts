@@ -199,7 +199,8 @@ export class Chanbase {
     };
     this.record = module._malloc(prog.size);
     this.scratch = module._malloc(TEXT_ROOM);
-    this.slot = module._malloc(4);
+    // The char** and, behind it, the size_t length some answers have.
+    this.slot = module._malloc(8);
     try {
       module.FS.mkdir(DIR);
     } catch {
@@ -397,7 +398,8 @@ export class Chanbase {
 
   /** What `chanbase check` finds in the records held now. */
   findings(): string[] {
-    return this.json<string[]>(this.m._ChanbaseWebFindings());
+    const a = this.toolCall((t) => this.m._ChanbaseToolFindings(t));
+    return a.code === 0 ? (JSON.parse(a.text) as string[]) : [a.text.trim()];
   }
 
   saveEffects(): SaveEffects {
@@ -411,13 +413,27 @@ export class Chanbase {
    * takes its text, freed at once.
    */
   private toolCall(fn: (slot: number) => number): ToolAnswer {
-    const word = (): Int32Array => new Int32Array(this.m.HEAPU8.buffer, this.slot, 1);
-    word()[0] = 0;
-    const code = fn(this.slot);
-    const at = word()[0]!;
-    const text = at === 0 ? 'the module has no memory left' : this.m.UTF8ToString(at);
-    this.m._ChanbaseToolFree(at);
+    let code = 0;
+    const text = this.toolAnswer((t) => (code = fn(t)), (p) => this.m.UTF8ToString(p));
     return { code, text };
+  }
+
+  /**
+   * The same with what the answer is read as: read(pointer, its length when
+   * the function gives one, whether it answered OK); freed after.
+   */
+  private toolAnswer<T>(fn: (slot: number) => number, read: (at: number, length: number, ok: boolean) => T): T | string {
+    const words = (): Int32Array => new Int32Array(this.m.HEAPU8.buffer, this.slot, 2);
+    words().set([0, 0]);
+    const code = fn(this.slot);
+    const at = words()[0]!;
+    const length = words()[1]!;
+    if (at === 0) return 'the module has no memory left';
+    try {
+      return read(at, length, code === 0);
+    } finally {
+      this.m._ChanbaseToolFree(at);
+    }
   }
 
   /** Calls fn with the node IDs in the module's memory, freed after. */
@@ -576,10 +592,13 @@ export class Chanbase {
   parseName(text: string, index: number): { bytes: Uint8Array } | { refused: string } {
     const at = this.typed(text);
     if (at === null) return { refused: 'the new name is far too long' };
-    const r = this.json<{ bytes: number[] } | { refused: string }>(
-      this.m._ChanbaseWebParseName(at.at, at.length, this.encoding, index),
+    // The name it replaces, whose table Auto keeps: the record's Name field.
+    const like = this.m._GetNodeParamByVisibleIndex(Kind.PROG, this.record, index) === Result.OK;
+    const a = this.toolAnswer(
+      (t) => this.m._ChanbaseToolTypedText(at.at, at.length, this.encoding, like ? this.record : 0, like ? this.layout.nameSize : 0, t, t + 4),
+      (p, n, ok) => (ok ? this.m.HEAPU8.slice(p, p + n) : this.m.UTF8ToString(p)),
     );
-    return 'bytes' in r ? { bytes: Uint8Array.from(r.bytes) } : r;
+    return a instanceof Uint8Array ? { bytes: a } : { refused: a.trim() };
   }
 
   /**

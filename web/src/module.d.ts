@@ -38,10 +38,8 @@ export interface ChanbaseModule {
   _ChanbaseWebLayout(): number;
   _ChanbaseWebRecords(): number;
   _ChanbaseWebForget(): void;
-  _ChanbaseWebFindings(): number;
   _ChanbaseWebRefusal(path: number, result: number): number;
   _ChanbaseWebNames(encoding: number): number;
-  _ChanbaseWebParseName(text: number, length: number, encoding: number, index: number): number;
   _ChanbaseWebSearch(query: number, encoding: number, prefix: number): number;
   _ChanbaseWebFacts(path: number): number;
   _ChanbaseWebSaveEffects(): number;
@@ -55,6 +53,8 @@ export interface ChanbaseModule {
   _ChanbaseToolDeleteTransponder(id: number, text: number): number;
   _ChanbaseToolExplain(operation: number, result: number, text: number): number;
   _ChanbaseToolExport(format: number, path: number, text: number): number;
+  _ChanbaseToolFindings(text: number): number;
+  _ChanbaseToolTypedText(typed: number, length: number, encoding: number, like: number, likeLength: number, text: number, size: number): number;
   _ChanbaseWebSample(path: number, full: number): number;
   _ChanbaseWebTimeOps(dir: number): number;
 
