@@ -222,6 +222,8 @@ export class Editor {
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
     this.search(false);
+    // The undo's memory images scan the module's memory: after the rows.
+    afterPaint(() => this.session.keepImages());
     this.renderPanesSoon();
     this.renderFindingsSoon();
   }
@@ -431,8 +433,6 @@ export class Editor {
     // The keys go on in the list: arrows, letters and numbers work at once.
     this.ui.list.focus();
     const { sats, tps, progs } = this.session.records;
-    // The undo's first image scans the module's memory: after the rows.
-    afterPaint(() => this.session.keepOpenedImage());
     this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${count(this.lists.other.length)} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
     this.timed('open', start);
     // Kept as opened, once the rows are on screen; a browser that keeps nothing says so in Backups.
