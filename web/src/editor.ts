@@ -17,6 +17,7 @@ import { Workflows } from './workflows/panel';
 import { el } from './dom';
 import { bindPrint, type PrintedList } from './print';
 import { Backups, BackupsView } from './backups';
+import { selectSeveral, touchDrag } from './touch';
 
 function download(bytes: Uint8Array | string, name: string, type: string): void {
   const blob = new Blob([bytes as BlobPart], { type });
@@ -105,6 +106,8 @@ export class Editor {
     });
     this.setColumns();
     this.bind();
+    touchDrag(this.view, this.ui.list);
+    selectSeveral(this.view, el<HTMLButtonElement>('select-several'), () => this.controls());
     this.workflows = new Workflows(
       {
         session,
