@@ -6,7 +6,7 @@
 import type { Chanbase } from './chanbase';
 import { make } from './dom';
 import './replace.css';
-import { t, tn } from './i18n';
+import { onLanguageChange, t, tn } from './i18n';
 import type { Edit, Session } from './session';
 import { Tool, ToolCode, said, type ReplacePlan, type ReplaceRule, type ToolAnswer } from './workflows/tool';
 
@@ -105,6 +105,7 @@ export class ReplaceDialog {
       selection!.textContent = t('the selected programs');
       matches!.textContent = t('the programs the search finds');
       this.cancel.textContent = t('Cancel');
+      if (this.plan === null) this.apply.textContent = t('Replace');
     });
     const buttons = make('p', '', 'dialog-buttons');
     buttons.append(this.cancel, this.apply);
@@ -112,6 +113,9 @@ export class ReplaceDialog {
     scroll.append(this.table);
     this.dialog.append(this.heading, findLabel, toLabel, this.regex.label, this.matchCase.label, scopeLabel, this.summary, scroll, buttons);
     document.body.append(this.dialog);
+    onLanguageChange(() => {
+      for (const w of this.words) w();
+    });
     for (const input of [this.from, this.to]) input.addEventListener('input', () => this.preview());
     for (const input of [this.regex.box, this.matchCase.box, this.scope]) input.addEventListener('change', () => this.preview());
     this.cancel.addEventListener('click', () => this.dialog.close());
@@ -129,7 +133,6 @@ export class ReplaceDialog {
 
   /** Opens the dialog over the scope given (the selection when there is one, by default). */
   open(scope?: ReplaceScope): void {
-    for (const w of this.words) w();
     const options = Array.from(this.scope.options);
     options[1]!.disabled = this.host.programs('selection').length === 0;
     options[2]!.disabled = this.host.programs('matches').length === 0;
