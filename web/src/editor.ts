@@ -18,6 +18,7 @@ import { t, tn } from './i18n';
 import { bindPrint, type PrintedList } from './print';
 import { Backups, BackupsView } from './backups';
 import { ReplaceDialog, type ReplaceScope } from './replace';
+import { selectSeveral, touchDrag } from './touch';
 
 function download(bytes: Uint8Array | string, name: string, type: string): void {
   const blob = new Blob([bytes as BlobPart], { type });
@@ -102,6 +103,8 @@ export class Editor {
     });
     this.setColumns();
     this.bind();
+    touchDrag(this.view, this.ui.list);
+    selectSeveral(this.view, el<HTMLButtonElement>('select-several'), () => this.controls());
     this.workflows = new Workflows(
       {
         session,
@@ -237,6 +240,8 @@ export class Editor {
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
     this.search(false);
+    // The undo's memory images scan the module's memory: after the rows.
+    afterPaint(() => this.session.keepImages());
     this.renderPanesSoon();
     this.renderFindingsSoon();
   }
@@ -446,8 +451,6 @@ export class Editor {
     // The keys go on in the list: arrows, letters and numbers work at once.
     this.ui.list.focus();
     const { sats, tps, progs } = this.session.records;
-    // The undo's first image scans the module's memory: after the rows.
-    afterPaint(() => this.session.keepOpenedImage());
     this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${count(this.lists.other.length)} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
     this.timed('open', start);
     // Kept as opened, once the rows are on screen; a browser that keeps nothing says so in Backups.

@@ -62,10 +62,7 @@ async function start(): Promise<void> {
   Object.assign(window, { chanbaseSession: session, chanbaseEditor: editor });
   document.body.dataset['ready'] = 'true';
   // The benchmark's fresh pages wait for this, as a person takes longer to choose a file.
-  setTimeout(() => void warmUp().then((lib) => {
-    editor.workflows.beside.useModule(lib);
-    document.body.dataset['warm'] = 'true';
-  }), 0);
+  void warmUp(session.library, () => session.isOpen).then(() => (document.body.dataset['warm'] = 'true'));
 }
 
 void start();

@@ -195,11 +195,6 @@ export class Beside {
     this.host.changed();
   }
 
-  /** A module instance of its own for the pane, unless it has one: the page's warm-up hands its over. */
-  useModule(lib: Chanbase): void {
-    this.lib ??= lib;
-  }
-
   /** Opens bytes beside the first list; false (after saying why) when they do not open. */
   async open(bytes: Uint8Array, name: string): Promise<boolean> {
     this.lib ??= await loadChanbase();
