@@ -12,6 +12,7 @@ import './workflows.css';
 import { Tool } from './tool';
 import { applyTable, Comparer, copyFrom, orderLike, removeDuplicates, report, type DiffLine, type Names, type Workflow } from './workflows';
 import { make } from '../dom';
+import { t, tn } from '../i18n';
 
 export interface WorkflowHost {
   readonly session: Session;
@@ -220,12 +221,33 @@ export class Workflows {
     }
     const base = against === 'other' ? this.beside.fileBytes : this.host.opened();
     if (base === null) return;
-    const lines = (await this.compare()).diffFiles(base, saved.bytes);
-    const what = against === 'other' ? `${this.beside.fileName} to your list as Save writes it` : `the file as opened to what Save writes`;
+    const compare = await this.compare();
     const choices = this.beside.isOpen
       ? [button(against === 'other' ? 'Against the file as opened' : `Against ${this.beside.fileName}`, () => void this.changes(against === 'other' ? 'opened' : 'other'), 'changes-switch')]
       : [];
-    this.view(`Changes: ${plural(lines.length, 'change', 'changes')}`, [make('p', `From ${what}:`), this.lines(lines)], [...choices, button('Close', () => this.dialog.close())]);
+    const close = button('Close', () => this.dialog.close());
+    if (against === 'other') {
+      const lines = compare.diffFiles(base, saved.bytes);
+      this.view(`Changes: ${plural(lines.length, 'change', 'changes')}`, [make('p', `From ${this.beside.fileName} to your list as Save writes it:`), this.lines(lines)], [...choices, close]);
+    } else {
+      // The person's own edits: against the file as the save would write it
+      // unedited, so the save's own order and what it leaves out, which an
+      // unedited file shows too, are not among them but summed up apart.
+      const asOpened = compare.savedAsOpened(base);
+      const own = compare.diffFiles(asOpened, saved.bytes);
+      const bySave = compare.diffFiles(base, asOpened);
+      const body: HTMLElement[] = [make('p', own.length === 0 ? t('No edits: Save writes the file as opened.') : t('Your edits, from the file as opened to what Save writes:'))];
+      if (own.length > 0) body.push(this.lines(own));
+      if (bySave.length > 0) {
+        const apart = make('details', '', 'save-itself');
+        apart.append(
+          make('summary', tn('The save by itself changes {n} thing against the file as opened: the TV list first, the Radio list behind it, what neither holds left out.', 'The save by itself changes {n} things against the file as opened: the TV list first, the Radio list behind it, what neither holds left out.', bySave.length)),
+          this.lines(bySave.map((l) => ({ ...l, program: -1 }))),
+        );
+        body.push(apart);
+      }
+      this.view(tn('Changes: {n} edit', 'Changes: {n} edits', own.length), body, [...choices, close]);
+    }
     timed('changes', start);
   }
 
