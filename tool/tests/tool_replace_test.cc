@@ -85,8 +85,9 @@ TEST(Replace, MatchesReplacesAndTypesBack) {
     ASSERT_TRUE(changed);
     EXPECT_EQ(change.newText, c.newText);
     EXPECT_EQ(change.ok(), !c.refused) << change.problem;
-    if (!c.refused)
+    if (!c.refused) {
       EXPECT_EQ(change.newBytes, ParseTypedName(c.newText, c.encoding, c.name).bytes);
+    }
   }
 }
 
