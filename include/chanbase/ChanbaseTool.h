@@ -184,9 +184,8 @@ ChanbaseToolNameDatabases(const char* held, const char* other);
  * they were. The record is the caller's: nothing is handed to the library.
  * FAILED with the reason, the record untouched, when the bytes can be no
  * name. */
-CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
-ChanbaseToolPutName(ProgNodeParam* record, const char* name, size_t length,
-                    char** text);
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolPutName(
+    ProgNodeParam* record, const char* name, size_t length, char** text);
 
 /* ---- Reading the held database ------------------------------------------ */
 
@@ -277,9 +276,8 @@ ChanbaseToolMove(int32_t list, const int32_t* progIds, int32_t count,
 
 /* Renames the program with that node ID: ChanbaseToolPutName on its record,
  * handed to the library. */
-CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
-ChanbaseToolSetName(int32_t progNodeId, const char* name, size_t length,
-                    char** text);
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolSetName(
+    int32_t progNodeId, const char* name, size_t length, char** text);
 
 /* Deletes a satellite with its transponders and every program on it, or a
  * transponder with its programs, in the order that never leaves a record
@@ -309,10 +307,9 @@ ChanbaseToolCopy(const ChanbaseToolRecords* from, const int32_t* progIds,
  * PLACE_BY): the library's order has them there, and each shows in the list
  * of its own service type. On CHANBASE_TOOL_OK *text is JSON: {"line": the
  * copy's line, "copies": the node IDs of the copies, in their order}. */
-CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
-ChanbaseToolCopyTo(const ChanbaseToolRecords* from, const int32_t* progIds,
-                   int32_t count, int32_t list, int32_t place, int32_t at,
-                   char** text);
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopyTo(
+    const ChanbaseToolRecords* from, const int32_t* progIds, int32_t count,
+    int32_t list, int32_t place, int32_t at, char** text);
 
 /* Puts the programs in the order of ref's, matched as 'chanbase reorder
  * --like' matches them. */

@@ -7,6 +7,7 @@
 import type { Prog } from './chanbase';
 import { TypeAhead } from './narrow';
 import { shownName } from './words';
+import { t } from './i18n';
 
 /** Every row's height in pixels, as the style sheet's --row has it. */
 export const ROW = 26;
@@ -324,7 +325,7 @@ export class ListView {
     const edits = this.host.edits!;
     const input = document.createElement('input');
     input.value = this.renameText;
-    input.setAttribute('aria-label', `New name for ${shownName(p)}`);
+    input.setAttribute('aria-label', t('New name for {name}', { name: shownName(p) }));
     input.addEventListener('input', () => (this.renameText = input.value));
     const take = (): boolean => {
       const problem = edits.renamed(p, input.value);
@@ -372,7 +373,7 @@ export class ListView {
     const why = document.createElement('span');
     why.id = 'rename-problem';
     why.className = 'rename-problem';
-    why.textContent = `Not renamed: ${this.renameProblem}.`;
+    why.textContent = t('Not renamed: {reason}.', { reason: this.renameProblem });
     return [input, why];
   }
 

@@ -7,6 +7,7 @@
 // keeps the module's memory as the replay left it (Snapshots), and an undo
 // starts from the last such image before the cursor.
 import { Chanbase, Kind, Result, type LoadOutcome, type Records, type SaveEffects, type SaveOutcome, type SortKeyValue } from './chanbase';
+import { t } from './i18n';
 
 export type Edit =
   | { readonly kind: 'move'; readonly ids: readonly number[]; readonly target: number }
@@ -236,14 +237,14 @@ export class Session {
   refusal(edit: Edit): string | null {
     const ids = edit.kind === 'rename' ? [edit.id] : 'ids' in edit ? edit.ids : [];
     if ((edit.kind === 'move' || edit.kind === 'sort' || edit.kind === 'delete' || edit.kind === 'setType') && ids.length === 0)
-      return 'no programs are selected';
-    if (edit.kind === 'deleteSat' && !this.current.sats.some((t) => t.id === edit.id))
-      return `no satellite has ID ${edit.id}`;
-    if (edit.kind === 'deleteTP' && !this.current.tps.some((t) => t.id === edit.id))
-      return `no transponder has ID ${edit.id}`;
+      return t('no programs are selected');
+    if (edit.kind === 'deleteSat' && !this.current.sats.some((s) => s.id === edit.id))
+      return t('no satellite has ID {id}', { id: String(edit.id) });
+    if (edit.kind === 'deleteTP' && !this.current.tps.some((x) => x.id === edit.id))
+      return t('no transponder has ID {id}', { id: String(edit.id) });
     if (ids.length === 0) return null;
     const known = new Set(this.current.progs.map((p) => p.id));
-    for (const id of ids) if (!known.has(id)) return `no program has ID ${id}`;
+    for (const id of ids) if (!known.has(id)) return t('no program has ID {id}', { id: String(id) });
     return null;
   }
 
