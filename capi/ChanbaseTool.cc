@@ -22,6 +22,7 @@
 #include "EditSteps.h"
 #include "Export.h"
 #include "FileFacts.h"
+#include "Fold.h"
 #include "Names.h"
 #include "ReceiverLists.h"
 #include "Reorder.h"
@@ -932,6 +933,15 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolReplace(
     return ReplaceInNames(db, rule, ids,
                           (flags & CHANBASE_TOOL_REPLACE_SKIP_REFUSED) != 0,
                           done);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolSearchKey(const char* text,
+                                                       char** key) {
+  return Run(key, [&](std::string* answer) {
+    if (text == nullptr) return BadArguments();
+    *answer = SearchKey(text);
+    return static_cast<int>(kExitOk);
   });
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Charsets.h"
+#include "Fold.h"
 #include "Translate.h"
 #include "chanbase/ChanbaseTool.h"
 
@@ -418,11 +419,12 @@ std::string FoldForSearch(const std::string& text) {
 
 bool NameMatchesSearch(const std::string& bytes, const std::string& query,
                        NameEncoding encoding) {
-  const std::string q = FoldForSearch(query);
+  // Accents dropped too (Fold.h), as people search.
+  const std::string q = SearchKey(query);
   if (q.empty()) return true;
-  return FoldForSearch(ShowName(bytes, encoding, false)).find(q) !=
+  return SearchKey(ShowName(bytes, encoding, false)).find(q) !=
              std::string::npos ||
-         FoldForSearch(ShowName(bytes, NameEncoding::kBytes)).find(q) !=
+         SearchKey(ShowName(bytes, NameEncoding::kBytes)).find(q) !=
              std::string::npos;
 }
 

@@ -168,6 +168,13 @@ ChanbaseToolTypedText(const char* typed, size_t typedLength, int32_t encoding,
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolCheckName(const char* name, size_t length, char** text);
 
+/* UTF-8 text as the tool's search compares it: each character that
+ * decomposes canonically written as its base (accents dropped, so "cafe"
+ * finds "Café"), letters folded to one case. A host that searches names
+ * shown by ChanbaseToolShowName folds both sides by it. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolSearchKey(const char* text, char** key);
+
 /* What a result code of the library means, in the tool's words. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolExplain(int32_t operation, int32_t result, char** text);

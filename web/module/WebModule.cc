@@ -28,6 +28,7 @@
 #include "FullSample.h"
 #include "Names.h"
 #include "OpsTimer.h"
+#include "Reading.h"
 #include "Sample.h"
 #include "SaveEffects.h"
 #include "Text.h"
@@ -303,13 +304,14 @@ const int32_t* ChanbaseWebRecords() {
 }
 
 // The names of the programs ChanbaseWebRecords read, by visible index, as
-// the tool shows them under the encoding setting. A list's cell is no
+// a person reads them under the encoding setting (Reading.h: under Auto
+// without the table's selector, which a receiver hides). A list's cell is no
 // quoted string: a double quote stays itself, as the grammar types it.
 const char* ChanbaseWebNames(int32_t encoding) {
   Json out = Json::array();
   for (const ProgNodeParam& p : g_db.progs())
-    out.push_back(chanbase_cli::ShowName(chanbase_cli::NameBytes(p),
-                                         EncodingOf(encoding), false));
+    out.push_back(chanbase_cli::ReadableName(chanbase_cli::NameBytes(p),
+                                             EncodingOf(encoding)));
   return Out(out);
 }
 

@@ -57,6 +57,7 @@ export function actionTable(ed: Editor): Action[] {
     { id: 'satBytes', keys: [], scope: 'page', enabled: () => open() && ed.satFilter !== null, run: () => ed.showSatBytes() },
     { id: 'openBeside', keys: ['Alt+B'], scope: 'page', hint: tNoop('open beside'), enabled: open, run: () => ed.workflows.pickBeside() },
     { id: 'orderLike', keys: ['Alt+L'], scope: 'page', enabled: () => open() && ed.workflows.beside.isOpen, run: () => ed.workflows.orderLikeOther() },
+    { id: 'replace', keys: ['Ctrl+H'], scope: 'page', whileTyping: true, enabled: open, run: () => ed.replace.open() },
     { id: 'duplicates', keys: ['Alt+U'], scope: 'page', enabled: open, run: () => ed.workflows.duplicates() },
     { id: 'changes', keys: ['Alt+C'], scope: 'page', hint: tNoop('changes'), enabled: open, run: () => void ed.workflows.changes() },
     { id: 'applyTable', keys: ['Alt+T'], scope: 'page', enabled: open, run: () => ed.workflows.pickTable() },

@@ -17,6 +17,7 @@ import { Workflows } from './workflows/panel';
 import { el } from './dom';
 import { bindPrint, type PrintedList } from './print';
 import { Backups, BackupsView } from './backups';
+import { ReplaceDialog, type ReplaceScope } from './replace';
 import { selectSeveral, touchDrag } from './touch';
 
 function download(bytes: Uint8Array | string, name: string, type: string): void {
@@ -81,6 +82,7 @@ export class Editor {
   onChange: () => void = () => {};
   /** The second list beside this one, and the tool's workflows between them. */
   readonly workflows: Workflows;
+  readonly replace: ReplaceDialog;
   /** Every file opened, kept in the browser's storage. */
   readonly backups = new BackupsView(new Backups(), {
     restore: async (bytes, name) => {
@@ -128,6 +130,22 @@ export class Editor {
       },
       el('beside-pane'),
     );
+    this.replace = new ReplaceDialog({
+      session,
+      programs: (scope) => this.replaceScope(scope),
+      edited: (done) => {
+        this.alert(null);
+        this.refresh();
+        this.say(done);
+      },
+    });
+  }
+
+  /** The node IDs a find and replace works on: the rows shown, the selection, or the search's matches among the rows shown. */
+  private replaceScope(scope: ReplaceScope): number[] {
+    if (scope === 'selection') return this.selection().ids;
+    const rows = this.view.rows;
+    return (scope === 'matches' ? rows.filter((p) => this.matches.has(p.index)) : rows).map((p) => p.id);
   }
 
   /** Shows the program at this visible index of the file the next save writes. */
