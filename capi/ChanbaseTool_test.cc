@@ -555,9 +555,9 @@ TEST_F(ToolApi, WeighedEncodingOfTheHeldNames) {
 }
 
 TEST_F(ToolApi, AutoTableByName) {
-  EXPECT_EQ(Answer(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolAutoTable("\x05\xdd", 2, t); }),
+  EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolAutoTable("\x05\xdd", 2, t); }),
             "ISO/IEC 8859-9");
-  EXPECT_EQ(Answer(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolAutoTable("Caf\xe9\0\x15", 6, t); }),
+  EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolAutoTable("Caf\xe9\0\x15", 6, t); }),
             "ISO/IEC 6937");
 }
 
