@@ -6,34 +6,39 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <filesystem>
-#include <nlohmann/json.hpp>
-
 #include "Apply.h"
 #include "Check.h"
-#include "DeleteCascade.h"
 #include "Console.h"
 #include "Copy.h"
+#include "DeleteCascade.h"
 #include "Diff.h"
 #include "EditSteps.h"
 #include "Export.h"
 #include "FileFacts.h"
+#include "Fold.h"
 #include "Names.h"
 #include "ReceiverLists.h"
-#include "Table.h"
 #include "Reorder.h"
+#include "Replace.h"
 #include "SaveEffects.h"
-#include "session/EditSession.h"
+#include "Table.h"
 #include "Text.h"
 #include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
+#include "session/EditSession.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -41,12 +46,15 @@ using Json = nlohmann::ordered_json;
 // What the held database and the other one are called in the tool's
 // messages, where the tool would name FILE and OTHER or REF
 // (ChanbaseToolNameDatabases).
-std::string g_held = "the database";
+// Empty: the tool's own words for them.
+std::string g_held;
 std::string g_other;
 
-const std::string& HeldName() { return g_held; }
+std::string HeldName() {
+  return g_held.empty() ? std::string(Tr("the database")) : g_held;
+}
 std::string OtherName(const char* tools) {
-  return g_other.empty() ? tools : g_other;
+  return g_other.empty() ? std::string(Tr(tools)) : g_other;
 }
 
 // Names may hold any byte; JSON gets them replaced, never a throw.
@@ -56,20 +64,28 @@ std::string Dump(const Json& doc) {
 
 bool ListOf(int32_t code, ReceiverList* list) {
   switch (code) {
-    case CHANBASE_TOOL_LIST_TV: *list = ReceiverList::kTv; return true;
-    case CHANBASE_TOOL_LIST_RADIO: *list = ReceiverList::kRadio; return true;
-    case CHANBASE_TOOL_LIST_OTHER: *list = ReceiverList::kOther; return true;
-    case CHANBASE_TOOL_LIST_ALL: *list = ReceiverList::kAll; return true;
+    case CHANBASE_TOOL_LIST_TV:
+      *list = ReceiverList::kTv;
+      return true;
+    case CHANBASE_TOOL_LIST_RADIO:
+      *list = ReceiverList::kRadio;
+      return true;
+    case CHANBASE_TOOL_LIST_OTHER:
+      *list = ReceiverList::kOther;
+      return true;
+    case CHANBASE_TOOL_LIST_ALL:
+      *list = ReceiverList::kAll;
+      return true;
     default:
-      PrintError("no such list: " + std::to_string(code));
+      PrintError(Tr("no such list: {code}", {{"code", code}}));
       return false;
   }
 }
 
 // The list of a move: the one the code names, or with LIST_OWN the one
 // that holds all the programs.
-int MoveList(const Database& db, int32_t code,
-             const std::vector<int32_t>& ids, ReceiverList* list) {
+int MoveList(const Database& db, int32_t code, const std::vector<int32_t>& ids,
+             ReceiverList* list) {
   if (code != CHANBASE_TOOL_LIST_OWN)
     return ListOf(code, list) ? kExitOk : kExitUnreadable;
   std::vector<int> indexes;
@@ -81,8 +97,9 @@ bool PlaceOf(int32_t code, int32_t at, Place* place) {
   static const PlaceKind kKinds[] = {PlaceKind::kNumber, PlaceKind::kTop,
                                      PlaceKind::kBottom, PlaceKind::kBefore,
                                      PlaceKind::kAfter,  PlaceKind::kBy};
-  if (code < 0 || code >= static_cast<int32_t>(sizeof kKinds / sizeof kKinds[0])) {
-    PrintError("no such place: " + std::to_string(code));
+  if (code < 0 ||
+      code >= static_cast<int32_t>(sizeof kKinds / sizeof kKinds[0])) {
+    PrintError(Tr("no such place: {code}", {{"code", code}}));
     return false;
   }
   place->kind = kKinds[code];
@@ -92,7 +109,7 @@ bool PlaceOf(int32_t code, int32_t at, Place* place) {
 
 bool EncodingOf(int32_t code, NameEncoding* encoding) {
   if (NameEncodingOfCode(code, encoding)) return true;
-  PrintError("no such encoding: " + std::to_string(code));
+  PrintError(Tr("no such encoding: {code}", {{"code", code}}));
   return false;
 }
 
@@ -127,13 +144,14 @@ ChanbaseToolResult Run(char** out, Step step, bool withNotes = false) {
     rc = step(&answer);
   } catch (const std::bad_alloc&) {
     rc = CHANBASE_TOOL_FAILED;
-    errors += "out of memory\n";
+    errors += std::string(Tr("out of memory")) + '\n';
   } catch (...) {
     rc = CHANBASE_TOOL_FAILED;
-    errors += "an internal error of the tool\n";
+    errors += std::string(Tr("an internal error of the tool")) + '\n';
   }
   SetErrorSink(nullptr);
-  if (rc != kExitOk && errors.empty()) errors = "refused\n";
+  if (rc != kExitOk && errors.empty())
+    errors = std::string(Tr("refused")) + '\n';
   if (rc == kExitOk && withNotes && !errors.empty()) {
     errors.pop_back();  // the last line's LF: an answer ends without one
     answer += '\n' + errors;
@@ -168,7 +186,7 @@ Database Held() {
 }
 
 int BadArguments() {
-  PrintError("an argument is missing, or a count is negative");
+  PrintError(Tr("an argument is missing, or a count is negative"));
   return kExitUnreadable;
 }
 
@@ -207,10 +225,33 @@ Json DiffJson(const Database& before, const Database& after) {
 }
 
 // An edit step of the tool, run on the held database.
+// The rule and the programs of a find and replace; false after the reason
+// was printed.
+int ReplaceArguments(const Database& db, const char* from, const char* to,
+                     int32_t flags, int32_t encoding, const int32_t* progIds,
+                     int32_t count, ReplaceRule* rule,
+                     std::vector<int32_t>* ids) {
+  if (from == nullptr || to == nullptr || count < -1 ||
+      (count > 0 && progIds == nullptr))
+    return BadArguments();
+  if (!EncodingOf(encoding, &rule->encoding)) return kExitUnreadable;
+  rule->from = from;
+  rule->to = to;
+  rule->regex = (flags & CHANBASE_TOOL_REPLACE_REGEX) != 0;
+  rule->ignoreCase = (flags & CHANBASE_TOOL_REPLACE_IGNORE_CASE) != 0;
+  if (count < 0) {
+    for (const ProgNodeParam& p : db.progs()) ids->push_back(p.NodeID);
+  } else {
+    ids->assign(progIds, progIds + count);
+  }
+  return kExitOk;
+}
+
 ChanbaseToolResult Edit(char** out, const EditStep& step) {
-  return Run(out, [&](std::string* answer) {
-    return RunEdit(HeldTarget(answer), step);
-  }, true);
+  return Run(
+      out,
+      [&](std::string* answer) { return RunEdit(HeldTarget(answer), step); },
+      true);
 }
 
 }  // namespace
@@ -309,7 +350,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolExplain(int32_t operation,
       case CHANBASE_TOOL_EXPLAIN_SAVE: *answer = ExplainSave(result); break;
       case CHANBASE_TOOL_EXPLAIN_EDIT: *answer = ExplainEdit(result); break;
       default:
-        PrintError("no such operation: " + std::to_string(operation));
+        PrintError(Tr("no such operation: {code}", {{"code", operation}}));
         return static_cast<int>(kExitUnreadable);
     }
     return static_cast<int>(kExitOk);
@@ -363,7 +404,8 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(const char* path,
       FileFacts facts;
       std::string error;
       if (!ReadFileFacts(path, &facts, &error)) {
-        PrintError("cannot read " + Shown(path) + ": " + error);
+        PrintError(Tr("cannot read {file}: {reason}",
+                      {{"file", Shown(path)}, {"reason", error}}));
         return static_cast<int>(kExitUnreadable);
       }
       problems = FileProblems(facts);
@@ -389,17 +431,18 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolSaveEffects(char** text) {
     for (const TPNodeParam& t : db.tps()) {
       const std::string why = WhyDropped(db, t);
       if (!why.empty())
-        lines.push_back("transponder " + std::to_string(t.NodeID) + ": " +
-                        why);
+        lines.push_back(
+            Tr("transponder {id}: {why}", {{"id", t.NodeID}, {"why", why}}));
     }
     for (const ProgNodeParam& p : db.progs()) {
       std::string why = WhyDropped(db, p);
       if (why.empty() && !SaveWritesType(p.ServiceType))
-        why = "left out: service type " + std::to_string(p.ServiceType) +
-              " is not saved";
+        why = Tr("left out: service type {type} is not saved",
+                 {{"type", p.ServiceType}});
       if (!why.empty())
-        lines.push_back("program " + std::to_string(p.NodeID) + " " +
-                        Quoted(p) + ": " + why);
+        lines.push_back(
+            Tr("program {id} {name}: {why}",
+               {{"id", p.NodeID}, {"name", Quoted(p)}, {"why", why}}));
     }
     *answer = Lines(lines);
     return static_cast<int>(kExitOk);
@@ -415,14 +458,16 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolExport(int32_t format,
       return static_cast<int>(kExitOk);
     }
     if (format != CHANBASE_TOOL_FORMAT_JSON) {
-      PrintError("no such format: " + std::to_string(format));
+      PrintError(Tr("no such format: {code}", {{"code", format}}));
       return static_cast<int>(kExitUnreadable);
     }
     FileFacts facts;
     std::string error;
     if (path == nullptr || !ReadFileFacts(path, &facts, &error)) {
-      PrintError("cannot read " + Shown(path ? path : "(no path)") + ": " +
-                 error);
+      PrintError(
+          Tr("cannot read {file}: {reason}",
+             {{"file", path ? Shown(path) : std::string(Tr("(no path)"))},
+              {"reason", error}}));
       return static_cast<int>(kExitUnreadable);
     }
     *answer = ExportJson(facts, Held());
@@ -499,8 +544,8 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
     // a wish to keep nothing.
     for (const int32_t id : keep)
       if (db.ProgIndex(id) < 0) {
-        PrintError("no program has ID " + std::to_string(id) +
-                   ", which is to be kept");
+        PrintError(
+            Tr("no program has ID {id}, which is to be kept", {{"id", id}}));
         return static_cast<int>(kExitFailed);
       }
     std::vector<int> gone;
@@ -512,24 +557,28 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
           ++marked;
         }
       if (marked > 1) {
-        PrintError(
-            std::to_string(marked) + " of the duplicates of program " +
-            std::to_string(db.progs()[static_cast<std::size_t>(group[0])].NodeID) +
-            " are to be kept; keep one of each group");
+        PrintError(TrN(
+            "{n} of the duplicates of program {id} is to be kept; keep one "
+            "of each group",
+            "{n} of the duplicates of program {id} are to be kept; keep one "
+            "of each group",
+            marked,
+            {{"id", db.progs()[static_cast<std::size_t>(group[0])].NodeID}}));
         return static_cast<int>(kExitUnreadable);
       }
       for (std::size_t k = 0; k < group.size(); ++k)
         if (k != kept) gone.push_back(group[k]);
     }
     if (gone.empty()) {
-      PrintError("no duplicates to delete");
+      PrintError(Tr("no duplicates to delete"));
       return static_cast<int>(kExitFailed);
     }
     std::sort(gone.begin(), gone.end());
     const int rc = DeletePrograms(db, gone);
     if (rc != kExitOk) return rc;
-    *done = "deleted " + Plural(gone.size(), "program", "programs") +
-            ", each the repeat of another one kept";
+    *done = TrN("deleted {n} program, each the repeat of another one kept",
+                "deleted {n} programs, each the repeat of another one kept",
+                gone.size());
     return static_cast<int>(kExitOk);
   });
 }
@@ -537,35 +586,47 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteDuplicates(
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopy(
     const ChanbaseToolRecords* from, const int32_t* progIds, int32_t count,
     char** text) {
-  return Run(text, [&](std::string* answer) {
-    if (!ValidRecords(from) || count < 0 || (count > 0 && progIds == nullptr))
-      return BadArguments();
-    std::vector<std::string> ids;
-    for (int32_t i = 0; i < count; ++i) ids.push_back(std::to_string(progIds[i]));
-    const EditTarget target = HeldTarget(answer);
-    return RunCopyFrom(target, FromRecords(*from),
-                       OtherName("the other database"), ids);
-  }, true);
+  return Run(
+      text,
+      [&](std::string* answer) {
+        if (!ValidRecords(from) || count < 0 ||
+            (count > 0 && progIds == nullptr))
+          return BadArguments();
+        std::vector<std::string> ids;
+        for (int32_t i = 0; i < count; ++i)
+          ids.push_back(std::to_string(progIds[i]));
+        const EditTarget target = HeldTarget(answer);
+        return RunCopyFrom(target, FromRecords(*from),
+                           OtherName(TrNoop("the other database")), ids);
+      },
+      true);
 }
 
 ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolReorderLike(const ChanbaseToolRecords* ref, char** text) {
-  return Run(text, [&](std::string* answer) {
-    if (!ValidRecords(ref)) return BadArguments();
-    const EditTarget target = HeldTarget(answer);
-    return RunReorderLike(target, FromRecords(*ref), OtherName("the reference"));
-  }, true);
+  return Run(
+      text,
+      [&](std::string* answer) {
+        if (!ValidRecords(ref)) return BadArguments();
+        const EditTarget target = HeldTarget(answer);
+        return RunReorderLike(target, FromRecords(*ref),
+                              OtherName(TrNoop("the reference")));
+      },
+      true);
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolApply(const char* path,
                                                    int32_t keepMissing,
                                                    char** text) {
-  return Run(text, [&](std::string* answer) {
-    if (path == nullptr) return BadArguments();
-    const EditTarget target = HeldTarget(answer);
-    const TableWait bounded;
-    return RunApply(target, path, keepMissing != 0);
-  }, true);
+  return Run(
+      text,
+      [&](std::string* answer) {
+        if (path == nullptr) return BadArguments();
+        const EditTarget target = HeldTarget(answer);
+        const TableWait bounded;
+        return RunApply(target, path, keepMissing != 0);
+      },
+      true);
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolApplyTable(const char* table,
@@ -573,18 +634,23 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolApplyTable(const char* table,
                                                         const char* name,
                                                         int32_t keepMissing,
                                                         char** text) {
-  return Run(text, [&](std::string* answer) {
-    if (table == nullptr && length > 0) return BadArguments();
-    return RunApplyText(HeldTarget(answer), name != nullptr ? name : "the table",
-                        std::string(table != nullptr ? table : "", length),
-                        keepMissing != 0);
-  }, true);
+  return Run(
+      text,
+      [&](std::string* answer) {
+        if (table == nullptr && length > 0) return BadArguments();
+        return RunApplyText(
+            HeldTarget(answer),
+            name != nullptr ? std::string(name) : std::string(Tr("the table")),
+            std::string(table != nullptr ? table : "", length),
+            keepMissing != 0);
+      },
+      true);
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolNameDatabases(const char* held,
                                                            const char* other) {
   try {
-    g_held = held != nullptr ? held : "the database";
+    g_held = held != nullptr ? held : "";
     g_other = other != nullptr ? other : "";
   } catch (...) {
     return CHANBASE_TOOL_FAILED;
@@ -624,15 +690,15 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolSetName(int32_t progNodeId,
     }
     const int index = db.ProgIndex(progNodeId);
     if (index < 0) {
-      PrintError("no program has ID " + std::to_string(progNodeId));
+      PrintError(Tr("no program has ID {id}", {{"id", progNodeId}}));
       return kExitFailed;
     }
     ProgNodeParam rec = db.progs()[static_cast<std::size_t>(index)];
     const std::string old = Quoted(rec);
     const int rc = SetName(&rec, bytes);
     if (rc != kExitOk) return rc;
-    *done = "renamed program " + std::to_string(rec.NodeID) + " " + old +
-            " to " + Quoted(rec);
+    *done = Tr("renamed program {id} {old} to {new}",
+               {{"id", rec.NodeID}, {"old", old}, {"new", Quoted(rec)}});
     return kExitOk;
   });
 }
@@ -648,7 +714,8 @@ ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text) {
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolLists(char** text) {
   return Run(text, [](std::string* answer) {
-    Json lists = {{"tv", Json::array()}, {"radio", Json::array()},
+    Json lists = {{"tv", Json::array()},
+                  {"radio", Json::array()},
                   {"other", Json::array()}};
     const char* const kKeys[] = {"tv", "radio", "other"};
     const std::vector<ListPlace> places = ListPlaces(Held());
@@ -663,8 +730,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolLists(char** text) {
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolPlanMove(int32_t list,
                                                       const int32_t* progIds,
                                                       int32_t count,
-                                                      int32_t place,
-                                                      int32_t at,
+                                                      int32_t place, int32_t at,
                                                       char** text) {
   return Run(text, [&](std::string* answer) {
     ReceiverList l;
@@ -695,13 +761,14 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolDeleteCounts(int32_t kind,
     } else if (kind == LIST_TP && db.TPIndex(nodeId) >= 0) {
       c = TransponderCascade(db, nodeId);
     } else {
-      PrintError(std::string(kind == LIST_SAT ? "no satellite" : "no transponder") +
-                 " has ID " + std::to_string(nodeId));
-      return static_cast<int>(kind == LIST_SAT || kind == LIST_TP
-                                  ? kExitFailed
-                                  : kExitUnreadable);
+      PrintError(kind == LIST_SAT
+                     ? Tr("no satellite has ID {id}", {{"id", nodeId}})
+                     : Tr("no transponder has ID {id}", {{"id", nodeId}}));
+      return static_cast<int>(
+          kind == LIST_SAT || kind == LIST_TP ? kExitFailed : kExitUnreadable);
     }
-    *answer = Dump({{"transponders", c.transponders}, {"programs", c.programs}});
+    *answer =
+        Dump({{"transponders", c.transponders}, {"programs", c.programs}});
     return static_cast<int>(kExitOk);
   });
 }
@@ -716,7 +783,8 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolMove(int32_t list,
     if (count < 0 || (count > 0 && progIds == nullptr)) return BadArguments();
     if (!PlaceOf(place, at, &p)) return kExitUnreadable;
     const int rc = MoveList(db, list, Ids(progIds, count), &l);
-    return rc != kExitOk ? rc : MoveInListStep(l, Ids(progIds, count), p)(db, done);
+    return rc != kExitOk ? rc
+                         : MoveInListStep(l, Ids(progIds, count), p)(db, done);
   });
 }
 
@@ -735,11 +803,12 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopyTo(
     int rc = MixedGapOf(before, l, p, &gap);
     if (rc != kExitOk) return rc;
     std::vector<std::string> ids;
-    for (int32_t i = 0; i < count; ++i) ids.push_back(std::to_string(progIds[i]));
+    for (int32_t i = 0; i < count; ++i)
+      ids.push_back(std::to_string(progIds[i]));
     std::string line;
     const EditTarget target = HeldTarget(&line);
     rc = RunCopyFrom(target, FromRecords(*from),
-                     OtherName("the other database"), ids);
+                     OtherName(TrNoop("the other database")), ids);
     if (rc != kExitOk) return rc;
     // The copies are the programs the held database did not have before.
     const Database after = Held();
@@ -754,7 +823,8 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopyTo(
       if (result == RESULT_OK)
         result = MoveSelectedNodesToPositionByVisibleIndex(LIST_PROG, gap);
       if (result != RESULT_OK) {
-        PrintError("the copies could not be moved: " + ExplainEdit(result));
+        PrintError(Tr("the copies could not be moved: {reason}",
+                      {{"reason", ExplainEdit(result)}}));
         return static_cast<int>(kExitFailed);
       }
     }
@@ -771,7 +841,7 @@ ChanbaseToolReorderLikeReport(const ChanbaseToolRecords* ref, char** text) {
     const EditTarget target = HeldTarget(&line);
     OrderReport r;
     const int rc = RunReorderLike(target, FromRecords(*ref),
-                                  OtherName("the reference"), &r);
+                                  OtherName(TrNoop("the reference")), &r);
     if (rc != kExitOk) return rc;
     // They follow the matched ones: the last of the list.
     const Database after = Held();
@@ -817,6 +887,60 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolPreviewApply(const char* path,
     if ((rc = RunApply(target, path, keepMissing != 0)) != kExitOk) return rc;
     if ((rc = SaveAndReload()) != kExitOk) return rc;
     *answer = Dump(DiffJson(before, Held()));
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolPlanReplace(
+    const char* from, const char* to, int32_t flags, int32_t encoding,
+    const int32_t* progIds, int32_t count, char** text) {
+  return Run(text, [&](std::string* answer) {
+    const Database db = Held();
+    ReplaceRule rule;
+    std::vector<int32_t> ids;
+    int rc = ReplaceArguments(db, from, to, flags, encoding, progIds, count,
+                              &rule, &ids);
+    if (rc != kExitOk) return rc;
+    std::vector<NameChange> changes;
+    if ((rc = PlanReplace(db, ids, rule, &changes)) != kExitOk) return rc;
+    Json doc = {{"changes", Json::array()}, {"refused", Json::array()}};
+    for (const NameChange& c : changes) {
+      Json entry = {{"id", c.id},
+                    {"old", ShowName(c.oldBytes, rule.encoding, false)}};
+      if (c.ok()) {
+        entry["new"] = ShowName(c.newBytes, rule.encoding, false);
+        doc["changes"].push_back(std::move(entry));
+      } else {
+        entry["new"] = c.newText;
+        entry["reason"] = c.problem;
+        doc["refused"].push_back(std::move(entry));
+      }
+    }
+    *answer = Dump(doc);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolReplace(
+    const char* from, const char* to, int32_t flags, int32_t encoding,
+    const int32_t* progIds, int32_t count, char** text) {
+  return Edit(text, [&](Database& db, std::string* done) -> int {
+    ReplaceRule rule;
+    std::vector<int32_t> ids;
+    const int rc = ReplaceArguments(db, from, to, flags, encoding, progIds,
+                                    count, &rule, &ids);
+    if (rc != kExitOk) return rc;
+    return ReplaceInNames(db, rule, ids,
+                          (flags & CHANBASE_TOOL_REPLACE_SKIP_REFUSED) != 0,
+                          done);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolSearchKey(const char* text,
+                                                       char** key) {
+  return Run(key, [&](std::string* answer) {
+    if (text == nullptr) return BadArguments();
+    *answer = SearchKey(text);
     return static_cast<int>(kExitOk);
   });
 }

@@ -1,9 +1,15 @@
 #include "Options.h"
 
+#include "Translate.h"
+
 namespace chanbase_cli {
 
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
+
 void AddFileArgument(CommandForm* form, std::string* file) {
-  form->Argument("FILE", file, "database file");
+  form->Argument("FILE", file, Tr("database file"));
 }
 
 std::shared_ptr<std::string> AddFile(CommandForm* form) {
@@ -14,20 +20,22 @@ std::shared_ptr<std::string> AddFile(CommandForm* form) {
 
 void AddEncodingOption(CommandForm* form, NameEncoding* encoding) {
   form->Encoding(encoding,
-                 std::string("how names read as text: ") + kNameEncodings +
-                     "; bytes, the default, shows \\xNN outside printable "
-                     "ASCII");
+                 Tr("how names read as text: {encodings}; bytes, the default, "
+                    "shows \\xNN outside printable ASCII",
+                    {{"encodings", kNameEncodings}}));
 }
 
-const char kCommonHelp[] =
+// Tr() where used: the language is not known yet.
+const char* const kCommonHelp = chanbase_i18n::TrNoop(
     "Records are named by node ID, as 'chanbase list' shows it. Names from\n"
     "files show \\\\, \\\" and \\xNN for bytes outside printable ASCII.\n"
     "Exit status: 0 success; 1 the operation failed, check found problems,\n"
     "the file is no database the library loads, or the output could not\n"
     "be written; 2 the file cannot be read at all or the command line is\n"
-    "wrong.\n";
+    "wrong.\n");
 
-const char kSaveHelp[] =
+// Tr() where used: the language is not known yet.
+const char* const kSaveHelp = chanbase_i18n::TrNoop(
     "FILE is loaded, changed in memory and saved to -o OUT, or with\n"
     "--in-place over FILE; either save is atomic: a failed save leaves the\n"
     "old file as it was. Every save\n"
@@ -40,23 +48,23 @@ const char kSaveHelp[] =
     "as 'chanbase diff' prints it, and writes nothing (-o and --in-place\n"
     "may then be left out). --backup keeps FILE as it was beside it, as\n"
     "FILE.bak or FILE followed by --backup=SUFFIX, before an in-place\n"
-    "save; an existing backup is never replaced.\n";
+    "save; an existing backup is never replaced.\n");
 
 void SaveOptions::Add(CommandForm* form) {
   EditTarget* t = &target_;
-  form->Argument("FILE", &t->file, "database file to edit");
+  form->Argument("FILE", &t->file, Tr("database file to edit"));
   const std::size_t out = form->Value(
-      "-o,--output", &t->out, "write the result to OUT, a new file", "OUT");
+      "-o,--output", &t->out, Tr("write the result to OUT, a new file"), "OUT");
   form->options[form->Flag("--in-place", &t->inPlace,
-                           "replace FILE with the result")]
+                           Tr("replace FILE with the result"))]
       .excludes = static_cast<int>(out);
-  form->Flag("--force", &t->force, "replace OUT when it exists");
+  form->Flag("--force", &t->force, Tr("replace OUT when it exists"));
   form->Flag("-n,--dry-run", &t->dryRun,
-             "print what the edit would change; write nothing");
+             Tr("print what the edit would change; write nothing"));
   AddEncodingOption(form, &t->encoding);
   form->FlagValue("--backup{.bak}", &t->backupSuffix, &backupGiven_,
-                  "with --in-place, keep FILE as FILE.bak (or FILE followed "
-                  "by --backup=SUFFIX) first");
+                  Tr("with --in-place, keep FILE as FILE.bak (or FILE followed "
+                     "by --backup=SUFFIX) first"));
 }
 
 EditTarget SaveOptions::Parsed() const {

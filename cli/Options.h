@@ -24,11 +24,11 @@ void AddEncodingOption(CommandForm* form, NameEncoding* encoding);
 
 // The tool's note on node IDs, names and exit statuses: the end of the
 // main help, and of each command's that has no footer of its own.
-extern const char kCommonHelp[];
+extern const char* const kCommonHelp;
 
 // What a save does, then the dry run and the backup: the end of every
 // editing command's help.
-extern const char kSaveHelp[];
+extern const char* const kSaveHelp;
 
 // FILE and the output options of an editing command, added before the
 // command's own and bound to a target of their own; Parsed() is that target

@@ -1,6 +1,8 @@
 // edit --script: many edits in one session, one save at the end. Every
 // line is parsed before FILE is loaded; the first line that fails stops
 // the script with its line number, and nothing is written.
+#include "Script.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,11 +13,15 @@
 #include "Commands.h"
 #include "EditSteps.h"
 #include "Options.h"
-#include "Script.h"
 #include "Text.h"
+#include "Translate.h"
 #include "Verbs.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
 
 namespace {
 
@@ -45,8 +51,8 @@ bool SplitWords(const std::string& line, std::vector<std::string>* words,
           return std::string::npos;
         }();
         if (close == std::string::npos) {
-          *error = std::string("a ") + (c == '"' ? "double" : "single") +
-                   " quote is not closed";
+          *error = c == '"' ? Tr("a double quote is not closed")
+                            : Tr("a single quote is not closed");
           return false;
         }
         for (std::size_t k = i + 1; k < close; ++k) {
@@ -88,13 +94,15 @@ int RunScript(const EditTarget& target, const std::string& script) {
   if (script != "-") {
     file.open(script, std::ios::binary);
     if (!file) {
-      PrintError("cannot read " + Shown(script) + ": " + std::strerror(errno));
+      PrintError(
+          Tr("cannot read {file}: {reason}",
+             {{"file", Shown(script)}, {"reason", std::strerror(errno)}}));
       return kExitUnreadable;
     }
   }
   std::istream& in = script == "-" ? std::cin : file;
   const std::string name =
-      script == "-" ? "standard input" : Shown(script);
+      script == "-" ? std::string(Tr("standard input")) : Shown(script);
 
   // Each line is parsed as it comes in, so that a stream of nonsense stops
   // at its first line and one without end stops at the bound. One parser
@@ -116,35 +124,38 @@ int RunScript(const EditTarget& target, const std::string& script) {
     std::vector<std::string> words;
     std::string error;
     auto fail = [&](const std::string& why) {
-      PrintError(name + ": line " + std::to_string(number) + ": " + why +
-                 "; nothing was written");
+      PrintError(Tr("{script}: line {line}: {reason}; nothing was written",
+                    {{"script", name}, {"line", number}, {"reason", why}}));
       return static_cast<int>(kExitUnreadable);
     };
     if (!SplitWords(line, &words, &error)) return fail(error);
     if (words.empty()) return kExitOk;
     if (lines.size() == kMaxEdits)
-      return fail("more than " + std::to_string(kMaxEdits) +
-                  " edits in one script; split it into several");
+      return fail(
+          Tr("more than {max} edits in one script; split it into several",
+             {{"max", kMaxEdits}}));
 
     args = defaults;
     const std::string verb = words[0];
     if (app.get_subcommands([&](CLI::App* sub) {
              return sub->check_name(verb);
            }).empty())
-      return fail("'" + Shown(verb) +
-                  "' is no edit: a line starts with sort, delete, move or "
-                  "rename");
+      return fail(
+          Tr("'{word}' is no edit: a line starts with sort, delete, "
+             "move or rename",
+             {{"word", Shown(verb)}}));
     std::reverse(words.begin(), words.end());  // CLI11 takes them last first
     try {
       app.parse(words);
     } catch (const CLI::CallForHelp&) {
-      return fail("--help is no edit; see: chanbase " + Shown(verb) +
-                  " --help");
+      return fail(Tr("--help is no edit; see: chanbase {verb} --help",
+                     {{"verb", Shown(verb)}}));
     } catch (const CLI::ParseError& e) {
-      return fail(Shown(e.what()) +
-                  " (a line holds one of sort, delete, move and rename with "
-                  "its options, without FILE, -o, --in-place, --force, -n and "
-                  "--backup)");
+      return fail(
+          Tr("{error} (a line holds one of sort, delete, move and "
+             "rename with its options, without FILE, -o, --in-place, "
+             "--force, -n and --backup)",
+             {{"error", Shown(e.what())}}));
     }
     lines.push_back({number, ParsedStep(verbs, args)});
     return kExitOk;
@@ -156,10 +167,10 @@ int RunScript(const EditTarget& target, const std::string& script) {
     if (got == 0) break;
     total += got;
     if (total > kMaxScript) {
-      PrintError("cannot read " + name + ": larger than " +
-                 std::to_string(kMaxScript >> 20) +
-                 " MiB, no edit script of a channel list; nothing was "
-                 "written");
+      PrintError(
+          Tr("cannot read {script}: larger than {size} MiB, no edit "
+             "script of a channel list; nothing was written",
+             {{"script", name}, {"size", kMaxScript >> 20}}));
       return kExitUnreadable;
     }
     pending.append(buf, got);
@@ -172,7 +183,8 @@ int RunScript(const EditTarget& target, const std::string& script) {
     pending.erase(0, from);
   }
   if (in.bad()) {
-    PrintError("cannot read " + name + ": a read failed; nothing was written");
+    PrintError(Tr("cannot read {script}: a read failed; nothing was written",
+                  {{"script", name}}));
     return kExitUnreadable;
   }
   if (!pending.empty()) {
@@ -180,7 +192,8 @@ int RunScript(const EditTarget& target, const std::string& script) {
     if (rc != kExitOk) return rc;
   }
   if (lines.empty()) {
-    PrintError(name + " holds no edit; nothing was written");
+    PrintError(
+        Tr("{script} holds no edit; nothing was written", {{"script", name}}));
     return kExitFailed;
   }
 
@@ -191,26 +204,30 @@ int RunScript(const EditTarget& target, const std::string& script) {
     HoldSavedPlaces();
     for (const Line& line : lines) {
       std::string one;
-      SetErrorContext(name + ": line " + std::to_string(line.number));
+      SetErrorContext(Tr("{script}: line {line}",
+                         {{"script", name}, {"line", line.number}}));
       const int rc = line.step(db, &one);
       SetErrorContext("");
       if (rc != kExitOk) {
         NoteHeldSavedPlaces(nullptr);
-        PrintError(name + ": stopped at line " + std::to_string(line.number) +
-                   "; nothing was written");
+        PrintError(Tr("{script}: stopped at line {line}; nothing was written",
+                      {{"script", name}, {"line", line.number}}));
         return rc;
       }
       all += (all.empty() ? "" : "\n") + one;
     }
     NoteHeldSavedPlaces(&db);
-    *done = all + "\nran " + Plural(lines.size(), "edit", "edits") + " of " +
-            name + " in one session";
+    *done = all + "\n" +
+            TrN("ran {n} edit of {script} in one session",
+                "ran {n} edits of {script} in one session", lines.size(),
+                {{"script", name}});
     return kExitOk;
   });
 }
 
 CommandRun DefineEdit(CommandForm* form) {
-  form->about = "Run many edits from a script in one session, with one save.";
+  form->about =
+      Tr("Run many edits from a script in one session, with one save.");
   struct Args {
     SaveOptions save;
     std::string script;
@@ -218,23 +235,24 @@ CommandRun DefineEdit(CommandForm* form) {
   const auto a = std::make_shared<Args>();
   a->save.Add(form);
   form->Value("--script", &a->script,
-              "the edits, one a line; - reads standard input", "SCRIPT", true);
+              Tr("the edits, one a line; - reads standard input"), "SCRIPT",
+              true);
   form->footer =
       std::string(
-          "Each line holds one of sort, delete, move and rename with its\n"
-          "options, as on the command line without FILE, -o, --in-place,\n"
-          "--force, -n and --backup (those go to edit itself); words split\n"
-          "as a shell splits them, with '...' and \"...\" for names with\n"
-          "blanks; # starts a comment. For example:\n"
-          "  delete --type 2 --sat 1      # no radio on satellite 1\n"
-          "  rename --prog 7 \"Bergblick HD\"\n"
-          "  move --prog 7 --to-index 0\n"
-          "Records are named by the node IDs of FILE as loaded: they hold "
-          "over\n"
-          "the whole script, until its one save at the end. Every line is\n"
-          "read before FILE is loaded; the first line that fails stops the\n"
-          "script with its line number, and nothing is written.\n") +
-      kSaveHelp;
+          Tr("Each line holds one of sort, delete, move and rename with its\n"
+             "options, as on the command line without FILE, -o, --in-place,\n"
+             "--force, -n and --backup (those go to edit itself); words split\n"
+             "as a shell splits them, with '...' and \"...\" for names with\n"
+             "blanks; # starts a comment. For example:\n"
+             "  delete --type 2 --sat 1      # no radio on satellite 1\n"
+             "  rename --prog 7 \"Bergblick HD\"\n"
+             "  move --prog 7 --to-index 0\n"
+             "Records are named by the node IDs of FILE as loaded: they hold "
+             "over\n"
+             "the whole script, until its one save at the end. Every line is\n"
+             "read before FILE is loaded; the first line that fails stops the\n"
+             "script with its line number, and nothing is written.\n")) +
+      Tr(kSaveHelp);
   return [a] { return RunScript(a->save.Parsed(), a->script); };
 }
 

@@ -20,6 +20,8 @@
 namespace {
 
 using namespace chanbase_cli;
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrNoop;
 
 // The commands, in the order the help lists them. Each one's help, options
 // and run are defined beside its Run (Commands.h).
@@ -45,13 +47,15 @@ int ParseFailed(const CLI::App& app, const CLI::ParseError& e) {
   if (app.get_subcommands().empty() &&
       dynamic_cast<const CLI::RequiredError*>(&e) != nullptr) {
     if (left.empty())
-      PrintError("no command given (see: chanbase --help)");
+      PrintError(Tr("no command given (see: chanbase --help)"));
     else if (left.front()[0] == '-')
-      PrintError("unknown option " + Shown(left.front()) +
-                 " (see: chanbase --help)");
+      PrintError(Tr("unknown option {option} (see: chanbase --help)",
+                    {{"option", Shown(left.front())}}));
     else
-      PrintError("'" + Shown(left.front()) +
-                 "' is no command of chanbase (see: chanbase --help)");
+      PrintError(
+          Tr("'{command}' is no command of chanbase (see: chanbase "
+             "--help)",
+             {{"command", Shown(left.front())}}));
     return kExitUnreadable;
   }
   std::ostringstream err;
@@ -97,20 +101,31 @@ namespace {
 
 int Run(int argc, char** argv) {
   CLI::App app{
-      "chanbase: inspect, check and edit the channel database file of a "
-      "digital satellite receiver (satellites, transponders, programs)."};
+      Tr("chanbase: inspect, check and edit the channel database file of a "
+         "digital satellite receiver (satellites, transponders, programs).")};
   app.name("chanbase");
-  app.formatter(std::make_shared<HelpFormatter>());
+  auto formatter = std::make_shared<HelpFormatter>();
+  // TRANSLATORS: the parser's words in the help: "Usage: chanbase
+  // [OPTIONS] SUBCOMMAND", the headings "Positionals:", and "REQUIRED".
+  for (const char* label :
+       {TrNoop("Usage"), TrNoop("OPTIONS"), TrNoop("SUBCOMMAND"),
+        TrNoop("SUBCOMMANDS"), TrNoop("Positionals"), TrNoop("REQUIRED"),
+        TrNoop("Excludes"), TrNoop("Needs")})
+    formatter->label(label, Tr(label));
+  app.formatter(formatter);
+  // The headings of the options and the commands are their groups' names.
+  app.option_defaults()->group(Tr("Options"));
+  app.set_help_flag("-h,--help", Tr("Print this help message and exit"));
   app.require_subcommand(1);
   app.set_version_flag("--version",
                        "chanbase " + std::to_string(CHANBASE_VERSION_MAJOR) +
                            "." + std::to_string(CHANBASE_VERSION_MINOR) + "." +
                            std::to_string(CHANBASE_VERSION_PATCH),
-                       "Print the version and exit");
+                       Tr("Print the version and exit"));
   // Each command's help ends with the tool's note too, unless it has a
   // footer of its own (commands take the footer that stands when they are
   // made); the main help adds a pointer to them, after the last one is made.
-  app.footer(kCommonHelp);
+  app.footer(Tr(kCommonHelp));
 
   struct Parsed {
     CLI::App* cmd;
@@ -123,13 +138,17 @@ int Run(int argc, char** argv) {
     form.name = c.name;
     CommandRun run = c.define(&form);
     CLI::App* cmd = app.add_subcommand(c.name);
+    // Made again, in the group its options now have.
+    cmd->set_help_flag("-h,--help", Tr("Print this help message and exit"));
+    cmd->group(Tr("Subcommands"));
     commands.push_back({cmd, BuildCommand(cmd, form), std::move(run)});
   }
-  app.footer(std::string("Run 'chanbase COMMAND --help' for each command.\n"
-                         "The same edits with the mouse: the editor in the "
-                         "browser,\nchanbase-editor.html (the command "
-                         "chanbase-editor opens it).\n") +
-             kCommonHelp);
+  app.footer(
+      std::string(Tr("Run 'chanbase COMMAND --help' for each command.")) +
+      "\n" +
+      Tr("The same edits with the mouse: the editor in the browser,\n"
+         "chanbase-editor.html (the command chanbase-editor opens it).\n") +
+      Tr(kCommonHelp));
 
   try {
     app.parse(argc, argv);
@@ -150,7 +169,7 @@ int Run(int argc, char** argv) {
       return c.run();
     }
   } catch (const std::exception& e) {
-    PrintError(std::string("unexpected failure: ") + e.what());
+    PrintError(Tr("unexpected failure: {error}", {{"error", e.what()}}));
     return kExitFailed;
   }
   return kExitUnreadable;

@@ -158,12 +158,44 @@ if(TARGET chanbase_cli)
             ${PROJECT_SOURCE_DIR}/README.md ${chanbase_docs}
     COMMENT "Writing the chanbase man page"
     VERBATIM)
-  add_custom_target(chanbase_man ALL DEPENDS ${CHANBASE_MAN_PAGE})
+  # The same page in each language the tool ships, from its help in that
+  # language, installed where man looks for it (man/de/man1/chanbase.1).
+  set(chanbase_man_pages ${CHANBASE_MAN_PAGE})
+  set(chanbase_man_languages "")
+  foreach(po IN LISTS CHANBASE_PO_FILES)
+    get_filename_component(language ${po} NAME_WE)
+    set(page ${CMAKE_BINARY_DIR}/man/${language}/chanbase.1)
+    add_custom_command(OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -DCHANBASE=$<TARGET_FILE:chanbase_cli>
+              -DHELP2MAN=${CHANBASE_HELP2MAN} -DVERSION=${PROJECT_VERSION}
+              -DSECTIONS=${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
+              -DDOCDIR=<prefix>/${CHANBASE_DOC_DIR}
+              -DEDITOR=${chanbase_editor_installed}
+              -DTOP=${PROJECT_SOURCE_DIR}
+              "-DDOCUMENTS=${PROJECT_SOURCE_DIR}/README.md;${chanbase_docs}"
+              -DOUT=${page} -DLANGUAGE=${language}
+              -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+      DEPENDS chanbase_cli ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m ${po}
+      COMMENT "Writing the chanbase man page (${language})"
+      VERBATIM)
+    list(APPEND chanbase_man_pages ${page})
+    list(APPEND chanbase_man_languages ${language})
+  endforeach()
+  add_custom_target(chanbase_man ALL DEPENDS ${chanbase_man_pages})
   # The prefix as roff shows it: a backslash is \e, a hyphen \-. gzip -n
   # leaves out name and time, so that the same prefix gives the same bytes.
+  foreach(language IN ITEMS "" ${chanbase_man_languages})
+  if(language STREQUAL "")
+    set(made ${CHANBASE_MAN_PAGE})
+    set(where man1)
+  else()
+    set(made ${CMAKE_BINARY_DIR}/man/${language}/chanbase.1)
+    set(where ${language}/man1)
+  endif()
   install(CODE "
-    set(page \"${CMAKE_BINARY_DIR}/man/installed/chanbase.1\")
-    file(READ \"${CHANBASE_MAN_PAGE}\" text)
+    set(page \"${CMAKE_BINARY_DIR}/man/installed/${where}/chanbase.1\")
+    file(READ \"${made}\" text)
     string(REPLACE \"\\\\\" \"\\\\e\" prefix \"\${CMAKE_INSTALL_PREFIX}\")
     string(REPLACE \"-\" \"\\\\-\" prefix \"\${prefix}\")
     string(REPLACE \"<prefix>\" \"\${prefix}\" text \"\${text}\")
@@ -173,8 +205,9 @@ if(TARGET chanbase_cli)
       message(FATAL_ERROR \"gzip of the man page failed (\${rc})\")
     endif()
     file(INSTALL \"\${page}.gz\"
-         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/${where}\")
   " COMPONENT tool)
+  endforeach()
 
   install(FILES ${PROJECT_SOURCE_DIR}/README.md
           DESTINATION ${CHANBASE_DOC_DIR} COMPONENT tool)

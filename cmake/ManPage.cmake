@@ -11,14 +11,28 @@
 #         -DSECTIONS=chanbase.1.h2m -DDOCDIR=/usr/share/doc/chanbase
 #         -DEDITOR=/usr/share/chanbase/chanbase-editor.html -DTOP=.
 #         "-DDOCUMENTS=README.md;docs/tool.md" -P ManPage.cmake
+# -DLANGUAGE=de writes the page of that language from the help the tool
+# prints in it; the sections of SECTIONS stay as they are written.
 foreach(var CHANBASE HELP2MAN VERSION OUT SECTIONS DOCDIR EDITOR TOP DOCUMENTS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "ManPage.cmake needs -D${var}=...")
   endif()
 endforeach()
+# The tool under the language asked for (English by default), whatever the
+# build's own environment says. help2man runs it under LC_ALL alone, its
+# --locale, which is C unless a language is asked for.
+if(NOT DEFINED LANGUAGE OR LANGUAGE STREQUAL "")
+  set(LANGUAGE en)
+endif()
+set(in_language ${CMAKE_COMMAND} -E env LANGUAGE=${LANGUAGE} LC_ALL=C.UTF-8
+    LC_MESSAGES= LANG=C.UTF-8)
+set(help2man_locale "")
+if(NOT LANGUAGE STREQUAL "en")
+  set(help2man_locale --locale=${LANGUAGE}.UTF-8)
+endif()
 
 function(run_help out)
-  execute_process(COMMAND ${CHANBASE} ${ARGN} --help
+  execute_process(COMMAND ${in_language} ${CHANBASE} ${ARGN} --help
     OUTPUT_VARIABLE text RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "chanbase ${ARGN} --help failed (${rc})")
@@ -35,12 +49,15 @@ function(roff_verbatim out text)
 endfunction()
 
 run_help(top)
-string(FIND "${top}" "\nSubcommands:\n" start)
-if(start LESS 0)
+# The commands' heading, in any language: the one whose lines start with a
+# command's name, not with an option's dash.
+string(REGEX MATCH "\n[^\n ]+:\n  [a-z]" heading "${top}")
+string(FIND "${top}" "${heading}" start)
+if(heading STREQUAL "" OR start LESS 0)
   message(FATAL_ERROR "chanbase --help lists no commands")
 endif()
 string(SUBSTRING "${top}" ${start} -1 listing)
-string(REGEX REPLACE "^\nSubcommands:\n" "" listing "${listing}")
+string(REGEX REPLACE "^\n[^\n ]+:\n" "" listing "${listing}")
 # Every command's help repeats the top-level footer behind its own.
 string(FIND "${listing}" "\n\n" end)
 if(end GREATER_EQUAL 0)
@@ -106,7 +123,7 @@ string(APPEND include "${sections}")
 file(WRITE ${dir}/chanbase.h2m "${include}")
 
 execute_process(
-  COMMAND ${HELP2MAN} --no-info --section=1 --version-string=${VERSION}
+  COMMAND ${HELP2MAN} ${help2man_locale} --no-info --section=1 --version-string=${VERSION}
           "--name=inspect, check and edit a satellite receiver's channel database"
           "--manual=User Commands" --source=Chanbase
           --include=${dir}/chanbase.h2m --output=${OUT} ${CHANBASE}

@@ -137,13 +137,11 @@ if(CHANBASE_MSVC_IMPLIB)
   install(FILES ${CHANBASE_MSVC_IMPLIB}
     DESTINATION ${CHANBASE_WIN_ARCH} COMPONENT sdk)
 endif()
-# The public headers: the format and temporary-name headers belong to a
-# host's kit as much as the exports' declarations do. Not ChanbaseTool.h:
-# the tool's workflows are built as a library on Linux only, and a header
-# whose functions no DLL of the kit exports only fails a host's link.
+# Every public header: the format and temporary-name headers belong to a
+# host's kit as much as the exports' declarations do, and ChanbaseTool.h
+# comes with ChanbaseTool.dll (capi/).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/chanbase
-  DESTINATION include COMPONENT sdk FILES_MATCHING PATTERN "*.h"
-  PATTERN "ChanbaseTool.h" EXCLUDE)
+  DESTINATION include COMPONENT sdk FILES_MATCHING PATTERN "*.h")
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/windows-sdk/README.md
   DESTINATION . COMPONENT sdk)
 # The editor in one HTML file, which `make web-build` writes; `make

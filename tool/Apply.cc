@@ -2,18 +2,23 @@
 // FILE. The rows give the order, a changed name renames, a row left out
 // deletes its program (or with --keep-missing puts it behind the others).
 // Every row is checked against FILE before the first change.
+#include "Apply.h"
+
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Apply.h"
 #include "EditSteps.h"
 #include "Export.h"
 #include "Table.h"
 #include "Text.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
 
 namespace {
 
@@ -32,8 +37,6 @@ std::unordered_map<int64_t, int> FirstIndexes(const Database& db) {
     out.emplace(db.progs()[i].NodeID, static_cast<int>(i));
   return out;
 }
-
-constexpr char kTakeAnyway[] = ", or add --force to take the table as it is";
 
 }  // namespace
 
@@ -63,7 +66,8 @@ namespace {
 int ApplyRows(const EditTarget& target, const std::string& tablePath,
               const std::vector<CsvRow>& table, bool keepMissing) {
   if (table.empty()) {
-    PrintError(Shown(tablePath) + ": the table is empty");
+    PrintError(
+        Tr("{table}: the table is empty", {{"table", Shown(tablePath)}}));
     return kExitFailed;
   }
   const CsvRow& header = table[0];
@@ -71,9 +75,11 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
             cName = ColumnOf(header, "name"),
             cBytes = ColumnOf(header, "name_bytes");
   if (cId < 0 || (cName < 0 && cBytes < 0)) {
-    PrintError(Shown(tablePath) +
-               ": line 1 names no id column or no name column; apply takes "
-               "the table of 'chanbase export FILE --format csv'");
+    PrintError(
+        Tr("{table}: line 1 names no id column or no name column; "
+           "apply takes the table of 'chanbase export FILE --format "
+           "csv'",
+           {{"table", Shown(tablePath)}}));
     return kExitFailed;
   }
   // Columns that only export writes: apply changes names and the order.
@@ -86,8 +92,9 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
 
   return RunEdit(target, [&](Database& db, std::string* done) -> int {
     auto refuse = [&](int line, const std::string& why) {
-      PrintError(Shown(tablePath) + ": line " + std::to_string(line) + ": " + why +
-                 "; nothing was changed");
+      PrintError(
+          Tr("{table}: line {line}: {reason}; nothing was changed",
+             {{"table", Shown(tablePath)}, {"line", line}, {"reason", why}}));
       return static_cast<int>(kExitFailed);
     };
     std::vector<Row> rows;
@@ -101,26 +108,28 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
       const std::string record = Cell(row, cRecord);
       if (cRecord >= 0 && record != "prog") {
         if (record == "sat" || record == "tp") continue;
-        return refuse(row.line, "the record column says '" + Shown(record) +
-                                    "', none of sat, tp and prog");
+        return refuse(row.line,
+                      Tr("the record column says '{record}', none of sat, tp "
+                         "and prog",
+                         {{"record", Shown(record)}}));
       }
       int64_t id;
       const std::string idText = Cell(row, cId);
       if (!ParseNumber(idText, &id))
-        return refuse(row.line, "bad program ID '" + Shown(idText) + "'");
+        return refuse(row.line,
+                      Tr("bad program ID '{text}'", {{"text", Shown(idText)}}));
       const auto at = indexOf.find(id);
       if (at == indexOf.end())
         return refuse(row.line,
-                      "no program of " + Shown(target.file) + " has ID " +
-                          std::to_string(id) +
-                          " (apply takes the table exported from the same "
-                          "file, before any other save)");
+                      Tr("no program of {file} has ID {id} (apply takes the "
+                         "table exported from the same file, before any other "
+                         "save)",
+                         {{"file", Shown(target.file)}, {"id", id}}));
       const auto seen = lineOf.find(static_cast<int32_t>(id));
       if (seen != lineOf.end())
-        return refuse(row.line, "program " + std::to_string(id) +
-                                    " is repeated: line " +
-                                    std::to_string(seen->second) +
-                                    " has it already");
+        return refuse(row.line,
+                      Tr("program {id} is repeated: line {line} has it already",
+                         {{"id", id}, {"line", seen->second}}));
       lineOf[static_cast<int32_t>(id)] = row.line;
       const int found = at->second;
       const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(found)];
@@ -138,12 +147,15 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
           break;
         }
         return refuse(row.line,
-                      "program " + std::to_string(id) + ": " + kFixed[k] +
-                          " is " + fixed[k] + " in " + Shown(target.file) +
-                          ", the table says '" + Shown(Cell(row, c)) +
-                          "'; apply changes only names and the order, and "
-                          "takes the table of FILE as it is now" +
-                          kTakeAnyway);
+                      Tr("program {id}: {column} is {value} in {file}, the "
+                         "table says '{cell}'; apply changes only names and "
+                         "the order, and takes the table of FILE as it is "
+                         "now, or add --force to take the table as it is",
+                         {{"id", id},
+                          {"column", kFixed[k]},
+                          {"value", fixed[k]},
+                          {"file", Shown(target.file)},
+                          {"cell", Shown(Cell(row, c))}}));
       }
 
       // A cell counts as changed when it differs from what export wrote;
@@ -153,8 +165,9 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
       // An emptied bytes cell leaves the name to the name column.
       if (cBytes >= 0 && !Cell(row, cBytes).empty() &&
           !NameFromBytesCell(Cell(row, cBytes), &fromBytes))
-        return refuse(row.line, "name_bytes '" + Shown(Cell(row, cBytes)) +
-                                    "' is not pairs of hex digits");
+        return refuse(row.line, Tr("name_bytes '{cell}' is not pairs of hex "
+                                   "digits",
+                                   {{"cell", Shown(Cell(row, cBytes))}}));
       // A spreadsheet may drop the guard export put before a formula
       // start: the name's own text is no change either.
       if (cName >= 0 && Cell(row, cName) != CsvNameCell(now, target.encoding) &&
@@ -162,8 +175,8 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
         const TypedName typed =
             NameFromCsvCell(Cell(row, cName), target.encoding, now);
         if (!typed.ok())
-          return refuse(row.line,
-                        "program " + std::to_string(id) + ": " + typed.problem);
+          return refuse(row.line, Tr("program {id}: {reason}",
+                                     {{"id", id}, {"reason", typed.problem}}));
         fromName = typed.bytes;
         // A spreadsheet's rename of a name shown by another --encoding back
         // to the same text converts it (the README's session does so); a
@@ -187,46 +200,52 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
       if (renamedRow && target.force && !staleLine) staleLine = row.line;
       if (renamedRow && !target.force)
         return refuse(row.line,
-                      "program " + std::to_string(id) + " is \"" +
-                          Shown(now) + "\" in " + Shown(target.file) +
-                          ", and name and name_bytes both say \"" +
-                          Shown(fromName) +
-                          "\": the table was written from another state of " +
-                          Shown(target.file) +
-                          " (a rename changes one of the two); export it "
-                          "again" + kTakeAnyway);
+                      Tr("program {id} is \"{name}\" in {file}, and name and "
+                         "name_bytes both say \"{other}\": the table was "
+                         "written from another state of {file} (a rename "
+                         "changes one of the two); export it again, or add "
+                         "--force to take the table as it is",
+                         {{"id", id},
+                          {"name", Shown(now)},
+                          {"file", Shown(target.file)},
+                          {"other", Shown(fromName)}}));
       if (fromBytes != now && fromName != now && fromBytes != fromName)
-        return refuse(row.line,
-                      "name \"" + Shown(fromName) + "\" and name_bytes \"" +
-                          Shown(fromBytes) +
-                          "\" disagree; change one of them only");
+        return refuse(
+            row.line,
+            Tr("name \"{name}\" and name_bytes \"{bytes}\" disagree; "
+               "change one of them only",
+               {{"name", Shown(fromName)}, {"bytes", Shown(fromBytes)}}));
       const std::string name = fromBytes != now ? fromBytes : fromName;
       if (name != now) {
         const std::string problem = NewNameProblem(name);
         if (!problem.empty())
-          return refuse(row.line,
-                        "program " + std::to_string(id) + ": " + problem);
+          return refuse(row.line, Tr("program {id}: {reason}",
+                                     {{"id", id}, {"reason", problem}}));
       }
       rows.push_back({row.line, found, name != now, name});
     }
     // --force also lets -o replace OUT: a stale table it takes is said.
     if (staleLine)
-      PrintError("note: " + Shown(tablePath) + ": line " +
-                 std::to_string(staleLine) + " is not of " +
-                 Shown(target.file) +
-                 " as it is now, and --force takes the table as it is");
+      PrintError(
+          Tr("note: {table}: line {line} is not of {file} as it is now, "
+             "and --force takes the table as it is",
+             {{"table", Shown(tablePath)},
+              {"line", staleLine},
+              {"file", Shown(target.file)}}));
     if (otherLine)
-      PrintError("note: " + Shown(tablePath) + ": line " +
-                 std::to_string(otherLine) + ": the name as export --encoding " +
-                 NameEncodingName(otherEncoding) +
-                 " shows it, saved as other bytes by --encoding " +
-                 NameEncodingName(target.encoding) +
-                 "; a table exported with --encoding is applied with the "
-                 "same");
+      PrintError(
+          Tr("note: {table}: line {line}: the name as export --encoding "
+             "{other} shows it, saved as other bytes by --encoding "
+             "{encoding}; a table exported with --encoding is applied "
+             "with the same",
+             {{"table", Shown(tablePath)},
+              {"line", otherLine},
+              {"other", NameEncodingName(otherEncoding)},
+              {"encoding", NameEncodingName(target.encoding)}}));
     if (rows.empty() && !keepMissing && !db.progs().empty())
       return refuse(header.line,
-                    "the table names no program, and apply would delete "
-                    "them all");
+                    Tr("the table names no program, and apply would delete "
+                       "them all"));
 
     // Every row checked: now the changes, by node ID, which they keep.
     std::size_t renamed = 0;
@@ -254,12 +273,22 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
     const std::unordered_map<int64_t, int> nowAt = FirstIndexes(db);
     for (int32_t id : order) indexes.push_back(nowAt.at(id));
     if ((step = PutInFront(db, indexes)) != kExitOk) return step;
-    *done = "applied " + Shown(tablePath) + ": " +
-            Plural(rows.size(), "program", "programs") +
-            " in the table's order, " + std::to_string(renamed) +
-            " renamed, " + std::to_string(missing.size()) +
-            (keepMissing ? " not in the table kept behind them"
-                         : " not in the table deleted");
+    const chanbase_i18n::Args counts = {{"table", Shown(tablePath)},
+                                        {"renamed", renamed},
+                                        {"missing", missing.size()}};
+    *done = keepMissing
+                ? TrN("applied {table}: {n} program in the table's order, "
+                      "{renamed} renamed, {missing} not in the table kept "
+                      "behind them",
+                      "applied {table}: {n} programs in the table's order, "
+                      "{renamed} renamed, {missing} not in the table kept "
+                      "behind them",
+                      rows.size(), counts)
+                : TrN("applied {table}: {n} program in the table's order, "
+                      "{renamed} renamed, {missing} not in the table deleted",
+                      "applied {table}: {n} programs in the table's order, "
+                      "{renamed} renamed, {missing} not in the table deleted",
+                      rows.size(), counts);
     return kExitOk;
   });
 }

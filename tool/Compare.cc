@@ -1,13 +1,18 @@
 // The subcommands that compare: diff of two files, the duplicates of one.
+#include "Compare.h"
+
 #include <iostream>
 #include <memory>
 
-#include "Compare.h"
 #include "Diff.h"
 #include "EditSteps.h"
 #include "Text.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
 
 int RunDiff(const std::string& pathA, const std::string& pathB) {
   // One database at a time in the library: A's records are copied out
@@ -30,21 +35,31 @@ int RunDupes(const std::string& path) {
   std::size_t repeats = 0;
   for (const std::vector<int>& group : groups) {
     const ProgNodeParam& first = db.progs()[static_cast<std::size_t>(group[0])];
-    std::cout << Quoted(first) << " on transponder " << first.TPNodeID << ":";
+    std::string programs;
     for (std::size_t k = 0; k < group.size(); ++k) {
       const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(group[k])];
-      std::cout << (k ? ", " : " ") << "program " << p.NodeID << " (index "
-                << group[k] << ")";
+      programs += (k ? ", " : "") + Tr("program {id} (index {index})",
+                                       {{"id", p.NodeID}, {"index", group[k]}});
     }
-    std::cout << '\n';
+    std::cout << Tr("{name} on transponder {tp}: {programs}",
+                    {{"name", Quoted(first)},
+                     {"tp", first.TPNodeID},
+                     {"programs", programs}})
+              << '\n';
     repeats += group.size() - 1;
   }
   if (groups.empty())
-    std::cout << Shown(path) << ": no duplicates\n";
+    std::cout << Tr("{file}: no duplicates", {{"file", Shown(path)}}) << '\n';
   else
-    std::cout << Shown(path) << ": " << Plural(groups.size(), "group", "groups")
-              << ", " << Plural(repeats, "program", "programs")
-              << " that delete --duplicates would remove\n";
+    std::cout << TrN("{file}: {groups}, {n} program that delete --duplicates "
+                     "would remove",
+                     "{file}: {groups}, {n} programs that delete --duplicates "
+                     "would remove",
+                     repeats,
+                     {{"file", Shown(path)},
+                      {"groups",
+                       TrN("{n} group", "{n} groups", groups.size())}})
+              << '\n';
   return kExitOk;
 }
 

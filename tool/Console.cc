@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "Text.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
 
@@ -42,8 +43,10 @@ int CheckOutput(int rc) {
       !std::cout.good() || std::fflush(stdout) != 0 || std::ferror(stdout);
   if (!failed) return rc;
   const int err = errno;
-  PrintError(std::string("cannot write the output: ") +
-             (err != 0 ? std::strerror(err) : "write error"));
+  PrintError(chanbase_i18n::Tr(
+      "cannot write the output: {reason}",
+      {{"reason",
+        err != 0 ? std::strerror(err) : chanbase_i18n::Tr("write error")}}));
   return rc == kExitOk ? kExitFailed : rc;
 }
 

@@ -2,18 +2,23 @@
 // transponders and satellites. FILE's own satellite or transponder is used
 // where it has one with the same bytes; what FILE lacks is added. Whether
 // every list has room is known before the first record goes in.
+#include "Copy.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 
-#include "Copy.h"
 #include "EditSteps.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
 
 namespace {
 
@@ -45,13 +50,13 @@ std::size_t RankAmong(const std::vector<Rec>& all, std::size_t index,
   return n;
 }
 
-std::string Room(const char* list, std::size_t capacity, std::size_t has,
+// words names the list: "the satellite list holds {capacity}, ...".
+std::string Room(const char* words, std::size_t capacity, std::size_t has,
                  std::size_t adds) {
   const std::size_t fit = has < capacity ? capacity - has : 0;
-  return "the " + std::string(list) + " list holds " +
-         std::to_string(capacity) + ", the file has " + std::to_string(has) +
-         " and the copy adds " + std::to_string(adds) + ": " +
-         std::to_string(fit) + " more fit";
+  return Tr(
+      words,
+      {{"capacity", capacity}, {"has", has}, {"adds", adds}, {"fit", fit}});
 }
 
 }  // namespace
@@ -77,24 +82,24 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
       int32_t id;
       int index;
       if ((rc = ResolveId(other, LIST_PROG, text, &id, &index)) != kExitOk) {
-        PrintError("  (the programs to copy are named by their IDs in " +
-                   Shown(from) + ")");
+        PrintError("  " + Tr("(the programs to copy are named by their IDs in "
+                             "{file})",
+                             {{"file", Shown(from)}}));
         return rc;
       }
       const ProgNodeParam& p = other.progs()[static_cast<std::size_t>(index)];
       if (!seen.insert(p.NodeID).second) {
-        PrintError("program " + std::to_string(p.NodeID) +
-                   " is named twice");
+        PrintError(Tr("program {id} is named twice", {{"id", p.NodeID}}));
         return kExitUnreadable;
       }
       const int s = other.SatIndex(p.SatNodeID);
       const int t = other.TPIndex(p.TPNodeID);
       if (s < 0 || t < 0 ||
           other.tps()[static_cast<std::size_t>(t)].SatNodeID != p.SatNodeID) {
-        PrintError("program " + std::to_string(p.NodeID) + " " + Quoted(p) +
-                   " of " + Shown(from) +
-                   " is on no transponder of its satellite there, so it has "
-                   "none to bring along");
+        PrintError(
+            Tr("program {id} {name} of {file} is on no transponder of "
+               "its satellite there, so it has none to bring along",
+               {{"id", p.NodeID}, {"name", Quoted(p)}, {"file", Shown(from)}}));
         return kExitFailed;
       }
       src.progs.push_back(p);
@@ -146,24 +151,31 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
       const char* list;
       std::size_t capacity, has, adds;
     } room[] = {
-        {"satellite", CHANBASE_SAT_SLOT_COUNT, db.sats().size(),
-         newSats.size()},
-        {"transponder", CHANBASE_TP_SLOT_COUNT, db.tps().size(),
-         newTPs.size()},
-        {"program", CHANBASE_PROG_SLOT_COUNT, db.progs().size(),
-         src.progs.size()},
+        {chanbase_i18n::TrNoop("the satellite list holds {capacity}, the file "
+                               "has {has} and the copy adds {adds}: {fit} "
+                               "more fit"),
+         CHANBASE_SAT_SLOT_COUNT, db.sats().size(), newSats.size()},
+        {chanbase_i18n::TrNoop("the transponder list holds {capacity}, the "
+                               "file has {has} and the copy adds {adds}: "
+                               "{fit} more fit"),
+         CHANBASE_TP_SLOT_COUNT, db.tps().size(), newTPs.size()},
+        {chanbase_i18n::TrNoop("the program list holds {capacity}, the file "
+                               "has {has} and the copy adds {adds}: {fit} "
+                               "more fit"),
+         CHANBASE_PROG_SLOT_COUNT, db.progs().size(), src.progs.size()},
     };
     for (const auto& r : room)
       if (r.has + r.adds > r.capacity) {
-        PrintError("cannot copy: " + Room(r.list, r.capacity, r.has, r.adds) +
-                   "; nothing was changed");
+        PrintError(Tr("cannot copy: {reason}; nothing was changed",
+                      {{"reason", Room(r.list, r.capacity, r.has, r.adds)}}));
         return kExitFailed;
       }
 
     for (SatNodeParam s : newSats) {
       const int32_t was = s.NodeID;
       const int32_t result = AddNode(LIST_SAT, &s);
-      if (result != RESULT_OK) return Refused("cannot add a satellite", result);
+      if (result != RESULT_OK)
+        return Refused(Tr("cannot add a satellite"), result);
       satOf[was] = s.NodeID;
     }
     for (TPNodeParam t : newTPs) {
@@ -171,7 +183,7 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
       t.SatNodeID = static_cast<uint8_t>(satOf.at(t.SatNodeID));
       const int32_t result = AddNode(LIST_TP, &t);
       if (result != RESULT_OK)
-        return Refused("cannot add a transponder", result);
+        return Refused(Tr("cannot add a transponder"), result);
       tpOf[was] = t.NodeID;
     }
     std::vector<int32_t> added;
@@ -179,23 +191,28 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
       p.SatNodeID = static_cast<uint8_t>(satOf.at(p.SatNodeID));
       p.TPNodeID = static_cast<uint16_t>(tpOf.at(p.TPNodeID));
       const int32_t result = AddNode(LIST_PROG, &p);
-      if (result != RESULT_OK) return Refused("cannot add a program", result);
+      if (result != RESULT_OK)
+        return Refused(Tr("cannot add a program"), result);
       added.push_back(p.NodeID);
     }
     db.Refresh();
     std::vector<int> addedAt;
     for (int32_t id : added) addedAt.push_back(db.ProgIndex(id));
     NoteSavedPlaces(db, addedAt);
-    *done = "copied " + Plural(src.progs.size(), "program", "programs") +
-            " from " + Shown(from) + ": added " +
-            Plural(newSats.size(), "satellite", "satellites") + " and " +
-            Plural(newTPs.size(), "transponder", "transponders") + ", used " +
-            Plural(src.sats.size() - newSats.size(), "satellite",
-                   "satellites") +
-            " and " +
-            Plural(src.tps.size() - newTPs.size(), "transponder",
-                   "transponders") +
-            " of " + Shown(target.file) + " with the same bytes";
+    *done = TrN(
+        "copied {n} program from {from}: added {newSats} and "
+        "{newTps}, used {sats} and {tps} of {file} with the same bytes",
+        "copied {n} programs from {from}: added {newSats} and "
+        "{newTps}, used {sats} and {tps} of {file} with the same bytes",
+        src.progs.size(),
+        {{"from", Shown(from)},
+         {"newSats", TrN("{n} satellite", "{n} satellites", newSats.size())},
+         {"newTps", TrN("{n} transponder", "{n} transponders", newTPs.size())},
+         {"sats", TrN("{n} satellite", "{n} satellites",
+                      src.sats.size() - newSats.size())},
+         {"tps", TrN("{n} transponder", "{n} transponders",
+                     src.tps.size() - newTPs.size())},
+         {"file", Shown(target.file)}});
     return kExitOk;
   });
 }

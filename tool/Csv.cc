@@ -1,6 +1,10 @@
 #include "Csv.h"
 
+#include "Translate.h"
+
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 
 std::string CsvField(const std::string& cell, bool always) {
   if (!always && cell.find_first_of(",\"\r\n") == std::string::npos)
@@ -57,8 +61,8 @@ bool ParseCsv(const std::string& text, const CsvLimits& limits,
         ++i;
         for (;;) {
           if (i >= n) {
-            *error = "line " + std::to_string(opened) +
-                     ": a quoted field is never closed";
+            *error = Tr("line {line}: a quoted field is never closed",
+                        {{"line", opened}});
             return false;
           }
           if (text[i] == '"') {
@@ -76,8 +80,8 @@ bool ParseCsv(const std::string& text, const CsvLimits& limits,
         if (i < n && text[i] != ',' && text[i] != '\n' &&
             !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') &&
             !(text[i] == '\r' && i + 1 == n)) {
-          *error = "line " + std::to_string(opened) +
-                   ": text behind the closing quote of a field";
+          *error = Tr("line {line}: text behind the closing quote of a field",
+                      {{"line", opened}});
           return false;
         }
       } else {
@@ -86,8 +90,8 @@ bool ParseCsv(const std::string& text, const CsvLimits& limits,
           cell += text[i++];
       }
       if (row.cells.size() == limits.maxCells) {
-        *error = "line " + std::to_string(row.line) + ": more than " +
-                 std::to_string(limits.maxCells) + " cells in one row";
+        *error = Tr("line {line}: more than {max} cells in one row",
+                    {{"line", row.line}, {"max", limits.maxCells}});
         return false;
       }
       row.cells.push_back(std::move(cell));
@@ -102,8 +106,8 @@ bool ParseCsv(const std::string& text, const CsvLimits& limits,
     }
     if (row.cells.size() == 1 && row.cells[0].empty()) continue;
     if (rows->size() == limits.maxRows) {
-      *error = "line " + std::to_string(row.line) + ": more than " +
-               std::to_string(limits.maxRows) + " rows";
+      *error = Tr("line {line}: more than {max} rows",
+                  {{"line", row.line}, {"max", limits.maxRows}});
       return false;
     }
     rows->push_back(std::move(row));

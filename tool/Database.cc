@@ -4,9 +4,12 @@
 
 #include "Console.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 
 namespace {
 
@@ -73,8 +76,10 @@ void Database::IndexOwners() {
 void Database::ProgReplaced(const ProgNodeParam& rec) {
   if (progsStale_) return;  // read whole when next asked for
   const auto at = progAt_.find(rec.NodeID);
-  if (at == progAt_.end()) progsStale_ = true;
-  else progs_[static_cast<std::size_t>(at->second)] = rec;
+  if (at == progAt_.end())
+    progsStale_ = true;
+  else
+    progs_[static_cast<std::size_t>(at->second)] = rec;
 }
 
 bool Database::HasProg(int64_t id) const {
@@ -86,14 +91,14 @@ bool Database::HasProg(int64_t id) const {
 bool Database::ProgByID(int64_t id, ProgNodeParam* rec) const {
   if (!HasProg(id)) return false;
   // The library reads IDs below its capacity; the order is read for others.
-  if (progsStale_ && (id >= CHANBASE_PROG_SLOT_COUNT ||
-                      GetNodeParamByNodeID(LIST_PROG, rec,
-                                           static_cast<int32_t>(id)) !=
-                          RESULT_OK))
+  if (progsStale_ &&
+      (id >= CHANBASE_PROG_SLOT_COUNT ||
+       GetNodeParamByNodeID(LIST_PROG, rec, static_cast<int32_t>(id)) !=
+           RESULT_OK))
     ReadProgs();
   if (!progsStale_)
-    *rec = progs_[static_cast<std::size_t>(
-        progAt_.at(static_cast<int32_t>(id)))];
+    *rec =
+        progs_[static_cast<std::size_t>(progAt_.at(static_cast<int32_t>(id)))];
   return true;
 }
 
@@ -144,19 +149,23 @@ int Database::ProgsOfTP(int32_t tpId) const {
 int ReadFactsOrFail(const std::string& path, FileFacts* facts) {
   std::string error;
   if (ReadFileFacts(path, facts, &error)) return kExitOk;
-  PrintError("cannot read " + Shown(path) + ": " + error);
+  PrintError(Tr("cannot read {file}: {reason}",
+                {{"file", Shown(path)}, {"reason", error}}));
   return kExitUnreadable;
 }
 
 int LoadOrFail(const std::string& path, const FileFacts& facts, Database* db) {
   const int32_t result = db->Load(path);
   if (result == RESULT_OK) return kExitOk;
-  PrintError("cannot load " + Shown(path) + ": " + ExplainLoad(result));
+  PrintError(Tr("cannot load {file}: {reason}",
+                {{"file", Shown(path)}, {"reason", ExplainLoad(result)}}));
   if (result == RESULT_READ_FAILED)
     for (const std::string& p : facts.LimitProblems()) PrintError("  " + p);
   if (result == RESULT_BAD_CHECKSUM && facts.payloadInside)
-    PrintError("  the header stores " + Hex16(facts.storedChecksum) +
-               ", the payload sums to " + Hex16(facts.computedChecksum));
+    PrintError("  " + Tr("the header stores {stored}, the payload sums to "
+                         "{computed}",
+                         {{"stored", Hex16(facts.storedChecksum)},
+                          {"computed", Hex16(facts.computedChecksum)}}));
   return result == RESULT_OPEN_FAILED ? kExitUnreadable : kExitFailed;
 }
 
@@ -178,33 +187,42 @@ bool ParseNumber(const std::string& text, int64_t* value) {
 
 int ParseOrFail(const std::string& text, const char* what, int64_t* value) {
   if (ParseNumber(text, value)) return kExitOk;
-  PrintError(std::string("bad ") + what + " '" + Shown(text) +
-             "': not a number of up to 9 digits");
+  // TRANSLATORS: {what} is "index", "satellite ID", "transponder ID" or
+  // "program ID".
+  PrintError(Tr("bad {what} '{text}': not a number of up to 9 digits",
+                {{"what", Tr(what)}, {"text", Shown(text)}}));
   return kExitUnreadable;
 }
 
 int ResolveId(const Database& db, int32_t list, const std::string& text,
               int32_t* id, int* index) {
   struct Kind {
-    const char* noun;
-    const char* listed;  // what 'chanbase list' takes for them
+    const char* what;     // for ParseOrFail
+    const char* missing;  // names what 'chanbase list' takes for them
   };
-  const Kind kind = list == LIST_SAT  ? Kind{"satellite", "sats"}
-                    : list == LIST_TP ? Kind{"transponder", "tps"}
-                                      : Kind{"program", "progs"};
+  const Kind kind =
+      list == LIST_SAT
+          ? Kind{chanbase_i18n::TrNoop("satellite ID"),
+                 chanbase_i18n::TrNoop(
+                     "no satellite has ID {id} (see: chanbase list FILE sats)")}
+      : list == LIST_TP
+          ? Kind{chanbase_i18n::TrNoop("transponder ID"),
+                 chanbase_i18n::TrNoop("no transponder has ID {id} (see: "
+                                       "chanbase list FILE tps)")}
+          : Kind{chanbase_i18n::TrNoop("program ID"),
+                 chanbase_i18n::TrNoop(
+                     "no program has ID {id} (see: chanbase list FILE progs)")};
   int64_t v;
-  const int rc =
-      ParseOrFail(text, (std::string(kind.noun) + " ID").c_str(), &v);
+  const int rc = ParseOrFail(text, kind.what, &v);
   if (rc != kExitOk) return rc;
   // A program's index needs the programs' order; whether it is there does
   // not.
-  const int found = list == LIST_SAT  ? db.SatIndex(v)
-                    : list == LIST_TP ? db.TPIndex(v)
+  const int found = list == LIST_SAT   ? db.SatIndex(v)
+                    : list == LIST_TP  ? db.TPIndex(v)
                     : index != nullptr ? db.ProgIndex(v)
                                        : (db.HasProg(v) ? 0 : -1);
   if (found < 0) {
-    PrintError(std::string("no ") + kind.noun + " has ID " + std::to_string(v) +
-               " (see: chanbase list FILE " + kind.listed + ")");
+    PrintError(Tr(kind.missing, {{"id", v}}));
     return kExitFailed;
   }
   *id = static_cast<int32_t>(v);

@@ -7,9 +7,12 @@
 #include <unordered_map>
 
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 
 namespace {
 
@@ -180,14 +183,35 @@ std::string Offsets(const void* x, const void* y, std::size_t n,
 }
 
 std::string At(std::size_t index, int64_t id) {
-  return "index " + std::to_string(index) + " (id " + std::to_string(id) +
-         ")";
+  return Tr("index {index} (id {id})", {{"index", index}, {"id", id}});
 }
 
 std::string Moved(std::size_t ia, int64_t ida, std::size_t ib, int64_t idb) {
-  return "index " + std::to_string(ia) + " -> " + std::to_string(ib) +
-         " (id " + std::to_string(ida) + " -> " + std::to_string(idb) + ")";
+  return Tr("index {from} -> {to} (id {fromId} -> {toId})",
+            {{"from", ia}, {"to", ib}, {"fromId", ida}, {"toId", idb}});
 }
+
+// A kind of record's diff lines; {what} is the record, {name} first for a
+// program, then where it is.
+struct DiffWords {
+  const char* removed;
+  const char* added;
+  const char* changed;  // also {bytes}, the offsets that differ
+  const char* moved;
+};
+using chanbase_i18n::TrNoop;
+constexpr DiffWords kSatWords = {
+    TrNoop("satellite removed: {what}"), TrNoop("satellite added: {what}"),
+    TrNoop("satellite changed: {what}, bytes {bytes}"),
+    TrNoop("satellite moved: {what}")};
+constexpr DiffWords kTpWords = {
+    TrNoop("transponder removed: {what}"), TrNoop("transponder added: {what}"),
+    TrNoop("transponder changed: {what}, bytes {bytes}"),
+    TrNoop("transponder moved: {what}")};
+constexpr DiffWords kProgWords = {
+    TrNoop("program removed: {what}"), TrNoop("program added: {what}"),
+    TrNoop("program changed: {what}, bytes {bytes}"),
+    TrNoop("program moved: {what}")};
 
 // Pairs what is left unmatched at the same visible index in both: the same
 // record with other bytes, as far as anything can tell.
@@ -201,25 +225,30 @@ void PairByIndex(std::vector<int>* aToB, std::vector<int>* bToA,
   }
 }
 
+// Returns how many lines of removals and additions come first.
 template <class Rec, class Label>
-void Report(const char* kind, const std::vector<Rec>& ra,
-            const std::vector<Rec>& rb, const std::vector<int>& aToB,
-            const std::vector<int>& bToA, const std::vector<bool>& changedA,
-            std::size_t slot, const std::vector<std::size_t>& skip,
-            Label label, bool programs, std::vector<DiffLine>* out) {
+std::size_t Report(const DiffWords& words, const std::vector<Rec>& ra,
+                   const std::vector<Rec>& rb, const std::vector<int>& aToB,
+                   const std::vector<int>& bToA,
+                   const std::vector<bool>& changedA, std::size_t slot,
+                   const std::vector<std::size_t>& skip, Label label,
+                   bool programs, std::vector<DiffLine>* out) {
   // Lines of records of b name them, when they are programs.
   const auto of = [programs](std::size_t j) {
     return programs ? static_cast<int>(j) : -1;
   };
-  const std::string k = kind;
+  const std::size_t first = out->size();
   for (std::size_t i = 0; i < ra.size(); ++i)
     if (aToB[i] == kNone)
-      out->push_back({k + " removed: " + label(ra[i]) + At(i, ra[i].NodeID),
-                      -1});
+      out->push_back(
+          {Tr(words.removed, {{"what", label(ra[i]) + At(i, ra[i].NodeID)}}),
+           -1});
   for (std::size_t j = 0; j < rb.size(); ++j)
     if (bToA[j] == kNone)
       out->push_back(
-          {k + " added: " + label(rb[j]) + At(j, rb[j].NodeID), of(j)});
+          {Tr(words.added, {{"what", label(rb[j]) + At(j, rb[j].NodeID)}}),
+           of(j)});
+  const std::size_t firstLines = out->size() - first;
   const std::vector<bool> stayed = Stayed(bToA, ra.size());
   for (std::size_t j = 0; j < rb.size(); ++j) {
     if (bToA[j] == kNone) continue;
@@ -229,16 +258,17 @@ void Report(const char* kind, const std::vector<Rec>& ra,
     if (changedA[i]) {
       const std::string where = Offsets(&a, &b, slot, skip);
       if (!where.empty())
-        out->push_back({k + " changed: " + label(b) + At(j, b.NodeID) +
-                            ", bytes " + where,
+        out->push_back({Tr(words.changed, {{"what", label(b) + At(j, b.NodeID)},
+                                           {"bytes", where}}),
                         of(j)});
     }
     // A record outside the run that kept its index moved nowhere.
     if (!stayed[j] && i != j)
-      out->push_back({k + " moved: " + label(b) +
-                          Moved(i, a.NodeID, j, b.NodeID),
+      out->push_back({Tr(words.moved, {{"what", label(b) + Moved(i, a.NodeID, j,
+                                                                 b.NodeID)}}),
                       of(j)});
   }
+  return firstLines;
 }
 
 }  // namespace
@@ -262,7 +292,7 @@ std::vector<DiffLine> DiffLines(const Database& a, const Database& b) {
     std::vector<bool> changed(ka.size(), false);
     MatchBy(ka, kb, &aToB, &bToA);
     PairByIndex(&aToB, &bToA, &changed);
-    Report("satellite", a.sats(), b.sats(), aToB, bToA, changed,
+    Report(kSatWords, a.sats(), b.sats(), aToB, bToA, changed,
            CHANBASE_SAT_SLOT_SIZE, {}, none, false, &out);
     oa.satToken = Tokens(aToB, ka.size(), true);
     ob.satToken = Tokens(bToA, ka.size(), false);
@@ -275,7 +305,7 @@ std::vector<DiffLine> DiffLines(const Database& a, const Database& b) {
     std::vector<bool> changed(ka.size(), false);
     MatchBy(ka, kb, &aToB, &bToA);
     PairByIndex(&aToB, &bToA, &changed);
-    Report("transponder", a.tps(), b.tps(), aToB, bToA, changed,
+    Report(kTpWords, a.tps(), b.tps(), aToB, bToA, changed,
            CHANBASE_TP_SLOT_SIZE, {offsetof(TPNodeParam, SatNodeID)}, none,
            false, &out);
     oa.tpToken = Tokens(aToB, ka.size(), true);
@@ -312,29 +342,27 @@ std::vector<DiffLine> DiffLines(const Database& a, const Database& b) {
     if (NameBytes(pa[i]) == NameBytes(pj))
       changed[i] = true;  // only bytes behind the name's NUL differ
     else
-      renames.push_back({"program renamed: " + Quoted(pa[i]) + " -> " +
-                             Quoted(pj) + " " +
-                             At(static_cast<std::size_t>(aToB[i]), pj.NodeID),
-                         aToB[i]});
+      renames.push_back(
+          {Tr("program renamed: {old} -> {new} {where}",
+              {{"old", Quoted(pa[i])},
+               {"new", Quoted(pj)},
+               {"where", At(static_cast<std::size_t>(aToB[i]), pj.NodeID)}}),
+           aToB[i]});
   }
   before = aToB;
   MatchBy(keys(a, oa, 2), keys(b, ob, 2), &aToB, &bToA);
   for (std::size_t i = 0; i < pa.size(); ++i)
     if (before[i] == kNone && aToB[i] != kNone) changed[i] = true;
   const std::size_t first = out.size();
-  Report("program", pa, pb, aToB, bToA, changed, CHANBASE_PROG_SLOT_SIZE,
-         {offsetof(ProgNodeParam, ProgNumber),
-          offsetof(ProgNodeParam, ProgNumber) + 1,
-          offsetof(ProgNodeParam, SatNodeID),
-          offsetof(ProgNodeParam, TPNodeID),
-          offsetof(ProgNodeParam, TPNodeID) + 1},
-         [](const ProgNodeParam& p) { return Quoted(p) + " "; }, true, &out);
+  const std::size_t firstLines = Report(
+      kProgWords, pa, pb, aToB, bToA, changed, CHANBASE_PROG_SLOT_SIZE,
+      {offsetof(ProgNodeParam, ProgNumber),
+       offsetof(ProgNodeParam, ProgNumber) + 1,
+       offsetof(ProgNodeParam, SatNodeID), offsetof(ProgNodeParam, TPNodeID),
+       offsetof(ProgNodeParam, TPNodeID) + 1},
+      [](const ProgNodeParam& p) { return Quoted(p) + " "; }, true, &out);
   // Renames after additions and removals, before moves and other changes.
-  std::size_t at = first;
-  while (at < out.size() &&
-         (out[at].text.rfind("program removed", 0) == 0 ||
-          out[at].text.rfind("program added", 0) == 0))
-    ++at;
+  const std::size_t at = first + firstLines;
   out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), renames.begin(),
              renames.end());
   return out;

@@ -10,10 +10,15 @@
 #include "DeleteCascade.h"
 #include "Glob.h"
 #include "ReceiverLists.h"
+#include "Replace.h"
 #include "SaveEffects.h"
 #include "Text.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
 
 namespace {
 
@@ -49,8 +54,8 @@ int SelectProgIDs(const std::vector<int32_t>& ids) {
   for (int32_t id : ids) {
     const int32_t result = SelectNode(LIST_PROG, id);
     if (result != RESULT_OK) {
-      PrintError("cannot select program " + std::to_string(id) + ": " +
-                 ExplainEdit(result));
+      PrintError(Tr("cannot select program {id}: {reason}",
+                    {{"id", id}, {"reason", ExplainEdit(result)}}));
       return kExitFailed;
     }
   }
@@ -67,7 +72,9 @@ int SelectProgs(const Database& db, const std::vector<int>& indexes) {
 }
 
 int Refused(const std::string& what, int32_t result) {
-  PrintError(what + ": " + ExplainEdit(result) + "; nothing was written");
+  // TRANSLATORS: {what} is what could not be done ("cannot sort").
+  PrintError(Tr("{what}: {reason}; nothing was written",
+                {{"what", what}, {"reason", ExplainEdit(result)}}));
   return kExitFailed;
 }
 
@@ -75,7 +82,8 @@ int DeletePrograms(Database& db, const std::vector<int>& indexes) {
   int rc = SelectProgs(db, indexes);
   if (rc != kExitOk) return rc;
   const int32_t result = DeleteSelectedNodes(LIST_PROG);
-  if (result != RESULT_OK) return Refused("cannot delete the programs", result);
+  if (result != RESULT_OK)
+    return Refused(Tr("cannot delete the programs"), result);
   db.Refresh();
   return kExitOk;
 }
@@ -88,7 +96,7 @@ void PutName(ProgNodeParam* rec, const std::string& name) {
 int SetName(ProgNodeParam* rec, const std::string& name) {
   PutName(rec, name);
   const int32_t result = UpdateNodeParam(LIST_PROG, rec);
-  return result == RESULT_OK ? kExitOk : Refused("cannot rename", result);
+  return result == RESULT_OK ? kExitOk : Refused(Tr("cannot rename"), result);
 }
 
 namespace {
@@ -149,20 +157,27 @@ void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes) {
     // renumbers.
     const std::string program = Quoted(p);
     if (at < 0)
-      PrintError("note: the save leaves " + program + " out of the file: " +
-                 (WhyDropped(db, p).empty()
-                      ? "it holds the programs of service types 1 and 2 only"
-                      : WhyDropped(db, p)));
+      PrintError(Tr(
+          "note: the save leaves {program} out of the file: {reason}",
+          {{"program", program},
+           {"reason", WhyDropped(db, p).empty()
+                          ? Tr("it holds the programs of service types 1 and "
+                               "2 only")
+                          : WhyDropped(db, p)}}));
     else
-      PrintError("note: the save puts " + program + " at index " +
-                 std::to_string(at) + ", not " + std::to_string(i) +
-                 ": it writes the programs of service type 1 first, then "
-                 "those of type 2");
+      PrintError(
+          Tr("note: the save puts {program} at index {at}, not {index}: "
+             "it writes the programs of service type 1 first, then "
+             "those of type 2",
+             {{"program", program}, {"at", at}, {"index", i}}));
   }
   if (notes > kMaxNotes)
-    PrintError("note: and " +
-               Plural(notes - kMaxNotes, "program", "programs") +
-               " more that the save puts elsewhere or leaves out");
+    PrintError(
+        TrN("note: and {n} program more that the save puts elsewhere "
+            "or leaves out",
+            "note: and {n} programs more that the save puts elsewhere "
+            "or leaves out",
+            notes - kMaxNotes));
 }
 
 namespace {
@@ -170,8 +185,8 @@ namespace {
 int ParseType(const std::string& text, int* type) {
   int64_t v;
   if (!ParseNumber(text, &v) || v > 255) {
-    PrintError("bad service type '" + Shown(text) +
-               "': not a number from 0 to 255");
+    PrintError(Tr("bad service type '{text}': not a number from 0 to 255",
+                  {{"text", Shown(text)}}));
     return kExitUnreadable;
   }
   *type = static_cast<int>(v);
@@ -213,17 +228,17 @@ EditStep SortStep(const EditArgs& a) {
       if (satId < 0 || db.progs()[i].SatNodeID == satId)
         chosen.push_back(static_cast<int>(i));
     if (chosen.empty()) {
-      PrintError(satId < 0 ? std::string("no programs to sort")
-                           : "satellite " + std::to_string(satId) +
-                                 " has no programs to sort");
+      PrintError(satId < 0 ? std::string(Tr("no programs to sort"))
+                           : Tr("satellite {id} has no programs to sort",
+                                {{"id", satId}}));
       return static_cast<int>(kExitFailed);
     }
     if ((rc = SelectProgs(db, chosen)) != kExitOk) return rc;
     const int32_t result = SortSelected(LIST_PROG, kKeys.at(a.key));
-    if (result != RESULT_OK) return Refused("cannot sort", result);
+    if (result != RESULT_OK) return Refused(Tr("cannot sort"), result);
     db.Refresh();
-    *done = "sorted " + Plural(chosen.size(), "program", "programs") +
-            " by " + a.key;
+    *done = TrN("sorted {n} program by {key}", "sorted {n} programs by {key}",
+                chosen.size(), {{"key", a.key}});
     return static_cast<int>(kExitOk);
   };
 }
@@ -238,8 +253,8 @@ EditStep DeleteStep(const EditArgs& a) {
         (!a.progs.empty() && (!a.sat.empty() || !a.tp.empty())) ||
         (a.duplicates && filter)) {
       PrintError(
-          "give exactly one of --sat, --tp, --prog and --duplicates, or the "
-          "filters --type and --name (with --sat or --tp at most)");
+          Tr("give exactly one of --sat, --tp, --prog and --duplicates, or the "
+             "filters --type and --name (with --sat or --tp at most)"));
       return kExitUnreadable;
     }
     int rc;
@@ -273,13 +288,19 @@ EditStep DeleteStep(const EditArgs& a) {
         }
       }
       if (gone.empty()) {
-        PrintError(a.duplicates ? "no duplicates to delete"
-                                : "no program matches; nothing to delete");
+        PrintError(a.duplicates ? Tr("no duplicates to delete")
+                                : Tr("no program matches; nothing to delete"));
         return kExitFailed;
       }
       if ((rc = DeletePrograms(db, gone)) != kExitOk) return rc;
-      *done = "deleted " + Plural(gone.size(), "program", "programs") +
-              (a.duplicates ? ", each the repeat of an earlier one" : "");
+      *done =
+          a.duplicates
+              ? TrN("deleted {n} program, each the repeat of an earlier "
+                    "one",
+                    "deleted {n} programs, each the repeat of an earlier "
+                    "one",
+                    gone.size())
+              : TrN("deleted {n} program", "deleted {n} programs", gone.size());
       return kExitOk;
     }
     if (!a.sat.empty()) {
@@ -289,11 +310,13 @@ EditStep DeleteStep(const EditArgs& a) {
       const std::size_t tps = gone.transponders, ps = gone.programs;
       const int32_t result = DeleteSatellite(id);
       if (result != RESULT_OK)
-        return Refused("cannot delete the satellite", result);
+        return Refused(Tr("cannot delete the satellite"), result);
       db.Refresh();
-      *done = "deleted satellite " + std::to_string(id) + " with " +
-              Plural(tps, "transponder", "transponders") + " and " +
-              Plural(ps, "program", "programs");
+      *done =
+          Tr("deleted satellite {id} with {transponders} and {programs}",
+             {{"id", id},
+              {"transponders", TrN("{n} transponder", "{n} transponders", tps)},
+              {"programs", TrN("{n} program", "{n} programs", ps)}});
       return kExitOk;
     }
     if (!a.tp.empty()) {
@@ -302,18 +325,19 @@ EditStep DeleteStep(const EditArgs& a) {
       const std::size_t ps = TransponderCascade(db, id).programs;
       const int32_t result = DeleteTransponder(id);
       if (result != RESULT_OK)
-        return Refused("cannot delete the transponder", result);
+        return Refused(Tr("cannot delete the transponder"), result);
       db.Refresh();
-      *done = "deleted transponder " + std::to_string(id) + " with " +
-              Plural(ps, "program", "programs");
+      *done =
+          TrN("deleted transponder {id} with {n} program",
+              "deleted transponder {id} with {n} programs", ps, {{"id", id}});
       return kExitOk;
     }
     std::vector<int> indexes;
     if ((rc = ResolveProgs(db, a.progs, &indexes)) != kExitOk) return rc;
     const std::size_t before = db.progs().size();
     if ((rc = DeletePrograms(db, indexes)) != kExitOk) return rc;
-    *done = "deleted " +
-            Plural(before - db.progs().size(), "program", "programs");
+    *done = TrN("deleted {n} program", "deleted {n} programs",
+                before - db.progs().size());
     return kExitOk;
   };
 }
@@ -329,7 +353,8 @@ int MoveToNumber(Database& db, const EditArgs& a, std::string* done) {
   ReceiverList list = ReceiverList::kTv;
   if (!a.list.empty()) {
     if (a.list != "tv" && a.list != "radio") {
-      PrintError("--list " + Shown(a.list) + ": give tv or radio");
+      PrintError(
+          Tr("--list {list}: give tv or radio", {{"list", Shown(a.list)}}));
       return kExitUnreadable;
     }
     ParseReceiverList(a.list, &list);
@@ -345,7 +370,8 @@ int MoveToNumber(Database& db, const EditArgs& a, std::string* done) {
     return rc;
   }
   std::vector<int32_t> ids;
-  for (int i : indexes) ids.push_back(db.progs()[static_cast<std::size_t>(i)].NodeID);
+  for (int i : indexes)
+    ids.push_back(db.progs()[static_cast<std::size_t>(i)].NodeID);
   return MoveInListStep(list, ids, place)(db, done);
 }
 
@@ -357,8 +383,9 @@ EditStep MoveStep(const EditArgs& a) {
       return MoveToNumber(db, a, done);
     if (a.toId.empty() == a.toIndex.empty() || !a.list.empty()) {
       PrintError(a.list.empty()
-                     ? "give exactly one of --to and --to-index, or --to-number"
-                     : "--list goes with --to-number");
+                     ? Tr("give exactly one of --to and --to-index, or "
+                          "--to-number")
+                     : Tr("--list goes with --to-number"));
       return kExitUnreadable;
     }
     // A move changes no record and the set of programs not at all: it
@@ -373,12 +400,12 @@ EditStep MoveStep(const EditArgs& a) {
       if ((rc = ResolveId(db, LIST_PROG, a.toId, &targetId)) != kExitOk)
         return rc;
     } else {
-      if ((rc = ParseOrFail(a.toIndex, "index", &targetIndex)) != kExitOk)
+      if ((rc = ParseOrFail(a.toIndex, chanbase_i18n::TrNoop("index"),
+                            &targetIndex)) != kExitOk)
         return rc;
       if (targetIndex >= static_cast<int64_t>(db.ProgCount())) {
-        PrintError("index " + std::to_string(targetIndex) +
-                   " is behind the last program, index " +
-                   std::to_string(db.ProgCount() - 1));
+        PrintError(Tr("index {index} is behind the last program, index {last}",
+                      {{"index", targetIndex}, {"last", db.ProgCount() - 1}}));
         return kExitFailed;
       }
     }
@@ -388,18 +415,28 @@ EditStep MoveStep(const EditArgs& a) {
                              LIST_PROG, static_cast<int32_t>(targetIndex))
                        : MoveSelectedNodesToPositionByID(LIST_PROG, targetId);
     if (result != RESULT_OK)
-      return Refused("cannot move the programs", result);
+      return Refused(Tr("cannot move the programs"), result);
     db.OrderChanged();
     NoteSavedPlacesByID(db, ids);
-    *done = "moved " + Plural(ids.size(), "program", "programs") +
-            " to " +
-            (a.toId.empty() ? "index " + a.toIndex : "program " + a.toId);
+    *done = a.toId.empty() ? TrN("moved {n} program to index {to}",
+                                 "moved {n} programs to index {to}", ids.size(),
+                                 {{"to", a.toIndex}})
+                           : TrN("moved {n} program to program {to}",
+                                 "moved {n} programs to program {to}",
+                                 ids.size(), {{"to", a.toId}});
     return kExitOk;
   };
 }
 
 EditStep RenameStep(const EditArgs& a) {
+  if (!a.replace.empty()) return ReplaceStep(a);
   return [a](Database& db, std::string* done) -> int {
+    if (a.prog.empty() || !a.sat.empty() || !a.tp.empty() || !a.type.empty() ||
+        !a.glob.empty() || a.regex || a.ignoreCase || a.skipRefused) {
+      PrintError(
+          Tr("give --prog ID and NAME, or --replace FROM TO with the filters"));
+      return kExitUnreadable;
+    }
     // The grammar first: a name refused says so before the program is
     // looked up.
     TypedName name = ParseTypedName(a.name, a.encoding);
@@ -417,8 +454,9 @@ EditStep RenameStep(const EditArgs& a) {
       name = ParseTypedName(a.name, a.encoding, NameBytes(rec));
     if ((rc = SetName(&rec, name.bytes)) != kExitOk) return rc;
     db.ProgReplaced(rec);  // the one record that changed
-    *done = "renamed program " + std::to_string(rec.NodeID) + " " + old +
-            " to " + Quoted(rec, a.encoding);
+    *done = Tr(
+        "renamed program {id} {old} to {new}",
+        {{"id", rec.NodeID}, {"old", old}, {"new", Quoted(rec, a.encoding)}});
     return kExitOk;
   };
 }

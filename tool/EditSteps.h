@@ -54,6 +54,10 @@ struct EditArgs {
   std::string toNumber, list;
   std::vector<std::string> progs;
   bool duplicates = false;
+  // rename --replace FROM TO (Replace.h), over the programs --prog, --sat,
+  // --tp, --type and --name pick.
+  std::vector<std::string> replace;
+  bool regex = false, ignoreCase = false, skipRefused = false;
   // How NAME and the --name glob read names (Names.h); the edit's setting.
   NameEncoding encoding = NameEncoding::kBytes;
 };

@@ -9,26 +9,37 @@
 #include <system_error>
 
 #include "Platform.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
 
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+
 std::vector<std::string> FileFacts::LimitProblems() const {
   std::vector<std::string> out;
   if (fileLength < CHANBASE_MIN_FILE_LENGTH)
-    out.push_back("the file is " + std::to_string(fileLength) +
-                  " bytes long, shorter than the " +
-                  std::to_string(CHANBASE_MIN_FILE_LENGTH) +
-                  " bytes that the header and the three regions need");
+    out.push_back(
+        TrN("the file is {n} byte long, shorter than the {min} "
+            "bytes that the header and the three regions need",
+            "the file is {n} bytes long, shorter than the {min} "
+            "bytes that the header and the three regions need",
+            static_cast<unsigned long>(fileLength),
+            {{"min", CHANBASE_MIN_FILE_LENGTH}}));
   if (!hasHeader) return out;
   if (payloadLength < 0)
-    out.push_back("the header's payload length " +
-                  std::to_string(payloadLength) + " is negative");
+    out.push_back(Tr("the header's payload length {length} is negative",
+                     {{"length", payloadLength}}));
   else if (!payloadInside)
-    out.push_back("the payload of " + std::to_string(payloadLength) +
-                  " bytes ends at offset " +
-                  std::to_string(CHANBASE_HEADER_SIZE + int64_t{payloadLength}) +
-                  ", beyond the file's end at " + std::to_string(fileLength));
+    out.push_back(
+        TrN("the payload of {n} byte ends at offset {end}, beyond "
+            "the file's end at {length}",
+            "the payload of {n} bytes ends at offset {end}, beyond "
+            "the file's end at {length}",
+            static_cast<unsigned long>(payloadLength),
+            {{"end", CHANBASE_HEADER_SIZE + int64_t{payloadLength}},
+             {"length", fileLength}}));
   return out;
 }
 
@@ -52,8 +63,10 @@ bool ReadFileFacts(const std::string& path, FileFacts* facts,
   // payload only to sum it: a file with a huge tail costs no memory.
   if (out.fileLength > std::numeric_limits<int32_t>::max()) {
     std::fclose(f);
-    *error = "it is " + std::to_string(out.fileLength) +
-             " bytes long, 2 GiB or more, which no channel database can be";
+    *error =
+        Tr("it is {n} bytes long, 2 GiB or more, which no channel "
+           "database can be",
+           {{"n", out.fileLength}});
     return false;
   }
   bool ok = true;
@@ -91,7 +104,7 @@ bool ReadFileFacts(const std::string& path, FileFacts* facts,
   }
   std::fclose(f);
   if (!ok) {
-    *error = "read error: the file ended early or could not be read";
+    *error = Tr("read error: the file ended early or could not be read");
     return false;
   }
   *facts = out;

@@ -1,4 +1,6 @@
 // The subcommands that only read: info, list, tree, check, export.
+#include "Inspect.h"
+
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -8,12 +10,16 @@
 
 #include "Check.h"
 #include "Export.h"
-#include "Inspect.h"
-#include "session/Leftovers.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
+#include "session/Leftovers.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
 
 namespace {
 
@@ -45,44 +51,91 @@ void PrintTable(const std::vector<std::string>& header,
   if (rows.empty()) std::cout << "(none)\n";
 }
 
+// TRANSLATORS: the labels of chanbase info's lines, which the tool lines up.
+const char* const kInfoLabels[] = {
+    TrNoop("file"),       TrNoop("length"),       TrNoop("header"),
+    TrNoop("payload"),    TrNoop("checksum"),     TrNoop("trailer"),
+    TrNoop("behind it"),  TrNoop("leftover"),     TrNoop("temporary"),
+    TrNoop("satellites"), TrNoop("transponders"), TrNoop("programs"),
+};
+
+// Characters, not bytes: a label in Cyrillic lines up with one in Latin.
+std::size_t Width(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// An info line's label, padded so that the values line up.
+std::string Label(const char* label) {
+  std::size_t width = 0;
+  for (const char* l : kInfoLabels) width = std::max(width, Width(Tr(l)));
+  std::string text = Tr(label);
+  text.append(width + 2 - Width(text), ' ');
+  return text;
+}
+
 std::string TrailerText(const FileFacts& f) {
-  if (!f.payloadInside) return "unknown: the payload does not fit the file";
+  if (!f.payloadInside) return Tr("unknown: the payload does not fit the file");
   std::string bytes;
   for (uint8_t b : f.trailer) {
     char buf[4];
     std::snprintf(buf, sizeof buf, "%s%02x", bytes.empty() ? "" : " ", b);
     bytes += buf;
   }
-  if (f.trailer.empty()) return "none: short program layout";
-  return bytes + (f.longLayout
-                      ? ": long program layout (first trailer byte nonzero)"
-                      : ": short program layout (first trailer byte zero)");
+  if (f.trailer.empty()) return Tr("none: short program layout");
+  return f.longLayout
+             ? Tr("{bytes}: long program layout (first trailer byte nonzero)",
+                  {{"bytes", bytes}})
+             : Tr("{bytes}: short program layout (first trailer byte zero)",
+                  {{"bytes", bytes}});
 }
 
 void PrintFacts(const std::string& path, const FileFacts& f) {
-  std::cout << "file          " << Shown(path) << '\n'
-            << "length        " << f.fileLength << " bytes\n";
+  std::cout << Label("file") << Shown(path) << '\n'
+            << Label("length")
+            << TrN("{n} byte", "{n} bytes",
+                   static_cast<unsigned long>(f.fileLength))
+            << '\n';
   if (!f.hasHeader) {
-    std::cout << "header        missing: a header is " << CHANBASE_HEADER_SIZE
-              << " bytes\n";
+    std::cout << Label("header")
+              << TrN("missing: a header is {n} byte",
+                     "missing: a header is {n} bytes", CHANBASE_HEADER_SIZE)
+              << '\n';
     return;
   }
-  std::cout << "payload       " << f.payloadLength << " bytes";
+  std::cout << Label("payload");
   if (f.payloadInside)
-    std::cout << ", file offsets " << CHANBASE_HEADER_SIZE << " to "
-              << CHANBASE_HEADER_SIZE + int64_t{f.payloadLength} - 1 << '\n';
+    std::cout << TrN("{n} byte, file offsets {first} to {last}",
+                     "{n} bytes, file offsets {first} to {last}",
+                     static_cast<unsigned long>(f.payloadLength),
+                     {{"first", CHANBASE_HEADER_SIZE},
+                      {"last",
+                       CHANBASE_HEADER_SIZE + int64_t{f.payloadLength} - 1}})
+              << '\n';
   else
-    std::cout << ": does not fit the file\n";
-  std::cout << "checksum      stored " << Hex16(f.storedChecksum);
-  if (f.payloadInside)
-    std::cout << ", computed " << Hex16(f.computedChecksum)
-              << (f.ChecksumMatches() ? ": match" : ": MISMATCH") << '\n';
+    std::cout << Tr("{n} bytes: does not fit the file",
+                    {{"n", f.payloadLength}})
+              << '\n';
+  const chanbase_i18n::Args stored = {{"stored", Hex16(f.storedChecksum)},
+                                      {"computed", Hex16(f.computedChecksum)}};
+  std::cout << Label("checksum");
+  if (!f.payloadInside)
+    std::cout << Tr(
+        "stored {stored}, computed: none, the payload does not fit "
+        "the file",
+        stored);
+  else if (f.ChecksumMatches())
+    std::cout << Tr("stored {stored}, computed {computed}: match", stored);
   else
-    std::cout << ", computed: none, the payload does not fit the file\n";
-  std::cout << "trailer       " << TrailerText(f) << '\n';
+    std::cout << Tr("stored {stored}, computed {computed}: MISMATCH", stored);
+  std::cout << '\n' << Label("trailer") << TrailerText(f) << '\n';
   if (f.bytesBehindTrailer > 0)
-    std::cout << "behind it     " << f.bytesBehindTrailer
-              << " more bytes, carried through untouched\n";
+    std::cout << Label("behind it")
+              << TrN("{n} more byte, carried through untouched",
+                     "{n} more bytes, carried through untouched",
+                     static_cast<unsigned long>(f.bytesBehindTrailer))
+              << '\n';
 }
 
 // An empty --sat or --tp filters nothing: -1.
@@ -105,7 +158,7 @@ int RunInfo(const std::string& path) {
   if (rc != kExitOk) return rc;
   PrintFacts(path, facts);
   for (const Leftover& l : LeftoversOf(path))
-    std::cout << (l.removable() ? "leftover      " : "temporary     ")
+    std::cout << Label(l.removable() ? "leftover" : "temporary")
               << DescribeLeftover(path, l) << '\n';
   std::cout.flush();
   rc = LoadOrFail(path, facts, &db);
@@ -116,14 +169,25 @@ int RunInfo(const std::string& path) {
     kind2 += p.ServiceType == CHANBASE_SERVICE_RADIO;
   }
   const std::size_t other = db.progs().size() - kind1 - kind2;
-  std::cout << "satellites    " << db.sats().size() << " used of "
-            << CHANBASE_SAT_SLOT_COUNT << '\n'
-            << "transponders  " << db.tps().size() << " used of "
-            << CHANBASE_TP_SLOT_COUNT << '\n'
-            << "programs      " << db.progs().size() << " used of "
-            << CHANBASE_PROG_SLOT_COUNT << ": " << kind1
-            << " of service type 1, " << kind2 << " of service type 2, "
-            << other << " of other types\n";
+  std::cout << Label("satellites")
+            << TrN("{n} used of {max}", "{n} used of {max}", db.sats().size(),
+                   {{"max", CHANBASE_SAT_SLOT_COUNT}})
+            << '\n'
+            << Label("transponders")
+            << TrN("{n} used of {max}", "{n} used of {max}", db.tps().size(),
+                   {{"max", CHANBASE_TP_SLOT_COUNT}})
+            << '\n'
+            << Label("programs")
+            << TrN("{n} used of {max}: {tv} of service type 1, {radio} of "
+                   "service type 2, {other} of other types",
+                   "{n} used of {max}: {tv} of service type 1, {radio} of "
+                   "service type 2, {other} of other types",
+                   db.progs().size(),
+                   {{"max", CHANBASE_PROG_SLOT_COUNT},
+                    {"tv", kind1},
+                    {"radio", kind2},
+                    {"other", other}})
+            << '\n';
   return kExitOk;
 }
 
@@ -135,11 +199,11 @@ int RunList(const std::string& path, const std::string& what,
   int rc = OpenDatabase(path, &facts, &db);
   if (rc != kExitOk) return rc;
   if (what == "sats" && !tp.empty()) {
-    PrintError("--tp does not apply to satellites");
+    PrintError(Tr("--tp does not apply to satellites"));
     return kExitUnreadable;
   }
   if (what == "tps" && !tp.empty()) {
-    PrintError("--tp does not apply to transponders; use --sat");
+    PrintError(Tr("--tp does not apply to transponders; use --sat"));
     return kExitUnreadable;
   }
   int64_t satId, tpId;
@@ -183,8 +247,10 @@ int RunList(const std::string& path, const std::string& what,
 namespace {
 
 std::string ProgLine(const ProgNodeParam& p) {
-  return "program " + std::to_string(p.NodeID) + "  \"" + ProgName(p) +
-         "\"  type " + std::to_string(p.ServiceType) +
+  return Tr("program {id}  \"{name}\"  type {type}",
+            {{"id", p.NodeID},
+             {"name", ProgName(p)},
+             {"type", p.ServiceType}}) +
          ((p.ProgFlags & 0x40) ? "  bit6" : "");
 }
 
@@ -197,10 +263,12 @@ int RunTree(const std::string& path) {
   if (rc != kExitOk) return rc;
 
   for (const SatNodeParam& sat : db.sats()) {
-    std::cout << "satellite " << int{sat.NodeID} << ": "
-              << Plural(db.TPsOfSat(sat.NodeID), "transponder", "transponders")
-              << ", "
-              << Plural(db.ProgsOfSat(sat.NodeID), "program", "programs")
+    std::cout << Tr("satellite {id}: {transponders}, {programs}",
+                    {{"id", int{sat.NodeID}},
+                     {"transponders", TrN("{n} transponder", "{n} transponders",
+                                          db.TPsOfSat(sat.NodeID))},
+                     {"programs", TrN("{n} program", "{n} programs",
+                                      db.ProgsOfSat(sat.NodeID))}})
               << '\n';
     for (const TPNodeParam& tp : db.tps()) {
       if (tp.SatNodeID != sat.NodeID) continue;
@@ -208,8 +276,11 @@ int RunTree(const std::string& path) {
       for (const ProgNodeParam& p : db.progs())
         if (p.TPNodeID == tp.NodeID && p.SatNodeID == sat.NodeID)
           mine.push_back(&p);
-      std::cout << "  transponder " << tp.NodeID << ": "
-                << Plural(mine.size(), "program", "programs") << '\n';
+      std::cout << "  "
+                << TrN("transponder {id}: {n} program",
+                       "transponder {id}: {n} programs", mine.size(),
+                       {{"id", tp.NodeID}})
+                << '\n';
       for (const ProgNodeParam* p : mine)
         std::cout << "    " << ProgLine(*p) << '\n';
     }
@@ -221,29 +292,34 @@ int RunTree(const std::string& path) {
       if (t >= 0 &&
           db.tps()[static_cast<std::size_t>(t)].SatNodeID == sat.NodeID)
         continue;
-      if (!header) std::cout << "  on no transponder of this satellite:\n";
+      if (!header)
+        std::cout << "  " << Tr("on no transponder of this satellite:") << '\n';
       header = true;
-      std::cout << "    " << ProgLine(p) << "  (transponder " << p.TPNodeID
-                << ")\n";
+      std::cout << "    " << ProgLine(p) << "  "
+                << Tr("(transponder {id})", {{"id", p.TPNodeID}}) << '\n';
     }
   }
 
   bool header = false;
   auto orphanHeader = [&] {
-    if (!header) std::cout << "on no used satellite:\n";
+    if (!header) std::cout << Tr("on no used satellite:") << '\n';
     header = true;
   };
   for (const TPNodeParam& tp : db.tps()) {
     if (db.SatIndex(tp.SatNodeID) >= 0) continue;
     orphanHeader();
-    std::cout << "  transponder " << tp.NodeID << "  (satellite "
-              << int{tp.SatNodeID} << ")\n";
+    std::cout << "  "
+              << Tr("transponder {id}  (satellite {sat})",
+                    {{"id", tp.NodeID}, {"sat", int{tp.SatNodeID}}})
+              << '\n';
   }
   for (const ProgNodeParam& p : db.progs()) {
     if (db.SatIndex(p.SatNodeID) >= 0) continue;
     orphanHeader();
-    std::cout << "  " << ProgLine(p) << "  (satellite " << int{p.SatNodeID}
-              << ", transponder " << p.TPNodeID << ")\n";
+    std::cout << "  " << ProgLine(p) << "  "
+              << Tr("(satellite {sat}, transponder {tp})",
+                    {{"sat", int{p.SatNodeID}}, {"tp", p.TPNodeID}})
+              << '\n';
   }
   return kExitOk;
 }
@@ -256,29 +332,36 @@ int RunCheck(const std::string& path) {
   Database db;
   const int32_t result = db.Load(path);
   if (result == RESULT_OPEN_FAILED) {
-    PrintError("cannot load " + Shown(path) + ": " + ExplainLoad(result));
+    PrintError(Tr("cannot load {file}: {reason}",
+                  {{"file", Shown(path)}, {"reason", ExplainLoad(result)}}));
     return kExitUnreadable;
   }
   if (result == RESULT_OK) {
     for (std::string& p : RecordProblems(db)) problems.push_back(std::move(p));
   } else if (problems.empty()) {
     // The library refuses the file for a reason the header does not show.
-    problems.push_back("the library refuses the file: " + ExplainLoad(result));
+    problems.push_back(Tr("the library refuses the file: {reason}",
+                          {{"reason", ExplainLoad(result)}}));
   }
   for (const std::string& p : problems) std::cout << p << '\n';
   // Not a problem of the file: a note, which the next save takes care of.
   for (const Leftover& l : LeftoversOf(path))
-    std::cout << (l.removable() ? "note: leftover temporary file "
-                                : "note: temporary file ")
-              << DescribeLeftover(path, l) << '\n';
+    std::cout << (l.removable() ? Tr("note: leftover temporary file {what}",
+                                     {{"what", DescribeLeftover(path, l)}})
+                                : Tr("note: temporary file {what}",
+                                     {{"what", DescribeLeftover(path, l)}}))
+              << '\n';
   if (result != RESULT_OK)
-    std::cout << "records not checked: the library does not load the file\n";
+    std::cout << Tr("records not checked: the library does not load the file")
+              << '\n';
   if (problems.empty()) {
-    std::cout << Shown(path) << ": no problems found\n";
+    std::cout << Tr("{file}: no problems found", {{"file", Shown(path)}})
+              << '\n';
     return kExitOk;
   }
-  std::cout << Shown(path) << ": "
-            << Plural(problems.size(), "problem", "problems") << " found\n";
+  std::cout << TrN("{file}: {n} problem found", "{file}: {n} problems found",
+                   problems.size(), {{"file", Shown(path)}})
+            << '\n';
   return kExitFailed;
 }
 

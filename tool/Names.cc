@@ -4,9 +4,14 @@
 #include <vector>
 
 #include "Charsets.h"
+#include "Fold.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseTool.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
 
 namespace {
 
@@ -105,10 +110,11 @@ bool Tokenize(const std::string& text, NameEncoding encoding,
         i += 4;
         continue;
       }
-      *problem = "the new name has a backslash at character " +
-                 std::to_string(position) +
-                 " that starts none of \\\\, \\\" and \\xNN; type \\\\ for a "
-                 "backslash";
+      *problem =
+          Tr("the new name has a backslash at character {position} that "
+             "starts none of \\\\, \\\" and \\xNN; type \\\\ for a "
+             "backslash",
+             {{"position", position}});
       return false;
     }
     uint32_t cp = c;
@@ -116,22 +122,27 @@ bool Tokenize(const std::string& text, NameEncoding encoding,
     if (encoding != NameEncoding::kBytes) {
       n = DecodeChar(utf8, Data(text) + i, text.size() - i, &cp);
       if (n == 0) {
-        *problem = "the new name is not UTF-8 text at character " +
-                   std::to_string(position) +
-                   "; type such a byte as \\xNN";
+        *problem =
+            Tr("the new name is not UTF-8 text at character "
+               "{position}; type such a byte as \\xNN",
+               {{"position", position}});
         return false;
       }
     }
     if (cp < 0x20 || cp == 0x7F ||
         (encoding != NameEncoding::kBytes && cp >= 0x80 && cp <= 0x9F)) {
-      *problem = "the new name \"" + QuoteText(text) +
-                 "\" holds a control character; type such a byte as \\xNN";
+      *problem =
+          Tr("the new name \"{name}\" holds a control character; type "
+             "such a byte as \\xNN",
+             {{"name", QuoteText(text)}});
       return false;
     }
     if (encoding != NameEncoding::kBytes && ReordersText(cp)) {
-      *problem = "the new name holds " + ShownChar(cp) +
-                 ", a mark that reorders the text around it; type such a "
-                 "character as its bytes, \\xNN each";
+      *problem =
+          Tr("the new name holds {char}, a mark that reorders the text "
+             "around it; type such a character as its bytes, \\xNN "
+             "each",
+             {{"char", ShownChar(cp)}});
       return false;
     }
     // Under kBytes a typed byte is written as it is.
@@ -168,12 +179,15 @@ bool EncodeAuto(const std::vector<Token>& tokens, const std::string& like,
   uint32_t lacking = 0;
   if (selector > 0) {
     if (Encode(chosen, tokens, 0, out, &lacking)) return true;
-    *problem = "the new name holds " + ShownChar(lacking) +
-               ", which the table that its first byte selects cannot write";
+    *problem =
+        Tr("the new name holds {char}, which the table that its first "
+           "byte selects cannot write",
+           {{"char", ShownChar(lacking)}});
     return false;
   }
   std::size_t likeSelector;
-  const Charset likeCharset = DvbCharset(Data(like), like.size(), &likeSelector);
+  const Charset likeCharset =
+      DvbCharset(Data(like), like.size(), &likeSelector);
   // A name read by its selector's table keeps the selector and the table
   // for text beyond ASCII (ASCII reads alike in every table, and stays as
   // typed), when the text fits the table and no zero byte would end it.
@@ -206,14 +220,17 @@ bool EncodeAuto(const std::vector<Token>& tokens, const std::string& like,
       return true;
     }
   }
-  *problem = "the new name cannot be written so that auto reads it back the "
-             "same: " +
-             (firstLacking != 0 ? ShownChar(firstLacking) +
-                                      " is not in DVB's default table"
-                                : std::string("in the default table it "
-                                              "would read as UTF-8")) +
-             ", and its bytes typed as \\xNN are not UTF-8; choose utf-8, or "
-             "start it with a table's selector byte";
+  *problem =
+      firstLacking != 0
+          ? Tr("the new name cannot be written so that auto reads it back the "
+               "same: {char} is not in DVB's default table, and its bytes "
+               "typed as \\xNN are not UTF-8; choose utf-8, or start it with "
+               "a table's selector byte",
+               {{"char", ShownChar(firstLacking)}})
+          : Tr("the new name cannot be written so that auto reads it back the "
+               "same: in the default table it would read as UTF-8, and its "
+               "bytes typed as \\xNN are not UTF-8; choose utf-8, or start it "
+               "with a table's selector byte");
   return false;
 }
 
@@ -256,11 +273,20 @@ bool ParseNameEncoding(const std::string& text, NameEncoding* encoding) {
 
 bool NameEncodingOfCode(int32_t code, NameEncoding* encoding) {
   switch (code) {
-    case CHANBASE_TOOL_ENCODING_BYTES: *encoding = NameEncoding::kBytes; return true;
-    case CHANBASE_TOOL_ENCODING_AUTO: *encoding = NameEncoding::kAuto; return true;
-    case CHANBASE_TOOL_ENCODING_UTF8: *encoding = NameEncoding::kUtf8; return true;
-    case CHANBASE_TOOL_ENCODING_LATIN1: *encoding = NameEncoding::kLatin1; return true;
-    default: return false;
+    case CHANBASE_TOOL_ENCODING_BYTES:
+      *encoding = NameEncoding::kBytes;
+      return true;
+    case CHANBASE_TOOL_ENCODING_AUTO:
+      *encoding = NameEncoding::kAuto;
+      return true;
+    case CHANBASE_TOOL_ENCODING_UTF8:
+      *encoding = NameEncoding::kUtf8;
+      return true;
+    case CHANBASE_TOOL_ENCODING_LATIN1:
+      *encoding = NameEncoding::kLatin1;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -312,8 +338,8 @@ std::string Escape(const uint8_t* bytes, std::size_t length, bool quote) {
 
 std::string QuoteText(const std::string& text) {
   if (text.size() <= kMaxQuoted) return Escape(Data(text), text.size());
-  return Escape(Data(text), kMaxQuoted) + "... (" +
-         std::to_string(text.size()) + " bytes)";
+  return Tr("{start}... ({n} bytes)",
+            {{"start", Escape(Data(text), kMaxQuoted)}, {"n", text.size()}});
 }
 
 std::string TerminalSafe(const std::string& text) {
@@ -345,21 +371,24 @@ TypedName ReadTypedText(const std::string& text, NameEncoding encoding,
     EncodeAuto(tokens, like, &name.bytes, &name.problem);
   } else if (!Encode(FixedCharset(encoding), tokens, 0, &name.bytes,
                      &lacking)) {
-    name.problem = "the new name holds " + ShownChar(lacking) + ", which " +
-                   NameEncodingName(encoding) + " cannot write";
+    name.problem =
+        Tr("the new name holds {char}, which {encoding} cannot write",
+           {{"char", ShownChar(lacking)},
+            {"encoding", NameEncodingName(encoding)}});
   }
   if (!name.ok()) name.bytes.clear();
   return name;
 }
 
 std::string NewNameProblem(const std::string& bytes) {
-  if (bytes.empty()) return "the new name is empty";
+  if (bytes.empty()) return Tr("the new name is empty");
   if (bytes.size() > kMaxName)
-    return "the new name is " + std::to_string(bytes.size()) +
-           " bytes long; the field holds " + std::to_string(kMaxName) +
-           " bytes and its NUL";
+    return Tr(
+        "the new name is {n} bytes long; the field holds {max} bytes and "
+        "its NUL",
+        {{"n", bytes.size()}, {"max", kMaxName}});
   if (bytes.find('\0') != std::string::npos)
-    return "the new name holds a zero byte (\\x00), which would end it";
+    return Tr("the new name holds a zero byte (\\x00), which would end it");
   return "";
 }
 
@@ -390,11 +419,12 @@ std::string FoldForSearch(const std::string& text) {
 
 bool NameMatchesSearch(const std::string& bytes, const std::string& query,
                        NameEncoding encoding) {
-  const std::string q = FoldForSearch(query);
+  // Accents dropped too (Fold.h), as people search.
+  const std::string q = SearchKey(query);
   if (q.empty()) return true;
-  return FoldForSearch(ShowName(bytes, encoding, false)).find(q) !=
+  return SearchKey(ShowName(bytes, encoding, false)).find(q) !=
              std::string::npos ||
-         FoldForSearch(ShowName(bytes, NameEncoding::kBytes)).find(q) !=
+         SearchKey(ShowName(bytes, NameEncoding::kBytes)).find(q) !=
              std::string::npos;
 }
 

@@ -110,11 +110,12 @@ TypedName ParseTypedName(const std::string& text,
 // empty, or the problem.
 std::string NewNameProblem(const std::string& bytes);
 
-// Text folded for search: lowercase for the Latin, Greek and Cyrillic
-// letters that have a case; accents stay, so that what a user types finds
-// the name as shown.
+// Text folded to one case: lowercase for the Latin, Greek and Cyrillic
+// letters that have a case; accents stay (a search drops them as well:
+// SearchKey of Fold.h).
 std::string FoldForSearch(const std::string& text);
-// Whether the name holds the typed query, case folded, in its text shown
+// Whether the name holds the typed query, case folded and its accents
+// dropped on both sides (SearchKey of Fold.h), in its text shown
 // by the setting without quote escapes, or in its escaped form under
 // kBytes (so \xff and \" find what they stand for). An empty query holds.
 bool NameMatchesSearch(const std::string& bytes, const std::string& query,

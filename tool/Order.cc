@@ -9,9 +9,12 @@
 
 #include "Console.h"
 #include "EditSteps.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 
 namespace {
 
@@ -29,7 +32,7 @@ int PutInFrontOneByOne(Database& db, const std::vector<int>& order) {
           LIST_PROG, static_cast<int32_t>(k));
     if (result != RESULT_OK) {
       UnSelectAllNodes(LIST_PROG);
-      return Refused("cannot move program " + std::to_string(id), result);
+      return Refused(Tr("cannot move program {id}", {{"id", id}}), result);
     }
     now.erase(std::find(now.begin() + static_cast<std::ptrdiff_t>(k),
                         now.end(), id));
@@ -75,15 +78,16 @@ int PutInFront(Database& db, const std::vector<int>& order) {
     if (result != RESULT_OK) {
       UnSelectAllNodes(LIST_PROG);
       db.Refresh();
-      return Refused("cannot move the programs", result);
+      return Refused(Tr("cannot move the programs"), result);
     }
   }
   db.Refresh();
   for (std::size_t r = 0; r < n; ++r)
     if (db.progs()[r].NodeID != target[r]) {
-      PrintError("the moves did not give program " +
-                 std::to_string(target[r]) + " index " + std::to_string(r) +
-                 "; nothing was written");
+      PrintError(
+          Tr("the moves did not give program {id} index {index}; "
+             "nothing was written",
+             {{"id", target[r]}, {"index", r}}));
       return kExitFailed;
     }
   return kExitOk;

@@ -13,8 +13,11 @@
 #include <string>
 
 #include "Platform.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 namespace platform {
 
 const char kDirectorySeparators[] = "/";
@@ -45,7 +48,8 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
     return nullptr;
   }
   if (!S_ISREG(st.st_mode)) {
-    *why = S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file";
+    *why = S_ISDIR(st.st_mode) ? Tr("it is a directory")
+                               : Tr("not a regular file");
     close(fd);
     return nullptr;
   }
@@ -63,7 +67,8 @@ bool ReadWhole(const std::string& path, std::size_t limit, int waitSeconds,
                std::string* text, std::string* why) {
   // Opened without waiting for a writer: the waits are poll's. A FIFO that
   // never had a writer reports nothing to poll, so it times out too.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd =
+      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     *why = std::strerror(errno);
     return false;
@@ -79,8 +84,7 @@ bool ReadWhole(const std::string& path, std::size_t limit, int waitSeconds,
       const int ready = poll(&p, 1, waitSeconds > 0 ? waitSeconds * 1000 : -1);
       if (ready < 0 && errno == EINTR) continue;
       if (ready == 0) {
-        *why = "nothing came from it for " + std::to_string(waitSeconds) +
-               " seconds";
+        *why = Tr("nothing came from it for {n} seconds", {{"n", waitSeconds}});
         ok = false;
         break;
       }
@@ -103,7 +107,8 @@ std::string WhyNoRegularFile(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
   if (!S_ISREG(st.st_mode))
-    return S_ISDIR(st.st_mode) ? "it is a directory" : "not a regular file";
+    return S_ISDIR(st.st_mode) ? Tr("it is a directory")
+                               : Tr("not a regular file");
   return "";
 }
 
@@ -174,7 +179,7 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
     struct stat held;
     if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
       close(fd);
-      *why = "not a regular file";
+      *why = Tr("not a regular file");
       return LockOutcome::kRefused;
     }
     if (!created && flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -193,7 +198,7 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
     }
     close(fd);
   }
-  *why = "it keeps being replaced";
+  *why = Tr("it keeps being replaced");
   return LockOutcome::kRefused;
 }
 

@@ -14,8 +14,11 @@
 #include <system_error>
 
 #include "Platform.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 namespace platform {
 
 const char kDirectorySeparators[] = "/\\:";
@@ -23,8 +26,8 @@ const char kDirectorySeparators[] = "/\\:";
 namespace {
 
 std::string Utf8(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0,
-                                    nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   if (n <= 1) return std::string();
   std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
@@ -40,8 +43,11 @@ std::size_t WholeCharacters(const char* text, std::size_t n) {
     const unsigned char b = static_cast<unsigned char>(text[start - 1]);
     if ((b & 0xC0) != 0x80) {
       // A lead byte (or ASCII) at start - 1: is its character complete?
-      const std::size_t need = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3
-                                             : b >= 0xC0 ? 2 : 1;
+      const std::size_t need = b < 0x80    ? 1
+                               : b >= 0xF0 ? 4
+                               : b >= 0xE0 ? 3
+                               : b >= 0xC0 ? 2
+                                           : 1;
       return n - (start - 1) >= need ? n : start - 1;
     }
     --start;
@@ -73,7 +79,8 @@ class ConsoleBuffer : public std::streambuf {
  private:
   bool Write(bool all) {
     const std::size_t whole =
-        all ? pending_.size() : WholeCharacters(pending_.data(), pending_.size());
+        all ? pending_.size()
+            : WholeCharacters(pending_.data(), pending_.size());
     if (whole == 0) return true;
     const int wide = MultiByteToWideChar(CP_UTF8, 0, pending_.data(),
                                          static_cast<int>(whole), nullptr, 0);
@@ -134,7 +141,7 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
   if (f == nullptr) {
     const int err = errno;
     std::error_code ec;
-    *why = std::filesystem::is_directory(path, ec) ? "it is a directory"
+    *why = std::filesystem::is_directory(path, ec) ? Tr("it is a directory")
                                                    : std::strerror(err);
     return nullptr;
   }
@@ -145,7 +152,7 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* length,
     return nullptr;
   }
   if ((st.st_mode & _S_IFMT) != _S_IFREG) {
-    *why = "not a regular file";
+    *why = Tr("not a regular file");
     std::fclose(f);
     return nullptr;
   }
@@ -166,7 +173,7 @@ bool ReadWhole(const std::string& path, std::size_t limit, int,
   while (text->size() <= limit && (got = std::fread(buf, 1, sizeof buf, f)) > 0)
     text->append(buf, got);
   const bool ok = !std::ferror(f);
-  if (!ok) *why = "a read failed";
+  if (!ok) *why = Tr("a read failed");
   std::fclose(f);
   return ok;
 }
@@ -174,7 +181,8 @@ bool ReadWhole(const std::string& path, std::size_t limit, int,
 std::string WhyNoRegularFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::strerror(ENOENT);
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "it is a directory";
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return Tr("it is a directory");
   return "";
 }
 
@@ -202,7 +210,7 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
           (info.dwFileAttributes &
            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         CloseHandle(h);
-        *why = "not a regular file";
+        *why = Tr("not a regular file");
         return LockOutcome::kRefused;
       }
       lock->handle = h;
@@ -213,7 +221,7 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
     const DWORD attributes = GetFileAttributesA(lockPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      *why = "not a regular file";
+      *why = Tr("not a regular file");
       return LockOutcome::kRefused;
     }
     // A lock file that its holder has just closed is refused for the moment
@@ -223,7 +231,7 @@ LockOutcome TakeLockFile(const std::string& lockPath, LockFile* lock,
       if (error == ERROR_ACCESS_DENIED) Sleep(10);
       continue;
     }
-    *why = "Windows error " + std::to_string(error);
+    *why = Tr("Windows error {code}", {{"code", error}});
     return LockOutcome::kRefused;
   }
 }

@@ -8,8 +8,12 @@
 #include "EditSteps.h"
 #include "SaveEffects.h"
 #include "Text.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
 
 namespace {
 
@@ -44,7 +48,8 @@ std::size_t GapForNumber(const std::vector<int>& places, int64_t n,
                          std::size_t length) {
   const std::set<int> chosen(places.begin(), places.end());
   int64_t before = std::max<int64_t>(
-      0, std::min<int64_t>(n - 1, static_cast<int64_t>(length - chosen.size())));
+      0,
+      std::min<int64_t>(n - 1, static_cast<int64_t>(length - chosen.size())));
   for (std::size_t v = 0; v < length; ++v) {
     if (chosen.count(static_cast<int>(v))) continue;
     if (before == 0) return v;
@@ -58,8 +63,8 @@ int PlaceOfId(const Database& db, const std::vector<int>& members,
   const int index = db.ProgIndex(id);
   const auto it = std::find(members.begin(), members.end(), index);
   if (index < 0 || it == members.end()) {
-    PrintError("no program of the " + std::string(ListTitle(list)) +
-               " list has ID " + std::to_string(id));
+    PrintError(Tr("no program of the {list} list has ID {id}",
+                  {{"list", ListTitle(list)}, {"id", id}}));
     return kExitFailed;
   }
   *place = static_cast<std::size_t>(it - members.begin());
@@ -70,23 +75,27 @@ int PlaceOfId(const Database& db, const std::vector<int>& members,
 // selection (places in the list, ascending; none for programs that come
 // from elsewhere); *pastLast when the number asked for is past the last.
 int GapOf(const Database& db, const std::vector<int>& members,
-          ReceiverList list, const std::vector<int>& places,
-          const Place& place, std::size_t* gap, bool* pastLast) {
+          ReceiverList list, const std::vector<int>& places, const Place& place,
+          std::size_t* gap, bool* pastLast) {
   const std::size_t length = members.size();
   const int64_t last = static_cast<int64_t>(length - places.size()) + 1;
   *pastLast = false;
   switch (place.kind) {
     case PlaceKind::kNumber:
       if (place.at < 1) {
-        PrintError("number " + std::to_string(place.at) +
-                   ": the numbers of a list start at 1");
+        PrintError(Tr("number {number}: the numbers of a list start at 1",
+                      {{"number", place.at}}));
         return kExitUnreadable;
       }
       *pastLast = place.at > last;
       *gap = GapForNumber(places, std::min(place.at, last), length);
       return kExitOk;
-    case PlaceKind::kTop: *gap = 0; return kExitOk;
-    case PlaceKind::kBottom: *gap = length; return kExitOk;
+    case PlaceKind::kTop:
+      *gap = 0;
+      return kExitOk;
+    case PlaceKind::kBottom:
+      *gap = length;
+      return kExitOk;
     case PlaceKind::kBefore:
     case PlaceKind::kAfter: {
       const int rc = PlaceOfId(db, members, list, place.at, gap);
@@ -100,7 +109,7 @@ int GapOf(const Database& db, const std::vector<int>& members,
           places, std::max<int64_t>(1, places.front() + 1 + place.at), length);
       return kExitOk;
   }
-  PrintError("a place by how far it moves names no gap");
+  PrintError(Tr("a place by how far it moves names no gap"));
   return kExitUnreadable;
 }
 
@@ -122,10 +131,15 @@ bool ParseReceiverList(const std::string& word, ReceiverList* list) {
 
 const char* ListTitle(ReceiverList list) {
   switch (list) {
-    case ReceiverList::kTv: return "TV";
-    case ReceiverList::kRadio: return "Radio";
-    case ReceiverList::kOther: return "not saved";
-    case ReceiverList::kAll: return "mixed";
+    // TRANSLATORS: a list's name in "the {list} list".
+    case ReceiverList::kTv:
+      return Tr("TV");
+    case ReceiverList::kRadio:
+      return Tr("Radio");
+    case ReceiverList::kOther:
+      return Tr("not saved");
+    case ReceiverList::kAll:
+      return Tr("mixed");
   }
   return "";
 }
@@ -167,11 +181,13 @@ int ListOfPrograms(const Database& db, const std::vector<int>& indexes,
   bool one = !indexes.empty();
   for (int i : indexes) {
     const ReceiverList l = places[static_cast<std::size_t>(i)].list;
-    one = one && l != ReceiverList::kOther && l == places[static_cast<std::size_t>(indexes.front())].list;
+    one = one && l != ReceiverList::kOther &&
+          l == places[static_cast<std::size_t>(indexes.front())].list;
   }
   if (!one) {
-    PrintError("the programs are not all in the TV list or all in the "
-               "Radio list: give the list");
+    PrintError(
+        Tr("the programs are not all in the TV list or all in the "
+           "Radio list: give the list"));
     return kExitUnreadable;
   }
   *list = places[static_cast<std::size_t>(indexes.front())].list;
@@ -184,15 +200,14 @@ int ProgramIndexes(const Database& db, const std::vector<int32_t>& ids,
   for (int32_t id : ids) {
     const int index = db.ProgIndex(id);
     if (index < 0) {
-      PrintError("no program has ID " + std::to_string(id) +
-                 " (see: chanbase list FILE)");
+      PrintError(
+          Tr("no program has ID {id} (see: chanbase list FILE)", {{"id", id}}));
       return kExitFailed;
     }
     indexes->push_back(index);
   }
   std::sort(indexes->begin(), indexes->end());
-  indexes->erase(std::unique(indexes->begin(), indexes->end()),
-                 indexes->end());
+  indexes->erase(std::unique(indexes->begin(), indexes->end()), indexes->end());
   return kExitOk;
 }
 
@@ -200,7 +215,7 @@ int PlanMove(const Database& db, ReceiverList list,
              const std::vector<int>& selected, const Place& place,
              MovePlan* plan) {
   if (selected.empty()) {
-    PrintError("no programs to move");
+    PrintError(Tr("no programs to move"));
     return kExitFailed;
   }
   const std::vector<int> members = ListMembers(db, list);
@@ -209,9 +224,9 @@ int PlanMove(const Database& db, ReceiverList list,
   for (int index : selected) {
     const auto it = std::find(members.begin(), members.end(), index);
     if (it == members.end()) {
-      PrintError("program " +
-                 std::to_string(db.progs()[static_cast<std::size_t>(index)].NodeID) +
-                 " is not in the " + ListTitle(list) + " list");
+      PrintError(Tr("program {id} is not in the {list} list",
+                    {{"id", db.progs()[static_cast<std::size_t>(index)].NodeID},
+                     {"list", ListTitle(list)}}));
       return kExitFailed;
     }
     places.push_back(static_cast<int>(it - members.begin()));
@@ -223,7 +238,8 @@ int PlanMove(const Database& db, ReceiverList list,
   plan->target = LibraryTarget(selected, MixedGap(members, gap, count), count);
   const std::set<int> chosen(places.begin(), places.end());
   int before = 0;
-  for (std::size_t v = 0; v < gap; ++v) before += !chosen.count(static_cast<int>(v));
+  for (std::size_t v = 0; v < gap; ++v)
+    before += !chosen.count(static_cast<int>(v));
   plan->number = before + 1;
   return kExitOk;
 }
@@ -249,16 +265,26 @@ EditStep MoveInListStep(ReceiverList list, std::vector<int32_t> ids,
     if ((rc = ProgramIndexes(db, ids, &selected)) != kExitOk) return rc;
     if ((rc = PlanMove(db, list, selected, place, &plan)) != kExitOk) return rc;
     const int32_t result = UnSelectAllNodes(LIST_PROG);
-    if (result != RESULT_OK) return Refused("cannot move the programs", result);
+    if (result != RESULT_OK)
+      return Refused(Tr("cannot move the programs"), result);
     if ((rc = SelectProgs(db, selected)) != kExitOk) return rc;
     const int32_t moved =
         MoveSelectedNodesToPositionByVisibleIndex(LIST_PROG, plan.target);
-    if (moved != RESULT_OK) return Refused("cannot move the programs", moved);
+    if (moved != RESULT_OK)
+      return Refused(Tr("cannot move the programs"), moved);
     db.Refresh();
-    *done = "moved " + Plural(selected.size(), "program", "programs") +
-            " to number " + std::to_string(plan.number) +
-            (plan.last ? ", the last," : "") + " of the " + ListTitle(list) +
-            " list";
+    const chanbase_i18n::Args where = {{"number", plan.number},
+                                       {"list", ListTitle(list)}};
+    *done =
+        plan.last
+            ? TrN("moved {n} program to number {number}, the last, of the "
+                  "{list} list",
+                  "moved {n} programs to number {number}, the last, of the "
+                  "{list} list",
+                  selected.size(), where)
+            : TrN("moved {n} program to number {number} of the {list} list",
+                  "moved {n} programs to number {number} of the {list} list",
+                  selected.size(), where);
     return kExitOk;
   };
 }

@@ -3,17 +3,22 @@
 // transponder and satellite (a rescan writes those again as they were, in
 // other slots under other node IDs), within their service type first, then
 // by name alone where the name is unique on both sides.
+#include "Reorder.h"
+
 #include <deque>
 #include <map>
 #include <memory>
 
 #include "EditSteps.h"
 #include "Export.h"
-#include "Reorder.h"
 #include "Table.h"
 #include "Text.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
 
 namespace {
 
@@ -140,16 +145,20 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
     const CsvRow& row = table[r];
     if (oneColumn) {
       if (row.cells.size() != 1) {
-        PrintError(Shown(path) + ": line " + std::to_string(row.line) + " holds " +
-                   std::to_string(row.cells.size()) +
-                   " cells; --order takes the CSV export of a file or one "
-                   "column of names");
+        PrintError(TrN(
+            "{table}: line {line} holds {n} cell; --order takes "
+            "the CSV export of a file or one column of names",
+            "{table}: line {line} holds {n} cells; --order takes "
+            "the CSV export of a file or one column of names",
+            row.cells.size(), {{"table", Shown(path)}, {"line", row.line}}));
         return kExitFailed;
       }
       const TypedName name = NameFromCsvCell(row.cells[0], encoding);
       if (!name.ok()) {
-        PrintError(Shown(path) + ": line " + std::to_string(row.line) + ": " +
-                   name.problem);
+        PrintError(
+            Tr("{table}: line {line}: {reason}", {{"table", Shown(path)},
+                                                  {"line", row.line},
+                                                  {"reason", name.problem}}));
         return kExitFailed;
       }
       ref->names.push_back(name.bytes);
@@ -160,15 +169,19 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
     std::string name;
     if (cBytes >= 0 && !cell(cBytes).empty()) {
       if (!NameFromBytesCell(cell(cBytes), &name)) {
-        PrintError(Shown(path) + ": line " + std::to_string(row.line) +
-                   ": name_bytes is not pairs of hex digits");
+        PrintError(
+            Tr("{table}: line {line}: name_bytes is not pairs of hex "
+               "digits",
+               {{"table", Shown(path)}, {"line", row.line}}));
         return kExitFailed;
       }
     } else {
       const TypedName typed = NameFromCsvCell(cell(cName), encoding);
       if (!typed.ok()) {
-        PrintError(Shown(path) + ": line " + std::to_string(row.line) + ": " +
-                   typed.problem);
+        PrintError(
+            Tr("{table}: line {line}: {reason}", {{"table", Shown(path)},
+                                                  {"line", row.line},
+                                                  {"reason", typed.problem}}));
         return kExitFailed;
       }
       name = typed.bytes;
@@ -196,7 +209,7 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
 int RunReorder(const EditTarget& target, const std::string& like,
                const std::string& order) {
   if (like.empty() == order.empty()) {
-    PrintError("give exactly one of --like and --order");
+    PrintError(Tr("give exactly one of --like and --order"));
     return kExitUnreadable;
   }
   if (!like.empty()) {
@@ -231,7 +244,8 @@ namespace {
 int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
             OrderReport* report) {
   if (ref.names.empty()) {
-    PrintError(ref.source + " holds no programs to take an order from");
+    PrintError(Tr("{source} holds no programs to take an order from",
+                  {{"source", ref.source}}));
     return kExitFailed;
   }
 
@@ -247,33 +261,41 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
       if (p.ServiceType == ref.types[r]) continue;
       // --force also lets -o replace OUT: a stale table it takes is said.
       if (target.force) {
-        PrintError("note: " + ref.source + ": line " +
-                   std::to_string(ref.lines[r]) + " is not of " +
-                   Shown(target.file) +
-                   " as it is now, and --force takes the table as it is");
+        PrintError(
+            Tr("note: {table}: line {line} is not of {file} as it is "
+               "now, and --force takes the table as it is",
+               {{"table", ref.source},
+                {"line", ref.lines[r]},
+                {"file", Shown(target.file)}}));
         break;
       }
-      PrintError(ref.source + ": line " + std::to_string(ref.lines[r]) +
-                 ": " + QuotedName(ref.names[r]) + " is matched with program " +
-                 std::to_string(p.NodeID) + " of " + Shown(target.file) +
-                 ", of service type " + std::to_string(p.ServiceType) +
-                 ", the table says " + std::to_string(ref.types[r]) +
-                 ": the table was written from another state of " +
-                 Shown(target.file) +
-                 "; export it again, or add --force to take the table as it "
-                 "is; nothing was changed");
+      PrintError(
+          Tr("{table}: line {line}: {name} is matched with program {id} "
+             "of {file}, of service type {type}, the table says "
+             "{tableType}: the table was written from another state of "
+             "{file}; export it again, or add --force to take the "
+             "table as it is; nothing was changed",
+             {{"table", ref.source},
+              {"line", ref.lines[r]},
+              {"name", QuotedName(ref.names[r])},
+              {"id", p.NodeID},
+              {"file", Shown(target.file)},
+              {"type", p.ServiceType},
+              {"tableType", ref.types[r]}}));
       return kExitFailed;
     }
     std::vector<int> front;
     std::size_t byName = 0;
     std::string lacking, nameOnly;
     for (std::size_t r = 0; r < ref.names.size(); ++r) {
-      const std::string where =
-          !byLike ? "entry " + std::to_string(r + 1) + " of " + ref.source
-                       : "index " + std::to_string(r) + " of " + ref.source;
+      const chanbase_i18n::Args at = {{"name", QuotedName(ref.names[r])},
+                                      {"entry", r + 1},
+                                      {"index", r},
+                                      {"source", ref.source}};
       if (m.toFile[r] == kNone) {
         const std::string entry =
-            QuotedName(ref.names[r]) + " (" + where + ")";
+            byLike ? Tr("{name} (index {index} of {source})", at)
+                   : Tr("{name} (entry {entry} of {source})", at);
         lacking += "\n  " + entry;
         if (report != nullptr) report->lacking.push_back(entry);
         continue;
@@ -283,31 +305,45 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
         ++byName;
         const ProgNodeParam& p =
             db.progs()[static_cast<std::size_t>(m.toFile[r])];
-        const std::string entry = QuotedName(ref.names[r]) + " (" + where +
-                                  "; program " + std::to_string(p.NodeID) +
-                                  " of " + Shown(target.file) + ")";
+        const std::string entry =
+            Tr("{name} (index {index} of {source}; program {id} of {file})",
+               {{"name", QuotedName(ref.names[r])},
+                {"index", r},
+                {"source", ref.source},
+                {"id", p.NodeID},
+                {"file", Shown(target.file)}});
         nameOnly += "\n  " + entry;
         if (report != nullptr) report->nameOnly.push_back(entry);
       }
     }
     if (front.empty()) {
-      PrintError("no program of " + Shown(target.file) + " matches one of " +
-                 ref.source + "; nothing to reorder");
+      PrintError(
+          Tr("no program of {file} matches one of {source}; nothing to "
+             "reorder",
+             {{"file", Shown(target.file)}, {"source", ref.source}}));
       return kExitFailed;
     }
     const int rc = PutInFront(db, front);
     if (rc != kExitOk) return rc;
-    std::string text = "matched " + std::to_string(front.size()) + " of " +
-                       Plural(ref.names.size(), "program", "programs") +
-                       " of " + ref.source;
-    if (byLike)
-      text += ": " + std::to_string(front.size() - byName) +
-              " by name, transponder and satellite, " +
-              std::to_string(byName) + " by name alone";
+    const chanbase_i18n::Args matched = {{"matched", front.size()},
+                                         {"source", ref.source},
+                                         {"exact", front.size() - byName},
+                                         {"byName", byName}};
+    std::string text =
+        byLike
+            ? TrN("matched {matched} of {n} program of {source}: {exact} by "
+                  "name, transponder and satellite, {byName} by name alone",
+                  "matched {matched} of {n} programs of {source}: {exact} by "
+                  "name, transponder and satellite, {byName} by name alone",
+                  ref.names.size(), matched)
+            : TrN("matched {matched} of {n} program of {source}",
+                  "matched {matched} of {n} programs of {source}",
+                  ref.names.size(), matched);
     const std::size_t rest = db.progs().size() - front.size();
-    text += "; " + Plural(rest, "program", "programs") + " of " +
-            Shown(target.file) +
-            (rest == 1 ? " follows behind them" : " follow in their own order");
+    // TRANSLATORS: {matched} is the sentence before, "matched 5 of 7 ...".
+    text = TrN("{matched}; {n} program of {file} follows behind them",
+               "{matched}; {n} programs of {file} follow in their own order",
+               rest, {{"matched", text}, {"file", Shown(target.file)}});
     if (report != nullptr) {
       report->summary = text;
       report->matched = front.size();
@@ -315,8 +351,12 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
       report->following = rest;
     }
     if (!lacking.empty())
-      text += "\n" + ref.source + " has, " + Shown(target.file) + " lacks:" + lacking;
-    if (!nameOnly.empty()) text += "\nmatched by name alone:" + nameOnly;
+      text += "\n" +
+              Tr("{source} has, {file} lacks:",
+                 {{"source", ref.source}, {"file", Shown(target.file)}}) +
+              lacking;
+    if (!nameOnly.empty())
+      text += "\n" + std::string(Tr("matched by name alone:")) + nameOnly;
     *done = text;
     return kExitOk;
   });

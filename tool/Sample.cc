@@ -1,5 +1,7 @@
 // chanbase sample: a small synthetic database to try the tool on. Every
 // record is made up here; bytes the library does not interpret are zero.
+#include "Sample.h"
+
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -7,11 +9,13 @@
 #include <system_error>
 
 #include "DbImage.h"
-#include "Sample.h"
-#include "session/PrivateDirectory.h"
 #include "Text.h"
+#include "Translate.h"
+#include "session/PrivateDirectory.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 
 namespace {
 
@@ -66,7 +70,8 @@ int RunSample(const std::string& out, bool force) {
   // A link counts as a file even when it leads nowhere, as for -o.
   if (std::filesystem::exists(std::filesystem::symlink_status(out, ec)) &&
       !force) {
-    PrintError(Shown(out) + " exists; add --force to replace it");
+    PrintError(
+        Tr("{file} exists; add --force to replace it", {{"file", Shown(out)}}));
     return kExitFailed;
   }
   // The sample reaches out through the library's own save, as every edit
@@ -77,7 +82,8 @@ int RunSample(const std::string& out, bool force) {
   std::string reason;
   const std::filesystem::path scratch = PrivateDirectory(&reason);
   if (scratch.empty()) {
-    PrintError("cannot write " + Shown(out) + ": " + reason);
+    PrintError(Tr("cannot write {file}: {reason}",
+                  {{"file", Shown(out)}, {"reason", reason}}));
     return kExitFailed;
   }
   const std::string image = (scratch / "sample.db").string();
@@ -86,19 +92,26 @@ int RunSample(const std::string& out, bool force) {
       written ? LoadDBFromFile(image.c_str()) : RESULT_OPEN_FAILED;
   std::filesystem::remove_all(scratch, ec);
   if (!written || loaded != RESULT_OK) {
-    PrintError("cannot write " + Shown(out) +
-               ": the sample cannot be written to a temporary file in " +
-               Shown(scratch.parent_path().string()));
+    PrintError(
+        Tr("cannot write {file}: the sample cannot be written to a "
+           "temporary file in {dir}",
+           {{"file", Shown(out)},
+            {"dir", Shown(scratch.parent_path().string())}}));
     return kExitFailed;
   }
   const int32_t result = SaveDBToFile(out.c_str());
   if (result != RESULT_OK) {
-    PrintError("cannot write " + Shown(out) + ": " + ExplainSave(result));
+    PrintError(Tr("cannot write {file}: {reason}",
+                  {{"file", Shown(out)}, {"reason", ExplainSave(result)}}));
     return kExitFailed;
   }
-  std::cout << "wrote " << Shown(out) << ": a synthetic database of " << kSats
-            << " satellites, " << sizeof kTPSat << " transponders and "
-            << sizeof kProgs / sizeof kProgs[0] << " programs\n";
+  std::cout << Tr("wrote {file}: a synthetic database of {sats} satellites, "
+                  "{tps} transponders and {progs} programs",
+                  {{"file", Shown(out)},
+                   {"sats", kSats},
+                   {"tps", sizeof kTPSat},
+                   {"progs", sizeof kProgs / sizeof kProgs[0]}})
+            << '\n';
   return kExitOk;
 }
 

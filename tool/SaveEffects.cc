@@ -1,5 +1,7 @@
 #include "SaveEffects.h"
 
+#include "Translate.h"
+
 namespace chanbase_cli {
 
 bool SaveWritesType(uint8_t serviceType) {
@@ -9,22 +11,24 @@ bool SaveWritesType(uint8_t serviceType) {
 
 std::string WhyDropped(const Database& db, const TPNodeParam& tp) {
   if (db.SatIndex(tp.SatNodeID) < 0)
-    return "satellite " + std::to_string(tp.SatNodeID) +
-           " is not a used satellite";
+    return chanbase_i18n::Tr("satellite {id} is not a used satellite",
+                             {{"id", int{tp.SatNodeID}}});
   return "";
 }
 
 std::string WhyDropped(const Database& db, const ProgNodeParam& prog) {
   if (db.SatIndex(prog.SatNodeID) < 0)
-    return "satellite " + std::to_string(prog.SatNodeID) +
-           " is not a used satellite";
+    return chanbase_i18n::Tr("satellite {id} is not a used satellite",
+                             {{"id", int{prog.SatNodeID}}});
   const int tp = db.TPIndex(prog.TPNodeID);
   if (tp < 0)
-    return "transponder " + std::to_string(prog.TPNodeID) +
-           " is not a used transponder";
+    return chanbase_i18n::Tr("transponder {id} is not a used transponder",
+                             {{"id", prog.TPNodeID}});
   if (!WhyDropped(db, db.tps()[static_cast<std::size_t>(tp)]).empty())
-    return "transponder " + std::to_string(prog.TPNodeID) +
-           " is dropped itself, as its satellite is not a used satellite";
+    return chanbase_i18n::Tr(
+        "transponder {id} is dropped itself, as its satellite is not a used "
+        "satellite",
+        {{"id", prog.TPNodeID}});
   return "";
 }
 

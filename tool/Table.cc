@@ -7,9 +7,12 @@
 #include "Console.h"
 #include "Platform.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFormat.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 
 namespace {
 int g_tableWait = 0;
@@ -21,14 +24,16 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
   if (g_tableWait > 0) {
     std::string text, why;
     if (!platform::ReadWhole(path, kMaxTable, g_tableWait, &text, &why)) {
-      PrintError("cannot read " + Shown(path) + ": " + why);
+      PrintError(Tr("cannot read {file}: {reason}",
+                    {{"file", Shown(path)}, {"reason", why}}));
       return kExitUnreadable;
     }
     return ParseTable(text, path, rows);
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    PrintError("cannot read " + Shown(path) + ": " + std::strerror(errno));
+    PrintError(Tr("cannot read {file}: {reason}",
+                  {{"file", Shown(path)}, {"reason", std::strerror(errno)}}));
     return kExitUnreadable;
   }
   std::string text;
@@ -38,7 +43,8 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
     if (text.size() > kMaxTable) break;  // ParseTable says so
   }
   if (in.bad()) {
-    PrintError("cannot read " + Shown(path) + ": a read failed");
+    PrintError(
+        Tr("cannot read {file}: a read failed", {{"file", Shown(path)}}));
     return kExitUnreadable;
   }
   return ParseTable(text, path, rows);
@@ -47,9 +53,10 @@ int ReadTable(const std::string& path, std::vector<CsvRow>* rows) {
 int ParseTable(const std::string& text, const std::string& name,
                std::vector<CsvRow>* rows) {
   if (text.size() > kMaxTable) {
-    PrintError("cannot read " + Shown(name) + ": larger than " +
-               std::to_string(kMaxTable >> 20) + " MiB, no table of a "
-               "channel list");
+    PrintError(
+        Tr("cannot read {file}: larger than {size} MiB, no table of a "
+           "channel list",
+           {{"file", Shown(name)}, {"size", kMaxTable >> 20}}));
     return kExitUnreadable;
   }
   // The export of a full list, with room for columns a spreadsheet adds.
@@ -59,7 +66,8 @@ int ParseTable(const std::string& text, const std::string& name,
   limits.maxCells = 256;
   std::string error;
   if (!ParseCsv(text, limits, rows, &error)) {
-    PrintError(Shown(name) + ": " + error);
+    PrintError(
+        Tr("{table}: {reason}", {{"table", Shown(name)}, {"reason", error}}));
     return kExitFailed;
   }
   return kExitOk;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Translate.h"
 #include "chanbase/ChanbaseFile.h"
 
 namespace chanbase_cli {
@@ -43,10 +44,6 @@ std::string Hex(const uint8_t* bytes, std::size_t length) {
   return out;
 }
 
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string Hex16(unsigned v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%04X", v & 0xFFFFu);
@@ -56,8 +53,9 @@ std::string Hex16(unsigned v) {
 namespace {
 
 std::string WithCode(const char* words, int32_t result) {
-  return std::string(words) + " (library result " + std::to_string(result) +
-         ")";
+  return chanbase_i18n::Tr(
+      "{reason} (library result {result})",
+      {{"reason", chanbase_i18n::Tr(words)}, {"result", result}});
 }
 
 }  // namespace
@@ -65,66 +63,74 @@ std::string WithCode(const char* words, int32_t result) {
 std::string ExplainLoad(int32_t result) {
   switch (result) {
     case RESULT_OK:
-      return "loaded";
+      return chanbase_i18n::Tr("loaded");
     case RESULT_OPEN_FAILED:
-      return WithCode("the file cannot be opened", result);
+      return WithCode(chanbase_i18n::TrNoop("the file cannot be opened"),
+                      result);
     case RESULT_READ_FAILED:
       return WithCode(
-          "the file is not read whole, breaks the format's limits or is too "
-          "large for memory",
+          chanbase_i18n::TrNoop("the file is not read whole, breaks the "
+                                "format's limits or is too "
+                                "large for memory"),
           result);
     case RESULT_BAD_CHECKSUM:
       return WithCode(
-          "checksum mismatch: the file is damaged or not a channel database",
+          chanbase_i18n::TrNoop("checksum mismatch: the file is damaged or not "
+                                "a channel database"),
           result);
     default:
-      return WithCode("the library failed to load the file", result);
+      return WithCode(
+          chanbase_i18n::TrNoop("the library failed to load the file"), result);
   }
 }
 
 std::string ExplainSave(int32_t result) {
   switch (result) {
     case RESULT_OK:
-      return "saved";
+      return chanbase_i18n::Tr("saved");
     case RESULT_OPEN_FAILED:
       return WithCode(
-          "the file cannot be created or put in place: is the directory "
-          "there and writable?",
+          chanbase_i18n::TrNoop(
+              "the file cannot be created or put in place: is the directory "
+              "there and writable?"),
           result);
     case RESULT_FAILED:
       return WithCode(
-          "the write fell short (a full disk or a file-size limit?), or no "
-          "database is loaded",
+          chanbase_i18n::TrNoop(
+              "the write fell short (a full disk or a file-size limit?), or no "
+              "database is loaded"),
           result);
     default:
-      return WithCode("the library failed to save", result);
+      return WithCode(chanbase_i18n::TrNoop("the library failed to save"),
+                      result);
   }
 }
 
 std::string ExplainWrite(int result) {
   switch (result) {
     case CHANBASE_WRITE_CANNOT_CREATE:
-      return "no file can be made there";
+      return chanbase_i18n::Tr("no file can be made there");
     case CHANBASE_WRITE_NO_SPACE:
-      return "the disk or the quota is full";
+      return chanbase_i18n::Tr("the disk or the quota is full");
     case CHANBASE_WRITE_TOO_BIG:
-      return "it passes the file-size limit";
+      return chanbase_i18n::Tr("it passes the file-size limit");
     case CHANBASE_WRITE_CANNOT_REPLACE:
-      return "it cannot be put in place";
+      return chanbase_i18n::Tr("it cannot be put in place");
     default:
-      return "a write failed";
+      return chanbase_i18n::Tr("a write failed");
   }
 }
 
 
 std::string ExplainEdit(int32_t result) {
-  if (result == RESULT_OK) return "done";
+  if (result == RESULT_OK) return chanbase_i18n::Tr("done");
   if (result == RESULT_FAILED)
     return WithCode(
-        "the library refused: no such record, nothing selected, or an "
-        "operation this library does not provide",
+        chanbase_i18n::TrNoop(
+            "the library refused: no such record, nothing selected, or an "
+            "operation this library does not provide"),
         result);
-  return WithCode("the library failed", result);
+  return WithCode(chanbase_i18n::TrNoop("the library failed"), result);
 }
 
 }  // namespace chanbase_cli

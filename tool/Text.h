@@ -31,9 +31,6 @@ std::string ProgName(const ProgNodeParam& prog, bool* terminated = nullptr,
 std::string Quoted(const ProgNodeParam& prog,
                    NameEncoding encoding = NameEncoding::kBytes);
 
-// n and the noun that fits it: "1 program", "2 programs".
-std::string Plural(std::size_t n, const char* one, const char* many);
-
 // Lowercase hex digits of the bytes, without separators.
 std::string Hex(const uint8_t* bytes, std::size_t length);
 // A 16-bit value as 0x and four uppercase hex digits.

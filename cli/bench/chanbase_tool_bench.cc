@@ -25,6 +25,7 @@
 #include "Fixture.h"
 #include "Glob.h"
 #include "chanbase/Chanbase.h"
+#include "chanbase/ChanbaseTool.h"
 
 extern char** environ;
 
@@ -126,6 +127,27 @@ void BM_Glob(benchmark::State& state, std::string pattern) {
     for (const std::string& n : names)
       hits += chanbase_cli::GlobMatch(pattern, n);
     benchmark::DoNotOptimize(hits);
+  }
+}
+
+// Find and replace over the 4000 names through the C API, as the page
+// calls it: the preview (JSON of every change) and the edit, each on the
+// file as loaded.
+void BM_Replace(benchmark::State& state, bool apply, const char* from,
+                const char* to, int32_t flags) {
+  const std::string file = g_dir + "/receiver.db";
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (LoadDBFromFile(file.c_str()) != RESULT_OK) state.SkipWithError("load");
+    state.ResumeTiming();
+    char* text = nullptr;
+    const int32_t rc =
+        apply ? ChanbaseToolReplace(from, to, flags | CHANBASE_TOOL_REPLACE_SKIP_REFUSED,
+                                    CHANBASE_TOOL_ENCODING_AUTO, nullptr, -1, &text)
+              : ChanbaseToolPlanReplace(from, to, flags, CHANBASE_TOOL_ENCODING_AUTO,
+                                        nullptr, -1, &text);
+    if (rc != CHANBASE_TOOL_OK) state.SkipWithError(text ? text : "replace");
+    ChanbaseToolFree(text);
   }
 }
 
@@ -309,6 +331,23 @@ int main(int argc, char** argv) {
         (std::string("delete --name '") + pattern + "'").c_str(), BM_Glob,
         std::string(pattern))
         ->Unit(benchmark::kMicrosecond);
+  // Target: 50 ms each, preview and apply, over 4000 names.
+  struct ReplaceCase {
+    const char* label;
+    const char* from;
+    const char* to;
+    int32_t flags;
+  };
+  for (const ReplaceCase& c :
+       {ReplaceCase{"plain, ignoring case", "a", "A", CHANBASE_TOOL_REPLACE_IGNORE_CASE},
+        ReplaceCase{"regex with groups", "^([A-Z])(\\w*)(.*)$", "$2$1$3",
+                    CHANBASE_TOOL_REPLACE_REGEX}})
+    for (bool apply : {false, true})
+      benchmark::RegisterBenchmark(
+          (std::string("replace ") + c.label + (apply ? ", apply" : ", preview"))
+              .c_str(),
+          BM_Replace, apply, c.from, c.to, c.flags)
+          ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return Scripts();

@@ -1,14 +1,21 @@
+#include "Apply.h"
+
 #include <memory>
 #include <string>
 
-#include "Apply.h"
 #include "Commands.h"
 #include "Options.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
 
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
+
 CommandRun DefineApply(CommandForm* form) {
-  form->about = "Apply a table exported from FILE and edited in a spreadsheet.";
+  form->about =
+      Tr("Apply a table exported from FILE and edited in a spreadsheet.");
   struct Args {
     SaveOptions save;
     std::string table;
@@ -16,12 +23,12 @@ CommandRun DefineApply(CommandForm* form) {
   };
   const auto a = std::make_shared<Args>();
   a->save.Add(form);
-  form->Argument("TABLE", &a->table, "the edited CSV export of FILE");
+  form->Argument("TABLE", &a->table, Tr("the edited CSV export of FILE"));
   form->Flag("--keep-missing", &a->keepMissing,
-             "keep the programs whose rows were removed, behind the others, "
-             "instead of deleting them");
+             Tr("keep the programs whose rows were removed, behind the others, "
+                "instead of deleting them"));
   form->footer =
-      std::string(
+      std::string(Tr(
           "TABLE is what 'chanbase export FILE --format csv' wrote, edited:\n"
           "the order of its program rows becomes the program order, a changed\n"
           "name (or name_bytes, the exact bytes in hex) renames, and a "
@@ -33,8 +40,8 @@ CommandRun DefineApply(CommandForm* form) {
           "program of FILE, a repeated row, a name that does not fit, or a\n"
           "change of any other column is refused with its line number before\n"
           "anything changes. Satellite and transponder rows change "
-          "nothing.\n") +
-      kSaveHelp;
+          "nothing.\n")) +
+      Tr(kSaveHelp);
   return [a] { return RunApply(a->save.Parsed(), a->table, a->keepMissing); };
 }
 

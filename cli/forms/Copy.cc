@@ -1,17 +1,23 @@
+#include "Copy.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
-#include "Copy.h"
 #include "Options.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
 
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
+
 CommandRun DefineCopy(CommandForm* form) {
   form->about =
-      "Copy programs of another file, with their transponders and "
-      "satellites.";
+      Tr("Copy programs of another file, with their transponders and "
+         "satellites.");
   struct Args {
     SaveOptions save;
     std::string from;
@@ -19,10 +25,10 @@ CommandRun DefineCopy(CommandForm* form) {
   };
   const auto a = std::make_shared<Args>();
   a->save.Add(form);
-  form->Value("--from", &a->from, "the file to copy from", "OTHER", true);
-  form->Values("--prog", &a->progs, "program IDs in OTHER", "ID", true);
+  form->Value("--from", &a->from, Tr("the file to copy from"), "OTHER", true);
+  form->Values("--prog", &a->progs, Tr("program IDs in OTHER"), "ID", true);
   form->footer =
-      std::string(
+      std::string(Tr(
           "The programs are added behind FILE's, in the order given, through\n"
           "the library's AddNode. Each brings its transponder and satellite:\n"
           "where FILE has a satellite with the same bytes, or a transponder\n"
@@ -30,8 +36,8 @@ CommandRun DefineCopy(CommandForm* form) {
           "the record is added too. When a list of FILE has no room for all\n"
           "that the copy adds (200 satellites, 3000 transponders, 4000\n"
           "programs), nothing is changed. IDs are those of 'chanbase list\n"
-          "OTHER progs'.\n") +
-      kSaveHelp;
+          "OTHER progs'.\n")) +
+      Tr(kSaveHelp);
   return [a] { return RunCopy(a->save.Parsed(), a->from, a->progs); };
 }
 

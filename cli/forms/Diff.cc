@@ -4,18 +4,23 @@
 #include "Commands.h"
 #include "Compare.h"
 #include "Options.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
 
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
+
 CommandRun DefineDiff(CommandForm* form) {
-  form->about = "List the records that differ between two database files.";
+  form->about = Tr("List the records that differ between two database files.");
   struct Args {
     std::string a, b;
   };
   const auto a = std::make_shared<Args>();
-  form->Argument("A", &a->a, "database file");
-  form->Argument("B", &a->b, "database file");
-  form->footer =
+  form->Argument("A", &a->a, Tr("database file"));
+  form->Argument("B", &a->b, Tr("database file"));
+  form->footer = Tr(
       "Records are matched by their bytes and those of their satellite and\n"
       "transponder, not by node ID, which every save renumbers; program\n"
       "numbers and references, which a save rewrites, are not compared.\n"
@@ -24,7 +29,7 @@ CommandRun DefineDiff(CommandForm* form) {
       "ID (of A for what A holds, of B for what B holds). A move is reported\n"
       "for the records outside the longest run that keeps its order.\n"
       "Exit status: 0 the same records in the same order, 1 they differ, 2\n"
-      "a file cannot be read.\n";
+      "a file cannot be read.\n");
   return [a] { return RunDiff(a->a, a->b); };
 }
 

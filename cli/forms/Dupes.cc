@@ -4,15 +4,21 @@
 #include "Commands.h"
 #include "Compare.h"
 #include "Options.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
 
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
+
 CommandRun DefineDupes(CommandForm* form) {
-  form->about = "List the programs with the same name on the same transponder.";
+  form->about =
+      Tr("List the programs with the same name on the same transponder.");
   const auto file = std::make_shared<std::string>();
   AddFileArgument(form, file.get());
-  form->footer =
-      "'chanbase delete FILE --duplicates' keeps the first of each group.\n";
+  form->footer = Tr(
+      "'chanbase delete FILE --duplicates' keeps the first of each group.\n");
   return [file] { return RunDupes(*file); };
 }
 

@@ -4,11 +4,17 @@
 #include "Commands.h"
 #include "Inspect.h"
 #include "Options.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
 
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
+
 CommandRun DefineInfo(CommandForm* form) {
-  form->about = "Show the file's lengths, checksum, trailer and record counts.";
+  form->about =
+      Tr("Show the file's lengths, checksum, trailer and record counts.");
   const auto file = AddFile(form);
   return [file] { return RunInfo(*file); };
 }

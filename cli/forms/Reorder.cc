@@ -1,27 +1,34 @@
+#include "Reorder.h"
+
 #include <memory>
 #include <string>
 
 #include "Commands.h"
 #include "Options.h"
-#include "Reorder.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
 
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
+
 CommandRun DefineReorder(CommandForm* form) {
-  form->about = "Put the programs in the order of another file or of a table.";
+  form->about =
+      Tr("Put the programs in the order of another file or of a table.");
   struct Args {
     SaveOptions save;
     std::string like, order;
   };
   const auto a = std::make_shared<Args>();
   a->save.Add(form);
-  form->Value("--like", &a->like, "take the order of the file REF", "REF");
+  form->Value("--like", &a->like, Tr("take the order of the file REF"), "REF");
   form->Value("--order", &a->order,
-              "take the order of a table: the CSV export of a file, or one "
-              "column of names",
+              Tr("take the order of a table: the CSV export of a file, or one "
+                 "column of names"),
               "TABLE.csv");
   form->footer =
-      std::string(
+      std::string(Tr(
           "The programs of FILE that match one of the reference take its\n"
           "order, ahead of the others, which keep their own order behind\n"
           "them. With --like a program matches by its name together with the\n"
@@ -32,8 +39,8 @@ CommandRun DefineReorder(CommandForm* form) {
           "name\n"
           "comes names FILE's n-th program of that name. The tool lists the\n"
           "programs of the reference that FILE lacks and, with --like, those\n"
-          "matched by name alone.\n") +
-      kSaveHelp;
+          "matched by name alone.\n")) +
+      Tr(kSaveHelp);
   return [a] { return RunReorder(a->save.Parsed(), a->like, a->order); };
 }
 

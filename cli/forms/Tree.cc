@@ -4,11 +4,16 @@
 #include "Commands.h"
 #include "Inspect.h"
 #include "Options.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
 
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+using chanbase_i18n::TrNoop;
+
 CommandRun DefineTree(CommandForm* form) {
-  form->about = "Show satellites, their transponders and their programs.";
+  form->about = Tr("Show satellites, their transponders and their programs.");
   const auto file = AddFile(form);
   return [file] { return RunTree(*file); };
 }

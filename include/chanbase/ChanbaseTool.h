@@ -168,6 +168,13 @@ ChanbaseToolTypedText(const char* typed, size_t typedLength, int32_t encoding,
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolCheckName(const char* name, size_t length, char** text);
 
+/* UTF-8 text as the tool's search compares it: each character that
+ * decomposes canonically written as its base (accents dropped, so "cafe"
+ * finds "Café"), letters folded to one case. A host that searches names
+ * shown by ChanbaseToolShowName folds both sides by it. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolSearchKey(const char* text, char** key);
+
 /* What a result code of the library means, in the tool's words. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolExplain(int32_t operation, int32_t result, char** text);
@@ -184,9 +191,8 @@ ChanbaseToolNameDatabases(const char* held, const char* other);
  * they were. The record is the caller's: nothing is handed to the library.
  * FAILED with the reason, the record untouched, when the bytes can be no
  * name. */
-CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
-ChanbaseToolPutName(ProgNodeParam* record, const char* name, size_t length,
-                    char** text);
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolPutName(
+    ProgNodeParam* record, const char* name, size_t length, char** text);
 
 /* ---- Reading the held database ------------------------------------------ */
 
@@ -277,9 +283,8 @@ ChanbaseToolMove(int32_t list, const int32_t* progIds, int32_t count,
 
 /* Renames the program with that node ID: ChanbaseToolPutName on its record,
  * handed to the library. */
-CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
-ChanbaseToolSetName(int32_t progNodeId, const char* name, size_t length,
-                    char** text);
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolSetName(
+    int32_t progNodeId, const char* name, size_t length, char** text);
 
 /* Deletes a satellite with its transponders and every program on it, or a
  * transponder with its programs, in the order that never leaves a record
@@ -309,10 +314,9 @@ ChanbaseToolCopy(const ChanbaseToolRecords* from, const int32_t* progIds,
  * PLACE_BY): the library's order has them there, and each shows in the list
  * of its own service type. On CHANBASE_TOOL_OK *text is JSON: {"line": the
  * copy's line, "copies": the node IDs of the copies, in their order}. */
-CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
-ChanbaseToolCopyTo(const ChanbaseToolRecords* from, const int32_t* progIds,
-                   int32_t count, int32_t list, int32_t place, int32_t at,
-                   char** text);
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolCopyTo(
+    const ChanbaseToolRecords* from, const int32_t* progIds, int32_t count,
+    int32_t list, int32_t place, int32_t at, char** text);
 
 /* Puts the programs in the order of ref's, matched as 'chanbase reorder
  * --like' matches them. */
@@ -360,6 +364,38 @@ ChanbaseToolApplySaved(const char* path, int32_t keepMissing, char** text);
  * result as saved. The held database is left as that result. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolPreviewApply(const char* path, int32_t keepMissing, char** text);
+
+/* ---- Find and replace in names -----------------------------------------
+ * 'chanbase rename --replace FROM TO' over the programs with these node IDs
+ * (count -1 and NULL: every program, in visible order): FROM is found in
+ * each name as ShowName shows it under the encoding, plain text typed as
+ * ChanbaseToolTypedName takes it, or with REPLACE_REGEX a regular
+ * expression (its grammar and bounded cost: tool/Replace.h), and each
+ * result is typed back as a rename takes it. Flags are the sum of: */
+enum {
+  CHANBASE_TOOL_REPLACE_REGEX = 1,
+  CHANBASE_TOOL_REPLACE_IGNORE_CASE = 2,
+  CHANBASE_TOOL_REPLACE_SKIP_REFUSED = 4 /* apply: leave a refused name as
+                                            it is and rename the others */
+};
+
+/* What the replace changes, nothing changed, as JSON: {"changes": [{"id":
+ * node ID, "old": the name shown, "new": the new name shown}, ...],
+ * "refused": [{"id", "old", "new": the new name as typed, "reason"}, ...]},
+ * in the order of progIds. UNREADABLE with the reason for a malformed
+ * pattern, FAILED when an ID names no program. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPlanReplace(const char* from, const char* to, int32_t flags,
+                        int32_t encoding, const int32_t* progIds,
+                        int32_t count, char** text);
+
+/* Applies it, as one edit: *text is the tool's lines (one per name renamed,
+ * then the count). FAILED with nothing changed when a name is refused
+ * (unless SKIP_REFUSED) or none changes. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolReplace(const char* from, const char* to, int32_t flags,
+                    int32_t encoding, const int32_t* progIds, int32_t count,
+                    char** text);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -18,7 +18,7 @@ from ._errors import Error, RESULT_OK
 from ._library import Records as _Records
 from ._records import (_Record, Satellite, Transponder, Program, Snapshot,
                        LIST_SAT, LIST_TP, LIST_PROG, SAT_CAPACITY,
-                       TP_CAPACITY, PROG_CAPACITY)
+                       TP_CAPACITY, PROG_CAPACITY, get_encoding)
 
 
 class SortKey(_enum.IntEnum):
@@ -545,6 +545,59 @@ class Database:
         lists = json.loads(_tool.answer("ChanbaseToolLists"))
         return {name: tuple(progs[i] for i in indexes)
                 for name, indexes in lists.items()}
+
+    def _replace_args(self, find: str, replace: str, regex: bool,
+                      ignore_case: bool, skip_refused: bool,
+                      programs: Optional[Iterable[ProgramRef]]
+                      ) -> Tuple[Any, ...]:
+        if not isinstance(find, str) or not isinstance(replace, str):
+            raise TypeError("find and replace are str, as typed")
+        flags = (1 if regex else 0) | (2 if ignore_case else 0) | \
+            (4 if skip_refused else 0)
+        if programs is None:
+            ids_arg, count = None, -1
+        else:
+            ids = [p.node_id for p in self._programs(programs)]
+            ids_arg, count = _ids_array(ids), len(ids)
+        return (find.encode("utf-8", "surrogateescape"),
+                replace.encode("utf-8", "surrogateescape"), flags,
+                int(get_encoding()), ids_arg, count)
+
+    @_locked
+    def plan_replace(self, find: str, replace: str, *, regex: bool = False,
+                     ignore_case: bool = False,
+                     programs: Optional[Iterable[ProgramRef]] = None
+                     ) -> Dict[str, List[Dict[str, Any]]]:
+        """What ``replace_names`` would change, nothing changed: {"changes":
+        [{"id", "old", "new"}], "refused": [{"id", "old", "new",
+        "reason"}]}, names shown by the chosen encoding, as the tool's C API
+        answers it."""
+        args = self._replace_args(find, replace, regex, ignore_case, False,
+                                  programs)
+        rc, text = _tool.call("ChanbaseToolPlanReplace", *args)
+        if rc != _tool.TOOL_OK:
+            raise Error(text.strip())
+        plan: Dict[str, List[Dict[str, Any]]] = json.loads(text)
+        return plan
+
+    @_locked
+    def replace_names(self, find: str, replace: str, *, regex: bool = False,
+                      ignore_case: bool = False, skip_refused: bool = False,
+                      programs: Optional[Iterable[ProgramRef]] = None) -> str:
+        """``chanbase rename --replace FIND REPLACE`` over ``programs``
+        (records or node IDs; every program by default), names read and
+        typed by the chosen encoding (``set_encoding``): plain text, or with
+        ``regex`` a regular expression whose groups ``$1`` to ``$9`` stand
+        for in ``replace``. A new name that is refused fails the whole edit
+        (Error with every reason) unless ``skip_refused``. Returns the
+        tool's lines."""
+        args = self._replace_args(find, replace, regex, ignore_case,
+                                  skip_refused, programs)
+        try:
+            return self._tool_edit("ChanbaseToolReplace", *args,
+                                   what="replace in the names")
+        finally:
+            self._reread([LIST_PROG])
 
     @_locked
     def rename(self, program: ProgramRef, name: Union[str, bytes]) -> None:

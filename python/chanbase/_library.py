@@ -76,6 +76,10 @@ _TOOL_PROTOTYPES = {
     "ChanbaseToolLists": (_text,),
     "ChanbaseToolMove": (_i32, _ptr, _i32, _i32, _i32, _text),
     "ChanbaseToolSetName": (_i32, ctypes.c_char_p, _size, _text),
+    "ChanbaseToolPlanReplace": (ctypes.c_char_p, ctypes.c_char_p, _i32, _i32,
+                                _ptr, _i32, _text),
+    "ChanbaseToolReplace": (ctypes.c_char_p, ctypes.c_char_p, _i32, _i32,
+                            _ptr, _i32, _text),
 }
 
 

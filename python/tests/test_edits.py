@@ -340,3 +340,66 @@ def test_add_to_a_full_list_raises_and_changes_nothing(sample):
             db.add(blank)
         assert e.value.code == chanbase.RESULT_FAILED
         assert db.satellites == before
+
+
+# Find and replace in names on the sample: (name, find, replace, options of
+# the tool, keyword arguments of Python, flags of the C API, encoding).
+REPLACES = [
+    ("suffix to prefix", r"^(.*) (HD|TV)$", "$2 $1", ["--regex"],
+     {"regex": True}, 1, chanbase.Encoding.BYTES),
+    ("case ignored", "radio", "FM", ["--ignore-case"],
+     {"ignore_case": True}, 2, chanbase.Encoding.BYTES),
+    ("an accent written by the encoding", "Nord", "Süd", [], {}, 0,
+     chanbase.Encoding.LATIN1),
+    ("too long, the others renamed", "^(.*)$", "$1$1$1$1$1$1",
+     ["--regex", "--skip-refused"], {"regex": True, "skip_refused": True},
+     5, chanbase.Encoding.BYTES),
+]
+ENCODING_NAMES = {chanbase.Encoding.BYTES: "bytes",
+                  chanbase.Encoding.LATIN1: "latin-1"}
+
+
+@pytest.mark.parametrize("name, find, to, options, kwargs, flags, encoding",
+                         REPLACES, ids=[r[0] for r in REPLACES])
+def test_replace_in_names_writes_the_same_bytes_three_ways(
+        sample, tmp_path, name, find, to, options, kwargs, flags, encoding):
+    chanbase.set_encoding(encoding)
+    try:
+        with chanbase.open(sample) as db:
+            db.replace_names(find, to, **kwargs)
+            db.save(tmp_path / "python.db")
+        with chanbase.open(sample) as db:
+            c_api("ChanbaseToolReplace", find.encode(), to.encode(), flags,
+                  int(encoding), None, -1)
+            db.save(tmp_path / "c.db")
+    finally:
+        chanbase.set_encoding(chanbase.Encoding.BYTES)
+    run_tool("rename", sample, "--replace", find, to, *options, "--encoding",
+             ENCODING_NAMES[encoding], "-o", tmp_path / "tool.db")
+    tool = (tmp_path / "tool.db").read_bytes()
+    assert (tmp_path / "python.db").read_bytes() == tool
+    assert (tmp_path / "c.db").read_bytes() == tool
+    assert tool != sample.read_bytes()
+
+
+def test_a_refused_replace_writes_nothing_and_says_why(sample, tmp_path):
+    chanbase.set_encoding(chanbase.Encoding.LATIN1)
+    try:
+        with chanbase.open(sample) as db:
+            plan = db.plan_replace("Musik", "Muzyka ł", programs=[10, 11])
+            assert plan["changes"] == []
+            (refused,) = plan["refused"]
+            assert refused["id"] == 10 and refused["old"] == "Café Musik"
+            assert "latin-1 cannot write" in refused["reason"]
+            before = db.programs
+            with pytest.raises(chanbase.Error, match="latin-1 cannot write"):
+                db.replace_names("Musik", "Muzyka ł")
+            assert db.programs == before
+    finally:
+        chanbase.set_encoding(chanbase.Encoding.BYTES)
+    done = run_tool("rename", sample, "--replace", "Musik", "Muzyka ł",
+                    "--encoding", "latin-1", "-o", tmp_path / "tool.db",
+                    check=False)
+    assert done.returncode == 1
+    assert "latin-1 cannot write" in done.stderr
+    assert not (tmp_path / "tool.db").exists()

@@ -3,7 +3,8 @@
 # the zip for people, exactly its files, the editor page the same as the
 # single file, its texts with Windows' line ends, each chanbase.exe running
 # under Wine from the folder it is unpacked in; the kit's zip with the same
-# page; the source tarball, HEAD's tree with its Debian source package.
+# page, both DLLs and their import libraries, and a host of both built from
+# it alone; the source tarball, HEAD's tree with its Debian source package.
 #   tests/install/dist.sh DIST_DIR WINE_RUN_64 WINE_RUN_32
 set -euo pipefail
 dist=$(cd "$1" && pwd)
@@ -58,8 +59,29 @@ step "the kit"
 (cd "$work" && unzip -q "$dist/$kit.zip")
 cmp "$work/$kit/chanbase-editor.html" "$dist/chanbase-editor.html" ||
   fail "the kit's editor is not the single file"
-[ -f "$work/$kit/x64/Chanbase.dll" ] && [ -f "$work/$kit/x86/Chanbase.lib" ] ||
-  fail "the kit lacks its DLLs or import libraries"
+for w in x64 x86; do
+  for f in Chanbase.dll Chanbase.lib libChanbase.dll.a ChanbaseTool.dll ChanbaseTool.lib \
+           libChanbaseTool.dll.a chanbase.exe; do
+    [ -f "$work/$kit/$w/$f" ] || fail "the kit lacks $w/$f"
+  done
+done
+# A host developer's build of a host of both DLLs from the kit alone, run
+# beside them on a sample the kit's chanbase.exe writes.
+for run in "x64 x86_64 $wine64" "x86 i686 $wine32"; do
+  read -r w triple runner <<< "$run"
+  host=$work/host-$w
+  mkdir -p "$host"
+  "$triple-w64-mingw32-gcc" -std=c11 -Wall -Werror -I "$work/$kit/include" \
+    "$here/host/tool_host.c" -L "$work/$kit/$w" -lChanbaseTool -lChanbase -o "$host/tool_host.exe" ||
+    fail "a host of both DLLs does not link with the $w kit"
+  cp "$work/$kit/$w/"*.dll "$work/$kit/$w/chanbase.exe" "$host/"
+  (cd "$host" && "$runner" ./chanbase.exe sample sample.db > /dev/null &&
+     "$runner" ./chanbase.exe export sample.db --format csv > tool.csv &&
+     "$runner" ./tool_host.exe sample.db | tr -d '\r' > host.csv) ||
+    fail "the $w host or the kit's chanbase.exe failed"
+  [ -s "$host/tool.csv" ] && cmp "$host/host.csv" "$host/tool.csv" ||
+    fail "the $w kit's host of both DLLs exported other text than chanbase.exe"
+done
 
 step "the source tarball"
 tar -xzf "$dist/chanbase-$version.tar.gz" -C "$work"

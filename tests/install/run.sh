@@ -65,6 +65,8 @@ step "exactly the package's files"
     "$libdir/cmake/chanbase/chanbaseTargets.cmake" \
     "$libdir/cmake/chanbase/chanbaseTargets-CONFIG.cmake" \
     share/man/man1/chanbase.1.gz
+  # The man page again in each language the build ships.
+  grep -v '^#' "$top/po/LINGUAS" | xargs -rn1 printf 'share/man/%s/man1/chanbase.1.gz\n'
 } | sort > "$work/expected.txt"
 (cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' |
   sed 's|chanbaseTargets-[a-z]*\.cmake$|chanbaseTargets-CONFIG.cmake|' |

@@ -12,10 +12,13 @@
 #include "EditLock.h"
 #include "Platform.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFile.h"
 #include "chanbase/ChanbaseTemporary.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 
 namespace {
 
@@ -33,36 +36,40 @@ std::string NotAFile(const std::string& path) {
   if (ec || st.type() == fs::file_type::not_found ||
       st.type() == fs::file_type::regular)
     return "";
-  if (st.type() == fs::file_type::directory) return "a directory";
-  if (st.type() == fs::file_type::symlink) return "a link";
-  return "no regular file";
+  if (st.type() == fs::file_type::directory) return Tr("a directory");
+  if (st.type() == fs::file_type::symlink) return Tr("a link");
+  return Tr("no regular file");
 }
 
 }  // namespace
 
 int CheckBackup(const std::string& file, const std::string& suffix) {
   auto refuse = [&](const std::string& why) {
-    PrintError("--backup=" + Shown(suffix) + ": " + why);
+    PrintError(Tr("--backup={suffix}: {reason}",
+                  {{"suffix", Shown(suffix)}, {"reason", why}}));
     return static_cast<int>(kExitUnreadable);
   };
   if (suffix.empty())
-    return refuse("needs a suffix, such as --backup=.orig");
+    return refuse(Tr("needs a suffix, such as --backup=.orig"));
   if (suffix.find_first_of(platform::kDirectorySeparators) !=
       std::string::npos)
-    return refuse("a suffix holds no directory separator; the backup "
-                  "stays beside FILE");
+    return refuse(
+        Tr("a suffix holds no directory separator; the backup "
+           "stays beside FILE"));
   const std::string backup = file + suffix;
   // The lock goes when the edit ends and a save removes the temporary
   // files of earlier ones: a backup under such a name would not last.
   if (EndsWith(suffix, ".lock") || backup == LockPathFor(file))
-    return refuse("that is the name of a lock file, which an edit removes");
+    return refuse(Tr("that is the name of a lock file, which an edit removes"));
   if (suffix.find(CHANBASE_TEMPORARY_MARK) != std::string::npos)
-    return refuse("that is the name of a temporary file, which a save "
-                  "removes");
+    return refuse(
+        Tr("that is the name of a temporary file, which a save "
+           "removes"));
   const std::string what = NotAFile(backup);
   if (!what.empty()) {
-    PrintError(Shown(backup) + " is " + what +
-               ", not a backup; nothing was changed");
+    // TRANSLATORS: {what} is "a directory", "a link" or "no regular file".
+    PrintError(Tr("{file} is {what}, not a backup; nothing was changed",
+                  {{"file", Shown(backup)}, {"what", what}}));
     return kExitFailed;
   }
   return kExitOk;
@@ -71,16 +78,19 @@ int CheckBackup(const std::string& file, const std::string& suffix) {
 int KeepBackup(const std::string& file, const std::string& suffix) {
   const std::string backup = file + suffix;
   auto fail = [&](const std::string& why) {
-    PrintError("cannot keep the original as " + Shown(backup) + ": " + why +
-               "; nothing was written");
+    PrintError(
+        Tr("cannot keep the original as {file}: {reason}; nothing was "
+           "written",
+           {{"file", Shown(backup)}, {"reason", why}}));
     return static_cast<int>(kExitFailed);
   };
   // Asked again: the place may have changed since the check.
   const std::string what = NotAFile(backup);
-  if (!what.empty()) return fail("it is " + what);
+  if (!what.empty()) return fail(Tr("it is {what}", {{"what", what}}));
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(backup, ec))) {
-    PrintError("note: " + Shown(backup) + " exists and is kept as it is");
+    PrintError(Tr("note: {file} exists and is kept as it is",
+                  {{"file", Shown(backup)}}));
     return kExitOk;
   }
   // FILE is locked and was read whole a moment ago: it is read again
@@ -89,11 +99,11 @@ int KeepBackup(const std::string& file, const std::string& suffix) {
   if (!in) return fail(std::strerror(errno));
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
-  if (in.bad()) return fail("FILE cannot be read");
+  if (in.bad()) return fail(Tr("FILE cannot be read"));
   const int result = ChanbaseWriteFileAtomic(
       backup.c_str(), bytes.data(), bytes.size(), file.c_str());
   if (result != CHANBASE_WRITE_OK) return fail(ExplainWrite(result));
-  PrintError("kept the original as " + Shown(backup));
+  PrintError(Tr("kept the original as {file}", {{"file", Shown(backup)}}));
   return kExitOk;
 }
 

@@ -10,8 +10,11 @@
 #include "Console.h"
 #include "Platform.h"
 #include "Text.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 
 namespace {
 
@@ -26,9 +29,10 @@ std::string Hex32(uint32_t v) {
 }
 
 int Busy(const std::string& path, const std::string& lockPath) {
-  PrintError(Shown(path) + " is being edited by another chanbase, which holds " +
-             Shown(lockPath) + "; nothing was changed, try again when it is "
-             "done");
+  PrintError(
+      Tr("{file} is being edited by another chanbase, which holds "
+         "{lock}; nothing was changed, try again when it is done",
+         {{"file", Shown(path)}, {"lock", Shown(lockPath)}}));
   return kExitFailed;
 }
 
@@ -37,14 +41,16 @@ int Busy(const std::string& path, const std::string& lockPath) {
 bool NotAFile(const std::string& path) {
   const std::string reason = platform::WhyNoRegularFile(path);
   if (reason.empty()) return false;
-  PrintError("cannot read " + Shown(path) + ": " + reason);
+  PrintError(Tr("cannot read {file}: {reason}",
+                {{"file", Shown(path)}, {"reason", reason}}));
   return true;
 }
 
 int CannotLock(const std::string& path, const std::string& lockPath,
                const std::string& reason) {
-  PrintError("cannot lock " + Shown(path) + " for the edit: " +
-             Shown(lockPath) + ": " + reason);
+  PrintError(Tr(
+      "cannot lock {file} for the edit: {lock}: {reason}",
+      {{"file", Shown(path)}, {"lock", Shown(lockPath)}, {"reason", reason}}));
   return kExitFailed;
 }
 

@@ -11,24 +11,29 @@
 #include "PrivateDirectory.h"
 #include "SaveEffects.h"
 #include "Text.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
 
 namespace {
 
 int ChooseOutput(const EditTarget& t, std::string* out) {
   if (t.inPlace && !t.out.empty()) {
-    PrintError("give either -o OUT or --in-place, not both");
+    PrintError(Tr("give either -o OUT or --in-place, not both"));
     return kExitUnreadable;
   }
   if (!t.inPlace && t.out.empty()) {
     if (t.dryRun) return kExitOk;  // nothing is written anyway
-    PrintError("give either -o OUT or --in-place");
+    PrintError(Tr("give either -o OUT or --in-place"));
     return kExitUnreadable;
   }
   if (t.backup && !t.inPlace) {
-    PrintError("--backup keeps FILE before an in-place save; with -o OUT "
-               "FILE stays as it is");
+    PrintError(
+        Tr("--backup keeps FILE before an in-place save; with -o OUT "
+           "FILE stays as it is"));
     return kExitUnreadable;
   }
   if (t.backup) {
@@ -44,12 +49,13 @@ int ChooseOutput(const EditTarget& t, std::string* out) {
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(t.out, ec))) {
     if (std::filesystem::equivalent(t.file, t.out, ec)) {
-      PrintError(Shown(t.out) +
-                 " is the input file; use --in-place to replace it");
+      PrintError(Tr("{file} is the input file; use --in-place to replace it",
+                    {{"file", Shown(t.out)}}));
       return kExitUnreadable;
     }
     if (!t.force) {
-      PrintError(Shown(t.out) + " exists; add --force to replace it");
+      PrintError(Tr("{file} exists; add --force to replace it",
+                    {{"file", Shown(t.out)}}));
       return kExitFailed;
     }
   }
@@ -62,25 +68,36 @@ int ChooseOutput(const EditTarget& t, std::string* out) {
 // elsewhere than the list has them.
 void NoteSaveEffects(const SaveEffects& effects) {
   if (effects.tpsDropped > 0)
-    PrintError("note: the save dropped " +
-               Plural(effects.tpsDropped, "transponder", "transponders") +
-               " whose satellite is gone");
+    PrintError(
+        TrN("note: the save dropped {n} transponder whose satellite "
+            "is gone",
+            "note: the save dropped {n} transponders whose satellite "
+            "is gone",
+            effects.tpsDropped));
   if (effects.progsDropped > 0)
-    PrintError("note: the save dropped " +
-               Plural(effects.progsDropped, "program", "programs") +
-               " whose satellite or transponder is gone");
+    PrintError(
+        TrN("note: the save dropped {n} program whose satellite or "
+            "transponder is gone",
+            "note: the save dropped {n} programs whose satellite or "
+            "transponder is gone",
+            effects.progsDropped));
   if (effects.progsLeftOut > 0) {
-    const std::size_t n = effects.progsLeftOut;
-    PrintError("note: " + Plural(n, "program", "programs") +
-               " of service types other than 1 and 2 " +
-               (n == 1 ? "stays" : "stay") + " out of the file");
+    PrintError(
+        TrN("note: {n} program of service types other than 1 and 2 "
+            "stays out of the file",
+            "note: {n} programs of service types other than 1 and 2 "
+            "stay out of the file",
+            effects.progsLeftOut));
   }
   if (effects.progsMoved > 0)
-    PrintError("note: the save puts " +
-               Plural(effects.progsMoved, "program", "programs") +
-               " at other indexes than the list has them: it writes the "
-               "programs of service type 1 first, then those of type 2, "
-               "and no others");
+    PrintError(
+        TrN("note: the save puts {n} program at other indexes than "
+            "the list has them: it writes the programs of service "
+            "type 1 first, then those of type 2, and no others",
+            "note: the save puts {n} programs at other indexes than "
+            "the list has them: it writes the programs of service "
+            "type 1 first, then those of type 2, and no others",
+            effects.progsMoved));
 }
 
 // Saves, then tells what the file holds and what the save dropped: a save
@@ -91,17 +108,22 @@ int SaveAndReport(Database& db, const std::string& out,
   const int32_t result = SaveDBToFile(out.c_str());
   db.Refresh();
   if (result != RESULT_OK) {
-    PrintError("cannot save " + Shown(out) + ": " + ExplainSave(result));
+    PrintError(Tr("cannot save {file}: {reason}",
+                  {{"file", Shown(out)}, {"reason", ExplainSave(result)}}));
     return kExitFailed;
   }
   // The library keeps the programs the file leaves out.
   const std::size_t written = db.progs().size() - effects.progsLeftOut;
   std::cout << done << '\n'
-            << "wrote " << Shown(out) << ": "
-            << Plural(db.sats().size(), "satellite", "satellites") << ", "
-            << Plural(db.tps().size(), "transponder", "transponders") << ", "
-            << Plural(written, "program", "programs")
-            << "; node IDs now count 0, 1, 2, ... in list order\n";
+            << Tr("wrote {file}: {satellites}, {transponders}, {programs}; "
+                  "node IDs now count 0, 1, 2, ... in list order",
+                  {{"file", Shown(out)},
+                   {"satellites",
+                    TrN("{n} satellite", "{n} satellites", db.sats().size())},
+                   {"transponders", TrN("{n} transponder", "{n} transponders",
+                                        db.tps().size())},
+                   {"programs", TrN("{n} program", "{n} programs", written)}})
+            << '\n';
   NoteSaveEffects(effects);
   return kExitOk;
 }
@@ -109,10 +131,16 @@ int SaveAndReport(Database& db, const std::string& out,
 }  // namespace
 
 int SaveAndReadBack(Database* after, const std::string& prefix) {
+  // prefix is a pattern around the {line}, or empty.
+  auto say = [&](const std::string& line) {
+    PrintError(prefix.empty()
+                   ? line
+                   : chanbase_i18n::Fill(prefix.c_str(), {{"line", line}}));
+  };
   std::string reason;
   const std::filesystem::path dir = PrivateDirectory(&reason);
   if (dir.empty()) {
-    PrintError(prefix + "nowhere to save to: " + reason);
+    say(Tr("nowhere to save to: {reason}", {{"reason", reason}}));
     return kExitFailed;
   }
   const std::string path = (dir / "saved").string();
@@ -121,12 +149,12 @@ int SaveAndReadBack(Database* after, const std::string& prefix) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   if (saved != RESULT_OK) {
-    PrintError(prefix + "cannot save: " + ExplainSave(saved));
+    say(Tr("cannot save: {reason}", {{"reason", ExplainSave(saved)}}));
     return kExitFailed;
   }
   if (loaded_again != RESULT_OK) {
-    PrintError(prefix + "cannot read back what the save wrote: " +
-               ExplainLoad(loaded_again));
+    say(Tr("cannot read back what the save wrote: {reason}",
+           {{"reason", ExplainLoad(loaded_again)}}));
     return kExitFailed;
   }
   return kExitOk;
@@ -140,7 +168,8 @@ int DryRun(const Database& loaded, const Database& edited,
            const std::string& done) {
   const SaveEffects effects = EffectsOfSave(edited);
   Database after;
-  if (SaveAndReadBack(&after, "dry run: ") != kExitOk) return kExitFailed;
+  if (SaveAndReadBack(&after, Tr("dry run: {line}")) != kExitOk)
+    return kExitFailed;
   for (const std::string& line : DiffRecords(loaded, after))
     std::cout << line << '\n';
   NoteSaveEffects(effects);
@@ -148,14 +177,15 @@ int DryRun(const Database& loaded, const Database& edited,
   std::size_t from = 0;
   for (std::size_t nl; (nl = done.find('\n', from)) != std::string::npos;
        from = nl + 1)
-    PrintError("dry run: " + done.substr(from, nl - from));
+    PrintError(Tr("dry run: {line}", {{"line", done.substr(from, nl - from)}}));
   // A list ends the report: "nothing was written" goes on a line of its
   // own, not behind its last entry.
   if (done.compare(from, 2, "  ") == 0) {
-    PrintError("dry run: " + done.substr(from));
-    PrintError("dry run: nothing was written");
+    PrintError(Tr("dry run: {line}", {{"line", done.substr(from)}}));
+    PrintError(Tr("dry run: nothing was written"));
   } else {
-    PrintError("dry run: " + done.substr(from) + "; nothing was written");
+    PrintError(Tr("dry run: {line}; nothing was written",
+                  {{"line", done.substr(from)}}));
   }
   return kExitOk;
 }

@@ -45,7 +45,8 @@ int RunEdit(const EditTarget& target, const EditStep& edit);
 // Saves the database the library holds into a directory of its own and
 // loads what was saved into the library and *after, as the next command
 // finds a file the tool wrote (node IDs become positions): kExitOk, or
-// kExitFailed after the reason, behind prefix, was printed.
+// kExitFailed after the reason was printed, put into prefix ("dry run: {line}",
+// translated) unless that is empty.
 int SaveAndReadBack(Database* after, const std::string& prefix);
 
 }  // namespace chanbase_cli

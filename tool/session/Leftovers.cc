@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/ChanbaseFile.h"
 
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
 
 bool Leftover::removable() const { return state == CHANBASE_TEMPORARY_LEFTOVER; }
 
@@ -33,23 +36,36 @@ std::vector<Leftover> LeftoversOf(const std::string& path) {
 }
 
 std::string DescribeLeftover(const std::string& path, const Leftover& l) {
-  const std::string what =
-      Shown(l.name) + " (process " + std::to_string(l.pid) + "): ";
+  const chanbase_i18n::Args args = {{"name", Shown(l.name)},
+                                    {"pid", std::to_string(l.pid)},
+                                    {"backup", Shown(path + ".bak")},
+                                    {"file", Shown(path)}};
   switch (l.state) {
     case CHANBASE_TEMPORARY_LEFTOVER:
       if (l.backup)
-        return what + "a backup that did not finish; the next backup "
-                      "written as " + Shown(path + ".bak") + " removes it";
-      return what + "a save that did not finish; the next save of " +
-             Shown(path) + " removes it";
+        return Tr(
+            "{name} (process {pid}): a backup that did not finish; the "
+            "next backup written as {backup} removes it",
+            args);
+      return Tr(
+          "{name} (process {pid}): a save that did not finish; the next "
+          "save of {file} removes it",
+          args);
     case CHANBASE_TEMPORARY_IN_USE:
       if (l.backup)
-        return what + "a backup that is still being written";
-      return what + "a save that is still writing it; no save removes it "
-                    "while it does";
+        return Tr(
+            "{name} (process {pid}): a backup that is still being "
+            "written",
+            args);
+      return Tr(
+          "{name} (process {pid}): a save that is still writing it; no "
+          "save removes it while it does",
+          args);
     default:
-      return what + "named like a save's temporary file, but no regular "
-                    "file of yours; no save removes it";
+      return Tr(
+          "{name} (process {pid}): named like a save's temporary file, "
+          "but no regular file of yours; no save removes it",
+          args);
   }
 }
 

@@ -257,6 +257,13 @@ async function round(build, samples) {
   await timing('open', () => page.locator('#file-input').setInputFiles(doubled));
   await button('Duplicates…').click();
   add('removeDuplicates', await timing('removeDuplicates', () => button('Remove duplicates').click()));
+  // The backups list with 20 kept: the page keeps every file opened, the
+  // last 20 of them. The build before may have no backups.
+  if ((await button('Backups…').count()) > 0) {
+    for (let i = 0; i < 20; i++) await open(file);
+    await page.waitForTimeout(300);
+    add('backups', await timing('backups', () => button('Backups…').click()));
+  }
   await page.close();
 }
 
@@ -359,6 +366,7 @@ const pageRows = [
   ['copy 500 programs from the other list', 'copy', W, 100],
   ['remove 500 duplicates', 'removeDuplicates', W, 100],
   ['changes of a list wholly reordered', 'changes', W, 100],
+  ['open the backups list, 20 files kept', 'backups', W, 50],
 ];
 for (const [label, key, how, target] of pageRows) {
   const pick = how === W ? worst : median;

@@ -7,17 +7,17 @@
 // One wire format: every structured answer is a JSON document, text that
 // stays valid until the next call of any of them (the page parses it at
 // once). Only the records themselves go as bytes, where they lie.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "Check.h"
@@ -28,9 +28,11 @@
 #include "FullSample.h"
 #include "Names.h"
 #include "OpsTimer.h"
+#include "Reading.h"
 #include "Sample.h"
 #include "SaveEffects.h"
 #include "Text.h"
+#include "Translate.h"
 #include "chanbase/Chanbase.h"
 #include "chanbase/ChanbaseFormat.h"
 
@@ -129,16 +131,22 @@ Json ProgFields() {
 }
 #undef CHANBASE_FIELD
 
-// 1,234,567: the page's sentences give file lengths as people read them.
+// 1,234,567: the page's sentences give file lengths as people read them,
+// in their language's digit groups.
 std::string Grouped(int64_t n) {
+  // TRANSLATORS: what separates groups of three digits in 1,234,567 (a
+  // point in German, a no-break space in French).
+  const std::string separator = chanbase_i18n::TrC("digit groups", ",");
   std::string digits = std::to_string(n < 0 ? -n : n);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ",");
+    digits.insert(static_cast<std::size_t>(at), separator);
   return (n < 0 ? "-" : "") + digits;
 }
 
 std::string Bytes(int64_t n) {
-  return Grouped(n) + (n == 1 ? " byte" : " bytes");
+  return chanbase_i18n::TrN("{count} byte", "{count} bytes",
+                            static_cast<unsigned long>(n < 0 ? -n : n),
+                            {{"count", Grouped(n)}});
 }
 
 // Whether every byte of the file at path is zero: a blank image (a dump of
@@ -162,22 +170,29 @@ std::string Verdict(const char* path, const chanbase_cli::FileFacts& f) {
   // that is no channel database at all.
   const int64_t saved = CHANBASE_MIN_FILE_LENGTH + 2;
   if (f.fileLength < CHANBASE_MIN_FILE_LENGTH)
-    return "not a channel database: it is " + Bytes(f.fileLength) +
-           " long; a channel database is at least " +
-           Bytes(CHANBASE_MIN_FILE_LENGTH);
+    return chanbase_i18n::Tr(
+        "not a channel database: it is {length} long; a channel database is "
+        "at least {min}",
+        {{"length", Bytes(f.fileLength)},
+         {"min", Bytes(CHANBASE_MIN_FILE_LENGTH)}});
   if (AllZero(path))
-    return "not a channel database: all its " + Bytes(f.fileLength) +
-           " are zero, as in a blank or erased file";
+    return chanbase_i18n::Tr(
+        "not a channel database: all its {length} are zero, as in a blank or "
+        "erased file",
+        {{"length", Bytes(f.fileLength)}});
   if (f.fileLength > 10 * saved)
-    return "not a channel database: it is " + Bytes(f.fileLength) +
-           " long, far more than the " + Bytes(saved) +
-           " of a channel database";
+    return chanbase_i18n::Tr(
+        "not a channel database: it is {length} long, far more than the "
+        "{saved} of a channel database",
+        {{"length", Bytes(f.fileLength)}, {"saved", Bytes(saved)}});
   if (!f.payloadInside)
-    return "not a channel database: its header gives a length beyond the "
-           "file's end";
+    return chanbase_i18n::Tr(
+        "not a channel database: its header gives a length beyond the file's "
+        "end");
   if (!f.ChecksumMatches())
-    return "damaged: its checksum does not match its contents";
-  return "it cannot be read";
+    return chanbase_i18n::Tr(
+        "damaged: its checksum does not match its contents");
+  return chanbase_i18n::Tr("it cannot be read");
 }
 
 // The page's setting, in the C face's one numbering (ChanbaseTool.h); the
@@ -195,19 +210,22 @@ extern "C" {
 // The records' sizes and every field's offset and size, from the public
 // header itself.
 const char* ChanbaseWebLayout() {
-  return Out(Json{
-      {"nameSize", CHANBASE_PROG_NAME_SIZE},
-      {"serviceTypes",
-       {{"tv", CHANBASE_SERVICE_TV}, {"radio", CHANBASE_SERVICE_RADIO}}},
-      {"sat", {{"size", sizeof(SatNodeParam)},
-               {"slot", CHANBASE_SAT_SLOT_SIZE},
-               {"fields", SatFields()}}},
-      {"tp", {{"size", sizeof(TPNodeParam)},
-              {"slot", CHANBASE_TP_SLOT_SIZE},
-              {"fields", TPFields()}}},
-      {"prog", {{"size", sizeof(ProgNodeParam)},
-                {"slot", CHANBASE_PROG_SLOT_SIZE},
-                {"fields", ProgFields()}}}});
+  return Out(
+      Json{{"nameSize", CHANBASE_PROG_NAME_SIZE},
+           {"serviceTypes",
+            {{"tv", CHANBASE_SERVICE_TV}, {"radio", CHANBASE_SERVICE_RADIO}}},
+           {"sat",
+            {{"size", sizeof(SatNodeParam)},
+             {"slot", CHANBASE_SAT_SLOT_SIZE},
+             {"fields", SatFields()}}},
+           {"tp",
+            {{"size", sizeof(TPNodeParam)},
+             {"slot", CHANBASE_TP_SLOT_SIZE},
+             {"fields", TPFields()}}},
+           {"prog",
+            {{"size", sizeof(ProgNodeParam)},
+             {"slot", CHANBASE_PROG_SLOT_SIZE},
+             {"fields", ProgFields()}}}});
 }
 
 // What the tool reads from the file at path beside the library (`chanbase
@@ -255,7 +273,7 @@ const char* ChanbaseWebRefusal(const char* path, int32_t result) {
   chanbase_cli::FileFacts facts;
   std::string error;
   std::vector<std::string> details = {chanbase_cli::ExplainLoad(result)};
-  std::string sentence = "it cannot be read";
+  std::string sentence = chanbase_i18n::Tr("it cannot be read");
   if (chanbase_cli::ReadFileFacts(path, &facts, &error)) {
     sentence = Verdict(path, facts);
     for (std::string& p : chanbase_cli::FileProblems(facts))
@@ -286,13 +304,14 @@ const int32_t* ChanbaseWebRecords() {
 }
 
 // The names of the programs ChanbaseWebRecords read, by visible index, as
-// the tool shows them under the encoding setting. A list's cell is no
+// a person reads them under the encoding setting (Reading.h: under Auto
+// without the table's selector, which a receiver hides). A list's cell is no
 // quoted string: a double quote stays itself, as the grammar types it.
 const char* ChanbaseWebNames(int32_t encoding) {
   Json out = Json::array();
   for (const ProgNodeParam& p : g_db.progs())
-    out.push_back(chanbase_cli::ShowName(chanbase_cli::NameBytes(p),
-                                         EncodingOf(encoding), false));
+    out.push_back(chanbase_cli::ReadableName(chanbase_cli::NameBytes(p),
+                                             EncodingOf(encoding)));
   return Out(out);
 }
 

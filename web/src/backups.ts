@@ -5,6 +5,7 @@
 // showing it reads no file's bytes; a restore reads the one it opens.
 import { formatBytes, formatDate, t, tn } from './i18n';
 import './backups.css';
+import { eventStart, timed } from './timing';
 
 export const KEEP_FILES = 20;
 export const KEEP_BYTES = 50 * 1024 * 1024;
@@ -156,6 +157,7 @@ export class BackupsView {
   }
 
   async show(): Promise<void> {
+    const start = eventStart();
     if (!this.dialog.open) this.back = document.activeElement;
     let kept: Backup[] | null = null;
     let why = '';
@@ -167,6 +169,7 @@ export class BackupsView {
     this.render(kept, why);
     if (!this.dialog.open) this.dialog.showModal();
     this.dialog.querySelector<HTMLElement>('.backup-first, #backups-close')?.focus();
+    timed('backups', start);
   }
 
   private render(kept: Backup[] | null, why: string): void {

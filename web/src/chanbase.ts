@@ -3,6 +3,7 @@
 // tool's own C++ (check, export, names) answers through the module's extra
 // entry points; nothing here re-derives what that code computes.
 import type { ChanbaseModule } from './module';
+import { t } from './i18n';
 
 export const Result = { OK: 0, OPEN_FAILED: 1, READ_FAILED: 3, BAD_CHECKSUM: 4, FAILED: 5 } as const;
 export const Kind = { SAT: 0, TP: 1, PROG: 2 } as const;
@@ -428,7 +429,7 @@ export class Chanbase {
     const code = fn(this.slot);
     const at = words()[0]!;
     const length = words()[1]!;
-    if (at === 0) return 'the module has no memory left';
+    if (at === 0) return t('the module has no memory left');
     try {
       return read(at, length, code === 0);
     } finally {
@@ -593,7 +594,7 @@ export class Chanbase {
    */
   parseName(text: string, index: number): { bytes: Uint8Array } | { refused: string } {
     const at = this.typed(text);
-    if (at === null) return { refused: 'the new name is far too long' };
+    if (at === null) return { refused: t('the new name is far too long') };
     // The name it replaces, whose table Auto keeps: the record's Name field.
     const like = this.m._GetNodeParamByVisibleIndex(Kind.PROG, this.record, index) === Result.OK;
     const a = this.toolAnswer(

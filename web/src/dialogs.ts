@@ -1,6 +1,7 @@
 // The page's dialogs: a question with its answers, and a record's bytes.
 import type { RecordLayout } from './chanbase';
 import { el } from './dom';
+import { t } from './i18n';
 
 export interface Answer<T extends string> {
   readonly value: T;
@@ -20,7 +21,7 @@ export function ask<T extends string>(text: string, answers: readonly Answer<T>[
   el('confirm-text').textContent = text;
   const cancel = document.createElement('button');
   cancel.value = 'cancel';
-  cancel.textContent = 'Cancel';
+  cancel.textContent = t('Cancel');
   const buttons = [cancel, ...answers.map((a) => {
     const b = document.createElement('button');
     b.value = a.value;
@@ -45,7 +46,7 @@ export function ask<T extends string>(text: string, answers: readonly Answer<T>[
   });
 }
 
-export async function confirmed(text: string, ok = 'Delete'): Promise<boolean> {
+export async function confirmed(text: string, ok = t('Delete')): Promise<boolean> {
   return (await ask(text, [{ value: 'ok', label: ok, danger: true }])) === 'ok';
 }
 
@@ -60,7 +61,7 @@ export function showRecord(title: string, bytes: Uint8Array, layout: RecordLayou
       const tr = document.createElement('tr');
       const cells = [
         String(at),
-        at === offset ? `${name}${offset >= layout.slot ? ' (memory only)' : ''}` : '',
+        at === offset ? (offset >= layout.slot ? t('{field} (memory only)', { field: name }) : name) : '',
         Array.from(bytes.subarray(at, Math.min(offset + size, at + 16)), (b) => b.toString(16).padStart(2, '0')).join(' '),
       ];
       for (const c of cells) {

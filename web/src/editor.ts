@@ -11,12 +11,14 @@ import { Panes } from './panes';
 import { filtered, nextMatch } from './narrow';
 import { Session, type Edit } from './session';
 import { afterPaint, eventStart, timed } from './timing';
-import { LIST_TITLES, Places, SORT_NAMES, count, plural, shownName, whyNotSaved } from './words';
+import { Places, SORT_NAMES, listTitle, shownName, whyNotSaved } from './words';
+import { formatList, t, tc, tn } from './i18n';
 import { Workflows } from './workflows/panel';
 import { el } from './dom';
-import { t, tn } from './i18n';
 import { bindPrint, type PrintedList } from './print';
 import { Backups, BackupsView } from './backups';
+import { ReplaceDialog, type ReplaceScope } from './replace';
+import { selectSeveral, touchDrag } from './touch';
 
 function download(bytes: Uint8Array | string, name: string, type: string): void {
   const blob = new Blob([bytes as BlobPart], { type });
@@ -28,6 +30,11 @@ function download(bytes: Uint8Array | string, name: string, type: string): void 
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 10_000);
+}
+
+/** A record's bytes dialog's title: "Satellite 3: its 76 bytes". */
+function bytesTitle(record: string, n: number): string {
+  return tn('{record}: its {n} byte', '{record}: its {n} bytes', n, { record });
 }
 
 export class Editor {
@@ -75,6 +82,7 @@ export class Editor {
   onChange: () => void = () => {};
   /** The second list beside this one, and the tool's workflows between them. */
   readonly workflows: Workflows;
+  readonly replace: ReplaceDialog;
   /** Every file opened, kept in the browser's storage. */
   readonly backups = new BackupsView(new Backups(), {
     restore: async (bytes, name) => {
@@ -92,7 +100,7 @@ export class Editor {
       prefixed: (text) => this.session.library.search(text, true),
       numbering: () => (this.listName === 'tv' || this.listName === 'radio' ? (n) => this.lists[this.listName][n - 1]?.id ?? null : null),
       edits: {
-        dropped: (gap) => this.moveToViewGap(gap, this.view.selected.size === 1 ? 'where it was dropped' : 'where they were dropped'),
+        dropped: (gap) => this.moveToViewGap(gap, (n) => tn('Moved {n} program where it was dropped.', 'Moved {n} programs where they were dropped.', n)),
         droppedFrom: (data, gap) => this.workflows.droppedFrom(data, this.listName, this.placeOfViewGap(gap)),
         renamed: (p, text) => this.rename(p, text),
         saveAfterRename: () => void this.saveNow(),
@@ -100,6 +108,8 @@ export class Editor {
     });
     this.setColumns();
     this.bind();
+    touchDrag(this.view, this.ui.list);
+    selectSeveral(this.view, el<HTMLButtonElement>('select-several'), () => this.controls());
     this.workflows = new Workflows(
       {
         session,
@@ -120,6 +130,22 @@ export class Editor {
       },
       el('beside-pane'),
     );
+    this.replace = new ReplaceDialog({
+      session,
+      programs: (scope) => this.replaceScope(scope),
+      edited: (done) => {
+        this.alert(null);
+        this.refresh();
+        this.say(done);
+      },
+    });
+  }
+
+  /** The node IDs a find and replace works on: the rows shown, the selection, or the search's matches among the rows shown. */
+  private replaceScope(scope: ReplaceScope): number[] {
+    if (scope === 'selection') return this.selection().ids;
+    const rows = this.view.rows;
+    return (scope === 'matches' ? rows.filter((p) => this.matches.has(p.index)) : rows).map((p) => p.id);
   }
 
   /** Shows the program at this visible index of the file the next save writes. */
@@ -180,33 +206,38 @@ export class Editor {
   private describe(p: Prog): string {
     const n = (this.listPos.get(p.id) ?? 0) + 1;
     const why = this.lists.why.get(p.id);
-    const where = `${this.places.satellite(p.satId)}, ${this.places.transponder(p.tpId).toLowerCase()}`;
-    return `${this.listName === 'other' ? '' : `${n}, `}${shownName(p)}, ${where}${why ? `; not saved: ${whyNotSaved(why)}` : ''}`;
+    const where = t('{satellite}, {transponder}', { satellite: this.places.satellite(p.satId), transponder: this.places.transponderInText(p.tpId) });
+    const program = this.listName === 'other'
+      ? t('{name}, {where}', { name: shownName(p), where })
+      : t('{number}, {name}, {where}', { number: String(n), name: shownName(p), where });
+    return why ? t('{program}; not saved: {why}', { program, why: whyNotSaved(why) }) : program;
   }
 
   private emptyText(): string {
-    if (!this.isOpen) return 'Open a database to see its programs.';
-    if (this.listName === 'other') return 'Every program is saved: none is left out.';
-    return this.lists[this.listName].length === 0 ? `The ${LIST_TITLES[this.listName]} list is empty.` : 'No program matches the filters.';
+    if (!this.isOpen) return t('Open a database to see its programs.');
+    if (this.listName === 'other') return t('Every program is saved: none is left out.');
+    return this.lists[this.listName].length === 0 ? t('The {list} list is empty.', { list: listTitle(this.listName) }) : t('No program matches the filters.');
   }
 
   private setColumns(): void {
     const cols: Column[] = [];
-    if (this.listName !== 'other') cols.push({ cls: 'c-num', title: 'No.', text: (p) => String((this.listPos.get(p.id) ?? 0) + 1) });
-    cols.push({ cls: 'c-name', title: 'Name', text: shownName });
-    cols.push({ cls: 'c-sat', title: 'Satellite', text: (p) => this.places.satNumber(p.satId) });
-    cols.push({ cls: 'c-tp', title: 'Transponder', text: (p) => this.places.tpShort(p.tpId) });
+    // TRANSLATORS: the heading of the list's number column.
+    if (this.listName !== 'other') cols.push({ cls: 'c-num', title: tc('column', 'No.'), text: (p) => String((this.listPos.get(p.id) ?? 0) + 1) });
+    cols.push({ cls: 'c-name', title: tc('column', 'Name'), text: shownName });
+    cols.push({ cls: 'c-sat', title: tc('column', 'Satellite'), text: (p) => this.places.satNumber(p.satId) });
+    cols.push({ cls: 'c-tp', title: tc('column', 'Transponder'), text: (p) => this.places.tpShort(p.tpId) });
     if (this.listName === 'other') {
-      cols.push({ cls: 'c-why', title: 'Why not saved', text: (p) => {
+      cols.push({ cls: 'c-why', title: tc('column', 'Why not saved'), text: (p) => {
         const w = this.lists.why.get(p.id);
-        return w === undefined ? '' : 'type' in w ? `service type ${w.type}` : w.dropped;
+        return w === undefined ? '' : 'type' in w ? t('service type {type}', { type: String(w.type) }) : w.dropped;
       } });
     }
     if (this.details) {
-      cols.push({ cls: 'c-id', title: 'Node ID', text: (p) => String(p.id) });
-      cols.push({ cls: 'c-prog', title: 'Prog. no.', text: (p) => String(p.number) });
-      cols.push({ cls: 'c-type', title: 'Type', text: (p) => String(p.serviceType) });
-      cols.push({ cls: 'c-bit6', title: 'Bit 6', text: (p) => (p.bit6 ? '1' : '0') });
+      cols.push({ cls: 'c-id', title: tc('column', 'Node ID'), text: (p) => String(p.id) });
+      // TRANSLATORS: the program number the record stores, short for a column.
+      cols.push({ cls: 'c-prog', title: tc('column', 'Prog. no.'), text: (p) => String(p.number) });
+      cols.push({ cls: 'c-type', title: tc('column', 'Type'), text: (p) => String(p.serviceType) });
+      cols.push({ cls: 'c-bit6', title: tc('column', 'Bit 6'), text: (p) => (p.bit6 ? '1' : '0') });
     }
     this.view.setColumns(cols);
   }
@@ -219,6 +250,8 @@ export class Editor {
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
     this.search(false);
+    // The undo's memory images scan the module's memory: after the rows.
+    afterPaint(() => this.session.keepImages());
     this.renderPanesSoon();
     this.renderFindingsSoon();
   }
@@ -262,21 +295,22 @@ export class Editor {
     this.view.setRows(rows);
     for (const t of this.tabs) {
       const name = t.dataset['list'] as ListName;
-      t.textContent = `${LIST_TITLES[name]} (${count(this.lists[name].length)})`;
+      // TRANSLATORS: a list's tab, with the count of its programs.
+      t.textContent = tc('tab', '{list} ({count})', { list: listTitle(name), count: this.lists[name].length });
       t.setAttribute('aria-selected', String(name === this.listName));
       t.tabIndex = name === this.listName ? 0 : -1;
     }
     const e = this.session.saveEffects;
     const notes: Record<ListName, string> = {
-      tv: 'Numbered as the receiver gets them: the save writes the TV list first, in this order.',
-      radio: 'Numbered as the receiver gets them: the save writes the Radio list behind the TV list, in this order.',
+      tv: t('Numbered as the receiver gets them: the save writes the TV list first, in this order.'),
+      radio: t('Numbered as the receiver gets them: the save writes the Radio list behind the TV list, in this order.'),
       other: this.lists.other.length === 0
-        ? 'The save writes every program.'
-        : `The save leaves these out: ${[
-            e.progsLeftOut > 0 ? `${plural(e.progsLeftOut, 'program is', 'programs are')} neither TV nor Radio (Make TV or Make Radio keeps them)` : '',
-            e.progsDropped > 0 ? `${plural(e.progsDropped, 'program names', 'programs name')} a satellite or transponder that is gone` : '',
-          ].filter((x) => x !== '').join('; ')}.`,
-      all: 'The library\'s own order, every program mixed. The save writes the TV programs first, then Radio, and leaves the rest out.',
+        ? t('The save writes every program.')
+        : t('The save leaves these out: {reasons}.', { reasons: [
+            e.progsLeftOut > 0 ? tn('{n} program is neither TV nor Radio (Make TV or Make Radio keeps them)', '{n} programs are neither TV nor Radio (Make TV or Make Radio keeps them)', e.progsLeftOut) : '',
+            e.progsDropped > 0 ? tn('{n} program names a satellite or transponder that is gone', '{n} programs name a satellite or transponder that is gone', e.progsDropped) : '',
+          ].filter((x) => x !== '').join('; ') }),
+      all: t("The library's own order, every program mixed. The save writes the TV programs first, then Radio, and leaves the rest out."),
     };
     this.ui.listNote.textContent = notes[this.listName];
     this.controls();
@@ -287,14 +321,15 @@ export class Editor {
     const open = this.isOpen;
     const list = this.lists[this.listName];
     this.ui.selectionCount.textContent = open
-      ? `${plural(this.view.selected.size, 'program', 'programs')} selected · ${count(this.view.rows.length)} of ${count(list.length)} shown${this.filterWords()}`
+      ? tn('{n} program selected · {shown} of {total} shown', '{n} programs selected · {shown} of {total} shown', this.view.selected.size, { shown: this.view.rows.length, total: list.length }) + this.filterWords()
       : '';
     for (const id of ['makeTv', 'makeRadio']) {
       const b = document.querySelector<HTMLElement>(`[data-action=${id}]`);
       if (b !== null) b.hidden = this.listName !== 'other';
     }
     // Rebuilt only when it changes: it is a live region.
-    const shown = open ? `${this.session.fileName}${this.session.dirty ? ' (edited, not saved)' : ''}` : '';
+    const edited = this.session.dirty ? ` ${t('(edited, not saved)')}` : '';
+    const shown = open ? `${this.session.fileName}${edited}` : '';
     if (open && this.ui.fileName.dataset['shown'] !== shown) {
       this.ui.fileName.dataset['shown'] = shown;
       const name = document.createElement('span');
@@ -302,7 +337,7 @@ export class Editor {
       name.textContent = name.title = this.session.fileName;
       const state = document.createElement('span');
       state.className = 'state';
-      state.textContent = this.session.dirty ? ' (edited, not saved)' : '';
+      state.textContent = edited;
       this.ui.fileName.replaceChildren(name, state);
     }
     this.onChange();
@@ -344,11 +379,18 @@ export class Editor {
     if (to !== null) {
       const p = rows[to]!;
       this.view.goTo(p.id);
-      this.say(`Found "${shownName(p)}", ${this.listName === 'other' ? '' : `number ${(this.listPos.get(p.id) ?? 0) + 1} `}in ${LIST_TITLES[this.listName]}; ${plural(this.matchesShown(), 'match', 'matches')} here.`);
+      const found = { name: shownName(p), list: listTitle(this.listName), number: String((this.listPos.get(p.id) ?? 0) + 1) };
+      this.say(this.listName === 'other'
+        ? tn('Found "{name}", in {list}; {n} match here.', 'Found "{name}", in {list}; {n} matches here.', this.matchesShown(), found)
+        : tn('Found "{name}", number {number} in {list}; {n} match here.', 'Found "{name}", number {number} in {list}; {n} matches here.', this.matchesShown(), found));
       return;
     }
     const elsewhere = (['tv', 'radio', 'other'] as const).filter((l) => l !== this.listName && this.lists[l].some((p) => this.matches.has(p.index)));
-    this.say(`No name in ${LIST_TITLES[this.listName]} matches "${this.ui.search.value}"${elsewhere.length > 0 ? `; ${elsewhere.map((l) => LIST_TITLES[l]).join(' and ')} ${elsewhere.length === 1 ? 'has' : 'have'} some` : ''}.`);
+    const words = { list: listTitle(this.listName), query: this.ui.search.value, lists: formatList(elsewhere.map(listTitle)) };
+    // TRANSLATORS: {lists} names the other lists that have matches ("Radio", "Radio and Not saved").
+    this.say(elsewhere.length === 0
+      ? t('No name in {list} matches "{query}".', words)
+      : tn('No name in {list} matches "{query}"; {lists} has some.', 'No name in {list} matches "{query}"; {lists} have some.', elsewhere.length, words));
   }
 
   private matchesShown(): number {
@@ -372,7 +414,7 @@ export class Editor {
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
     } catch {
-      this.alert(`${file.name} was not opened: it cannot be read.${this.isOpen ? ` ${this.session.fileName} stays open, unchanged.` : ''}`);
+      this.alert(t('{file} was not opened: it cannot be read.', { file: file.name }) + this.staysOpen());
       return;
     }
     const kept = await handle;
@@ -391,7 +433,7 @@ export class Editor {
     try {
       picked = await this.disk.pick();
     } catch {
-      this.alert('No file was opened: the browser could not read the file chosen.');
+      this.alert(t('No file was opened: the browser could not read the file chosen.'));
       return;
     }
     if (picked !== null) await this.openFile(picked.file, performance.now(), Promise.resolve(picked.handle));
@@ -408,7 +450,7 @@ export class Editor {
       this.refused(name, loaded.result, loaded.sentence, loaded.details);
       return false;
     }
-    if (dirty && !(await confirmed(`${this.session.fileName} has edits that are not saved. Open ${name} and drop them? No undo brings them back.`, 'Open, drop the edits'))) {
+    if (dirty && !(await confirmed(t('{current} has edits that are not saved. Open {file} and drop them? No undo brings them back.', { current: this.session.fileName, file: name }), t('Open, drop the edits')))) {
       loaded.drop();
       return false;
     }
@@ -428,9 +470,18 @@ export class Editor {
     // The keys go on in the list: arrows, letters and numbers work at once.
     this.ui.list.focus();
     const { sats, tps, progs } = this.session.records;
-    // The undo's first image scans the module's memory: after the rows.
-    afterPaint(() => this.session.keepOpenedImage());
-    this.say(`Opened ${name}: ${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}${this.lists.other.length > 0 ? `, ${count(this.lists.other.length)} not saved` : ''}; ${plural(sats.length, 'satellite', 'satellites')}, ${plural(tps.length, 'transponder', 'transponders')}, ${plural(progs.length, 'program', 'programs')} in all.`);
+    const counts = {
+      file: name,
+      tv: tn('{n} TV program', '{n} TV programs', this.lists.tv.length),
+      radio: tn('{n} Radio program', '{n} Radio programs', this.lists.radio.length),
+      notSaved: tn('{n} not saved', '{n} not saved', this.lists.other.length),
+      sats: tn('{n} satellite', '{n} satellites', sats.length),
+      tps: tn('{n} transponder', '{n} transponders', tps.length),
+      progs: tn('{n} program', '{n} programs', progs.length),
+    };
+    this.say(this.lists.other.length > 0
+      ? t('Opened {file}: {tv}, {radio}, {notSaved}; {sats}, {tps}, {progs} in all.', counts)
+      : t('Opened {file}: {tv}, {radio}; {sats}, {tps}, {progs} in all.', counts));
     this.timed('open', start);
     // Kept as opened, once the rows are on screen; a browser that keeps nothing says so in Backups.
     if (keep) afterPaint(() => void this.backups.keep(bytes, name, this.lists.tv.length, this.lists.radio.length));
@@ -439,9 +490,14 @@ export class Editor {
 
   private refused(name: string, result: number, sentence: string, details: readonly string[]): void {
     this.alert(
-      `${name} was not opened: it is ${sentence}.${this.isOpen ? ` ${this.session.fileName} stays open, unchanged.` : ''}`,
-      [...details, `library result ${result}`],
+      t('{file} was not opened: it is {reason}.', { file: name, reason: sentence }) + this.staysOpen(),
+      [...details, t('library result {result}', { result: String(result) })],
     );
+  }
+
+  /** " FILE stays open, unchanged." after a refusal, when a file is open. */
+  private staysOpen(): string {
+    return this.isOpen ? ` ${t('{file} stays open, unchanged.', { file: this.session.fileName })}` : '';
   }
 
   // ---- Edits ------------------------------------------------------------------
@@ -450,12 +506,12 @@ export class Editor {
     const start = eventStart();
     const refusal = this.session.refusal(e);
     if (refusal !== null) {
-      this.alert(`Not done: ${refusal}.`);
+      this.alert(t('Not done: {reason}.', { reason: refusal }));
       return false;
     }
     const result = this.session.apply(e, label);
     if (result !== Result.OK) {
-      this.alert('Not done: the library refused the edit.', [`library result ${result}`]);
+      this.alert(t('Not done: the library refused the edit.'), [t('library result {result}', { result: String(result) })]);
       return false;
     }
     this.alert(null);
@@ -472,19 +528,19 @@ export class Editor {
   }
 
   /** Moves the selection to place in the list shown, as the tool's move plans it. */
-  private moveTo(place: Place, how: (plan: MovePlan) => string): boolean {
+  private moveTo(place: Place, done: (n: number, plan: MovePlan) => string): boolean {
     const { ids } = this.selection();
     if (ids.length === 0) {
-      this.alert('Not moved: no programs are selected.');
+      this.alert(t('Not moved: no programs are selected.'));
       return false;
     }
     const plan = this.session.library.planMove(this.listName, ids, place);
     if ('refused' in plan) {
-      this.alert(`Not moved: ${plan.refused}.`);
+      this.alert(t('Not moved: {reason}.', { reason: plan.refused }));
       return false;
     }
-    const what = plural(ids.length, 'program', 'programs');
-    if (!this.edit({ kind: 'move', ids, target: plan.index }, `Moved ${what} ${how(plan)}.`, `Moved ${what} to ${LIST_TITLES[this.listName]} ${plan.number}`)) return false;
+    const label = tn('Moved {n} program to {list} {number}', 'Moved {n} programs to {list} {number}', ids.length, { list: listTitle(this.listName), number: String(plan.number) });
+    if (!this.edit({ kind: 'move', ids, target: plan.index }, done(ids.length, plan), label)) return false;
     this.view.selectIds(ids);
     this.view.scrollToActive();
     this.controls();
@@ -500,16 +556,20 @@ export class Editor {
     return last === undefined ? { kind: 'bottom' } : { kind: 'after', at: last.id };
   }
 
-  private moveToViewGap(gap: number, how: string): void {
-    this.moveTo(this.placeOfViewGap(gap), () => how);
+  private moveToViewGap(gap: number, done: (n: number) => string): void {
+    this.moveTo(this.placeOfViewGap(gap), done);
   }
 
   moveBy(d: -1 | 1): void {
-    this.moveTo({ kind: 'by', at: d }, () => (d < 0 ? 'up by one' : 'down by one'));
+    this.moveTo({ kind: 'by', at: d }, (n) => d < 0
+      ? tn('Moved {n} program up by one.', 'Moved {n} programs up by one.', n)
+      : tn('Moved {n} program down by one.', 'Moved {n} programs down by one.', n));
   }
 
   moveToEnd(end: 'top' | 'bottom'): void {
-    this.moveTo({ kind: end }, () => (end === 'top' ? 'to the top' : 'to the bottom'));
+    this.moveTo({ kind: end }, (n) => end === 'top'
+      ? tn('Moved {n} program to the top.', 'Moved {n} programs to the top.', n)
+      : tn('Moved {n} program to the bottom.', 'Moved {n} programs to the bottom.', n));
   }
 
   focusMoveField(): void {
@@ -520,44 +580,57 @@ export class Editor {
   moveToTyped(): boolean {
     const n = Number(this.ui.movePosition.value);
     if (this.ui.movePosition.value.trim() === '' || !Number.isInteger(n) || n < 1) {
-      this.alert('Not moved: the number is a whole number from 1.');
+      this.alert(t('Not moved: the number is a whole number from 1.'));
       return false;
     }
     if (this.view.selected.size === 0) {
-      this.alert('Not moved: no programs are selected.');
+      this.alert(t('Not moved: no programs are selected.'));
       return false;
     }
     // Beyond the end is the last place there is, and said so.
-    return this.moveTo({ kind: 'number', at: n }, (plan) => (plan.last ? `to number ${plan.number}, the last` : `to number ${n}`));
+    return this.moveTo({ kind: 'number', at: n }, (k, plan) => plan.last
+      ? tn('Moved {n} program to number {number}, the last.', 'Moved {n} programs to number {number}, the last.', k, { number: String(plan.number) })
+      : tn('Moved {n} program to number {number}.', 'Moved {n} programs to number {number}.', k, { number: String(n) }));
   }
 
   selectAll(): void {
     this.view.selectAll();
-    this.say(`Selected the ${plural(this.view.rows.length, 'program', 'programs')} shown.`);
+    this.say(tn('Selected the {n} program shown.', 'Selected the {n} programs shown.', this.view.rows.length));
   }
 
   sortNow(): void {
     const key = Number(this.ui.sortKey.value) as SortKeyValue;
     const sel = this.ui.sortScope.value === 'selection';
     const progs = sel ? this.view.selection() : this.view.rows;
-    const on = this.satFilter !== null ? ` on ${this.places.satellite(this.satFilter).toLowerCase()}` : '';
-    const what = sel
-      ? plural(progs.length, 'selected program', 'selected programs')
+    const n = progs.length;
+    const words = { key: t(SORT_NAMES[key]!), list: listTitle(this.listName), satellite: this.satFilter === null ? '' : this.places.satelliteInText(this.satFilter) };
+    const on = this.satFilter !== null;
+    const [done, label] = sel
+      ? [tn('Sorted {n} selected program by {key}, each in the places they held.', 'Sorted {n} selected programs by {key}, each in the places they held.', n, words),
+         tn('Sorted {n} selected program by {key}', 'Sorted {n} selected programs by {key}', n, words)]
       : this.listName === 'all'
-        ? `all ${plural(progs.length, 'program', 'programs')}${on}`
-        : `the ${plural(progs.length, `${LIST_TITLES[this.listName]} program`, `${LIST_TITLES[this.listName]} programs`)}${on}`;
-    this.edit({ kind: 'sort', ids: progs.map((p) => p.id), key }, `Sorted ${what} by ${SORT_NAMES[key]}, each in the places they held.`, `Sorted ${what} by ${SORT_NAMES[key]}`);
+        ? on
+          ? [tn('Sorted all {n} program on {satellite} by {key}, each in the places they held.', 'Sorted all {n} programs on {satellite} by {key}, each in the places they held.', n, words),
+             tn('Sorted all {n} program on {satellite} by {key}', 'Sorted all {n} programs on {satellite} by {key}', n, words)]
+          : [tn('Sorted all {n} program by {key}, each in the places they held.', 'Sorted all {n} programs by {key}, each in the places they held.', n, words),
+             tn('Sorted all {n} program by {key}', 'Sorted all {n} programs by {key}', n, words)]
+        : on
+          ? [tn('Sorted the {n} {list} program on {satellite} by {key}, each in the places they held.', 'Sorted the {n} {list} programs on {satellite} by {key}, each in the places they held.', n, words),
+             tn('Sorted the {n} {list} program on {satellite} by {key}', 'Sorted the {n} {list} programs on {satellite} by {key}', n, words)]
+          : [tn('Sorted the {n} {list} program by {key}, each in the places they held.', 'Sorted the {n} {list} programs by {key}, each in the places they held.', n, words),
+             tn('Sorted the {n} {list} program by {key}', 'Sorted the {n} {list} programs by {key}', n, words)];
+    this.edit({ kind: 'sort', ids: progs.map((p) => p.id), key }, done, label);
   }
 
   async deleteSelected(): Promise<void> {
     const { ids } = this.selection();
     if (ids.length === 0) return;
-    const what = plural(ids.length, 'program', 'programs');
-    if (!(await confirmed(`Delete ${what} from ${LIST_TITLES[this.listName]}?`))) {
+    const list = { list: listTitle(this.listName) };
+    if (!(await confirmed(tn('Delete {n} program from {list}?', 'Delete {n} programs from {list}?', ids.length, list)))) {
       this.ui.list.focus();
       return;
     }
-    this.edit({ kind: 'delete', ids }, `Deleted ${what}.`, `Deleted ${what} from ${LIST_TITLES[this.listName]}`);
+    this.edit({ kind: 'delete', ids }, tn('Deleted {n} program.', 'Deleted {n} programs.', ids.length), tn('Deleted {n} program from {list}', 'Deleted {n} programs from {list}', ids.length, list));
     this.ui.list.focus();
   }
 
@@ -565,13 +638,16 @@ export class Editor {
   setType(list: 'tv' | 'radio'): void {
     const { ids } = this.selection();
     const type = this.session.library.layout.serviceTypes[list];
-    const to = LIST_TITLES[list];
-    const what = plural(ids.length, 'program', 'programs');
-    if (!this.edit({ kind: 'setType', ids, type }, `Made ${what} ${to}.`)) return;
+    const n = ids.length;
+    const done = list === 'tv' ? tn('Made {n} program TV.', 'Made {n} programs TV.', n) : tn('Made {n} program Radio.', 'Made {n} programs Radio.', n);
+    if (!this.edit({ kind: 'setType', ids, type }, done)) return;
     // They keep their places in the library's order, which puts them
     // between the programs of their new list.
     const numbers = this.lists[list].flatMap((p, i) => (ids.includes(p.id) ? [i + 1] : []));
-    this.say(`Made ${what} ${to}: ${ids.length === 1 ? 'number' : 'numbers'} ${numbers.slice(0, 5).join(', ')}${numbers.length > 5 ? ', …' : ''} of the ${to} list.`);
+    const shown = { numbers: `${numbers.slice(0, 5).join(', ')}${numbers.length > 5 ? ', …' : ''}` };
+    this.say(list === 'tv'
+      ? tn('Made {n} program TV: number {numbers} of the TV list.', 'Made {n} programs TV: numbers {numbers} of the TV list.', n, shown)
+      : tn('Made {n} program Radio: number {numbers} of the Radio list.', 'Made {n} programs Radio: numbers {numbers} of the Radio list.', n, shown));
     this.ui.list.focus();
   }
 
@@ -583,9 +659,9 @@ export class Editor {
     if (text === p.name) return null;
     const parsed = this.session.library.parseName(text, p.index);
     if ('refused' in parsed) return parsed.refused;
-    if (!this.edit({ kind: 'rename', id: p.id, name: parsed.bytes }, 'Renamed.', `Renamed "${shownName(p)}"`)) return 'the library refused it';
+    if (!this.edit({ kind: 'rename', id: p.id, name: parsed.bytes }, t('Renamed.'), t('Renamed "{name}"', { name: shownName(p) }))) return t('the library refused it');
     const now = this.session.records.progs.find((q) => q.id === p.id);
-    this.say(`Renamed "${shownName(p)}" to "${now === undefined ? text : shownName(now)}".`);
+    this.say(t('Renamed "{name}" to "{new}".', { name: shownName(p), new: now === undefined ? text : shownName(now) }));
     return null;
   }
 
@@ -594,10 +670,9 @@ export class Editor {
     if (id === null) return;
     const gone = this.session.library.deleteCounts(Kind.SAT, id);
     if (gone === null) return;
-    const { transponders: t, programs: p } = gone;
-    const name = this.places.satellite(id);
-    if (!(await confirmed(`Delete ${name} with its ${plural(t, 'transponder', 'transponders')} and ${plural(p, 'program', 'programs')}?`))) return;
-    this.edit({ kind: 'deleteSat', id }, `Deleted ${name} with ${plural(t, 'transponder', 'transponders')} and ${plural(p, 'program', 'programs')}.`, `Deleted ${name}`);
+    const words = { satellite: this.places.satellite(id), transponders: tn('{n} transponder', '{n} transponders', gone.transponders), programs: tn('{n} program', '{n} programs', gone.programs) };
+    if (!(await confirmed(t('Delete {satellite} with its {transponders} and {programs}?', words)))) return;
+    this.edit({ kind: 'deleteSat', id }, t('Deleted {satellite} with {transponders} and {programs}.', words), t('Deleted {satellite}', words));
     this.panes.satList.focus();
   }
 
@@ -606,9 +681,9 @@ export class Editor {
     if (id === null) return;
     const p = this.session.library.deleteCounts(Kind.TP, id)?.programs;
     if (p === undefined) return;
-    const name = this.places.transponder(id);
-    if (!(await confirmed(`Delete ${name.charAt(0).toLowerCase()}${name.slice(1)} with its ${plural(p, 'program', 'programs')}?`))) return;
-    this.edit({ kind: 'deleteTP', id }, `Deleted ${name.charAt(0).toLowerCase()}${name.slice(1)} with ${plural(p, 'program', 'programs')}.`, `Deleted ${name.charAt(0).toLowerCase()}${name.slice(1)}`);
+    const words = { transponder: this.places.transponderInText(id) };
+    if (!(await confirmed(tn('Delete {transponder} with its {n} program?', 'Delete {transponder} with its {n} programs?', p, words)))) return;
+    this.edit({ kind: 'deleteTP', id }, tn('Deleted {transponder} with {n} program.', 'Deleted {transponder} with {n} programs.', p, words), t('Deleted {transponder}', words));
     this.panes.tpList.focus();
   }
 
@@ -618,7 +693,7 @@ export class Editor {
     if (!(redo ? this.session.redo() : this.session.undo())) return;
     this.alert(null);
     this.refresh();
-    this.say(`${redo ? 'Redone' : 'Undone'}: ${label ?? ''}.`);
+    this.say(redo ? t('Redone: {step}.', { step: label ?? '' }) : t('Undone: {step}.', { step: label ?? '' }));
     this.timed(redo ? 'redo' : 'undo', start);
   }
 
@@ -627,7 +702,7 @@ export class Editor {
     if (!this.session.goTo(n)) return;
     this.alert(null);
     this.refresh();
-    this.say(n === 0 ? 'Back to the file as opened.' : `Back to: ${this.session.history[n - 1]!.label}.`);
+    this.say(n === 0 ? t('Back to the file as opened.') : t('Back to: {step}.', { step: this.session.history[n - 1]!.label }));
     this.timed('undo', start);
   }
 
@@ -635,15 +710,15 @@ export class Editor {
 
   showProgBytes(): void {
     const p = this.session.records.progs.find((q) => q.id === this.view.active);
-    if (p !== undefined) showRecord(`"${shownName(p)}": its ${p.bytes.length} bytes`, p.bytes, this.session.library.layout.prog);
+    if (p !== undefined) showRecord(bytesTitle(`"${shownName(p)}"`, p.bytes.length), p.bytes, this.session.library.layout.prog);
   }
   showSatBytes(): void {
     const s = this.session.records.sats.find((q) => q.id === this.satFilter);
-    if (s !== undefined) showRecord(`${this.places.satellite(s.id)}: its ${s.bytes.length} bytes`, s.bytes, this.session.library.layout.sat);
+    if (s !== undefined) showRecord(bytesTitle(this.places.satellite(s.id), s.bytes.length), s.bytes, this.session.library.layout.sat);
   }
   showTpBytes(): void {
     const t = this.session.records.tps.find((q) => q.id === this.tpFilter);
-    if (t !== undefined) showRecord(`${this.places.transponder(t.id)}: its ${t.bytes.length} bytes`, t.bytes, this.session.library.layout.tp);
+    if (t !== undefined) showRecord(bytesTitle(this.places.transponder(t.id), t.bytes.length), t.bytes, this.session.library.layout.tp);
   }
 
   // ---- Print ----------------------------------------------------------------------
@@ -653,7 +728,7 @@ export class Editor {
     if (!this.isOpen) return null;
     const rows = (l: 'tv' | 'radio'): PrintedList['rows'] =>
       this.lists[l].map((p, i) => [String(i + 1), shownName(p), this.places.satNumber(p.satId), this.places.tpShort(p.tpId)] as const);
-    return { file: this.session.fileName, lists: [{ title: t(LIST_TITLES.tv), rows: rows('tv') }, { title: t(LIST_TITLES.radio), rows: rows('radio') }] };
+    return { file: this.session.fileName, lists: [{ title: listTitle('tv'), rows: rows('tv') }, { title: listTitle('radio'), rows: rows('radio') }] };
   }
 
   readonly print = bindPrint(() => this.printable());
@@ -671,12 +746,13 @@ export class Editor {
     const leftOut = this.lists.other.map((p) => p.id);
     if (leftOut.some((id) => !this.leftOutSaved.has(id))) {
       const reasons = [
-        e.progsLeftOut > 0 ? `${plural(e.progsLeftOut, 'is', 'are')} neither TV nor Radio` : '',
-        e.progsDropped > 0 ? `${plural(e.progsDropped, 'names', 'name')} a satellite or transponder that is gone` : '',
+        e.progsLeftOut > 0 ? tn('{n} is neither TV nor Radio', '{n} are neither TV nor Radio', e.progsLeftOut) : '',
+        e.progsDropped > 0 ? tn('{n} names a satellite or transponder that is gone', '{n} name a satellite or transponder that is gone', e.progsDropped) : '',
       ].filter((x) => x !== '');
+      const gets = t('The file gets {tv} and {radio}.', { tv: tn('{n} TV program', '{n} TV programs', this.lists.tv.length), radio: tn('{n} Radio program', '{n} Radio programs', this.lists.radio.length) });
       const answer = await ask(
-        `The save leaves ${plural(out, 'program', 'programs')} out of the file: ${reasons.join('; ')}. The file gets ${plural(this.lists.tv.length, 'TV program', 'TV programs')} and ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}.`,
-        [{ value: 'show', label: 'Show them' }, { value: 'save', label: 'Save anyway', danger: true }],
+        `${tn('The save leaves {n} program out of the file: {reasons}.', 'The save leaves {n} programs out of the file: {reasons}.', out, { reasons: reasons.join('; ') })} ${gets}`,
+        [{ value: 'show', label: t('Show them') }, { value: 'save', label: t('Save anyway'), danger: true }],
       );
       if (answer === 'show') {
         this.satFilter = this.tpFilter = null;
@@ -689,18 +765,22 @@ export class Editor {
     }
     const { outcome: saved, mark } = this.session.saveUnmarked();
     if (!saved.ok) {
-      this.alert(`Not saved: ${saved.reason}.`);
+      this.alert(t('Not saved: {reason}.', { reason: saved.reason }));
       return;
     }
-    const holds = `${plural(this.lists.tv.length, 'TV program', 'TV programs')}, ${plural(this.lists.radio.length, 'Radio program', 'Radio programs')}, ${plural(saved.bytes.length, 'byte', 'bytes')}`;
+    const holds = t('{tv}, {radio}, {bytes}', {
+      tv: tn('{n} TV program', '{n} TV programs', this.lists.tv.length),
+      radio: tn('{n} Radio program', '{n} Radio programs', this.lists.radio.length),
+      bytes: tn('{n} byte', '{n} bytes', saved.bytes.length),
+    });
     const done = await this.disk.save(saved.bytes, this.session.fileName, asNew);
     if (done.kind === 'failed') {
       this.alert(
-        `Not saved: ${done.reason}. ` +
-          (done.untouched ? 'The file on disk is as it was.' : 'What the file on disk holds now is not known: save again, or choose another file with Save as…'),
+        `${t('Not saved: {reason}.', { reason: done.reason })} ${
+          done.untouched ? t('The file on disk is as it was.') : t('What the file on disk holds now is not known: save again, or choose another file with Save as…')}`,
       );
     } else if (done.kind === 'cancelled') {
-      this.say('Not saved: no file was chosen.');
+      this.say(t('Not saved: no file was chosen.'));
     } else {
       const written = done.kind === 'written';
       if (!written) download(saved.bytes, this.session.fileName, 'application/octet-stream');
@@ -720,13 +800,13 @@ export class Editor {
   exportNow(format: 'csv' | 'json'): void {
     const text = this.session.exportText(format);
     if (text === '') {
-      this.alert('Not exported: the library could not save the database.');
+      this.alert(t('Not exported: the library could not save the database.'));
       return;
     }
     const base = this.session.fileName.replace(/\.[^.]*$/, '') || 'channels';
     download(text, `${base}.${format}`, format === 'csv' ? 'text/csv' : 'application/json');
     this.alert(null);
-    this.say(`Exported the saved file's programs as ${format.toUpperCase()}, as chanbase export writes them.`);
+    this.say(t("Exported the saved file's programs as {format}, as chanbase export writes them.", { format: format.toUpperCase() }));
   }
 
   // ---- Wiring -------------------------------------------------------------------
@@ -787,7 +867,7 @@ export class Editor {
       this.session.library.encoding = Number(ui.encoding.value) as EncodingValue;
       this.session.reread();
       this.refresh();
-      this.say(`Names are read as ${ui.encoding.selectedOptions[0]?.textContent ?? ''}.`);
+      this.say(t('Names are read as {encoding}.', { encoding: ui.encoding.selectedOptions[0]?.textContent ?? '' }));
     });
     for (const t of this.tabs) {
       t.addEventListener('click', () => this.showList(t.dataset['list'] as ListName));
@@ -825,6 +905,15 @@ export class Editor {
     });
     const advanced = el<HTMLInputElement>('advanced-switch');
     advanced.addEventListener('change', () => this.setAdvanced(advanced.checked));
+  }
+
+  /** Every word shown again, in the page's language now. */
+  relabel(): void {
+    this.setColumns();
+    this.workflows.beside.relabel();
+    if (this.isOpen) this.refresh();
+    else this.renderView();
+    this.controls();
   }
 
   /** Shows the library's mixed order as a fourth list. */

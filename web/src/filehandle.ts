@@ -8,6 +8,7 @@
 // copy beside the file and puts it in place when closed: a failed write
 // leaves the file as it was. The page counts a save done only once the
 // file reads back as the bytes given.
+import { t } from './i18n';
 
 // The pickers and the dropped item's handle are not in TypeScript's DOM
 // library yet.
@@ -52,12 +53,12 @@ function cancelled(e: unknown): boolean {
 
 function why(e: unknown): string {
   if (e instanceof DOMException) {
-    if (e.name === 'NotAllowedError') return 'the browser was not allowed to write the file';
-    if (e.name === 'NotFoundError') return 'the file is no longer there';
-    if (e.name === 'QuotaExceededError') return 'the disk is full';
-    if (e.name === 'NoModificationAllowedError') return 'the file is locked or read-only';
+    if (e.name === 'NotAllowedError') return t('the browser was not allowed to write the file');
+    if (e.name === 'NotFoundError') return t('the file is no longer there');
+    if (e.name === 'QuotaExceededError') return t('the disk is full');
+    if (e.name === 'NoModificationAllowedError') return t('the file is locked or read-only');
   }
-  return `the browser could not write the file (${e instanceof Error ? e.message || e.name : String(e)})`;
+  return t('the browser could not write the file ({error})', { error: e instanceof Error ? e.message || e.name : String(e) });
 }
 
 function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
@@ -74,7 +75,7 @@ export async function writeHandle(handle: FileSystemFileHandle, bytes: Uint8Arra
     // permission; the Save click is the gesture the request needs.
     if (asked.queryPermission !== undefined && (await asked.queryPermission({ mode: 'readwrite' })) !== 'granted') {
       const answer = (await asked.requestPermission?.({ mode: 'readwrite' })) ?? 'denied';
-      if (answer !== 'granted') return { kind: 'failed', reason: 'permission to write the file was not given', untouched: true };
+      if (answer !== 'granted') return { kind: 'failed', reason: t('permission to write the file was not given'), untouched: true };
     }
   } catch (e) {
     return { kind: 'failed', reason: why(e), untouched: true };
@@ -95,9 +96,9 @@ export async function writeHandle(handle: FileSystemFileHandle, bytes: Uint8Arra
   }
   try {
     const back = new Uint8Array(await (await handle.getFile()).arrayBuffer());
-    if (!sameBytes(back, bytes)) return { kind: 'failed', reason: 'the file does not read back as written', untouched: false };
+    if (!sameBytes(back, bytes)) return { kind: 'failed', reason: t('the file does not read back as written'), untouched: false };
   } catch (e) {
-    return { kind: 'failed', reason: `the file cannot be read back (${why(e)})`, untouched: false };
+    return { kind: 'failed', reason: t('the file cannot be read back ({error})', { error: why(e) }), untouched: false };
   }
   return { kind: 'written', name: handle.name };
 }

@@ -70,6 +70,16 @@ export function formatCount(n: number): string {
   return numbers.format(n);
 }
 
+/** Items as the locale lists them: "TV and Radio", "TV und Radio". */
+export function formatList(items: readonly string[]): string {
+  return new Intl.ListFormat(bcp47(code), { type: 'conjunction' }).format(items);
+}
+
+/** Alternatives as the locale lists them: "Ctrl+Y or Ctrl+Shift+Z". */
+export function formatAlternatives(items: readonly string[]): string {
+  return new Intl.ListFormat(bcp47(code), { type: 'disjunction' }).format(items);
+}
+
 /** A size in bytes as the locale writes it: "120 KB", "1,2 MB". */
 export function formatBytes(bytes: number): string {
   const [value, unit] =

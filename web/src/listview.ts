@@ -7,6 +7,7 @@
 import type { Prog } from './chanbase';
 import { TypeAhead } from './narrow';
 import { shownName } from './words';
+import { t } from './i18n';
 
 /** Every row's height in pixels, as the style sheet's --row has it. */
 export const ROW = 26;
@@ -75,6 +76,8 @@ export class ListView {
   private anchor: number | null = null;
   active: number | null = null;
   private renaming: number | null = null;
+  /** Selecting several (touch.ts): a tap adds or takes away a row, as Ctrl with a click does. */
+  selectingSeveral = false;
   private renameText = '';
   private renameProblem: string | null = null;
   private dragGap: number | null = null;
@@ -322,7 +325,7 @@ export class ListView {
     const edits = this.host.edits!;
     const input = document.createElement('input');
     input.value = this.renameText;
-    input.setAttribute('aria-label', `New name for ${shownName(p)}`);
+    input.setAttribute('aria-label', t('New name for {name}', { name: shownName(p) }));
     input.addEventListener('input', () => (this.renameText = input.value));
     const take = (): boolean => {
       const problem = edits.renamed(p, input.value);
@@ -370,7 +373,7 @@ export class ListView {
     const why = document.createElement('span');
     why.id = 'rename-problem';
     why.className = 'rename-problem';
-    why.textContent = `Not renamed: ${this.renameProblem}.`;
+    why.textContent = t('Not renamed: {reason}.', { reason: this.renameProblem });
     return [input, why];
   }
 
@@ -436,7 +439,7 @@ export class ListView {
       if (e.shiftKey) {
         this.selectRange(p.id);
         e.preventDefault();
-      } else if (e.ctrlKey || e.metaKey) {
+      } else if (e.ctrlKey || e.metaKey || this.selectingSeveral) {
         if (this.selected.has(p.id)) this.selected.delete(p.id);
         else this.selected.add(p.id);
         this.anchor = p.id;
@@ -450,7 +453,7 @@ export class ListView {
     // started a drag.
     this.body.addEventListener('click', (e) => {
       const p = this.rowOf(e);
-      if (p === undefined || this.renaming !== null || e.shiftKey || e.ctrlKey || e.metaKey || this.selected.size <= 1) return;
+      if (p === undefined || this.renaming !== null || e.shiftKey || e.ctrlKey || e.metaKey || this.selectingSeveral || this.selected.size <= 1) return;
       this.selectOnly(p.id);
       this.markRows();
       this.host.selectionChanged();
@@ -504,6 +507,39 @@ export class ListView {
     this.digitAt = now;
     const id = this.host.numbering?.()?.(Number(this.digits)) ?? null;
     if (id !== null) this.goTo(id);
+  }
+
+  // ---- A drag by touch (touch.ts): the same gaps, line and drop as the mouse's.
+
+  /** Starts dragging the selection from the row with this node ID, selecting it alone when it is not selected. */
+  touchDragStart(id: number): boolean {
+    if (this.readOnly || this.renaming !== null || !this.pos.has(id)) return false;
+    if (!this.selected.has(id)) this.selectOnly(id);
+    this.active = id;
+    this.dragging = true;
+    this.markRows();
+    this.host.selectionChanged();
+    return true;
+  }
+
+  touchDragMove(clientY: number): void {
+    if (this.dragging) this.showDropLine(this.gapAt(clientY));
+  }
+
+  /** Drops where the line is; false: a cancelled touch, nothing moved. */
+  touchDragEnd(drop: boolean): void {
+    if (!this.dragging) return;
+    const gap = this.dragGap;
+    this.dragging = false;
+    this.showDropLine(null);
+    this.markRows();
+    if (drop && gap !== null) this.host.edits?.dropped(gap);
+  }
+
+  /** The node ID of the row under a point, if any. */
+  idAt(target: EventTarget | null): number | null {
+    const row = (target as HTMLElement | null)?.closest?.('.row') as HTMLElement | null;
+    return row === null ? null : (this.rows[Number(row.dataset['pos'])]?.id ?? null);
   }
 
   private gapAt(clientY: number): number {

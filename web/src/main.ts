@@ -4,8 +4,9 @@ import { wireAbout } from './about';
 import { Actions, actionTable } from './actions';
 import { Editor } from './editor';
 import { DiskFile } from './filehandle';
-import { chooseLanguage, setLanguage, storedLanguage } from './i18n';
+import { chooseLanguage, onLanguageChange, setLanguage, storedLanguage, t } from './i18n';
 import { becomeInstallable } from './install';
+import { applyPageWords, languageSwitch } from './pagewords';
 import { loadChanbase } from './load';
 import { Session } from './session';
 import { themeSwitch } from './theme';
@@ -45,7 +46,16 @@ async function start(): Promise<void> {
   const editor = new Editor(session);
   const actions = new Actions(actionTable(editor), document.getElementById('list')!);
   editor.onChange = () => actions.update();
-  document.getElementById('keys')!.textContent = actions.keysLine('arrows, Shift/Ctrl+arrows and Space select; letters jump to a name');
+  // Every word again on a switch of language; the first call sets them.
+  let first = true;
+  onLanguageChange(() => {
+    applyPageWords();
+    actions.relabel();
+    document.getElementById('keys')!.textContent = actions.keysLine(t('arrows, Shift/Ctrl+arrows and Space select; letters jump to a name'));
+    if (!first) editor.relabel();
+    first = false;
+  });
+  languageSwitch();
   actions.update();
   rovingToolbars();
   document.querySelector<HTMLElement>('[data-action=saveAs]')!.hidden = !DiskFile.canSaveAs;
@@ -62,10 +72,7 @@ async function start(): Promise<void> {
   Object.assign(window, { chanbaseSession: session, chanbaseEditor: editor });
   document.body.dataset['ready'] = 'true';
   // The benchmark's fresh pages wait for this, as a person takes longer to choose a file.
-  setTimeout(() => void warmUp().then((lib) => {
-    editor.workflows.beside.useModule(lib);
-    document.body.dataset['warm'] = 'true';
-  }), 0);
+  void warmUp(session.library, () => session.isOpen).then(() => (document.body.dataset['warm'] = 'true'));
 }
 
 void start();

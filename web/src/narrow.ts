@@ -2,7 +2,8 @@
 // by satellite, transponder and search matches, the satellite and
 // transponder choices, and type-ahead.
 import type { Prog, Records } from './chanbase';
-import { Places, plural } from './words';
+import type { Places } from './words';
+import { t, tn } from './i18n';
 
 export interface Filters {
   /** Node IDs; null: every one. */
@@ -24,28 +25,29 @@ export function filtered(list: readonly Prog[], f: Filters): Prog[] {
 /** The satellites with their counts as choices; sat is the chosen one's node ID. */
 export function satOptions(r: Records, places: Places, sat: number | null): HTMLOptionElement[] {
   const tpCount = new Map<number, number>();
-  for (const t of r.tps) tpCount.set(t.satId, (tpCount.get(t.satId) ?? 0) + 1);
+  for (const x of r.tps) tpCount.set(x.satId, (tpCount.get(x.satId) ?? 0) + 1);
   const progCount = new Map<number, number>();
   for (const p of r.progs) progCount.set(p.satId, (progCount.get(p.satId) ?? 0) + 1);
-  const options = [new Option(`All satellites (${r.sats.length})`, 'all', false, sat === null)];
+  const options = [new Option(t('All satellites ({count})', { count: String(r.sats.length) }), 'all', false, sat === null)];
   for (const s of r.sats) {
-    const o = new Option(`${places.satellite(s.id)} · ${plural(progCount.get(s.id) ?? 0, 'program', 'programs')}`, String(s.id), false, s.id === sat);
-    o.title = `${places.satellite(s.id)}: ${plural(tpCount.get(s.id) ?? 0, 'transponder', 'transponders')}, ${plural(progCount.get(s.id) ?? 0, 'program', 'programs')}`;
+    const programs = tn('{n} program', '{n} programs', progCount.get(s.id) ?? 0);
+    const o = new Option(t('{satellite} · {programs}', { satellite: places.satellite(s.id), programs }), String(s.id), false, s.id === sat);
+    o.title = t('{satellite}: {transponders}, {programs}', { satellite: places.satellite(s.id), transponders: tn('{n} transponder', '{n} transponders', tpCount.get(s.id) ?? 0), programs });
     options.push(o);
   }
   return options;
 }
 
 /** The transponders of the chosen satellite with their counts as choices. */
-export function tpOptions(r: Records, places: Places, sat: number | null, tp: number | null): HTMLOptionElement[] {
-  const mine = sat === null ? [] : r.tps.filter((t) => t.satId === sat);
+export function tpOptions(r: Records, places: Places, sat: number | null, chosen: number | null): HTMLOptionElement[] {
+  const mine = sat === null ? [] : r.tps.filter((x) => x.satId === sat);
   const progCount = new Map<number, number>();
   for (const p of r.progs) progCount.set(p.tpId, (progCount.get(p.tpId) ?? 0) + 1);
   const options = [new Option(
-    sat === null ? 'Choose a satellite first' : `All transponders of ${places.satellite(sat).toLowerCase()} (${mine.length})`,
-    'all', false, tp === null)];
-  for (const t of mine)
-    options.push(new Option(`${places.transponder(t.id).replace(/ of satellite \d+$/, '')} · ${plural(progCount.get(t.id) ?? 0, 'program', 'programs')}`, String(t.id), false, t.id === tp));
+    sat === null ? t('Choose a satellite first') : t('All transponders of {satellite} ({count})', { satellite: places.satelliteInText(sat), count: String(mine.length) }),
+    'all', false, chosen === null)];
+  for (const tp of mine)
+    options.push(new Option(t('{transponder} · {programs}', { transponder: places.transponderAlone(tp.id), programs: tn('{n} program', '{n} programs', progCount.get(tp.id) ?? 0) }), String(tp.id), false, tp.id === chosen));
   return options;
 }
 

@@ -4,7 +4,8 @@
 import type { FileFacts, Records } from './chanbase';
 import type { Step } from './session';
 import { satOptions, tpOptions } from './narrow';
-import { Places, plural } from './words';
+import type { Places } from './words';
+import { t, tc, tn } from './i18n';
 import { el } from './dom';
 
 export class Panes {
@@ -27,16 +28,22 @@ export class Panes {
   }
 
   renderFacts(name: string, f: FileFacts, r: Records): void {
+    const checksum = { checksum: `0x${f.storedChecksum.toString(16).toUpperCase().padStart(4, '0')}` };
+    const trailer = { trailer: f.trailer === '' ? t('none') : f.trailer.replace(/(..)(?=.)/g, '$1 ') };
     const rows: [string, string][] = [
-      ['file', name],
-      ['length', plural(f.length, 'byte', 'bytes')],
-      ['checksum', `0x${f.storedChecksum.toString(16).toUpperCase().padStart(4, '0')}, ${f.checksumMatches ? 'matches' : 'MISMATCH'}`],
-      ['layout', `${f.longLayout ? 'long' : 'short'} program layout (trailer ${f.trailer === '' ? 'none' : f.trailer.replace(/(..)(?=.)/g, '$1 ')})`],
-      ['satellites', `${r.sats.length} used of 200`],
-      ['transponders', `${r.tps.length} used of 3000`],
-      ['programs', `${r.progs.length} used of 4000`],
+      [tc('file fact', 'file'), name],
+      [tc('file fact', 'length'), tn('{n} byte', '{n} bytes', f.length)],
+      [tc('file fact', 'checksum'), f.checksumMatches ? t('{checksum}, matches', checksum) : t('{checksum}, MISMATCH', checksum)],
+      [tc('file fact', 'layout'), f.longLayout ? t('long program layout (trailer {trailer})', trailer) : t('short program layout (trailer {trailer})', trailer)],
+      [tc('file fact', 'satellites'), tn('{n} used of {max}', '{n} used of {max}', r.sats.length, { max: 200 })],
+      [tc('file fact', 'transponders'), tn('{n} used of {max}', '{n} used of {max}', r.tps.length, { max: 3000 })],
+      [tc('file fact', 'programs'), tn('{n} used of {max}', '{n} used of {max}', r.progs.length, { max: 4000 })],
     ];
-    this.fileSummary.textContent = `File: ${plural(r.sats.length, 'satellite', 'satellites')}, ${plural(r.tps.length, 'transponder', 'transponders')}, ${plural(r.progs.length, 'program', 'programs')}`;
+    this.fileSummary.textContent = t('File: {satellites}, {transponders}, {programs}', {
+      satellites: tn('{n} satellite', '{n} satellites', r.sats.length),
+      transponders: tn('{n} transponder', '{n} transponders', r.tps.length),
+      programs: tn('{n} program', '{n} programs', r.progs.length),
+    });
     this.facts.replaceChildren(...rows.flatMap(([k, v]) => {
       const dt = document.createElement('dt');
       dt.textContent = k;
@@ -47,7 +54,7 @@ export class Panes {
   }
 
   renderFindings(lines: readonly string[]): void {
-    this.findingsSummary.textContent = lines.length === 0 ? 'Findings of chanbase check: none' : `Findings of chanbase check: ${lines.length}`;
+    this.findingsSummary.textContent = lines.length === 0 ? t('Findings of chanbase check: none') : t('Findings of chanbase check: {count}', { count: String(lines.length) });
     this.findings.replaceChildren(...lines.map((l) => {
       const li = document.createElement('li');
       li.textContent = l;
@@ -57,7 +64,12 @@ export class Panes {
 
   /** The steps made, the ones in effect first; a click on one goes back to it. */
   renderHistory(steps: readonly Step[], cursor: number, goTo: (n: number) => void): void {
-    this.historySummary.textContent = steps.length === 0 ? 'History: no edits' : `History: ${plural(cursor, 'edit', 'edits')}${steps.length > cursor ? `, ${steps.length - cursor} undone` : ''}`;
+    const edits = tn('{n} edit', '{n} edits', cursor);
+    this.historySummary.textContent = steps.length === 0
+      ? t('History: no edits')
+      : steps.length > cursor
+        ? t('History: {edits}, {undone} undone', { edits, undone: String(steps.length - cursor) })
+        : t('History: {edits}', { edits });
     const item = (n: number, label: string): HTMLLIElement => {
       const li = document.createElement('li');
       const b = document.createElement('button');
@@ -71,7 +83,7 @@ export class Panes {
     };
     // The newest 200: a history longer than that is reached by undo.
     const from = Math.max(0, steps.length - 200);
-    const items = [item(0, 'As opened')];
+    const items = [item(0, t('As opened'))];
     for (let i = from; i < steps.length; i++) items.push(item(i + 1, steps[i]!.label));
     this.history.replaceChildren(...items);
   }

@@ -4,7 +4,7 @@
 // the browser prints, by Print or Ctrl+P or its own menu; the style sheet
 // prints it alone, without the controls. Each list starts a page, its name
 // heads every page it fills, and each page has its number at the foot.
-import { t } from './i18n';
+import { t, tn } from './i18n';
 import './print.css';
 
 export interface PrintedList {
@@ -24,7 +24,7 @@ function table(list: PrintedList, file: string): HTMLTableElement {
   tableEl.className = 'print-list';
   const head = tableEl.createTHead();
   const title = head.insertRow();
-  const th = cell('th', t('{list} list of {file}: {n} programs', { list: list.title, file, n: list.rows.length }));
+  const th = cell('th', tn('{list} list of {file}: {n} program', '{list} list of {file}: {n} programs', list.rows.length, { list: list.title, file }));
   th.colSpan = 4;
   th.className = 'print-title';
   title.append(th);

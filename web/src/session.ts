@@ -7,6 +7,7 @@
 // keeps the module's memory as the replay left it (Snapshots), and an undo
 // starts from the last such image before the cursor.
 import { Chanbase, Kind, Result, type LoadOutcome, type Records, type SaveEffects, type SaveOutcome, type SortKeyValue } from './chanbase';
+import { t } from './i18n';
 
 export type Edit =
   | { readonly kind: 'move'; readonly ids: readonly number[]; readonly target: number }
@@ -145,6 +146,7 @@ export class Session {
   private name = '';
   private readonly images = new Snapshots();
   private openedImageDue = false;
+  private imageDue = false;
 
   /** imageEvery: edits between two memory images; 0 keeps none. */
   constructor(private readonly lib: Chanbase, private readonly imageEvery = 8) {}
@@ -201,21 +203,29 @@ export class Session {
     this.savedAt = 0;
     this.images.reset(new Uint8Array(0));
     this.openedImageDue = this.imageEvery !== 0;
+    this.imageDue = false;
     this.name = fileName;
     this.refresh();
   }
 
   /**
-   * Takes the image of the memory as opened, which every later image is
-   * kept against, unless taken already. Scanning the module's memory takes
-   * longer than showing the rows, so the page calls this once they are
-   * painted; every method that changes or puts back the memory calls it
-   * first, so the image is always of the state as opened.
+   * Takes the memory images that are due: the one of the memory as opened,
+   * which every later image is kept against, and the one of the state
+   * after the last edit, every imageEvery edits. Scanning the module's
+   * memory takes longer than showing the rows, so the page calls this once
+   * they are painted; every method that changes or puts back the memory
+   * calls it first, so each image is of the state it stands for.
    */
-  keepOpenedImage(): void {
-    if (!this.openedImageDue) return;
-    this.openedImageDue = false;
-    this.lib.withLibraryMemory((m) => this.images.reset(m));
+  keepImages(): void {
+    if (this.openedImageDue) {
+      this.openedImageDue = false;
+      this.lib.withLibraryMemory((m) => this.images.reset(m));
+    }
+    if (this.imageDue) {
+      this.imageDue = false;
+      this.lib.withLibraryMemory((m) => this.images.take(this.cursor, m));
+      this.images.thin(this.cursor, this.imageEvery);
+    }
   }
 
   /** The records read again, as the library's settings (names' encoding) now read them. */
@@ -227,20 +237,20 @@ export class Session {
   refusal(edit: Edit): string | null {
     const ids = edit.kind === 'rename' ? [edit.id] : 'ids' in edit ? edit.ids : [];
     if ((edit.kind === 'move' || edit.kind === 'sort' || edit.kind === 'delete' || edit.kind === 'setType') && ids.length === 0)
-      return 'no programs are selected';
-    if (edit.kind === 'deleteSat' && !this.current.sats.some((t) => t.id === edit.id))
-      return `no satellite has ID ${edit.id}`;
-    if (edit.kind === 'deleteTP' && !this.current.tps.some((t) => t.id === edit.id))
-      return `no transponder has ID ${edit.id}`;
+      return t('no programs are selected');
+    if (edit.kind === 'deleteSat' && !this.current.sats.some((s) => s.id === edit.id))
+      return t('no satellite has ID {id}', { id: String(edit.id) });
+    if (edit.kind === 'deleteTP' && !this.current.tps.some((x) => x.id === edit.id))
+      return t('no transponder has ID {id}', { id: String(edit.id) });
     if (ids.length === 0) return null;
     const known = new Set(this.current.progs.map((p) => p.id));
-    for (const id of ids) if (!known.has(id)) return `no program has ID ${id}`;
+    for (const id of ids) if (!known.has(id)) return t('no program has ID {id}', { id: String(id) });
     return null;
   }
 
   /** Makes the edit; a refused or failed one changes nothing. The result code. */
   apply(edit: Edit, label: string = edit.kind): number {
-    this.keepOpenedImage();
+    this.keepImages();
     if (this.refusal(edit) !== null) return Result.FAILED;
     const result = this.run(edit);
     if (result !== Result.OK) {
@@ -259,7 +269,7 @@ export class Session {
 
   /** Goes back (or forward) to the state after the first n steps. */
   goTo(n: number): boolean {
-    this.keepOpenedImage();
+    this.keepImages();
     if (n < 0 || n > this.log.length || n === this.cursor) return false;
     if (n > this.cursor && !this.images.has(n) && this.images.before(n) <= this.cursor) {
       // Forward from here: only the steps between.
@@ -274,7 +284,7 @@ export class Session {
   }
 
   undo(): boolean {
-    this.keepOpenedImage();
+    this.keepImages();
     if (!this.canUndo) return false;
     this.cursor--;
     this.restore();
@@ -297,6 +307,7 @@ export class Session {
    * fail. markSaved(mark) counts them once they are there.
    */
   saveUnmarked(): { outcome: SaveOutcome; mark: SaveMark } {
+    this.keepImages();
     const outcome = this.lib.savedFile();
     return { outcome, mark: { log: this.log, at: this.cursor, last: this.log[this.cursor - 1] } };
   }
@@ -312,6 +323,7 @@ export class Session {
 
   /** What `chanbase export` writes for the file that save would download. */
   exportText(format: 'csv' | 'json'): string {
+    this.keepImages();
     return this.lib.exportOfSaved(format);
   }
 
@@ -324,10 +336,10 @@ export class Session {
     this.refresh();
   }
 
+  /** An image of the state now is due when the cursor is at one of the edits kept so (see keepImages). */
   private keepImage(): void {
     if (this.imageEvery === 0 || this.cursor % this.imageEvery !== 0 || this.images.has(this.cursor)) return;
-    this.lib.withLibraryMemory((m) => this.images.take(this.cursor, m));
-    this.images.thin(this.cursor, this.imageEvery);
+    this.imageDue = true;
   }
 
   private refresh(): void {

@@ -3,32 +3,30 @@
 // lists, as a receiver's menus count them; their bytes stay opaque.
 import type { NotSaved, Prog, Records } from './chanbase';
 import type { ListName } from './lists';
+import { formatCount, t, tNoop } from './i18n';
 
-// One formatter for every count: toLocaleString makes a new one each call,
-// some 0.1 ms apiece, and an open says a few hundred counts.
-const counts = new Intl.NumberFormat('en');
+/** n as a count with the locale's separators: "4,000", "4.000". */
+export const count = formatCount;
 
-/** n as a count with thousands separators: "4,000". */
-export function count(n: number): string {
-  return counts.format(n);
-}
-
-export function plural(n: number, one: string, many: string): string {
-  return `${count(n)} ${n === 1 ? one : many}`;
-}
-
+// TRANSLATORS: the names of the lists, on their tabs and in sentences ("Delete 3 programs from {list}?").
 export const LIST_TITLES: Record<ListName, string> = {
-  tv: 'TV',
-  radio: 'Radio',
-  other: 'Not saved',
-  all: 'All, as stored',
+  tv: tNoop('TV'),
+  radio: tNoop('Radio'),
+  other: tNoop('Not saved'),
+  all: tNoop('All, as stored'),
 };
 
-export const SORT_NAMES = ['node ID', 'name', 'transponder', 'satellite', 'flag bit 6'];
+/** A list's name in the page's language. */
+export function listTitle(name: ListName): string {
+  return t(LIST_TITLES[name]);
+}
+
+// TRANSLATORS: the sort keys, by the library's numbers, in "Sorted 3 programs by {key}".
+export const SORT_NAMES = [tNoop('node ID'), tNoop('name'), tNoop('transponder'), tNoop('satellite'), tNoop('flag bit 6')];
 
 /** "(no name)" for an empty name: a blank row reads as a gap in the list. */
 export function shownName(p: Prog): string {
-  return p.name === '' ? '(no name)' : p.name;
+  return p.name === '' ? t('(no name)') : p.name;
 }
 
 /** Places of satellites and transponders, 1-based, by node ID. */
@@ -47,26 +45,46 @@ export class Places {
   /** "Satellite 12", or what the record names when no satellite has that ID. */
   satellite(id: number): string {
     const n = this.sat.get(id);
-    return n === undefined ? `missing satellite (ID ${id})` : `Satellite ${n}`;
+    return n === undefined ? t('missing satellite (ID {id})', { id: String(id) }) : t('Satellite {number}', { number: String(n) });
+  }
+  /** The same within a sentence: "satellite 12". */
+  satelliteInText(id: number): string {
+    const n = this.sat.get(id);
+    return n === undefined ? t('missing satellite (ID {id})', { id: String(id) }) : t('satellite {number}', { number: String(n) });
   }
   /** The satellite's number alone, for a column. */
   satNumber(id: number): string {
-    return String(this.sat.get(id) ?? `? (ID ${id})`);
+    const n = this.sat.get(id);
+    return n === undefined ? t('? (ID {id})', { id: String(id) }) : String(n);
   }
   /** "Transponder 3 of satellite 12". */
   transponder(id: number): string {
-    const t = this.tp.get(id);
-    return t === undefined ? `missing transponder (ID ${id})` : `Transponder ${t.n} of satellite ${this.satNumber(t.of)}`;
+    const tp = this.tp.get(id);
+    return tp === undefined
+      ? t('missing transponder (ID {id})', { id: String(id) })
+      : t('Transponder {number} of satellite {satellite}', { number: String(tp.n), satellite: this.satNumber(tp.of) });
+  }
+  /** The same within a sentence: "transponder 3 of satellite 12". */
+  transponderInText(id: number): string {
+    const tp = this.tp.get(id);
+    return tp === undefined
+      ? t('missing transponder (ID {id})', { id: String(id) })
+      : t('transponder {number} of satellite {satellite}', { number: String(tp.n), satellite: this.satNumber(tp.of) });
+  }
+  /** "Transponder 3", its place among its satellite's. */
+  transponderAlone(id: number): string {
+    const tp = this.tp.get(id);
+    return tp === undefined ? t('missing transponder (ID {id})', { id: String(id) }) : t('Transponder {number}', { number: String(tp.n) });
   }
   /** "3 of 12", for a column. */
   tpShort(id: number): string {
-    const t = this.tp.get(id);
-    return t === undefined ? `? (ID ${id})` : `${t.n} of ${this.satNumber(t.of)}`;
+    const tp = this.tp.get(id);
+    return tp === undefined ? t('? (ID {id})', { id: String(id) }) : t('{number} of {satellite}', { number: String(tp.n), satellite: this.satNumber(tp.of) });
   }
 }
 
 /** Why the save leaves a program out, in a sentence's end. */
 export function whyNotSaved(n: NotSaved): string {
-  if ('type' in n) return `its service type is ${n.type}, neither TV (1) nor Radio (2)`;
-  return `the save drops it: ${n.dropped}`;
+  if ('type' in n) return t('its service type is {type}, neither TV (1) nor Radio (2)', { type: String(n.type) });
+  return t('the save drops it: {reason}', { reason: n.dropped });
 }

@@ -5,12 +5,12 @@
 // go to the first pane by "Copy to my list" or by a drag.
 import { Chanbase, type Records } from '../chanbase';
 import { make } from '../dom';
-import { t } from '../i18n';
+import { t, tc, tn } from '../i18n';
 import { receiverLists, type ReceiverLists } from '../lists';
 import { FOREIGN_TYPE, ListView } from '../listview';
 import { loadChanbase } from '../load';
 import { filtered, nextMatch, satOptions, tpOptions } from '../narrow';
-import { Places, count, plural, shownName } from '../words';
+import { Places, listTitle, shownName } from '../words';
 
 export type BesideList = 'tv' | 'radio';
 
@@ -49,24 +49,26 @@ export class Beside {
   private readonly scroller: HTMLElement;
   private readonly count: HTMLElement;
   readonly copyButton: HTMLButtonElement;
+  private readonly closeButton: HTMLButtonElement;
+  private readonly tabList: HTMLElement;
+  private readonly onlyText = document.createTextNode('');
 
   constructor(container: HTMLElement, private readonly host: BesideHost) {
     this.root = container;
     container.classList.add('beside');
     container.hidden = true;
     const head = make('div', '', 'beside-head');
-    this.title = make('h2', 'Other list', 'beside-title');
+    this.title = make('h2', '', 'beside-title');
     this.title.id = 'beside-title';
-    const close = make('button', 'Close');
+    const close = (this.closeButton = make('button', ''));
     close.type = 'button';
     close.id = 'beside-close';
     close.addEventListener('click', () => this.close());
     head.append(this.title, close);
-    const tabs = make('div', '', 'tabs');
+    const tabs = (this.tabList = make('div', '', 'tabs'));
     tabs.setAttribute('role', 'tablist');
-    tabs.setAttribute('aria-label', 'Lists of the other file');
-    const tab = (l: BesideList, label: string): HTMLButtonElement => {
-      const b = make('button', label);
+    const tab = (l: BesideList): HTMLButtonElement => {
+      const b = make('button', '');
       b.type = 'button';
       b.setAttribute('role', 'tab');
       b.id = `beside-tab-${l}`;
@@ -74,12 +76,10 @@ export class Beside {
       tabs.append(b);
       return b;
     };
-    this.tabs = { tv: tab('tv', 'TV'), radio: tab('radio', 'Radio') };
+    this.tabs = { tv: tab('tv'), radio: tab('radio') };
     this.search = make('input');
     this.search.type = 'search';
     this.search.id = 'beside-search';
-    this.search.placeholder = 'Find a name';
-    this.search.setAttribute('aria-label', 'Find programs of the other file by name');
     this.search.addEventListener('input', () => {
       this.query = this.search.value;
       this.refilter();
@@ -98,15 +98,14 @@ export class Beside {
     this.onlyMatches.checked = true;
     this.onlyMatches.id = 'beside-only-matches';
     this.onlyMatches.addEventListener('change', () => this.refilter());
-    only.append(this.onlyMatches, ' Only matches');
-    const choice = (id: string, label: string): HTMLSelectElement => {
+    only.append(this.onlyMatches, this.onlyText);
+    const choice = (id: string): HTMLSelectElement => {
       const c = make('select');
       c.id = id;
-      c.setAttribute('aria-label', label);
       return c;
     };
-    this.satList = choice('beside-sat', 'Satellite of the other file');
-    this.tpList = choice('beside-tp', 'Transponder of the other file');
+    this.satList = choice('beside-sat');
+    this.tpList = choice('beside-tp');
     this.satList.addEventListener('change', () => {
       this.sat = this.satList.value === 'all' ? null : Number(this.satList.value);
       this.tp = null;
@@ -120,7 +119,7 @@ export class Beside {
     const filters = make('div', '', 'tools beside-filters');
     filters.append(this.satList, this.tpList);
     const tools = make('div', '', 'tools');
-    this.copyButton = make('button', 'Copy to my list');
+    this.copyButton = make('button', '');
     this.copyButton.type = 'button';
     this.copyButton.id = 'beside-copy';
     this.copyButton.addEventListener('click', () => this.copySelected());
@@ -141,7 +140,11 @@ export class Beside {
     listHead.setAttribute('aria-hidden', 'true');
     container.append(head, tabs, tools, filters, listHead, this.scroller);
     this.view = new ListView({ list: this.scroller, body, head: listHead, dropLine, rowId: 'beside-prog-' }, {
-      describe: (p) => `${this.numbers.get(p.id) ?? 0}, ${shownName(p)}, ${this.places.satellite(p.satId)}, ${this.places.transponder(p.tpId).toLowerCase()}`,
+      describe: (p) => t('{number}, {name}, {where}', {
+        number: String(this.numbers.get(p.id) ?? 0),
+        name: shownName(p),
+        where: t('{satellite}, {transponder}', { satellite: this.places.satellite(p.satId), transponder: this.places.transponderInText(p.tpId) }),
+      }),
       selectionChanged: () => {
         this.counts();
         this.host.changed();
@@ -150,14 +153,11 @@ export class Beside {
       prefixed: (text) => this.lib?.search(text, true) ?? new Set(),
       draggedOut: (rows, data) => {
         data.setData(FOREIGN_TYPE, JSON.stringify(rows.map((p) => p.id)));
-        data.setData('text/plain', `${rows.length} programs of ${this.name}`);
+        data.setData('text/plain', tn('{n} program of {file}', '{n} programs of {file}', rows.length, { file: this.name }));
       },
     });
-    this.view.setColumns([
-      { cls: 'c-num', title: 'No.', text: (p) => String(this.numbers.get(p.id) ?? 0) },
-      { cls: 'c-name', title: 'Name', text: shownName },
-    ]);
     this.tabsShown(false);
+    this.relabel();
     // The keys the other list has beyond the first's: Enter copies, Ctrl+A
     // selects all shown (the first list's comes from the page's actions).
     this.scroller.addEventListener('keydown', (e) => {
@@ -167,6 +167,28 @@ export class Beside {
       else return;
       e.preventDefault();
     });
+  }
+
+  /** The pane's words in the page's language, again after a switch. */
+  relabel(): void {
+    this.title.textContent = this.isOpen ? t('{file} (read-only)', { file: this.name }) : t('Other list');
+    this.closeButton.textContent = t('Close');
+    this.tabList.setAttribute('aria-label', t('Lists of the other file'));
+    this.search.placeholder = t('Find a name');
+    this.search.setAttribute('aria-label', t('Find programs of the other file by name'));
+    this.onlyText.data = ` ${t('Only matches')}`;
+    this.satList.setAttribute('aria-label', t('Satellite of the other file'));
+    this.tpList.setAttribute('aria-label', t('Transponder of the other file'));
+    this.copyButton.textContent = t('Copy to my list');
+    this.view.setColumns([
+      { cls: 'c-num', title: tc('column', 'No.'), text: (p) => String(this.numbers.get(p.id) ?? 0) },
+      { cls: 'c-name', title: tc('column', 'Name'), text: shownName },
+    ]);
+    this.tabs.tv.textContent = listTitle('tv');
+    this.tabs.radio.textContent = listTitle('radio');
+    if (!this.isOpen) return;
+    this.renderPlaces();
+    this.refilter();
   }
 
   get isOpen(): boolean {
@@ -195,17 +217,12 @@ export class Beside {
     this.host.changed();
   }
 
-  /** A module instance of its own for the pane, unless it has one: the page's warm-up hands its over. */
-  useModule(lib: Chanbase): void {
-    this.lib ??= lib;
-  }
-
   /** Opens bytes beside the first list; false (after saying why) when they do not open. */
   async open(bytes: Uint8Array, name: string): Promise<boolean> {
     this.lib ??= await loadChanbase();
     const out = this.lib.load(bytes);
     if (!out.ok) {
-      this.host.alert(`${name} was not opened beside: it is not a channel database this editor can read.`);
+      this.host.alert(t('{file} was not opened beside: it is not a channel database this editor can read.', { file: name }));
       return false;
     }
     this.records = this.lib.records();
@@ -213,7 +230,7 @@ export class Beside {
     this.lists = receiverLists(this.records.progs, this.lib.saveEffects());
     this.bytes = bytes;
     this.name = name;
-    this.title.textContent = `${name} (read-only)`;
+    this.title.textContent = t('{file} (read-only)', { file: name });
     this.view.clearSelection();
     this.view.active = null;
     this.places = new Places(this.records);
@@ -271,8 +288,8 @@ export class Beside {
     // The active row stays on its program when the filters change.
     this.view.setRows(filtered(all, { sat: this.sat, tp: this.tp, only: this.onlyMatches.checked ? this.matches : null }));
     this.view.scrollToActive();
-    this.tabs.tv.textContent = `TV (${count(this.lists?.tv.length ?? 0)})`;
-    this.tabs.radio.textContent = `Radio (${count(this.lists?.radio.length ?? 0)})`;
+    this.tabs.tv.textContent = tc('tab', '{list} ({count})', { list: listTitle('tv'), count: this.lists?.tv.length ?? 0 });
+    this.tabs.radio.textContent = tc('tab', '{list} ({count})', { list: listTitle('radio'), count: this.lists?.radio.length ?? 0 });
     this.counts();
   }
 
@@ -287,7 +304,7 @@ export class Beside {
 
   private counts(): void {
     const sel = this.view.selected.size;
-    this.count.textContent = sel > 0 ? `${plural(sel, 'program', 'programs')} selected` : `${count(this.view.rows.length)} shown`;
+    this.count.textContent = sel > 0 ? tn('{n} program selected', '{n} programs selected', sel) : t('{count} shown', { count: this.view.rows.length });
     this.copyButton.disabled = sel === 0;
   }
 

@@ -6,7 +6,7 @@ import type { ListName } from '../lists';
 import { loadChanbase } from '../load';
 import type { Session } from '../session';
 import { eventStart, timed } from '../timing';
-import { count, plural } from '../words';
+import { t, tn } from '../i18n';
 import { Beside } from './beside';
 import './workflows.css';
 import { Tool } from './tool';
@@ -83,8 +83,8 @@ export class Workflows {
     this.buttons = make('div', '', 'dialog-buttons');
     this.dialog.append(this.heading, this.content, this.buttons);
     document.body.append(this.dialog);
-    this.besideInput = chooser('beside-input', 'Open beside…', '', (f, e) => void this.openBeside(f, e.timeStamp));
-    this.tableInput = chooser('table-input', 'Apply table…', '.csv,text/csv', (f) => void this.applyTableFile(f));
+    this.besideInput = chooser('beside-input', t('Open beside…'), '', (f, e) => void this.openBeside(f, e.timeStamp));
+    this.tableInput = chooser('table-input', t('Apply table…'), '.csv,text/csv', (f) => void this.applyTableFile(f));
   }
 
   private get session(): Session {
@@ -116,7 +116,7 @@ export class Workflows {
     const result = this.session.apply(w.edit, label);
     const said = report(w);
     if (result !== 0) {
-      this.host.alert(`Not done: ${said}`);
+      this.host.alert(t('Not done: {reason}', { reason: said }));
       return false;
     }
     this.host.edited(said.split('\n')[0]!);
@@ -126,7 +126,7 @@ export class Workflows {
 
   /** How the tool's lines name the two lists: as the page names them. */
   private get names(): Names {
-    return { held: 'your list', other: this.beside.fileName };
+    return { held: t('your list'), other: this.beside.fileName };
   }
 
   /** Copies programs of the other list; with place, they go there in the list shown. */
@@ -135,7 +135,7 @@ export class Workflows {
     if (other === null || ids.length === 0) return false;
     const w = copyFrom(other, ids, this.names, list, place);
     // A refused copy says, in the tool's words, how many programs fit.
-    const ok = this.make(w, `Copied ${plural(ids.length, 'program', 'programs')} from ${this.beside.fileName}`, 'copy');
+    const ok = this.make(w, tn('Copied {n} program from {file}', 'Copied {n} programs from {file}', ids.length, { file: this.beside.fileName }), 'copy');
     return ok;
   }
 
@@ -143,41 +143,41 @@ export class Workflows {
     const other = this.beside.held;
     if (other === null) return;
     const w = orderLike(other, this.names);
-    if (!this.make(w, `Ordered like ${this.beside.fileName}`, 'orderLike')) return;
+    if (!this.make(w, t('Ordered like {file}', { file: this.beside.fileName }), 'orderLike')) return;
     const r = w.answer()?.report;
     if (r === undefined) return;
     const followers = new Set(r.followers);
     const newcomers = this.session.records.progs.filter((p) => followers.has(p.id));
-    const fresh = newcomers.map((p) => `${p.name || '(no name)'} (program ${p.id})`);
+    const fresh = newcomers.map((p) => t('{name} (program {id})', { name: p.name || t('(no name)'), id: String(p.id) }));
     // Marked in the list: they stay selected there.
     this.host.selectPrograms(r.followers);
-    this.view('Ordered like the other list', [
+    this.view(t('Ordered like the other list'), [
       make('p', r.summary),
-      ...this.section('New in your list, now at its end and selected there', fresh),
-      ...this.section('Matched by name alone', r.nameOnly),
-      ...this.section(`${this.beside.fileName} has, your list lacks`, r.lacking),
-    ], [button('Close', () => this.dialog.close())]);
+      ...this.section(t('New in your list, now at its end and selected there'), fresh),
+      ...this.section(t('Matched by name alone'), r.nameOnly),
+      ...this.section(t('{file} has, your list lacks', { file: this.beside.fileName }), r.lacking),
+    ], [button(t('Close'), () => this.dialog.close())]);
   }
 
   private section(title: string, lines: readonly string[]): HTMLElement[] {
     if (lines.length === 0) return [];
     const ul = make('ul', '', 'workflow-lines');
     for (const l of lines) ul.append(make('li', l));
-    return [make('h3', `${title} (${lines.length})`), ul];
+    return [make('h3', t('{title} ({count})', { title, count: String(lines.length) })), ul];
   }
 
   duplicates(): void {
     const groups = new Tool(this.lib.module).duplicates();
     const progs = this.session.records.progs;
     if (groups.length === 0) {
-      this.view('Duplicates', [make('p', 'No duplicates: no two programs have the same name on the same transponder.')], [button('Close', () => this.dialog.close())]);
+      this.view(t('Duplicates'), [make('p', t('No duplicates: no two programs have the same name on the same transponder.'))], [button(t('Close'), () => this.dialog.close())]);
       return;
     }
     const list = make('ol', '', 'workflow-groups');
     groups.forEach((g, k) => {
       const li = make('li');
       const fs = make('fieldset');
-      fs.append(make('legend', `${progs[g[0]!]!.name || '(no name)'}: ${g.length} programs`));
+      fs.append(make('legend', tn('{name}: {n} program', '{name}: {n} programs', g.length, { name: progs[g[0]!]!.name || t('(no name)') })));
       g.forEach((index, m) => {
         const p = progs[index]!;
         const label = make('label', '', 'check');
@@ -186,22 +186,23 @@ export class Workflows {
         radio.name = `dup-${k}`;
         radio.value = String(p.id);
         radio.checked = m === 0;
-        label.append(radio, ` keep program ${p.id} (number ${p.number}, ${m === 0 ? 'first' : `repeat ${m}`})`);
+        const which = { id: String(p.id), number: String(p.number), repeat: String(m) };
+        label.append(radio, ` ${m === 0 ? t('keep program {id} (number {number}, first)', which) : t('keep program {id} (number {number}, repeat {repeat})', which)}`);
         fs.append(label);
       });
       li.append(fs);
       list.append(li);
     });
     const gone = groups.reduce((n, g) => n + g.length - 1, 0);
-    this.view(`Duplicates: ${plural(groups.length, 'group', 'groups')}`, [make('p', `Programs with the same name on the same transponder. Remove duplicates keeps the one chosen in each group (the first, unless you choose another) and deletes ${plural(gone, 'program', 'programs')}.`), list], [
-      button('Remove duplicates', () => {
+    this.view(tn('Duplicates: {n} group', 'Duplicates: {n} groups', groups.length), [make('p', tn('Programs with the same name on the same transponder. Remove duplicates keeps the one chosen in each group (the first, unless you choose another) and deletes {n} program.', 'Programs with the same name on the same transponder. Remove duplicates keeps the one chosen in each group (the first, unless you choose another) and deletes {n} programs.', gone)), list], [
+      button(t('Remove duplicates'), () => {
         const keep = [...list.querySelectorAll<HTMLInputElement>('input[type=radio]:checked')].map((r) => Number(r.value));
         const firsts = groups.map((g) => progs[g[0]!]!.id);
         const marked = keep.some((id, i) => id !== firsts[i]);
         this.dialog.close();
-        this.make(removeDuplicates(marked ? keep : [], this.names), `Removed ${plural(gone, 'duplicate', 'duplicates')}`, 'removeDuplicates');
+        this.make(removeDuplicates(marked ? keep : [], this.names), tn('Removed {n} duplicate', 'Removed {n} duplicates', gone), 'removeDuplicates');
       }, 'remove-duplicates'),
-      button('Cancel', () => this.dialog.close()),
+      button(t('Cancel'), () => this.dialog.close()),
     ]);
   }
 
@@ -215,17 +216,19 @@ export class Workflows {
     const start = eventStart();
     const saved = this.session.saveUnmarked().outcome;
     if (!saved.ok) {
-      this.host.alert(`No changes to show: ${saved.reason}`);
+      this.host.alert(t('No changes to show: {reason}', { reason: saved.reason }));
       return;
     }
     const base = against === 'other' ? this.beside.fileBytes : this.host.opened();
     if (base === null) return;
     const lines = (await this.compare()).diffFiles(base, saved.bytes);
-    const what = against === 'other' ? `${this.beside.fileName} to your list as Save writes it` : `the file as opened to what Save writes`;
+    const from = against === 'other'
+      ? t('From {file} to your list as Save writes it:', { file: this.beside.fileName })
+      : t('From the file as opened to what Save writes:');
     const choices = this.beside.isOpen
-      ? [button(against === 'other' ? 'Against the file as opened' : `Against ${this.beside.fileName}`, () => void this.changes(against === 'other' ? 'opened' : 'other'), 'changes-switch')]
+      ? [button(against === 'other' ? t('Against the file as opened') : t('Against {file}', { file: this.beside.fileName }), () => void this.changes(against === 'other' ? 'opened' : 'other'), 'changes-switch')]
       : [];
-    this.view(`Changes: ${plural(lines.length, 'change', 'changes')}`, [make('p', `From ${what}:`), this.lines(lines)], [...choices, button('Close', () => this.dialog.close())]);
+    this.view(tn('Changes: {n} change', 'Changes: {n} changes', lines.length), [make('p', from), this.lines(lines)], [...choices, button(t('Close'), () => this.dialog.close())]);
     timed('changes', start);
   }
 
@@ -236,7 +239,7 @@ export class Workflows {
    */
   private lines(lines: readonly DiffLine[]): HTMLElement {
     const ul = make('ul', '', 'workflow-lines');
-    if (lines.length === 0) ul.append(make('li', 'No changes.'));
+    if (lines.length === 0) ul.append(make('li', t('No changes.')));
     this.appendLines(ul, lines, 0);
     return ul;
   }
@@ -260,7 +263,7 @@ export class Workflows {
     }
     if (to === lines.length) return;
     const li = make('li');
-    const more = button(`Show the other ${count(lines.length - to)}`, () => {
+    const more = button(t('Show the other {count}', { count: lines.length - to }), () => {
       li.remove();
       this.appendLines(ul, lines, to);
       (ul.children[to] as HTMLElement | undefined)?.querySelector('a')?.focus();
@@ -274,20 +277,20 @@ export class Workflows {
     const table = new Uint8Array(await file.arrayBuffer());
     const saved = this.session.saveUnmarked().outcome;
     if (!saved.ok) {
-      this.host.alert(`The table was not applied: ${saved.reason}`);
+      this.host.alert(t('The table was not applied: {reason}', { reason: saved.reason }));
       return;
     }
     const preview = (await this.compare()).previewApply(saved.bytes, table, file.name);
     if ('refused' in preview) {
-      this.host.alert(`The table was not applied: ${preview.refused}`);
+      this.host.alert(t('The table was not applied: {reason}', { reason: preview.refused }));
       return;
     }
-    this.view(`Apply ${file.name}: ${plural(preview.changes.length, 'change', 'changes')}`, [make('p', 'Applying the table changes what Save writes so:'), this.lines(preview.changes)], [
-      button('Apply', () => {
+    this.view(tn('Apply {file}: {n} change', 'Apply {file}: {n} changes', preview.changes.length, { file: file.name }), [make('p', t('Applying the table changes what Save writes so:')), this.lines(preview.changes)], [
+      button(t('Apply'), () => {
         this.dialog.close();
-        this.make(applyTable(table, file.name, this.names), `Applied ${file.name}`, 'applyTable');
+        this.make(applyTable(table, file.name, this.names), t('Applied {file}', { file: file.name }), 'applyTable');
       }, 'apply-confirm'),
-      button('Cancel', () => this.dialog.close()),
+      button(t('Cancel'), () => this.dialog.close()),
     ]);
   }
 

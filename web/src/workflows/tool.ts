@@ -56,6 +56,27 @@ interface ToolExports {
   _ChanbaseToolApplySaved(path: number, keepMissing: number, text: number): number;
   _ChanbaseToolPreviewApply(path: number, keepMissing: number, text: number): number;
   _ChanbaseToolExport(format: number, path: number, text: number): number;
+  _ChanbaseToolPlanReplace(from: number, to: number, flags: number, encoding: number, ids: number, count: number, text: number): number;
+  _ChanbaseToolReplace(from: number, to: number, flags: number, encoding: number, ids: number, count: number, text: number): number;
+}
+
+/** A find and replace in names, as `chanbase rename --replace` takes it. */
+export interface ReplaceRule {
+  readonly from: string;
+  readonly to: string;
+  readonly regex: boolean;
+  readonly ignoreCase: boolean;
+}
+
+/** What a find and replace changes: names as the encoding shows them; the refused with the tool's reason. */
+export interface ReplacePlan {
+  readonly changes: readonly { readonly id: number; readonly old: string; readonly new: string }[];
+  readonly refused: readonly { readonly id: number; readonly old: string; readonly new: string; readonly reason: string }[];
+}
+
+// ChanbaseTool.h's CHANBASE_TOOL_REPLACE_* flags.
+function replaceFlags(rule: ReplaceRule, skipRefused: boolean): number {
+  return (rule.regex ? 1 : 0) | (rule.ignoreCase ? 2 : 0) | (skipRefused ? 4 : 0);
 }
 
 const FORMAT_CSV = 1;
@@ -143,6 +164,21 @@ export class Tool {
   previewApply(table: Uint8Array, name: string, keepMissing = false): { changes: DiffLine[] } | { refused: string } {
     const a = this.withTable(table, name, (path) => this.answer((t) => this.m._ChanbaseToolPreviewApply(path, keepMissing ? 1 : 0, t)));
     return a.code === ToolCode.OK ? { changes: JSON.parse(a.text) as DiffLine[] } : { refused: said(a) };
+  }
+
+  /** What `chanbase rename --replace` would change in the programs with these node IDs, or the tool's reason. */
+  planReplace(rule: ReplaceRule, encoding: number, ids: readonly number[]): ReplacePlan | { refused: string } {
+    const a = this.replaceCall(rule, ids, (f, to, at, t) => this.m._ChanbaseToolPlanReplace(f, to, replaceFlags(rule, false), encoding, at, ids.length, t));
+    return a.code === ToolCode.OK ? (JSON.parse(a.text) as ReplacePlan) : { refused: said(a) };
+  }
+
+  /** `chanbase rename --replace` over the programs with these node IDs; skipRefused leaves a refused name as it is. */
+  replace(rule: ReplaceRule, encoding: number, ids: readonly number[], skipRefused: boolean): ToolAnswer {
+    return this.replaceCall(rule, ids, (f, to, at, t) => this.m._ChanbaseToolReplace(f, to, replaceFlags(rule, skipRefused), encoding, at, ids.length, t));
+  }
+
+  private replaceCall(rule: ReplaceRule, ids: readonly number[], call: (from: number, to: number, ids: number, text: number) => number): ToolAnswer {
+    return this.withText(rule.from, (f) => this.withText(rule.to, (to) => this.withInts(ids, (at) => this.answer((t) => call(f, to, at, t)))));
   }
 
   /**

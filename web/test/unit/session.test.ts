@@ -214,9 +214,11 @@ describe('names by the encoding setting', () => {
     ['plain bytes: the default table', [0x43, 0x61, 0x66, 0xc2, 0x65], 'Café', 'Caf\\xc2e', 'CafÂe'],
     ['valid UTF-8', [0x43, 0x61, 0x66, 0xc3, 0xa9], 'Café', 'Café', 'CafÃ©'],
     ['Latin-1 bytes, invalid UTF-8', [0x43, 0x61, 0x66, 0xe9], 'CafØ', 'Caf\\xe9', 'Café'],
-    ['selector 0x05: ISO 8859-9', [0x05, 0x41, 0xfd], '\\x05Aı', '\\x05A\\xfd', '\\x05Aý'],
-    ['selector 0x15: UTF-8', [0x15, 0xc3, 0xa4], '\\x15ä', '\\x15ä', '\\x15Ã¤'],
-    ['selector 0x11: UCS-2', [0x11, 0x04, 0x10], '\\x11А', '\\x11\\x04\\x10', '\\x11\\x04\\x10'],
+    // Auto shows no selector a receiver hides, where the name types back without it.
+    ['selector 0x05: ISO 8859-9', [0x05, 0x41, 0xfd], 'Aı', '\\x05A\\xfd', '\\x05Aý'],
+    ['selector 0x15: UTF-8', [0x15, 0xc3, 0xa4], 'ä', '\\x15ä', '\\x15Ã¤'],
+    ['selector 0x11: UCS-2', [0x11, 0x04, 0x10], 'А', '\\x11\\x04\\x10', '\\x11\\x04\\x10'],
+    ['selector 0x05, ASCII only: kept, to type back', [0x05, 0x41], '\\x05A', '\\x05A', '\\x05A'],
     ['quotes and a backslash', [0x22, 0x71, 0x5c, 0x22], '"q\\\\"', '"q\\\\"', '"q\\\\"'],
   ];
   function withNames(): number[] {
@@ -242,14 +244,15 @@ describe('names by the encoding setting', () => {
     });
     lib.encoding = Encoding.AUTO;
   });
-  it('finds names as typed: any case, accents as themselves, quotes, and the escaped form', () => {
+  it('finds names as typed: any case, accents dropped on both sides, quotes, and the escaped form', () => {
     withNames();
     lib.records();
     const found = (q: string): number[] => [...lib.search(q)].filter((i) => i < table.length).sort();
     expect(found('café')).toEqual([0, 1]);
     expect(found('CAFÉ')).toEqual([0, 1]);
-    expect(found('ä')).toEqual([4]);
-    expect(found('"q')).toEqual([6]);
+    expect(found('cafe')).toEqual([0, 1]);
+    expect(found('ä')).toEqual([0, 1, 2, 3, 4, 6]); // every a, as "a" finds ä
+    expect(found('"q')).toEqual([7]);
     expect(found('\\xfd')).toEqual([3]);
     expect([...lib.search('caf', true)].filter((i) => i < table.length).sort()).toEqual([0, 1, 2]);
   });

@@ -1,0 +1,30 @@
+// Names as the page shows them to a person under Auto: a receiver never
+// shows DVB's table selector, so neither does the page, where hiding it
+// loses nothing where the name types back to the same bytes without it
+// (Names.h keeps the selector of the name replaced for text beyond ASCII
+// that its table holds).
+// The tool's own output keeps the selector escaped: it is machine output.
+#ifndef CHANBASE_CLI_READING_H_
+#define CHANBASE_CLI_READING_H_
+
+#include <string>
+
+#include "Names.h"
+
+namespace chanbase_cli {
+
+// ShowName without quote escapes, and under kAuto without the leading
+// selector when the table it picks is read and the text without it types
+// back to the same bytes (ParseTypedName with the name as like: a name of
+// ASCII alone, or behind a selector of two bytes, keeps it shown); every
+// other name exactly as ShowName shows it.
+std::string ReadableName(const std::string& bytes, NameEncoding encoding);
+
+// The table kAuto reads the name in, in words: "ISO/IEC 8859-9", "UTF-8",
+// "UCS-2", "ISO/IEC 6937" (DVB's default), or "not read" for the tables
+// of 0x12 to 0x14 and the reserved selectors.
+std::string AutoTableName(const std::string& bytes);
+
+}  // namespace chanbase_cli
+
+#endif  // CHANBASE_CLI_READING_H_

@@ -1,0 +1,34 @@
+// Names as the page shows them under Auto: no selector where the name
+// types back to its bytes without it, and the table said in words.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Reading.h"
+
+namespace chanbase_cli {
+namespace {
+
+TEST(Reading, HidesTheSelectorWhereItTypesBack) {
+  const struct {
+    std::string bytes, shown, table;
+  } kCases[] = {
+      {"\x05\xdd" "stanbul", "\xc4\xb0stanbul", "ISO/IEC 8859-9"},
+      {"\x15\xce\x95\xce\xbb", "\xce\x95\xce\xbb", "UTF-8"},
+      {std::string("\x11\x04\x1c\x04\x3e", 5), "\xd0\x9c\xd0\xbe", "UCS-2"},
+      // Without the selector these would type back otherwise: it stays.
+      {"\x05Istanbul", "\\x05Istanbul", "ISO/IEC 8859-9"},
+      {"\x12\xb0\xa1", "\\x12\\xb0\\xa1", "not read"},
+      {"AC\\DC", "AC\\\\DC", "ISO/IEC 6937"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ReadableName(c.bytes, NameEncoding::kAuto), c.shown) << c.shown;
+    EXPECT_EQ(AutoTableName(c.bytes), c.table) << c.shown;
+    EXPECT_EQ(ParseTypedName(c.shown, NameEncoding::kAuto, c.bytes).bytes, c.bytes)
+        << c.shown;
+  }
+  EXPECT_EQ(ReadableName("\x05\xdd", NameEncoding::kBytes), "\\x05\\xdd");
+}
+
+}  // namespace
+}  // namespace chanbase_cli
