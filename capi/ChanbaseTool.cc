@@ -25,6 +25,7 @@
 #include "Fold.h"
 #include "Names.h"
 #include "ReceiverLists.h"
+#include "Reading.h"
 #include "Reorder.h"
 #include "Replace.h"
 #include "SaveEffects.h"
@@ -943,6 +944,23 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolSearchKey(const char* text,
     *answer = SearchKey(text);
     return static_cast<int>(kExitOk);
   });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolWeighedEncoding(int32_t* encoding) {
+  if (encoding == nullptr) return CHANBASE_TOOL_UNREADABLE;
+  try {
+    const Database db = Held();
+    std::vector<std::string> names;
+    names.reserve(db.progs().size());
+    for (const ProgNodeParam& p : db.progs()) names.push_back(NameBytes(p));
+    *encoding = WeighedEncoding(names) == NameEncoding::kLatin1
+                    ? CHANBASE_TOOL_ENCODING_LATIN1
+                    : CHANBASE_TOOL_ENCODING_AUTO;
+    return CHANBASE_TOOL_OK;
+  } catch (...) {
+    *encoding = CHANBASE_TOOL_ENCODING_AUTO;
+    return CHANBASE_TOOL_FAILED;
+  }
 }
 
 }  // extern "C"

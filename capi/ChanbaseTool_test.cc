@@ -543,6 +543,17 @@ TEST_F(ToolApi, ReplacePlansAppliesAndRefusesLikeTheTool) {
   EXPECT_STREQ(reinterpret_cast<const char*>(rec.Name), "A");
 }
 
+TEST_F(ToolApi, WeighedEncodingOfTheHeldNames) {
+  int32_t encoding = -1;
+  EXPECT_EQ(ChanbaseToolWeighedEncoding(&encoding), CHANBASE_TOOL_OK);
+  EXPECT_EQ(encoding, CHANBASE_TOOL_ENCODING_AUTO);  // ASCII alone
+  Answer(CHANBASE_TOOL_OK, [&](char** t) {
+    return ChanbaseToolSetName(1, "Caf\xe9", 4, t);
+  });
+  EXPECT_EQ(ChanbaseToolWeighedEncoding(&encoding), CHANBASE_TOOL_OK);
+  EXPECT_EQ(encoding, CHANBASE_TOOL_ENCODING_LATIN1);
+}
+
 TEST_F(ToolApi, SearchKeyDropsAccentsAndCase) {
   EXPECT_EQ(Answer(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolSearchKey("Café Zürich ÄRZTE", t); }),
             "cafe zurich arzte");

@@ -37,4 +37,29 @@ std::string AutoTableName(const std::string& bytes) {
   return "not read";
 }
 
+NameEncoding WeighedEncoding(const std::vector<std::string>& names) {
+  std::size_t latin1 = 0, dvb = 0;
+  for (const std::string& name : names) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(name.data());
+    if (name.empty()) continue;
+    if (p[0] < 0x20) return NameEncoding::kAuto;  // a selector: DVB's rules
+    bool high = false;
+    for (std::size_t i = 0; i < name.size(); ++i) high = high || p[i] >= 0x80;
+    if (!high) continue;
+    if (IsUtf8(p, name.size())) return NameEncoding::kAuto;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (p[i] < 0xC0) continue;
+      const bool accent = p[i] <= 0xCF && p[i] != 0xC0 && i + 1 < name.size() &&
+                          ((p[i + 1] | 0x20) >= 'a' && (p[i + 1] | 0x20) <= 'z');
+      if (accent) {
+        ++dvb;
+        ++i;
+      } else {
+        ++latin1;
+      }
+    }
+  }
+  return latin1 > dvb ? NameEncoding::kLatin1 : NameEncoding::kAuto;
+}
+
 }  // namespace chanbase_cli

@@ -8,6 +8,7 @@
 #define CHANBASE_CLI_READING_H_
 
 #include <string>
+#include <vector>
 
 #include "Names.h"
 
@@ -24,6 +25,16 @@ std::string ReadableName(const std::string& bytes, NameEncoding encoding);
 // "UCS-2", "ISO/IEC 6937" (DVB's default), or "not read" for the tables
 // of 0x12 to 0x14 and the reserved selectors.
 std::string AutoTableName(const std::string& bytes);
+
+// The setting a file's names read best by, weighed over all of them: Auto,
+// unless no name has a selector or reads as UTF-8 with letters beyond
+// ASCII, and the names outside ASCII read as Latin-1 more often than as
+// DVB's default table. The default table writes its accented letters as a
+// non-spacing accent (0xC1 to 0xCF) before the letter; Latin-1 as one byte
+// from 0xC0 up, which that table reads as another letter or a stray accent.
+// So a byte from 0xC0 up that is no such accent before a letter counts for
+// Latin-1, and an accent before a letter for the default table.
+NameEncoding WeighedEncoding(const std::vector<std::string>& names);
 
 }  // namespace chanbase_cli
 

@@ -365,6 +365,15 @@ ChanbaseToolApplySaved(const char* path, int32_t keepMissing, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolPreviewApply(const char* path, int32_t keepMissing, char** text);
 
+/* The encoding the held database's names read best by, weighed over all of
+ * them (tool/Reading.h): CHANBASE_TOOL_ENCODING_AUTO, or _LATIN1 when no
+ * name has a table's selector or reads as UTF-8 beyond ASCII and the names
+ * outside ASCII read as Latin-1 more often than as DVB's default table (the
+ * tool's sample: "Café Musik"). For a page's setting when a file opens;
+ * the tool's own default stays bytes. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolWeighedEncoding(int32_t* encoding);
+
 /* ---- Find and replace in names -----------------------------------------
  * 'chanbase rename --replace FROM TO' over the programs with these node IDs
  * (count -1 and NULL: every program, in visible order): FROM is found in

@@ -240,7 +240,7 @@ TEST(Names, SearchFindsWhatIsTyped) {
       {"\xc8" "Arzte", E::kAuto, "ARZTE", true},  // DVB's table: the accent first
       {"Cafe\xcc\x81", E::kUtf8, "café", true},   // a combining acute
       {"\xce\x86\xce\xb8\xce\xae\xce\xbd\xce\xb1", E::kUtf8, "αθηνα", true},
-      {"\xc5\x81\xc3\xb3d\xc5\xba", E::kUtf8, "lodz", false},  // ł has no decomposition
+      {"\xc5\x81\xc3\xb3" "d\xc5\xba", E::kUtf8, "lodz", false},  // ł has no decomposition
       {"Caf\xc3\xa9", E::kUtf8, "\\xc3\\xa9", true},
       {"\x05\xdd" "STANBUL", E::kAuto, "İSTANBUL", true},
       {"\xd0\x96\xd0\xa3\xd0\x9a \xce\xa9", E::kAuto, "жук ω", true},

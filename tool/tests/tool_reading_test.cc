@@ -1,6 +1,7 @@
 // Names as the page shows them under Auto: no selector where the name
 // types back to its bytes without it, and the table said in words.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,23 @@ TEST(Reading, HidesTheSelectorWhereItTypesBack) {
         << c.shown;
   }
   EXPECT_EQ(ReadableName("\x05\xdd", NameEncoding::kBytes), "\\x05\\xdd");
+}
+
+TEST(Reading, WeighsTheFilesNamesForItsSetting) {
+  using E = NameEncoding;
+  const struct {
+    std::vector<std::string> names;
+    E encoding;
+  } kCases[] = {
+      {{"Nordlicht TV", "Caf\xe9 Musik"}, E::kLatin1},           // the tool's sample
+      {{"M\xc8unchen", "Z\xc8urich", "Caf\xe9"}, E::kAuto},      // accents before letters
+      {{"Caf\xe9", "\x05" "Ankara \xdd"}, E::kAuto},                 // a selector
+      {{"Caf\xe9", "Z\xc3\xbcrich"}, E::kAuto},                   // UTF-8 beside it
+      {{"ASCII", "only"}, E::kAuto},
+      {{"\xc4rzte", "Gr\xfc\xdf" "e"}, E::kLatin1},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(WeighedEncoding(c.names), c.encoding) << c.names.back();
 }
 
 }  // namespace
