@@ -507,7 +507,7 @@ TEST_F(ToolApi, ApplyToTheSavedFileAndItsPreview) {
 namespace {
 // The text of a call that answers with expected.
 template <class Call>
-std::string Answer(ChanbaseToolResult expected, Call call) {
+std::string TextOf(ChanbaseToolResult expected, Call call) {
   char* text = nullptr;
   const ChanbaseToolResult rc = call(&text);
   EXPECT_EQ(rc, expected) << (text ? text : "");
@@ -520,22 +520,22 @@ std::string Answer(ChanbaseToolResult expected, Call call) {
 TEST_F(ToolApi, ReplacePlansAppliesAndRefusesLikeTheTool) {
   // The IDs given, in their order; a name the rule leaves alone is not listed.
   const int32_t some[] = {3, 0, 1};
-  EXPECT_EQ(Answer(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolPlanReplace("^([AC])$", "$1$1", CHANBASE_TOOL_REPLACE_REGEX,
+  EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolPlanReplace("^([AC])$", "$1$1", CHANBASE_TOOL_REPLACE_REGEX,
                                            CHANBASE_TOOL_ENCODING_UTF8, some, 3, t); }),
             R"({"changes":[{"id":3,"old":"C","new":"CC"},{"id":0,"old":"A","new":"AA"}],"refused":[]})");
-  EXPECT_EQ(Answer(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolPlanReplace("a", "\xc5\x82", CHANBASE_TOOL_REPLACE_IGNORE_CASE,
+  EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolPlanReplace("a", "\xc5\x82", CHANBASE_TOOL_REPLACE_IGNORE_CASE,
                                            CHANBASE_TOOL_ENCODING_LATIN1, nullptr, -1, t); }),
             R"({"changes":[],"refused":[{"id":0,"old":"A","new":"ł","reason":"the new name holds \"ł\", which latin-1 cannot write"},)"
             R"({"id":2,"old":"A","new":"ł","reason":"the new name holds \"ł\", which latin-1 cannot write"}]})");
-  EXPECT_NE(Answer(CHANBASE_TOOL_UNREADABLE, [&](char** t) { return ChanbaseToolPlanReplace("(", "x", CHANBASE_TOOL_REPLACE_REGEX,
+  EXPECT_NE(TextOf(CHANBASE_TOOL_UNREADABLE, [&](char** t) { return ChanbaseToolPlanReplace("(", "x", CHANBASE_TOOL_REPLACE_REGEX,
                                            CHANBASE_TOOL_ENCODING_UTF8, nullptr, -1, t); })
                 .find("without its )"),
             std::string::npos);
   // Refused names fail the edit with nothing changed, unless skipped.
   const int32_t all[] = {0, 1, 2, 3};
-  Answer(CHANBASE_TOOL_FAILED, [&](char** t) { return ChanbaseToolReplace("^(.)$", "$1xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+  TextOf(CHANBASE_TOOL_FAILED, [&](char** t) { return ChanbaseToolReplace("^(.)$", "$1xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
                              CHANBASE_TOOL_REPLACE_REGEX, CHANBASE_TOOL_ENCODING_UTF8, all, 4, t); });
-  Answer(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolReplace("B", "Be", 0, CHANBASE_TOOL_ENCODING_UTF8, all, 4, t); });
+  TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolReplace("B", "Be", 0, CHANBASE_TOOL_ENCODING_UTF8, all, 4, t); });
   ProgNodeParam rec;
   ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &rec, 1), RESULT_OK);
   EXPECT_STREQ(reinterpret_cast<const char*>(rec.Name), "Be");
@@ -547,7 +547,7 @@ TEST_F(ToolApi, WeighedEncodingOfTheHeldNames) {
   int32_t encoding = -1;
   EXPECT_EQ(ChanbaseToolWeighedEncoding(&encoding), CHANBASE_TOOL_OK);
   EXPECT_EQ(encoding, CHANBASE_TOOL_ENCODING_AUTO);  // ASCII alone
-  Answer(CHANBASE_TOOL_OK, [&](char** t) {
+  TextOf(CHANBASE_TOOL_OK, [&](char** t) {
     return ChanbaseToolSetName(1, "Caf\xe9", 4, t);
   });
   EXPECT_EQ(ChanbaseToolWeighedEncoding(&encoding), CHANBASE_TOOL_OK);
@@ -555,6 +555,6 @@ TEST_F(ToolApi, WeighedEncodingOfTheHeldNames) {
 }
 
 TEST_F(ToolApi, SearchKeyDropsAccentsAndCase) {
-  EXPECT_EQ(Answer(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolSearchKey("Café Zürich ÄRZTE", t); }),
+  EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolSearchKey("Café Zürich ÄRZTE", t); }),
             "cafe zurich arzte");
 }

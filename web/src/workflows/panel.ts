@@ -221,14 +221,33 @@ export class Workflows {
     }
     const base = against === 'other' ? this.beside.fileBytes : this.host.opened();
     if (base === null) return;
-    const lines = (await this.compare()).diffFiles(base, saved.bytes);
-    const from = against === 'other'
-      ? t('From {file} to your list as Save writes it:', { file: this.beside.fileName })
-      : t('From the file as opened to what Save writes:');
+    const compare = await this.compare();
     const choices = this.beside.isOpen
       ? [button(against === 'other' ? t('Against the file as opened') : t('Against {file}', { file: this.beside.fileName }), () => void this.changes(against === 'other' ? 'opened' : 'other'), 'changes-switch')]
       : [];
-    this.view(tn('Changes: {n} change', 'Changes: {n} changes', lines.length), [make('p', from), this.lines(lines)], [...choices, button(t('Close'), () => this.dialog.close())]);
+    const close = button(t('Close'), () => this.dialog.close());
+    if (against === 'other') {
+      const lines = compare.diffFiles(base, saved.bytes);
+      this.view(tn('Changes: {n} change', 'Changes: {n} changes', lines.length), [make('p', t('From {file} to your list as Save writes it:', { file: this.beside.fileName })), this.lines(lines)], [...choices, close]);
+    } else {
+      // The person's own edits: against the file as the save would write it
+      // unedited, so the save's own order and what it leaves out, which an
+      // unedited file shows too, are not among them but summed up apart.
+      const asOpened = compare.savedAsOpened(base);
+      const own = compare.diffFiles(asOpened, saved.bytes);
+      const bySave = compare.diffFiles(base, asOpened);
+      const body: HTMLElement[] = [make('p', own.length === 0 ? t('No edits: Save writes the file as opened.') : t('Your edits, from the file as opened to what Save writes:'))];
+      if (own.length > 0) body.push(this.lines(own));
+      if (bySave.length > 0) {
+        const apart = make('details', '', 'save-itself');
+        apart.append(
+          make('summary', tn('The save by itself changes {n} thing against the file as opened: the TV list first, the Radio list behind it, what neither holds left out.', 'The save by itself changes {n} things against the file as opened: the TV list first, the Radio list behind it, what neither holds left out.', bySave.length)),
+          this.lines(bySave.map((l) => ({ ...l, program: -1 }))),
+        );
+        body.push(apart);
+      }
+      this.view(tn('Changes: {n} edit', 'Changes: {n} edits', own.length), body, [...choices, close]);
+    }
     timed('changes', start);
   }
 

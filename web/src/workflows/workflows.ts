@@ -92,6 +92,13 @@ export class Comparer {
     return this.tool.diff(before);
   }
 
+  /** The file as the save writes it with no edit: the save's own order and what it leaves out. */
+  savedAsOpened(bytes: Uint8Array): Uint8Array {
+    this.open(bytes);
+    const saved = this.lib.savedFile();
+    return saved.ok ? saved.bytes : bytes;
+  }
+
   /** What `chanbase apply SAVED TABLE` would change: the diff lines, or the tool's reason. */
   previewApply(saved: Uint8Array, table: Uint8Array, name: string, keepMissing = false): { changes: DiffLine[] } | { refused: string } {
     this.open(saved);

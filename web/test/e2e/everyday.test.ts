@@ -1,8 +1,18 @@
 // What a person meets first: the rename box read as it is typed in, the
 // keys from an open and from Find into the list, numbers typed in the list,
-// a save that leaves programs out said once, and the empty page at 800x600.
+// a save that leaves programs out said once, the empty page at 800x600, and
+// Changes that are the person's own.
 import { readFileSync } from 'node:fs';
-import { contrast, downloaded, expect, openBytes, progSlot, tab, test, toolSample, TYPE, withChecksum, workDir, type Page } from './fixtures';
+import { join } from 'node:path';
+import { chanbase, contrast, downloaded, expect, openBytes, progSlot, tab, test, toolSample, TYPE, withChecksum, workDir, write, type Page } from './fixtures';
+
+const diffLines = (a: string, b: string): string[] => {
+  try {
+    return chanbase('diff', a, b).trimEnd().split('\n').filter((l) => l !== '');
+  } catch (e) {
+    return (e as { stdout: string }).stdout.trimEnd().split('\n').filter((l) => l !== '');
+  }
+};
 
 const selectedName = (page: Page) => page.locator('#rows .row[aria-selected=true] .c-name');
 
@@ -88,4 +98,34 @@ test('at 800x600 the empty page says in full what to do first', async ({ editor:
   await expect(hint).toContainText('open one, drop one on the page, or try the sample');
   expect(await hint.evaluate((e) => e.scrollWidth <= e.clientWidth && e.scrollHeight <= e.clientHeight + 1)).toBe(true);
   await expect(hint).toBeInViewport({ ratio: 1 });
+});
+
+test('Changes: an unedited file shows no edits and the save\'s own changes summed up apart; edits are the person\'s alone', async ({ editor: page }) => {
+  const dir = workDir();
+  const b = Buffer.from(readFileSync(toolSample(dir)));
+  b[progSlot(1) + TYPE] = 25; // the save leaves it out, and every program behind it moves up
+  await openBytes(page, 'odd.db', withChecksum(b));
+  const unedited = await downloaded(page, async () => {
+    await page.getByRole('button', { name: 'Save', exact: true }).click();
+    await page.getByRole('dialog').getByRole('button', { name: 'Save anyway' }).click();
+  });
+  const view = page.locator('#workflow-view');
+  await page.getByRole('button', { name: 'Changes…' }).click();
+  await expect(view.getByRole('heading')).toHaveText('Changes: 0 edits');
+  await expect(view).toContainText('No edits: Save writes the file as opened.');
+  const apart = view.locator('details.save-itself');
+  await expect(apart.locator('summary')).toContainText(/^The save by itself changes [\d,]+ things? against the file as opened/);
+  await expect(apart.locator('li')).toHaveCount(diffLines(write(dir, 'odd.db', b), write(dir, 'unedited.db', unedited.bytes)).length);
+  await page.keyboard.press('Escape');
+  await page.locator('#rows .row').nth(3).click();
+  await page.keyboard.press('F2');
+  await page.keyboard.press('End');
+  await page.keyboard.type(' HD');
+  await page.keyboard.press('Enter');
+  const edited = await downloaded(page, () => page.getByRole('button', { name: 'Save', exact: true }).click());
+  await page.getByRole('button', { name: 'Changes…' }).click();
+  const own = diffLines(join(dir, 'unedited.db'), write(dir, 'edited.db', edited.bytes));
+  expect(own.length).toBeGreaterThan(0);
+  await expect(view.getByRole('heading')).toHaveText(own.length === 1 ? 'Changes: 1 edit' : `Changes: ${own.length} edits`);
+  expect(await view.locator('.workflow-lines').first().locator('li').allTextContents()).toEqual(own);
 });
