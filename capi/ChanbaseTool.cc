@@ -963,4 +963,15 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolWeighedEncoding(int32_t* encoding) 
   }
 }
 
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolAutoTable(const char* name,
+                                                       size_t length,
+                                                       char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (name == nullptr && length > 0) return BadArguments();
+    const std::string bytes(name ? name : "", length);
+    *answer = AutoTableName(bytes.substr(0, bytes.find('\0')));
+    return static_cast<int>(kExitOk);
+  });
+}
+
 }  // extern "C"

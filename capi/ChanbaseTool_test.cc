@@ -554,6 +554,13 @@ TEST_F(ToolApi, WeighedEncodingOfTheHeldNames) {
   EXPECT_EQ(encoding, CHANBASE_TOOL_ENCODING_LATIN1);
 }
 
+TEST_F(ToolApi, AutoTableByName) {
+  EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolAutoTable("\x05\xdd", 2, t); }),
+            "ISO/IEC 8859-9");
+  EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolAutoTable("Caf\xe9\0\x15", 6, t); }),
+            "ISO/IEC 6937");
+}
+
 TEST_F(ToolApi, SearchKeyDropsAccentsAndCase) {
   EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolSearchKey("Café Zürich ÄRZTE", t); }),
             "cafe zurich arzte");

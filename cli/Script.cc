@@ -216,7 +216,7 @@ int RunScript(const EditTarget& target, const std::string& script) {
       }
       all += (all.empty() ? "" : "\n") + one;
     }
-    NoteHeldSavedPlaces(&db);
+    NoteHeldSavedPlaces(&db, target.encoding);
     *done = all + "\n" +
             TrN("ran {n} edit of {script} in one session",
                 "ran {n} edits of {script} in one session", lines.size(),

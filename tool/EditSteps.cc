@@ -109,7 +109,7 @@ void HoldSavedPlaces() {
   g_held.clear();
 }
 
-void NoteHeldSavedPlaces(const Database* db) {
+void NoteHeldSavedPlaces(const Database* db, NameEncoding encoding) {
   g_holding = false;
   std::vector<int> indexes;
   if (db != nullptr) {
@@ -126,20 +126,22 @@ void NoteHeldSavedPlaces(const Database* db) {
     }
   }
   g_held.clear();
-  if (!indexes.empty()) NoteSavedPlaces(*db, indexes);
+  if (!indexes.empty()) NoteSavedPlaces(*db, indexes, encoding);
 }
 
-void NoteSavedPlacesByID(const Database& db, const std::vector<int32_t>& ids) {
+void NoteSavedPlacesByID(const Database& db, const std::vector<int32_t>& ids,
+                         NameEncoding encoding) {
   if (g_holding) {
     g_held.insert(g_held.end(), ids.begin(), ids.end());
     return;
   }
   std::vector<int> indexes;
   for (int32_t id : ids) indexes.push_back(db.ProgIndex(id));
-  NoteSavedPlaces(db, indexes);
+  NoteSavedPlaces(db, indexes, encoding);
 }
 
-void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes) {
+void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes,
+                     NameEncoding encoding) {
   if (g_holding) {
     for (int i : indexes)
       g_held.push_back(db.progs()[static_cast<std::size_t>(i)].NodeID);
@@ -155,7 +157,7 @@ void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes) {
     if (++notes > kMaxNotes) continue;
     // By name: a copy's node ID is the free node it took, which the save
     // renumbers.
-    const std::string program = Quoted(p);
+    const std::string program = Quoted(p, encoding);
     if (at < 0)
       PrintError(Tr(
           "note: the save leaves {program} out of the file: {reason}",
@@ -417,7 +419,7 @@ EditStep MoveStep(const EditArgs& a) {
     if (result != RESULT_OK)
       return Refused(Tr("cannot move the programs"), result);
     db.OrderChanged();
-    NoteSavedPlacesByID(db, ids);
+    NoteSavedPlacesByID(db, ids, a.encoding);
     *done = a.toId.empty() ? TrN("moved {n} program to index {to}",
                                  "moved {n} programs to index {to}", ids.size(),
                                  {{"to", a.toIndex}})

@@ -35,16 +35,20 @@ int PutInFront(Database& db, const std::vector<int>& order);
 // Warns, on stderr, of each of these programs (by visible index) that the
 // save puts at another index than the list gives it now, or leaves out of
 // the file: what a move or a copy asked for is then not what FILE holds.
-void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes);
+// Names show by the edit's setting, as its other lines show them.
+void NoteSavedPlaces(const Database& db, const std::vector<int>& indexes,
+                     NameEncoding encoding = NameEncoding::kBytes);
 // The same of programs by node ID.
-void NoteSavedPlacesByID(const Database& db, const std::vector<int32_t>& ids);
+void NoteSavedPlacesByID(const Database& db, const std::vector<int32_t>& ids,
+                         NameEncoding encoding = NameEncoding::kBytes);
 
 // Between these two, as in an edit script whose later lines move what an
 // earlier one placed, NoteSavedPlaces only remembers the programs; the end
 // warns of them as the last step leaves db, which is what the save writes
 // (and forgets them, after a failed step too, when db is null).
 void HoldSavedPlaces();
-void NoteHeldSavedPlaces(const Database* db);
+void NoteHeldSavedPlaces(const Database* db,
+                         NameEncoding encoding = NameEncoding::kBytes);
 
 // The arguments of the editing verbs, as the command line or a line of an
 // edit script gives them.

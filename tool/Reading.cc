@@ -34,7 +34,7 @@ std::string AutoTableName(const std::string& bytes) {
     case Charset::kUcs2: return "UCS-2";
     case Charset::kAscii: break;
   }
-  return "not read";
+  return std::string();
 }
 
 NameEncoding WeighedEncoding(const std::vector<std::string>& names) {

@@ -21,9 +21,9 @@ namespace chanbase_cli {
 // other name exactly as ShowName shows it.
 std::string ReadableName(const std::string& bytes, NameEncoding encoding);
 
-// The table kAuto reads the name in, in words: "ISO/IEC 8859-9", "UTF-8",
-// "UCS-2", "ISO/IEC 6937" (DVB's default), or "not read" for the tables
-// of 0x12 to 0x14 and the reserved selectors.
+// The table kAuto reads the name in, by its name: "ISO/IEC 8859-9",
+// "UTF-8", "UCS-2", "ISO/IEC 6937" (DVB's default), or empty for the
+// tables of 0x12 to 0x14 and the reserved selectors, which are not read.
 std::string AutoTableName(const std::string& bytes);
 
 // The setting a file's names read best by, weighed over all of them: Auto,

@@ -145,6 +145,37 @@ TEST(Encoding, TypedNamesAreWrittenByTheSetting) {
       << dry;
 }
 
+// Where the save puts a program an edit placed is told with its name by
+// the edit's setting, as the edit's own line shows it.
+TEST(Encoding, SaveNotesShowNamesByTheSetting) {
+  DbImage db;
+  db.SetSat(0, MakeSat(1));
+  db.SetTP(0, MakeTP(0, 2));
+  db.SetProg(0, MakeProg("B", 0, 0, 1, 0, 10));
+  db.SetProg(1, MakeProg("Caf\xe9", 0, 0, 2, 1, 11));
+  const struct {
+    Strings args;
+    std::string note;
+  } cases[] = {
+      {{"move", "f", "--prog", "1", "--to-index", "0", "--encoding", "latin-1"},
+       "the save puts \"Café\" at index 1, not 0"},
+      {{"edit", "f", "--script", "s.txt", "--encoding", "latin-1"},
+       "the save puts \"Café\" at index 1, not 0"},
+      {{"move", "f", "--prog", "1", "--to-index", "0"},
+       "the save puts \"Caf\\xe9\" at index 1, not 0"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    WriteImage(dir, "f", db);
+    WriteText(dir, "s.txt", "move --prog 1 --to-index 0\n");
+    Strings args = c.args;
+    args.push_back("-n");
+    const Outcome o = Chanbase(dir, args);
+    EXPECT_EQ(0, o.status) << o;
+    EXPECT_TRUE(Contains(o.err, c.note)) << o;
+  }
+}
+
 // A name and a file name typed with accents reach the tool as text on
 // every system (on Windows its arguments come as UTF-16, not in the ANSI
 // code page), and what it prints to a file is the same bytes everywhere.

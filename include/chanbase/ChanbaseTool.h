@@ -374,6 +374,13 @@ ChanbaseToolPreviewApply(const char* path, int32_t keepMissing, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolWeighedEncoding(int32_t* encoding);
 
+/* The table Auto reads a name in (its bytes, up to its NUL or all of
+ * them), by the table's name: "ISO/IEC 8859-9", "UTF-8", "UCS-2",
+ * "ISO/IEC 6937" (DVB's default), or empty text for a table that is not
+ * read (those of 0x12 to 0x14 and the reserved selectors). */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolAutoTable(const char* name, size_t length, char** text);
+
 /* ---- Find and replace in names -----------------------------------------
  * 'chanbase rename --replace FROM TO' over the programs with these node IDs
  * (count -1 and NULL: every program, in visible order): FROM is found in

@@ -18,7 +18,8 @@ from ._errors import Error, RESULT_OK
 from ._library import Records as _Records
 from ._records import (_Record, Satellite, Transponder, Program, Snapshot,
                        LIST_SAT, LIST_TP, LIST_PROG, SAT_CAPACITY,
-                       TP_CAPACITY, PROG_CAPACITY, get_encoding)
+                       TP_CAPACITY, PROG_CAPACITY, Encoding,
+                       get_encoding)
 
 
 class SortKey(_enum.IntEnum):
@@ -562,6 +563,19 @@ class Database:
         return (find.encode("utf-8", "surrogateescape"),
                 replace.encode("utf-8", "surrogateescape"), flags,
                 int(get_encoding()), ids_arg, count)
+
+    @_locked
+    def weighed_encoding(self) -> Encoding:
+        """The encoding the names read best by, weighed over all of them, as
+        the editor chooses it for a file: AUTO, or LATIN1 when no name has
+        a table's selector or reads as UTF-8 beyond ASCII and the names
+        outside ASCII read as Latin-1 more often than as DVB's default
+        table. ``set_encoding(db.weighed_encoding())`` reads them so."""
+        self._held()
+        code = _ctypes.c_int32()
+        if _tool.tool().ChanbaseToolWeighedEncoding(_ctypes.byref(code)) != 0:
+            raise Error("cannot weigh the names")
+        return Encoding(code.value)
 
     @_locked
     def plan_replace(self, find: str, replace: str, *, regex: bool = False,

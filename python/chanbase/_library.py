@@ -80,6 +80,7 @@ _TOOL_PROTOTYPES = {
                                 _ptr, _i32, _text),
     "ChanbaseToolReplace": (ctypes.c_char_p, ctypes.c_char_p, _i32, _i32,
                             _ptr, _i32, _text),
+    "ChanbaseToolWeighedEncoding": (ctypes.POINTER(_i32),),
 }
 
 

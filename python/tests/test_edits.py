@@ -403,3 +403,10 @@ def test_a_refused_replace_writes_nothing_and_says_why(sample, tmp_path):
     assert done.returncode == 1
     assert "latin-1 cannot write" in done.stderr
     assert not (tmp_path / "tool.db").exists()
+
+
+def test_the_weighed_encoding_reads_the_sample_as_latin_1(sample):
+    with chanbase.open(sample) as db:
+        assert db.weighed_encoding() == chanbase.Encoding.LATIN1
+        db.rename(10, b"Cafe Musik")
+        assert db.weighed_encoding() == chanbase.Encoding.AUTO

@@ -19,7 +19,7 @@ TEST(Reading, HidesTheSelectorWhereItTypesBack) {
       {std::string("\x11\x04\x1c\x04\x3e", 5), "\xd0\x9c\xd0\xbe", "UCS-2"},
       // Without the selector these would type back otherwise: it stays.
       {"\x05Istanbul", "\\x05Istanbul", "ISO/IEC 8859-9"},
-      {"\x12\xb0\xa1", "\\x12\\xb0\\xa1", "not read"},
+      {"\x12\xb0\xa1", "\\x12\\xb0\\xa1", ""},
       {"AC\\DC", "AC\\\\DC", "ISO/IEC 6937"},
   };
   for (const auto& c : kCases) {
