@@ -29,12 +29,12 @@ sources '*.ts' > "$work/ts"
 # xgettext asks for a bug address, which the project has none of.
 quiet() { "$@" 2>&1 | { grep -v -e msgid-bugs-address -e Makevars -e MSGID_BUGS_ADDRESS -e 'line option\.$' >&2 || true; }; }
 quiet xgettext -L C++ "${common[@]}" --keyword= --keyword=Tr --keyword=TrN:1,2 \
-  --keyword=TrC:1c,2 --keyword=TrNoop -f "$work/cc" -o "$work/cc.pot" 2> >(grep -v -e msgid-bugs-address -e Makevars -e MSGID_BUGS -e "command line option" >&2)
+  --keyword=TrC:1c,2 --keyword=TrNoop -f "$work/cc" -o "$work/cc.pot"
+# Joined into the C++ template, so that a message both use carries the
+# references of both (the build's compile.py picks the page's by them).
+cp "$work/cc.pot" "$work/all.pot"
 quiet xgettext -L JavaScript "${common[@]}" --keyword= --keyword=t --keyword=tn:1,2 \
-  --keyword=tc:1c,2 --keyword=tNoop -f "$work/ts" -o "$work/ts.pot" 2> >(grep -v -e msgid-bugs-address -e Makevars -e MSGID_BUGS -e "command line option" >&2)
-msgcat --use-first --no-wrap --sort-by-file "$work/cc.pot" "$work/ts.pot" -o "$work/all.pot"
-# With no message at all, msgcat writes nothing.
-[ -s "$work/all.pot" ] || cp "$work/cc.pot" "$work/all.pot"
+  --keyword=tc:1c,2 --keyword=tNoop -j -f "$work/ts" -o "$work/all.pot"
 # Named placeholders are python-brace-format to msgfmt, whose --check then
 # holds each translation to its message's; the header is the project's.
 python3 - "$work/all.pot" "$pot" <<'PY'
