@@ -260,6 +260,8 @@ async function round(build, samples) {
   // The backups list with 20 kept: the page keeps every file opened, the
   // last 20 of them. The build before may have no backups.
   if ((await button('Backups…').count()) > 0) {
+    // Undone first, so that no open asks about edits not saved.
+    await timing('undo', () => button('Undo').click());
     for (let i = 0; i < 20; i++) await open(file);
     await page.waitForTimeout(300);
     add('backups', await timing('backups', () => button('Backups…').click()));

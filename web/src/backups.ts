@@ -41,6 +41,8 @@ function done(tx: IDBTransaction): Promise<void> {
 
 export class Backups {
   private db: Promise<IDBDatabase> | null = null;
+  /** The facts as this page last read or wrote them: the list shows at once, then as the storage has it. */
+  known: Backup[] | null = null;
 
   /** The database, or a rejection saying why this browser keeps none here (a private window, a file:// page where storage is refused). */
   private open(): Promise<IDBDatabase> {
@@ -67,11 +69,12 @@ export class Backups {
     return db;
   }
 
-  /** Every backup, the newest first. */
+  /** Every backup, the newest first, as the storage has it (another tab may have kept some). */
   async list(): Promise<Backup[]> {
     const db = await this.open();
     const all = await request(db.transaction(FACTS).objectStore(FACTS).getAll() as IDBRequest<Backup[]>);
-    return all.sort((a, b) => b.time - a.time || b.id - a.id);
+    this.known = all.sort((a, b) => b.time - a.time || b.id - a.id);
+    return this.known;
   }
 
   /** Keeps a file as opened, then drops the oldest beyond the bounds. */
@@ -107,6 +110,7 @@ export class Backups {
       tx.objectStore(BYTES).delete(id);
     }
     await done(tx);
+    this.known = this.known?.filter((b) => !ids.includes(b.id)) ?? null;
   }
 
   async clear(): Promise<void> {
@@ -115,6 +119,7 @@ export class Backups {
     tx.objectStore(FACTS).clear();
     tx.objectStore(BYTES).clear();
     await done(tx);
+    this.known = [];
   }
 }
 
@@ -159,17 +164,30 @@ export class BackupsView {
   async show(): Promise<void> {
     const start = eventStart();
     if (!this.dialog.open) this.back = document.activeElement;
-    let kept: Backup[] | null = null;
+    // What this page knows shows at once; the storage's own list follows,
+    // drawn again only where it differs (another tab kept or deleted some).
+    const known = this.store.known;
+    const reading = this.store.list();
+    let kept: Backup[] | null = known;
     let why = '';
-    try {
-      kept = await this.store.list();
-    } catch (e) {
-      why = e instanceof Error ? e.message : String(e);
+    if (kept === null) {
+      try {
+        kept = await reading;
+      } catch (e) {
+        why = e instanceof Error ? e.message : String(e);
+      }
     }
     this.render(kept, why);
     if (!this.dialog.open) this.dialog.showModal();
     this.dialog.querySelector<HTMLElement>('.backup-first, #backups-close')?.focus();
     timed('backups', start);
+    if (known === null) return;
+    const now = await reading.catch(() => known);
+    const ids = (l: readonly Backup[]): string => l.map((b) => b.id).join(',');
+    if (ids(now) !== ids(known) && this.dialog.open) {
+      this.render(now, '');
+      this.dialog.querySelector<HTMLElement>('.backup-first, #backups-close')?.focus();
+    }
   }
 
   private render(kept: Backup[] | null, why: string): void {
