@@ -248,7 +248,7 @@ if(TARGET chanbase_cli)
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
     install(FILES ${desktop}/${APP_ID}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT tool)
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/chanbase.svg
+    install(FILES ${PROJECT_SOURCE_DIR}/web/public/icons/chanbase.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
             RENAME ${APP_ID}.svg COMPONENT tool)
     install(FILES ${desktop}/${APP_ID}.metainfo.xml
