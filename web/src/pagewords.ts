@@ -36,6 +36,7 @@ const WORDS: readonly (readonly [string, Where, string])[] = [
   ['[data-action=changes]', 'text', tNoop('Changes…')],
   ['.workflow-tools [data-action=exportCsv]', 'text', tNoop('Export table')],
   ['[data-action=applyTable]', 'text', tNoop('Apply table…')],
+  ['[data-action=replace]', 'text', tNoop('Find and replace…')],
   ['[data-action=backups]', 'text', tNoop('Backups…')],
   ['#alert-more summary', 'text', tNoop('Details')],
   ['#alert-close', 'text', tNoop('Dismiss')],
