@@ -498,8 +498,10 @@ export class Chanbase {
     try {
       return fn();
     } finally {
-      this.clearMemory(this.m._sbrk(0));
+      // The image covers the heap as it was; what fn grew it by is zeroed.
+      const end = this.m._sbrk(0);
       this.restoreMemoryImage(before);
+      if (end > before.length) this.m.HEAPU8.fill(0, before.length, end);
     }
   }
 
