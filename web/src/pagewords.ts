@@ -77,7 +77,6 @@ const WORDS: readonly (readonly [string, Where, string])[] = [
   ['[data-action=moveBottom]', 'text', tNoop('Move to bottom')],
   ['label[for=move-position]', 'text', tNoop('to number')],
   ['[data-action=moveTo]', 'text', tNoop('Move')],
-  ['#select-several', 'text', tNoop('Select several')],
   ['[data-action=rename]', 'text', tNoop('Rename…')],
   ['[data-action=delete]', 'text', tNoop('Delete…')],
   ['[data-action=makeTv]', 'text', tNoop('Make TV')],
