@@ -120,6 +120,30 @@ for (const language of shipped) {
       expect([...cut], 'words that do not fit their control').toEqual([]);
     });
 
+    test('no word of the page is left out of the catalog: what stays English is what the translation keeps so', async ({ editor: page }) => {
+      const kept = new Set(Object.entries(catalogs[language]!.messages).flatMap(([key, v]) => {
+        const english = key.includes('\u0004') ? key.slice(key.indexOf('\u0004') + 1) : key;
+        return (Array.isArray(v) ? v : [v]).includes(english) ? [english] : [];
+      }));
+      const texts = (): Promise<string[]> =>
+        page.evaluate(() =>
+          // Each language's name in itself, and the encodings' names, are the same everywhere.
+          [...document.querySelectorAll('button, label, summary, h1, h2, h3, th, option:not(#language option, #encoding option:not(:first-child)), [role=tab]')].map((e) =>
+            [...e.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent!.trim()).join(' ').trim(),
+          ),
+        );
+      await openFile(page, toolSample(workDir()));
+      const here = await texts();
+      await page.locator('#more-menu > summary').click();
+      await page.locator('#language').selectOption('en');
+      await page.locator('#more-menu > summary').click();
+      const english = await texts();
+      expect(english.length).toBe(here.length);
+      // Names, numbers and words such as TV are the same in English.
+      const same = here.filter((w, i) => w === english[i] && /[A-Za-z]{3}/.test(w) && !kept.has(w) && !/^\S+\.db$|^[A-Z0-9-]+$|^(TV|Radio)( \(\d+\))?$/.test(w));
+      expect([...new Set(same)], 'English that no message of the catalog gives').toEqual([]);
+    });
+
     test('the language switch changes every word at once, and the page keeps the choice', async ({ editor: page }) => {
       await openFile(page, toolSample(workDir()));
       await page.locator('#more-menu > summary').click();
