@@ -99,7 +99,9 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
         PrintError(
             Tr("program {id} {name} of {file} is on no transponder of "
                "its satellite there, so it has none to bring along",
-               {{"id", p.NodeID}, {"name", Quoted(p)}, {"file", Shown(from)}}));
+               {{"id", p.NodeID},
+                {"name", Quoted(p, target.encoding)},
+                {"file", Shown(from)}}));
         return kExitFailed;
       }
       src.progs.push_back(p);
@@ -198,7 +200,7 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
     db.Refresh();
     std::vector<int> addedAt;
     for (int32_t id : added) addedAt.push_back(db.ProgIndex(id));
-    NoteSavedPlaces(db, addedAt);
+    NoteSavedPlaces(db, addedAt, target.encoding);
     *done = TrN(
         "copied {n} program from {from}: added {newSats} and "
         "{newTps}, used {sats} and {tps} of {file} with the same bytes",

@@ -153,6 +153,7 @@ TEST(Encoding, SaveNotesShowNamesByTheSetting) {
   db.SetTP(0, MakeTP(0, 2));
   db.SetProg(0, MakeProg("B", 0, 0, 1, 0, 10));
   db.SetProg(1, MakeProg("Caf\xe9", 0, 0, 2, 1, 11));
+  db.SetProg(2, MakeProg("Caf\xe9 3", 0, 0, 3, 12, 12));
   const struct {
     Strings args;
     std::string note;
@@ -163,6 +164,9 @@ TEST(Encoding, SaveNotesShowNamesByTheSetting) {
        "the save puts \"Café\" at index 1, not 0"},
       {{"move", "f", "--prog", "1", "--to-index", "0"},
        "the save puts \"Caf\\xe9\" at index 1, not 0"},
+      // Program 12 is of a type the save leaves out.
+      {{"copy", "f", "--from", "f", "--prog", "12", "--encoding", "latin-1"},
+       "the save leaves \"Caf\xc3\xa9 3\" out of the file"},
   };
   for (const auto& c : cases) {
     TempDir dir;
