@@ -173,22 +173,29 @@ void SaveFloor(benchmark::State& state, const std::vector<uint8_t>& bytes,
   }
 }
 
-// A sort of all 4000 programs by key, from the loaded order (node IDs
-// ascending), which a sort by node ID restores between runs; the other
-// benchmarks' moves leave their own order, so each repetition loads first.
+// A sort of all 4000 programs by key, from an order the key does not have:
+// a sort by node ID from the order by name, any other from the loaded order
+// (node IDs ascending). A sort by that other key restores it between runs;
+// the other benchmarks' moves leave their own order, so each repetition
+// loads first.
 void SortAll(benchmark::State& state, const Library& lib,
              const std::string& path, int32_t key) {
+  const int32_t restoreKey = key == SORT_BY_NODEID ? SORT_BY_NAME
+                                                   : SORT_BY_NODEID;
+  const auto sortAll = [&lib](int32_t k) {
+    for (int32_t id = 0; id < kProgs; ++id) lib.select(LIST_PROG, id);
+    return lib.sort(LIST_PROG, k);
+  };
   if (lib.load(path.c_str()) != RESULT_OK) state.SkipWithError("load");
+  if (key == SORT_BY_NODEID) sortAll(restoreKey);
+  lib.unselectAll(LIST_PROG);
   for (auto _ : state) {
     state.PauseTiming();
     for (int32_t id = 0; id < kProgs; ++id) lib.select(LIST_PROG, id);
     state.ResumeTiming();
     if (lib.sort(LIST_PROG, key) != RESULT_OK) state.SkipWithError("sort");
     state.PauseTiming();
-    if (key != SORT_BY_NODEID) {
-      for (int32_t id = 0; id < kProgs; ++id) lib.select(LIST_PROG, id);
-      lib.sort(LIST_PROG, SORT_BY_NODEID);
-    }
+    sortAll(restoreKey);
     lib.unselectAll(LIST_PROG);
     state.ResumeTiming();
   }
@@ -298,7 +305,8 @@ int main(int argc, char** argv) {
     reg("load_" + lib.label,
         [&lib, &path](benchmark::State& s) { LoadFile(s, lib, path); });
   reg("load_floor", [&path](benchmark::State& s) { LoadFloor(s, path); });
-  // Saves sync the file, some milliseconds each: fewer repetitions.
+  // Saves sync the file, some milliseconds each, and the sync's time varies
+  // far more than the rest: as many repetitions, shorter.
   for (const Library& lib : libs) {
     const std::string out = dir.File("saved_" + lib.label);
     chanbase_bench::RegisterFastest(
@@ -306,23 +314,31 @@ int main(int argc, char** argv) {
         [&lib, &path, out](benchmark::State& s) {
           SaveFile(s, lib, path, out);
         },
-        10, 0.05);
+        30, 0.02);
   }
   chanbase_bench::RegisterFastest(
       "save_floor",
       [&bytes, out = dir.File("saved_floor")](benchmark::State& s) {
         SaveFloor(s, bytes, out);
       },
-      10, 0.05);
+      30, 0.02);
+  // The floor of the sort by node ID starts from the order by name too.
+  std::vector<ProgNodeParam> progsByName = progs;
+  std::stable_sort(progsByName.begin(), progsByName.end(),
+                   [](const ProgNodeParam& a, const ProgNodeParam& b) {
+                     return chanbase_test::ReferenceCompare(a, b,
+                                                            SORT_BY_NAME) < 0;
+                   });
   for (const SortKey& k : kSortKeys) {
     for (const Library& lib : libs)
       reg(std::string(k.name) + "_" + lib.label,
           [&lib, &path, k](benchmark::State& s) {
             SortAll(s, lib, path, k.key);
           });
-    reg(std::string(k.name) + "_floor", [&progs, k](benchmark::State& s) {
-      SortFloor(s, progs, k.key);
-    });
+    reg(std::string(k.name) + "_floor",
+        [&progs, &progsByName, k](benchmark::State& s) {
+          SortFloor(s, k.key == SORT_BY_NODEID ? progsByName : progs, k.key);
+        });
   }
   // The moves run on whatever order the last load and moves left; a move of
   // one program costs the same in any order of a full list.
