@@ -9,9 +9,7 @@
 //   chanbase_bench_vs OLD.so NEW.so [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,13 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "Checksum.h"
 #include "Databases.h"
 #include "Fastest.h"
 #include "Fixture.h"
+#include "LoadFloor.h"
 #include "SortReference.h"
 #include "chanbase/Chanbase.h"
-#include "Fileformat.h"
 
 namespace {
 
@@ -107,46 +104,9 @@ void LoadFile(benchmark::State& state, const Library& lib,
   }
 }
 
-// The least a load can do: read the file into a buffer, sum its payload as
-// the check of its checksum does (by the library's own sum), and copy every
-// slot into flat arrays.
-template <class Rec>
-Rec* CopySlots(const uint8_t* payload, const chanbase::format::RegionLayout& r) {
-  Rec* out = static_cast<Rec*>(std::malloc(sizeof(Rec) * r.slotCount));
-  const uint8_t* slot = payload + r.payloadOffset + r.slotsOffset;
-  for (int32_t i = 0; i < r.slotCount; ++i, slot += r.slotSize)
-    std::memcpy(&out[i], slot, r.slotSize);
-  return out;
-}
-
+// The least a load can do, and the payload's byte sum.
 void LoadFloor(benchmark::State& state, const std::string& path) {
-  namespace fmt = chanbase::format;
-  for (auto _ : state) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    struct stat st;
-    fstat(fd, &st);
-    uint8_t* image = static_cast<uint8_t*>(std::malloc(st.st_size));
-    for (off_t got = 0; got < st.st_size;) {
-      const ssize_t n = read(fd, image + got, st.st_size - got);
-      if (n <= 0) std::abort();
-      got += n;
-    }
-    close(fd);
-    const uint8_t* payload = image + fmt::kHeaderSize;
-    benchmark::DoNotOptimize(chanbase::ByteSum(
-        payload, static_cast<int32_t>(st.st_size) - fmt::kHeaderSize));
-    SatNodeParam* sats = CopySlots<SatNodeParam>(payload, fmt::kSatRegion);
-    TPNodeParam* tps = CopySlots<TPNodeParam>(payload, fmt::kTPRegion);
-    ProgNodeParam* progs = CopySlots<ProgNodeParam>(payload, fmt::kProgRegion);
-    benchmark::DoNotOptimize(sats);
-    benchmark::DoNotOptimize(tps);
-    benchmark::DoNotOptimize(progs);
-    benchmark::ClobberMemory();
-    std::free(progs);
-    std::free(tps);
-    std::free(sats);
-    std::free(image);
-  }
+  for (auto _ : state) chanbase_bench::LoadFloorOnce(path.c_str(), true);
 }
 
 // The save of the full database to a file, each build to its own.
