@@ -2,7 +2,7 @@
 // (which list, the filters, the search), turns the user's moves in a list
 // into edits of the library's one mixed list, and says what happened. Every
 // edit goes through the session to the library's exports.
-import { Kind, Result, type EncodingValue, type FileFacts, type MovePlan, type Place, type Prog, type SortKeyValue } from './chanbase';
+import { Kind, Result, SortKey, type EncodingValue, type FileFacts, type MovePlan, type Place, type Prog, type SortKeyValue } from './chanbase';
 import { ask, confirmed, showRecord } from './dialogs';
 import { DiskFile, droppedHandle } from './filehandle';
 import { receiverLists, type ListName, type ReceiverLists } from './lists';
@@ -572,6 +572,14 @@ export class Editor {
       : tn('Moved {n} program to the bottom.', 'Moved {n} programs to the bottom.', n));
   }
 
+  /** Node ID and flag bit 6 are columns of Details only: a sort by them is offered only while they show. */
+  private offerDetailKeys(): void {
+    for (const o of this.ui.sortKey.options) {
+      if (o.value === String(SortKey.NODEID) || o.value === String(SortKey.FLAG_BIT6)) o.hidden = !this.details;
+    }
+    if (this.ui.sortKey.selectedOptions[0]?.hidden === true) this.ui.sortKey.value = String(SortKey.NAME);
+  }
+
   focusMoveField(): void {
     this.ui.movePosition.focus();
     this.ui.movePosition.select();
@@ -860,6 +868,7 @@ export class Editor {
     });
     ui.detailsSwitch.addEventListener('change', () => {
       this.details = ui.detailsSwitch.checked;
+      this.offerDetailKeys();
       this.setColumns();
       this.view.render();
     });

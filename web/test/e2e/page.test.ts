@@ -72,8 +72,15 @@ test('browse: linked panes narrow the list shown; sort within them; a record\'s 
   await page.getByRole('button', { name: 'Sort', exact: true }).click();
   await page.getByLabel('Satellites').selectOption('all');
   expect((await shownNames(page)).slice(0, 3)).toEqual(['Alpenblick HD', 'Meridian 24', 'Nordlicht TV']);
+  // The sort offers the keys of the columns shown: node ID and bit 6 come with Details, and go with them.
+  const keys = () => page.getByLabel('Sort key').locator('option').evaluateAll((os) => os.filter((o) => !(o as HTMLOptionElement).hidden).map((o) => o.textContent));
+  expect(await keys()).toEqual(['by name', 'by satellite', 'by transponder']);
   await page.getByLabel('Details').check();
   await expect(page.locator('#list-head')).toHaveText('No.NameSatelliteTransponderNode IDProg. no.TypeBit 6');
+  expect(await keys()).toEqual(['by name', 'by satellite', 'by transponder', 'by node ID', 'by flag bit 6']);
+  await page.getByLabel('Sort key').selectOption({ label: 'by flag bit 6' });
+  await page.getByLabel('Details').uncheck();
+  await expect(page.getByLabel('Sort key')).toHaveValue('1');
 });
 
 test('find: as typed, any case and accents, F3 for the next, Shift+F3 back; letters typed in the list jump', async ({ editor: page }) => {
