@@ -133,6 +133,8 @@ for (const language of shipped) {
           ),
         );
       await openFile(page, toolSample(workDir()));
+      // The words are read once the file's rows are on the page, not while it opens.
+      await expect(page.locator('#rows .row')).toHaveCount(8);
       const here = await texts();
       await page.locator('#more-menu > summary').click();
       await page.locator('#language').selectOption('en');
