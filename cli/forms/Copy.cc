@@ -11,8 +11,6 @@
 namespace chanbase_cli {
 
 using chanbase_i18n::Tr;
-using chanbase_i18n::TrN;
-using chanbase_i18n::TrNoop;
 
 CommandRun DefineCopy(CommandForm* form) {
   form->about =

@@ -9,8 +9,6 @@
 namespace chanbase_cli {
 
 using chanbase_i18n::Tr;
-using chanbase_i18n::TrN;
-using chanbase_i18n::TrNoop;
 
 CommandRun DefineDiff(CommandForm* form) {
   form->about = Tr("List the records that differ between two database files.");

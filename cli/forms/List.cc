@@ -9,8 +9,6 @@
 namespace chanbase_cli {
 
 using chanbase_i18n::Tr;
-using chanbase_i18n::TrN;
-using chanbase_i18n::TrNoop;
 
 CommandRun DefineList(CommandForm* form) {
   form->about =

@@ -10,8 +10,6 @@
 namespace chanbase_cli {
 
 using chanbase_i18n::Tr;
-using chanbase_i18n::TrN;
-using chanbase_i18n::TrNoop;
 
 CommandRun DefineSample(CommandForm* form) {
   form->about = Tr("Write a small synthetic database to try the tool on.");
