@@ -28,6 +28,7 @@
 #include "Dbmanagement.h"
 #include "Fileformat.h"
 #include "Fixture.h"
+#include "LoadFloor.h"
 #include "SortReference.h"
 #include "chanbase/Chanbase.h"
 
@@ -111,41 +112,10 @@ void BM_Load(benchmark::State& state) {
   }
 }
 
-template <class Rec>
-Rec* CopySlots(const uint8_t* payload, const fmt::RegionLayout& r) {
-  Rec* out = static_cast<Rec*>(std::malloc(sizeof(Rec) * r.slotCount));
-  const uint8_t* slot = payload + r.payloadOffset + r.slotsOffset;
-  for (int i = 0; i < r.slotCount; ++i, slot += r.slotSize)
-    std::memcpy(&out[i], slot, r.slotSize);
-  return out;
-}
-
 // Read the file into a buffer, copy every slot into flat arrays.
 void BM_LoadFloor(benchmark::State& state) {
-  for (auto _ : state) {
-    const int fd = open(g_files->random.c_str(), O_RDONLY);
-    struct stat st;
-    fstat(fd, &st);
-    uint8_t* image = static_cast<uint8_t*>(std::malloc(st.st_size));
-    for (off_t got = 0; got < st.st_size;) {
-      const ssize_t n = read(fd, image + got, st.st_size - got);
-      if (n <= 0) std::abort();
-      got += n;
-    }
-    close(fd);
-    const uint8_t* payload = image + fmt::kHeaderSize;
-    SatNodeParam* sats = CopySlots<SatNodeParam>(payload, fmt::kSatRegion);
-    TPNodeParam* tps = CopySlots<TPNodeParam>(payload, fmt::kTPRegion);
-    ProgNodeParam* progs = CopySlots<ProgNodeParam>(payload, fmt::kProgRegion);
-    benchmark::DoNotOptimize(sats);
-    benchmark::DoNotOptimize(tps);
-    benchmark::DoNotOptimize(progs);
-    benchmark::ClobberMemory();
-    std::free(progs);
-    std::free(tps);
-    std::free(sats);
-    std::free(image);
-  }
+  for (auto _ : state)
+    chanbase_bench::LoadFloorOnce(g_files->random.c_str(), false);
 }
 
 // ---- Save ------------------------------------------------------------------

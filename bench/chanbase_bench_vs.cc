@@ -9,9 +9,7 @@
 //   chanbase_bench_vs OLD.so NEW.so [benchmark flags]
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,26 +19,30 @@
 #include <string>
 #include <vector>
 
-#include "Checksum.h"
 #include "Databases.h"
 #include "Fastest.h"
 #include "Fixture.h"
+#include "LoadFloor.h"
+#include "SortReference.h"
 #include "chanbase/Chanbase.h"
-#include "Fileformat.h"
 
 namespace {
 
 using Load = ChanbaseResult (*)(const char*);
 using Get = ChanbaseResult (*)(int32_t, void*, int32_t);
 using Select = ChanbaseResult (*)(int32_t, int32_t);
+using Unselect = ChanbaseResult (*)(int32_t);
 
 struct Library {
   std::string label;
   Load load = nullptr;
+  Load save = nullptr;
   Get byVisible = nullptr;
   Get byID = nullptr;
   Select select = nullptr;
   Select moveToVisible = nullptr;
+  Select sort = nullptr;
+  Unselect unselectAll = nullptr;
 };
 
 bool Open(const char* path, const char* label, Library* lib) {
@@ -51,13 +53,16 @@ bool Open(const char* path, const char* label, Library* lib) {
   }
   lib->label = label;
   lib->load = reinterpret_cast<Load>(dlsym(h, "LoadDBFromFile"));
+  lib->save = reinterpret_cast<Load>(dlsym(h, "SaveDBToFile"));
   lib->byVisible = reinterpret_cast<Get>(dlsym(h, "GetNodeParamByVisibleIndex"));
   lib->byID = reinterpret_cast<Get>(dlsym(h, "GetNodeParamByNodeID"));
   lib->select = reinterpret_cast<Select>(dlsym(h, "SelectNode"));
   lib->moveToVisible = reinterpret_cast<Select>(
       dlsym(h, "MoveSelectedNodesToPositionByVisibleIndex"));
-  return lib->load && lib->byVisible && lib->byID && lib->select &&
-         lib->moveToVisible;
+  lib->sort = reinterpret_cast<Select>(dlsym(h, "SortSelected"));
+  lib->unselectAll = reinterpret_cast<Unselect>(dlsym(h, "UnSelectAllNodes"));
+  return lib->load && lib->save && lib->byVisible && lib->byID &&
+         lib->select && lib->moveToVisible && lib->sort && lib->unselectAll;
 }
 
 constexpr int32_t kProgs = 4000;
@@ -99,47 +104,92 @@ void LoadFile(benchmark::State& state, const Library& lib,
   }
 }
 
-// The least a load can do: read the file into a buffer, sum its payload as
-// the check of its checksum does (by the library's own sum), and copy every
-// slot into flat arrays.
-template <class Rec>
-Rec* CopySlots(const uint8_t* payload, const chanbase::format::RegionLayout& r) {
-  Rec* out = static_cast<Rec*>(std::malloc(sizeof(Rec) * r.slotCount));
-  const uint8_t* slot = payload + r.payloadOffset + r.slotsOffset;
-  for (int32_t i = 0; i < r.slotCount; ++i, slot += r.slotSize)
-    std::memcpy(&out[i], slot, r.slotSize);
-  return out;
+// The least a load can do, and the payload's byte sum.
+void LoadFloor(benchmark::State& state, const std::string& path) {
+  for (auto _ : state) chanbase_bench::LoadFloorOnce(path.c_str(), true);
 }
 
-void LoadFloor(benchmark::State& state, const std::string& path) {
-  namespace fmt = chanbase::format;
+// The save of the full database to a file, each build to its own.
+void SaveFile(benchmark::State& state, const Library& lib,
+              const std::string& path, const std::string& out) {
+  if (lib.load(path.c_str()) != RESULT_OK) state.SkipWithError("load");
   for (auto _ : state) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    struct stat st;
-    fstat(fd, &st);
-    uint8_t* image = static_cast<uint8_t*>(std::malloc(st.st_size));
-    for (off_t got = 0; got < st.st_size;) {
-      const ssize_t n = read(fd, image + got, st.st_size - got);
-      if (n <= 0) std::abort();
-      got += n;
-    }
-    close(fd);
-    const uint8_t* payload = image + fmt::kHeaderSize;
-    benchmark::DoNotOptimize(chanbase::ByteSum(
-        payload, static_cast<int32_t>(st.st_size) - fmt::kHeaderSize));
-    SatNodeParam* sats = CopySlots<SatNodeParam>(payload, fmt::kSatRegion);
-    TPNodeParam* tps = CopySlots<TPNodeParam>(payload, fmt::kTPRegion);
-    ProgNodeParam* progs = CopySlots<ProgNodeParam>(payload, fmt::kProgRegion);
-    benchmark::DoNotOptimize(sats);
-    benchmark::DoNotOptimize(tps);
-    benchmark::DoNotOptimize(progs);
-    benchmark::ClobberMemory();
-    std::free(progs);
-    std::free(tps);
-    std::free(sats);
-    std::free(image);
+    if (lib.save(out.c_str()) != RESULT_OK) state.SkipWithError("save");
   }
 }
+
+// The same bytes written to a temporary file with flush and sync, then
+// renamed over the target: what an atomic save cannot do without.
+void SaveFloor(benchmark::State& state, const std::vector<uint8_t>& bytes,
+               const std::string& out) {
+  const std::string temp = out + ".tmp";
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (f == nullptr ||
+        std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+        std::fflush(f) != 0 || fsync(fileno(f)) != 0 || std::fclose(f) != 0 ||
+        std::rename(temp.c_str(), out.c_str()) != 0)
+      std::abort();
+  }
+}
+
+// A sort of all 4000 programs by key, from an order the key does not have:
+// a sort by node ID from the order by name, any other from the loaded order
+// (node IDs ascending). A sort by that other key restores it between runs;
+// the other benchmarks' moves leave their own order, so each repetition
+// loads first.
+void SortAll(benchmark::State& state, const Library& lib,
+             const std::string& path, int32_t key) {
+  const int32_t restoreKey = key == SORT_BY_NODEID ? SORT_BY_NAME
+                                                   : SORT_BY_NODEID;
+  const auto sortAll = [&lib](int32_t k) {
+    for (int32_t id = 0; id < kProgs; ++id) lib.select(LIST_PROG, id);
+    return lib.sort(LIST_PROG, k);
+  };
+  if (lib.load(path.c_str()) != RESULT_OK) state.SkipWithError("load");
+  if (key == SORT_BY_NODEID) sortAll(restoreKey);
+  lib.unselectAll(LIST_PROG);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int32_t id = 0; id < kProgs; ++id) lib.select(LIST_PROG, id);
+    state.ResumeTiming();
+    if (lib.sort(LIST_PROG, key) != RESULT_OK) state.SkipWithError("sort");
+    state.PauseTiming();
+    sortAll(restoreKey);
+    lib.unselectAll(LIST_PROG);
+    state.ResumeTiming();
+  }
+}
+
+// std::sort of the same records by the same compare.
+void SortFloor(benchmark::State& state, const std::vector<ProgNodeParam>& progs,
+               int32_t key) {
+  std::vector<ProgNodeParam> work;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work = progs;
+    state.ResumeTiming();
+    std::sort(work.begin(), work.end(),
+              [key](const ProgNodeParam& a, const ProgNodeParam& b) {
+                return chanbase_test::ReferenceCompare(a, b, key) < 0;
+              });
+    benchmark::ClobberMemory();
+  }
+}
+
+struct SortKey {
+  int32_t key;
+  const char* name;   // of the benchmarks
+  const char* label;  // of the figure
+};
+
+const SortKey kSortKeys[] = {
+    {SORT_BY_NODEID, "sort_nodeid", "sort 4000 by node ID"},
+    {SORT_BY_NAME, "sort_name", "sort 4000 by name"},
+    {SORT_BY_TP, "sort_tp", "sort 4000 by transponder"},
+    {SORT_BY_SAT, "sort_sat", "sort 4000 by satellite"},
+    {SORT_BY_FLAG_BIT6, "sort_flag6", "sort 4000 by flag bit 6 (2 values)"},
+};
 
 // 4000 moves of one program each, as a script of moves makes them: select
 // one program by node ID, move it to a visible index. Both builds run the
@@ -194,9 +244,8 @@ int main(int argc, char** argv) {
 
   chanbase_test::TempDir dir;
   const std::string path = dir.File("full.db");
-  if (!chanbase_image::WriteFile(path,
-                                 chanbase_bench::FullDatabase(false).Bytes()))
-    return 1;
+  const std::vector<uint8_t> bytes = chanbase_bench::FullDatabase(false).Bytes();
+  if (!chanbase_image::WriteFile(path, bytes)) return 1;
   std::vector<ProgNodeParam> progs;
   for (Library& lib : libs) {
     if (lib.load(path.c_str()) != RESULT_OK) return 1;
@@ -216,6 +265,41 @@ int main(int argc, char** argv) {
     reg("load_" + lib.label,
         [&lib, &path](benchmark::State& s) { LoadFile(s, lib, path); });
   reg("load_floor", [&path](benchmark::State& s) { LoadFloor(s, path); });
+  // Saves sync the file, some milliseconds each, and the sync's time varies
+  // far more than the rest: as many repetitions, shorter.
+  for (const Library& lib : libs) {
+    const std::string out = dir.File("saved_" + lib.label);
+    chanbase_bench::RegisterFastest(
+        "save_" + lib.label,
+        [&lib, &path, out](benchmark::State& s) {
+          SaveFile(s, lib, path, out);
+        },
+        30, 0.02);
+  }
+  chanbase_bench::RegisterFastest(
+      "save_floor",
+      [&bytes, out = dir.File("saved_floor")](benchmark::State& s) {
+        SaveFloor(s, bytes, out);
+      },
+      30, 0.02);
+  // The floor of the sort by node ID starts from the order by name too.
+  std::vector<ProgNodeParam> progsByName = progs;
+  std::stable_sort(progsByName.begin(), progsByName.end(),
+                   [](const ProgNodeParam& a, const ProgNodeParam& b) {
+                     return chanbase_test::ReferenceCompare(a, b,
+                                                            SORT_BY_NAME) < 0;
+                   });
+  for (const SortKey& k : kSortKeys) {
+    for (const Library& lib : libs)
+      reg(std::string(k.name) + "_" + lib.label,
+          [&lib, &path, k](benchmark::State& s) {
+            SortAll(s, lib, path, k.key);
+          });
+    reg(std::string(k.name) + "_floor",
+        [&progs, &progsByName, k](benchmark::State& s) {
+          SortFloor(s, k.key == SORT_BY_NODEID ? progsByName : progs, k.key);
+        });
+  }
   // The moves run on whatever order the last load and moves left; a move of
   // one program costs the same in any order of a full list.
   for (const Library& lib : libs)
@@ -231,27 +315,30 @@ int main(int argc, char** argv) {
     return it == collector.times.end() ? -1.0 : it->second;
   };
   struct Figure {
-    const char* label;
-    const char* op;      // op_old and op_new
-    const char* floor;   // null: none
-    double maxRatio;     // of the floor, or, without one, of the old build
+    std::string label;
+    std::string op;     // op_old and op_new
+    std::string floor;  // empty: none
+    double maxRatio;    // of the floor; 0: no target
   };
-  const Figure figures[] = {
+  std::vector<Figure> figures = {
       {"4000 reads by visible index + 4000 by node ID", "browse",
        "copy_floor", 1.35},
       {"load (full database)", "load", "load_floor", 1.3},
-      {"4000 moves of one program each", "move", nullptr, 0},
+      {"save to file", "save", "save_floor", 0},
   };
+  for (const SortKey& k : kSortKeys)
+    figures.push_back({k.label, k.name, std::string(k.name) + "_floor", 0});
+  figures.push_back({"4000 moves of one program each", "move", "", 0});
   std::printf("\nthe build of BENCH_BASE (old) and this one (new), alternated,"
               " the fastest repetition of each\n");
   std::printf("%-46s %10s %10s %10s %7s %7s  %s\n", "", "floor", "old", "new",
               "old/fl", "new/fl", "target");
   int missed = 0;
   for (const Figure& f : figures) {
-    const double oldT = t(std::string(f.op) + "_old");
-    const double newT = t(std::string(f.op) + "_new");
-    const double fl = f.floor != nullptr ? t(f.floor) : -1;
-    if (oldT <= 0 || newT <= 0 || (f.floor != nullptr && fl <= 0)) return 1;
+    const double oldT = t(f.op + "_old");
+    const double newT = t(f.op + "_new");
+    const double fl = !f.floor.empty() ? t(f.floor) : -1;
+    if (oldT <= 0 || newT <= 0 || (!f.floor.empty() && fl <= 0)) return 1;
     char floorText[16] = "-", oldRatio[16] = "-", newRatio[16] = "-";
     std::string target = "-";
     if (fl > 0) {
@@ -268,7 +355,7 @@ int main(int argc, char** argv) {
       if (!ok) ++missed;
     }
     std::printf("%-46s %10s %7.1f us %7.1f us %7s %7s  %s  (new %.2fx the old)\n",
-                f.label, floorText, oldT * 1e6, newT * 1e6, oldRatio, newRatio,
+                f.label.c_str(), floorText, oldT * 1e6, newT * 1e6, oldRatio, newRatio,
                 target.c_str(), newT / oldT);
   }
   std::printf("%d target(s) missed\n", missed);

@@ -17,6 +17,7 @@
 #include "Check.h"
 #include "Console.h"
 #include "Copy.h"
+#include "Database.h"
 #include "DeleteCascade.h"
 #include "Diff.h"
 #include "EditSteps.h"
@@ -403,12 +404,8 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(const char* path,
     std::vector<std::string> problems;
     if (path != nullptr) {
       FileFacts facts;
-      std::string error;
-      if (!ReadFileFacts(path, &facts, &error)) {
-        PrintError(Tr("cannot read {file}: {reason}",
-                      {{"file", Shown(path)}, {"reason", error}}));
-        return static_cast<int>(kExitUnreadable);
-      }
+      const int rc = ReadFactsOrFail(path, &facts);
+      if (rc != kExitOk) return rc;
       problems = FileProblems(facts);
     }
     for (std::string& p : RecordProblems(Held()))

@@ -143,28 +143,22 @@ if(TARGET chanbase_cli)
     set(chanbase_editor_installed
         <prefix>/${CMAKE_INSTALL_DATADIR}/chanbase/chanbase-editor.html)
   endif()
-  add_custom_command(OUTPUT ${CHANBASE_MAN_PAGE}
-    COMMAND ${CMAKE_COMMAND} -DCHANBASE=$<TARGET_FILE:chanbase_cli>
-            -DHELP2MAN=${CHANBASE_HELP2MAN} -DVERSION=${PROJECT_VERSION}
-            -DSECTIONS=${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
-            -DDOCDIR=<prefix>/${CHANBASE_DOC_DIR}
-            -DEDITOR=${chanbase_editor_installed}
-            -DTOP=${PROJECT_SOURCE_DIR}
-            "-DDOCUMENTS=${PROJECT_SOURCE_DIR}/README.md;${chanbase_docs}"
-            -DOUT=${CHANBASE_MAN_PAGE}
-            -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-    DEPENDS chanbase_cli ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-            ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
-            ${PROJECT_SOURCE_DIR}/README.md ${chanbase_docs}
-    COMMENT "Writing the chanbase man page"
-    VERBATIM)
-  # The same page in each language the tool ships, from its help in that
-  # language, installed where man looks for it (man/de/man1/chanbase.1).
-  set(chanbase_man_pages ${CHANBASE_MAN_PAGE})
+  # The page in English and in each language the tool ships, from its help
+  # in that language, installed where man looks for it
+  # (man/de/man1/chanbase.1).
+  set(chanbase_man_pages "")
   set(chanbase_man_languages "")
-  foreach(po IN LISTS CHANBASE_PO_FILES)
-    get_filename_component(language ${po} NAME_WE)
-    set(page ${CMAKE_BINARY_DIR}/man/${language}/chanbase.1)
+  foreach(po IN ITEMS "" ${CHANBASE_PO_FILES})
+    if(po STREQUAL "")
+      set(language "")
+      set(page ${CHANBASE_MAN_PAGE})
+      set(comment "Writing the chanbase man page")
+    else()
+      get_filename_component(language ${po} NAME_WE)
+      set(page ${CMAKE_BINARY_DIR}/man/${language}/chanbase.1)
+      set(comment "Writing the chanbase man page (${language})")
+      list(APPEND chanbase_man_languages ${language})
+    endif()
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -DCHANBASE=$<TARGET_FILE:chanbase_cli>
               -DHELP2MAN=${CHANBASE_HELP2MAN} -DVERSION=${PROJECT_VERSION}
@@ -176,11 +170,11 @@ if(TARGET chanbase_cli)
               -DOUT=${page} -DLANGUAGE=${language}
               -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
       DEPENDS chanbase_cli ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
-              ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m ${po}
-      COMMENT "Writing the chanbase man page (${language})"
+              ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
+              ${PROJECT_SOURCE_DIR}/README.md ${chanbase_docs} ${po}
+      COMMENT "${comment}"
       VERBATIM)
     list(APPEND chanbase_man_pages ${page})
-    list(APPEND chanbase_man_languages ${language})
   endforeach()
   add_custom_target(chanbase_man ALL DEPENDS ${chanbase_man_pages})
   # The prefix as roff shows it: a backslash is \e, a hyphen \-. gzip -n

@@ -35,10 +35,9 @@ bool NameFromBytesCell(const std::string& cell, std::string* bytes) {
   if (digits.size() % 2 != 0) return false;
   bytes->clear();
   for (std::size_t i = 0; i < digits.size(); i += 2) {
-    const std::string pair = digits.substr(i, 2);
-    if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-      return false;
-    *bytes += static_cast<char>(std::stoi(pair, nullptr, 16));
+    const int high = HexDigit(digits[i]), low = HexDigit(digits[i + 1]);
+    if (high < 0 || low < 0) return false;
+    *bytes += static_cast<char>(high * 16 + low);
   }
   return true;
 }

@@ -63,13 +63,6 @@ Charset FixedCharset(NameEncoding encoding) {
   return Charset{Charset::kAscii, 0};
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // One unit of typed text: a byte to write as it is (typed as \xNN, or any
 // byte under kBytes), or a character to write by the setting.
 struct Token {
@@ -256,6 +249,13 @@ uint32_t Lower(uint32_t c) {
 }
 
 }  // namespace
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 const char kNameEncodings[] = "bytes, auto, utf-8 or latin-1";
 

@@ -97,6 +97,9 @@ struct TypedName {
   bool ok() const { return problem.empty(); }
 };
 
+// The value of a hex digit of either case (of \xNN), or -1.
+int HexDigit(char c);
+
 // The grammar alone, for a name looked up rather than written: any number
 // of bytes, a zero byte included. like: the bytes of the name it stands
 // for or replaces, which picks kAuto's table for text without a selector.

@@ -28,13 +28,6 @@ const Charset kUtf8Set{Charset::kUtf8, 0};
 
 void AppendUtf8(uint32_t cp, std::string* out) { EncodeChar(kUtf8Set, cp, out); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Shown text (no quote escapes) as units: \\ one backslash, \xNN a byte.
 std::vector<Unit> UnitsOfShown(const std::string& shown) {
   std::vector<Unit> units;
