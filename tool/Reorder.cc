@@ -141,6 +141,11 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
             cBytes = ColumnOf(header, "name_bytes"),
             cType = ColumnOf(header, "service_type");
   const bool oneColumn = cName < 0 && cBytes < 0;
+  const auto refuse = [&path](int line, const std::string& reason) {
+    PrintError(Tr("{table}: line {line}: {reason}",
+                  {{"table", Shown(path)}, {"line", line}, {"reason", reason}}));
+    return kExitFailed;
+  };
   for (std::size_t r = oneColumn ? 0 : 1; r < table.size(); ++r) {
     const CsvRow& row = table[r];
     if (oneColumn) {
@@ -154,13 +159,7 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
         return kExitFailed;
       }
       const TypedName name = NameFromCsvCell(row.cells[0], encoding);
-      if (!name.ok()) {
-        PrintError(
-            Tr("{table}: line {line}: {reason}", {{"table", Shown(path)},
-                                                  {"line", row.line},
-                                                  {"reason", name.problem}}));
-        return kExitFailed;
-      }
+      if (!name.ok()) return refuse(row.line, name.problem);
       ref->names.push_back(name.bytes);
       continue;
     }
@@ -177,13 +176,7 @@ int ReadOrderTable(const std::string& path, NameEncoding encoding,
       }
     } else {
       const TypedName typed = NameFromCsvCell(cell(cName), encoding);
-      if (!typed.ok()) {
-        PrintError(
-            Tr("{table}: line {line}: {reason}", {{"table", Shown(path)},
-                                                  {"line", row.line},
-                                                  {"reason", typed.problem}}));
-        return kExitFailed;
-      }
+      if (!typed.ok()) return refuse(row.line, typed.problem);
       name = typed.bytes;
     }
     ref->names.push_back(name);
