@@ -904,7 +904,7 @@ export class Editor {
     this.controls();
   }
 
-  /** Shows the library's mixed order as a fourth list. */
+  /** Shows the file's own order, TV and Radio mixed, as a fourth list. */
   setAdvanced(on: boolean): void {
     this.advanced = on;
     el('tab-all').hidden = !on;

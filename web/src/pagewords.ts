@@ -23,7 +23,7 @@ const WORDS: readonly (readonly [string, Where, string])[] = [
   ['.menu-items [data-action=exportCsv]', 'text', tNoop('Export CSV')],
   ['[data-action=exportJson]', 'text', tNoop('Export JSON')],
   ['[data-action=print]', 'text', tNoop('Print…')],
-  ['label:has(#advanced-switch)', 'text', tNoop("All programs as stored (the library's mixed order)")],
+  ['label:has(#advanced-switch)', 'text', tNoop("All programs in the file's own order (TV and Radio mixed)")],
   ['label:has(#encoding)', 'text', tNoop('Names are')],
   ['#encoding', 'aria-label', tNoop("Names' text encoding")],
   ['#encoding option:first-child', 'text', tNoop('Auto (DVB)')],

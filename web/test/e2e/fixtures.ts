@@ -137,10 +137,10 @@ export function toolId(file: string, name: string): string {
   throw new Error(`no program "${name}" in ${file}`);
 }
 
-/** The library's own mixed order, switched on and shown as a fourth list. */
+/** The file's own order, TV and Radio mixed, switched on and shown as a fourth list. */
 export async function showAll(page: Page): Promise<void> {
   await page.locator('#more-menu > summary').click();
-  await page.getByLabel("All programs as stored (the library's mixed order)").check();
+  await page.getByLabel("All programs in the file's own order (TV and Radio mixed)").check();
   await page.locator('#more-menu > summary').click();
   await tab(page, /^All, as stored/).click();
 }
