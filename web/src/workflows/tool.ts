@@ -6,7 +6,7 @@
 // Another database takes part as its records, copied into this module's
 // memory for the one call and freed before it returns: the session puts the
 // module's memory back on undo, so nothing here may outlive a call there.
-import type { Place } from '../chanbase';
+import { PLACE_CODES, type Place } from '../chanbase';
 import type { ChanbaseModule } from '../module';
 
 /** The used records of a database, each the whole record as the library hands it out. */
@@ -81,7 +81,6 @@ function replaceFlags(rule: ReplaceRule, skipRefused: boolean): number {
 
 const FORMAT_CSV = 1;
 const DIR = '/workflows';
-const PLACES = { number: 0, top: 1, bottom: 2, before: 3, after: 4, by: 5 } as const;
 
 export class Tool {
   private readonly m: ChanbaseModule & ToolExports;
@@ -113,7 +112,7 @@ export class Tool {
   copyTo(from: RecordBytes, ids: readonly number[], list: number, place: Place): ToolAnswer {
     const at = 'at' in place ? place.at : 0;
     const a = this.withRecords(from, (rec) =>
-      this.withInts(ids, (p) => this.answer((t) => this.m._ChanbaseToolCopyTo(rec, p, ids.length, list, PLACES[place.kind], at, t))),
+      this.withInts(ids, (p) => this.answer((t) => this.m._ChanbaseToolCopyTo(rec, p, ids.length, list, PLACE_CODES[place.kind], at, t))),
     );
     return a.code === ToolCode.OK ? { code: a.code, text: (JSON.parse(a.text) as { line: string }).line } : a;
   }
