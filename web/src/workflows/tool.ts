@@ -1,4 +1,4 @@
-// The tool's workflows (copy, reorder, duplicates, diff, export, apply) on
+// The tool's workflows (copy, reorder, duplicates, diff, apply, replace) on
 // the database one module instance holds, through the tool's C API that the
 // module exports (include/chanbase/ChanbaseTool.h). The rules are the tool's
 // C++; this unit only carries records and text across.
@@ -55,7 +55,6 @@ interface ToolExports {
   _ChanbaseToolReorderLikeReport(ref: number, text: number): number;
   _ChanbaseToolApplySaved(path: number, keepMissing: number, text: number): number;
   _ChanbaseToolPreviewApply(path: number, keepMissing: number, text: number): number;
-  _ChanbaseToolExport(format: number, path: number, text: number): number;
   _ChanbaseToolPlanReplace(from: number, to: number, flags: number, encoding: number, ids: number, count: number, text: number): number;
   _ChanbaseToolReplace(from: number, to: number, flags: number, encoding: number, ids: number, count: number, text: number): number;
 }
@@ -79,7 +78,6 @@ function replaceFlags(rule: ReplaceRule, skipRefused: boolean): number {
   return (rule.regex ? 1 : 0) | (rule.ignoreCase ? 2 : 0) | (skipRefused ? 4 : 0);
 }
 
-const FORMAT_CSV = 1;
 const DIR = '/workflows';
 
 export class Tool {
@@ -142,13 +140,6 @@ export class Tool {
   /** `chanbase delete --duplicates`, keeping of each group its member among keep (node IDs), or its first. */
   deleteDuplicates(keep: readonly number[] = []): ToolAnswer {
     return this.withInts(keep, (at) => this.answer((t) => this.m._ChanbaseToolDeleteDuplicates(at, keep.length, t)));
-  }
-
-  /** `chanbase export --format csv` of the held database. */
-  exportCsv(): string {
-    const a = this.answer((t) => this.m._ChanbaseToolExport(FORMAT_CSV, 0, t));
-    if (a.code !== ToolCode.OK) throw new Error(a.text);
-    return a.text;
   }
 
   /**
