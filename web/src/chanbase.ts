@@ -96,7 +96,7 @@ export type Place =
 const FORMAT_JSON = 0;
 const FORMAT_CSV = 1;
 const EXPLAIN_SAVE = 1;
-const PLACE_CODES = { number: 0, top: 1, bottom: 2, before: 3, after: 4, by: 5 } as const;
+export const PLACE_CODES = { number: 0, top: 1, bottom: 2, before: 3, after: 4, by: 5 } as const;
 
 /** A move as the C face plans it: the visible index for the library, the number the first program gets. */
 export interface MovePlan {

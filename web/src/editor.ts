@@ -10,7 +10,7 @@ import { ListView, type Column } from './listview';
 import { Panes } from './panes';
 import { filtered, nextMatch } from './narrow';
 import { Session, type Edit } from './session';
-import { afterPaint, eventStart, timed } from './timing';
+import { afterPaint, afterPaintOnce, eventStart, timed } from './timing';
 import { Places, SORT_NAMES, listTitle, shownName, whyNotSaved } from './words';
 import { formatList, t, tc, tn } from './i18n';
 import { Workflows } from './workflows/panel';
@@ -258,33 +258,21 @@ export class Editor {
 
   // The side pane's menus and facts follow the rows too: building 200
   // satellites' choices is work a person need not wait for.
-  private panesDue = false;
-  private renderPanesSoon(): void {
-    if (this.panesDue) return;
-    this.panesDue = true;
-    afterPaint(() => {
-      this.panesDue = false;
-      const r = this.session.records;
-      this.panes.renderSats(r, this.places, this.satFilter);
-      this.panes.renderTps(r, this.places, this.satFilter, this.tpFilter);
-      if (this.isOpen) {
-        this.facts ??= this.session.library.facts();
-        this.panes.renderFacts(this.session.fileName, this.facts, r);
-      }
-      this.panes.renderHistory(this.session.history, this.session.steps, (n) => this.goToStep(n));
-    });
-  }
+  private readonly renderPanesSoon = afterPaintOnce(() => {
+    const r = this.session.records;
+    this.panes.renderSats(r, this.places, this.satFilter);
+    this.panes.renderTps(r, this.places, this.satFilter, this.tpFilter);
+    if (this.isOpen) {
+      this.facts ??= this.session.library.facts();
+      this.panes.renderFacts(this.session.fileName, this.facts, r);
+    }
+    this.panes.renderHistory(this.session.history, this.session.steps, (n) => this.goToStep(n));
+  });
 
   // Findings take longer than the rows; they follow once the rows are on screen.
-  private findingsDue = false;
-  private renderFindingsSoon(): void {
-    if (this.findingsDue) return;
-    this.findingsDue = true;
-    afterPaint(() => {
-      this.findingsDue = false;
-      if (this.isOpen) this.panes.renderFindings(this.session.library.findings());
-    });
-  }
+  private readonly renderFindingsSoon = afterPaintOnce(() => {
+    if (this.isOpen) this.panes.renderFindings(this.session.library.findings());
+  });
 
   /** The rows of the list shown through the filters. */
   private renderView(): void {

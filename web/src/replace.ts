@@ -7,8 +7,9 @@ import type { Chanbase } from './chanbase';
 import { make } from './dom';
 import './replace.css';
 import { onLanguageChange, t, tn } from './i18n';
-import type { Edit, Session } from './session';
-import { Tool, ToolCode, said, type ReplacePlan, type ReplaceRule, type ToolAnswer } from './workflows/tool';
+import type { Session } from './session';
+import { Tool, said, type ReplacePlan, type ReplaceRule } from './workflows/tool';
+import { workflow, type Workflow } from './workflows/workflows';
 
 export type ReplaceScope = 'shown' | 'selection' | 'matches';
 
@@ -21,24 +22,12 @@ export interface ReplaceHost {
 }
 
 /** The replace as an edit of the session, the same on every replay; its first answer kept for the page. */
-export function replaceEdit(rule: ReplaceRule, encoding: number, ids: readonly number[], skipRefused: boolean): { edit: Edit; answer(): ToolAnswer | null } {
-  let first: ToolAnswer | null = null;
-  const tools = new WeakMap<Chanbase, Tool>();
-  const edit: Edit = {
-    kind: 'tool',
-    run: (lib) => {
-      let tool = tools.get(lib);
-      if (tool === undefined) tools.set(lib, (tool = new Tool(lib.module)));
-      const a = tool.replace(rule, encoding, ids, skipRefused);
-      first ??= a;
-      return a.code === ToolCode.OK ? 0 : 1;
-    },
-  };
-  return { edit, answer: () => first };
+function replaceEdit(rule: ReplaceRule, encoding: number, ids: readonly number[], skipRefused: boolean): Workflow {
+  return workflow(null, (tool) => tool.replace(rule, encoding, ids, skipRefused));
 }
 
 /** What the replace would change, nothing changed; or the tool's reason (a malformed pattern). */
-export function planReplace(lib: Chanbase, rule: ReplaceRule, ids: readonly number[]): ReplacePlan | { refused: string } {
+function planReplace(lib: Chanbase, rule: ReplaceRule, ids: readonly number[]): ReplacePlan | { refused: string } {
   return new Tool(lib.module).planReplace(rule, lib.encoding, ids);
 }
 

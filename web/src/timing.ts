@@ -62,3 +62,16 @@ export function afterPaint(work: () => void): void {
   deferred.push(work);
   schedule();
 }
+
+/** Work to run after the next frame, once however often it is asked for before then. */
+export function afterPaintOnce(work: () => void): () => void {
+  let due = false;
+  return () => {
+    if (due) return;
+    due = true;
+    afterPaint(() => {
+      due = false;
+      work();
+    });
+  };
+}

@@ -1,4 +1,4 @@
-// The tool's workflows (copy, reorder, duplicates, diff, export, apply) on
+// The tool's workflows (copy, reorder, duplicates, diff, apply, replace) on
 // the database one module instance holds, through the tool's C API that the
 // module exports (include/chanbase/ChanbaseTool.h). The rules are the tool's
 // C++; this unit only carries records and text across.
@@ -6,7 +6,7 @@
 // Another database takes part as its records, copied into this module's
 // memory for the one call and freed before it returns: the session puts the
 // module's memory back on undo, so nothing here may outlive a call there.
-import type { Place } from '../chanbase';
+import { PLACE_CODES, type Place } from '../chanbase';
 import type { ChanbaseModule } from '../module';
 
 /** The used records of a database, each the whole record as the library hands it out. */
@@ -55,7 +55,6 @@ interface ToolExports {
   _ChanbaseToolReorderLikeReport(ref: number, text: number): number;
   _ChanbaseToolApplySaved(path: number, keepMissing: number, text: number): number;
   _ChanbaseToolPreviewApply(path: number, keepMissing: number, text: number): number;
-  _ChanbaseToolExport(format: number, path: number, text: number): number;
   _ChanbaseToolPlanReplace(from: number, to: number, flags: number, encoding: number, ids: number, count: number, text: number): number;
   _ChanbaseToolReplace(from: number, to: number, flags: number, encoding: number, ids: number, count: number, text: number): number;
 }
@@ -79,9 +78,7 @@ function replaceFlags(rule: ReplaceRule, skipRefused: boolean): number {
   return (rule.regex ? 1 : 0) | (rule.ignoreCase ? 2 : 0) | (skipRefused ? 4 : 0);
 }
 
-const FORMAT_CSV = 1;
 const DIR = '/workflows';
-const PLACES = { number: 0, top: 1, bottom: 2, before: 3, after: 4, by: 5 } as const;
 
 export class Tool {
   private readonly m: ChanbaseModule & ToolExports;
@@ -113,7 +110,7 @@ export class Tool {
   copyTo(from: RecordBytes, ids: readonly number[], list: number, place: Place): ToolAnswer {
     const at = 'at' in place ? place.at : 0;
     const a = this.withRecords(from, (rec) =>
-      this.withInts(ids, (p) => this.answer((t) => this.m._ChanbaseToolCopyTo(rec, p, ids.length, list, PLACES[place.kind], at, t))),
+      this.withInts(ids, (p) => this.answer((t) => this.m._ChanbaseToolCopyTo(rec, p, ids.length, list, PLACE_CODES[place.kind], at, t))),
     );
     return a.code === ToolCode.OK ? { code: a.code, text: (JSON.parse(a.text) as { line: string }).line } : a;
   }
@@ -143,13 +140,6 @@ export class Tool {
   /** `chanbase delete --duplicates`, keeping of each group its member among keep (node IDs), or its first. */
   deleteDuplicates(keep: readonly number[] = []): ToolAnswer {
     return this.withInts(keep, (at) => this.answer((t) => this.m._ChanbaseToolDeleteDuplicates(at, keep.length, t)));
-  }
-
-  /** `chanbase export --format csv` of the held database. */
-  exportCsv(): string {
-    const a = this.answer((t) => this.m._ChanbaseToolExport(FORMAT_CSV, 0, t));
-    if (a.code !== ToolCode.OK) throw new Error(a.text);
-    return a.text;
   }
 
   /**

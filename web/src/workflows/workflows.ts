@@ -18,7 +18,8 @@ export interface Names {
   readonly other: string;
 }
 
-function workflow<A extends ToolAnswer>(names: Names | null, step: (tool: Tool, lib: Chanbase) => A): Workflow<A> {
+/** The tool's step as an edit: on each library the session replays, a Tool of its own; null names keep the tool's words. */
+export function workflow<A extends ToolAnswer>(names: Names | null, step: (tool: Tool, lib: Chanbase) => A): Workflow<A> {
   let first: A | null = null;
   const tools = new WeakMap<Chanbase, Tool>();
   const edit: Edit = {

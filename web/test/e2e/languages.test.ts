@@ -133,12 +133,13 @@ for (const language of shipped) {
           ),
         );
       await openFile(page, toolSample(workDir()));
-      // The words are read once the file's rows are on the page, not while it opens.
-      await expect(page.locator('#rows .row')).toHaveCount(8);
+      // The side pane is drawn after the rows' frame: both looks wait for it.
+      await expect(page.locator('#facts dd').first()).toHaveText('channels.db');
       const here = await texts();
       await page.locator('#more-menu > summary').click();
       await page.locator('#language').selectOption('en');
       await page.locator('#more-menu > summary').click();
+      await expect(page.locator('#history-summary')).toHaveText('History: no edits');
       const english = await texts();
       expect(english.length).toBe(here.length);
       // Names, numbers and words such as TV are the same in English.
