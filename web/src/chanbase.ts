@@ -411,9 +411,9 @@ export class Chanbase {
 
   /**
    * Calls a function of the C face with the char** it answers through and
-   * takes its text, freed at once.
+   * takes its text, freed at once. The tool's workflows call through it too.
    */
-  private toolCall(fn: (slot: number) => number): ToolAnswer {
+  toolCall(fn: (slot: number) => number): ToolAnswer {
     let code = 0;
     const text = this.toolAnswer((t) => (code = fn(t)), (p) => this.m.UTF8ToString(p));
     return { code, text };
@@ -438,7 +438,7 @@ export class Chanbase {
   }
 
   /** Calls fn with the node IDs in the module's memory, freed after. */
-  private withIds<T>(ids: readonly number[], fn: (at: number) => T): T {
+  withIds<T>(ids: readonly number[], fn: (at: number) => T): T {
     const p = this.m._malloc(Math.max(4, ids.length * 4));
     if (p === 0) throw new Error('the module has no memory left');
     new Int32Array(this.m.HEAPU8.buffer, p, ids.length).set(ids);

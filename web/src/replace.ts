@@ -28,7 +28,7 @@ function replaceEdit(rule: ReplaceRule, encoding: number, ids: readonly number[]
 
 /** What the replace would change, nothing changed; or the tool's reason (a malformed pattern). */
 function planReplace(lib: Chanbase, rule: ReplaceRule, ids: readonly number[]): ReplacePlan | { refused: string } {
-  return new Tool(lib.module).planReplace(rule, lib.encoding, ids);
+  return new Tool(lib).planReplace(rule, lib.encoding, ids);
 }
 
 // Rows of the preview drawn at once; the count says how many there are.

@@ -167,7 +167,7 @@ export class Workflows {
   }
 
   duplicates(): void {
-    const groups = new Tool(this.lib.module).duplicates();
+    const groups = new Tool(this.lib).duplicates();
     const progs = this.session.records.progs;
     if (groups.length === 0) {
       this.view(t('Duplicates'), [make('p', t('No duplicates: no two programs have the same name on the same transponder.'))], [button(t('Close'), () => this.dialog.close())]);

@@ -6,7 +6,7 @@
 // Another database takes part as its records, copied into this module's
 // memory for the one call and freed before it returns: the session puts the
 // module's memory back on undo, so nothing here may outlive a call there.
-import { PLACE_CODES, type Place } from '../chanbase';
+import { PLACE_CODES, type Chanbase, type Place, type ToolAnswer } from '../chanbase';
 import type { ChanbaseModule } from '../module';
 
 /** The used records of a database, each the whole record as the library hands it out. */
@@ -16,11 +16,7 @@ export interface RecordBytes {
   readonly progs: readonly { readonly bytes: Uint8Array }[];
 }
 
-/** The tool's exit status (0 done, 1 refused, 2 unreadable) and its line, or its reason. */
-export interface ToolAnswer {
-  readonly code: number;
-  readonly text: string;
-}
+export type { ToolAnswer };
 
 export const ToolCode = { OK: 0, FAILED: 1, UNREADABLE: 2 } as const;
 
@@ -46,7 +42,6 @@ export interface OrderReport {
 
 // The functions of the C API the workflows use, as the module exports them.
 interface ToolExports {
-  _ChanbaseToolFree(text: number): void;
   _ChanbaseToolNameDatabases(held: number, other: number): number;
   _ChanbaseToolDiffLines(before: number, text: number): number;
   _ChanbaseToolDuplicateGroups(text: number): number;
@@ -83,10 +78,10 @@ const DIR = '/workflows';
 export class Tool {
   private readonly m: ChanbaseModule & ToolExports;
 
-  constructor(module: ChanbaseModule) {
-    this.m = module as ChanbaseModule & ToolExports;
+  constructor(private readonly lib: Chanbase) {
+    this.m = lib.module as ChanbaseModule & ToolExports;
     try {
-      module.FS.mkdir(DIR);
+      this.m.FS.mkdir(DIR);
     } catch {
       // made by an earlier Tool on the same module
     }
@@ -110,14 +105,14 @@ export class Tool {
   copyTo(from: RecordBytes, ids: readonly number[], list: number, place: Place): ToolAnswer {
     const at = 'at' in place ? place.at : 0;
     const a = this.withRecords(from, (rec) =>
-      this.withInts(ids, (p) => this.answer((t) => this.m._ChanbaseToolCopyTo(rec, p, ids.length, list, PLACE_CODES[place.kind], at, t))),
+      this.lib.withIds(ids, (p) => this.lib.toolCall((t) => this.m._ChanbaseToolCopyTo(rec, p, ids.length, list, PLACE_CODES[place.kind], at, t))),
     );
     return a.code === ToolCode.OK ? { code: a.code, text: (JSON.parse(a.text) as { line: string }).line } : a;
   }
 
   /** `chanbase reorder --like REF`, with its report in parts, or the tool's reason. */
   reorderLike(ref: RecordBytes): ToolAnswer & { report?: OrderReport } {
-    const a = this.withRecords(ref, (rec) => this.answer((t) => this.m._ChanbaseToolReorderLikeReport(rec, t)));
+    const a = this.withRecords(ref, (rec) => this.lib.toolCall((t) => this.m._ChanbaseToolReorderLikeReport(rec, t)));
     if (a.code !== ToolCode.OK) return a;
     const report = JSON.parse(a.text) as OrderReport;
     return { code: a.code, text: report.summary, report };
@@ -125,21 +120,21 @@ export class Tool {
 
   /** What `chanbase diff` lists from before to the held database, each line with its program. */
   diff(before: RecordBytes): DiffLine[] {
-    const a = this.withRecords(before, (rec) => this.answer((t) => this.m._ChanbaseToolDiffLines(rec, t)));
+    const a = this.withRecords(before, (rec) => this.lib.toolCall((t) => this.m._ChanbaseToolDiffLines(rec, t)));
     if (a.code !== ToolCode.OK) throw new Error(a.text);
     return JSON.parse(a.text) as DiffLine[];
   }
 
   /** The groups `chanbase dupes` finds, each by visible index, in list order. */
   duplicates(): number[][] {
-    const a = this.answer((t) => this.m._ChanbaseToolDuplicateGroups(t));
+    const a = this.lib.toolCall((t) => this.m._ChanbaseToolDuplicateGroups(t));
     if (a.code !== ToolCode.OK) throw new Error(a.text);
     return JSON.parse(a.text) as number[][];
   }
 
   /** `chanbase delete --duplicates`, keeping of each group its member among keep (node IDs), or its first. */
   deleteDuplicates(keep: readonly number[] = []): ToolAnswer {
-    return this.withInts(keep, (at) => this.answer((t) => this.m._ChanbaseToolDeleteDuplicates(at, keep.length, t)));
+    return this.lib.withIds(keep, (at) => this.lib.toolCall((t) => this.m._ChanbaseToolDeleteDuplicates(at, keep.length, t)));
   }
 
   /**
@@ -147,12 +142,12 @@ export class Tool {
    * database writes; the tool's words name the table by name.
    */
   applySaved(table: Uint8Array, name: string, keepMissing = false): ToolAnswer {
-    return this.withTable(table, name, (path) => this.answer((t) => this.m._ChanbaseToolApplySaved(path, keepMissing ? 1 : 0, t)));
+    return this.withTable(table, name, (path) => this.lib.toolCall((t) => this.m._ChanbaseToolApplySaved(path, keepMissing ? 1 : 0, t)));
   }
 
   /** What applySaved changes in the saved file, or the tool's reason; the held database is left as the result. */
   previewApply(table: Uint8Array, name: string, keepMissing = false): { changes: DiffLine[] } | { refused: string } {
-    const a = this.withTable(table, name, (path) => this.answer((t) => this.m._ChanbaseToolPreviewApply(path, keepMissing ? 1 : 0, t)));
+    const a = this.withTable(table, name, (path) => this.lib.toolCall((t) => this.m._ChanbaseToolPreviewApply(path, keepMissing ? 1 : 0, t)));
     return a.code === ToolCode.OK ? { changes: JSON.parse(a.text) as DiffLine[] } : { refused: said(a) };
   }
 
@@ -168,7 +163,7 @@ export class Tool {
   }
 
   private replaceCall(rule: ReplaceRule, ids: readonly number[], call: (from: number, to: number, ids: number, text: number) => number): ToolAnswer {
-    return this.withText(rule.from, (f) => this.withText(rule.to, (to) => this.withInts(ids, (at) => this.answer((t) => call(f, to, at, t)))));
+    return this.withText(rule.from, (f) => this.withText(rule.to, (to) => this.lib.withIds(ids, (at) => this.lib.toolCall((t) => call(f, to, at, t)))));
   }
 
   /**
@@ -224,16 +219,6 @@ export class Tool {
     }
   }
 
-  private withInts<T>(values: readonly number[], fn: (at: number) => T): T {
-    const p = this.alloc(values.length * 4);
-    new Int32Array(this.m.HEAPU8.buffer, p, values.length).set(values);
-    try {
-      return fn(values.length === 0 ? 0 : p);
-    } finally {
-      this.m._free(p);
-    }
-  }
-
   private withText<T>(text: string, fn: (at: number) => T): T {
     const n = this.m.lengthBytesUTF8(text) + 1;
     const p = this.alloc(n);
@@ -242,21 +227,6 @@ export class Tool {
       return fn(p);
     } finally {
       this.m._free(p);
-    }
-  }
-
-  /** Calls fn with a char** and takes the text it hands back. */
-  private answer(fn: (text: number) => number): ToolAnswer {
-    const slot = this.alloc(4);
-    new Int32Array(this.m.HEAPU8.buffer, slot, 1)[0] = 0;
-    try {
-      const code = fn(slot);
-      const at = new Int32Array(this.m.HEAPU8.buffer, slot, 1)[0]!;
-      const text = at === 0 ? 'the module has no memory left' : this.m.UTF8ToString(at);
-      this.m._ChanbaseToolFree(at);
-      return { code, text };
-    } finally {
-      this.m._free(slot);
     }
   }
 }

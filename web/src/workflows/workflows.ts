@@ -26,7 +26,7 @@ export function workflow<A extends ToolAnswer>(names: Names | null, step: (tool:
     kind: 'tool',
     run: (lib) => {
       let tool = tools.get(lib);
-      if (tool === undefined) tools.set(lib, (tool = new Tool(lib.module)));
+      if (tool === undefined) tools.set(lib, (tool = new Tool(lib)));
       if (names !== null) tool.nameDatabases(names.held, names.other);
       try {
         const a = step(tool, lib);
@@ -82,7 +82,7 @@ export function report(w: Workflow): string {
 export class Comparer {
   private readonly tool: Tool;
   constructor(private readonly lib: Chanbase) {
-    this.tool = new Tool(lib.module);
+    this.tool = new Tool(lib);
   }
 
   /** `chanbase diff A B`, each line with the program of B it names. */

@@ -122,7 +122,7 @@ describe('each workflow writes the bytes of the tool', () => {
   it('remove duplicates: the first of each group, or the marked one', () => {
     const s = new Session(lib, 0);
     s.open(bytesOf('dupes.db'), 'dupes.db');
-    const groups = new Tool(lib.module).duplicates();
+    const groups = new Tool(lib).duplicates();
     expect(groups).toHaveLength(4);
     expect(tool('dupes', file('dupes.db'))).toContain('4 groups');
 
