@@ -553,8 +553,9 @@ class Database:
                       ) -> Tuple[Any, ...]:
         if not isinstance(find, str) or not isinstance(replace, str):
             raise TypeError("find and replace are str, as typed")
-        flags = (1 if regex else 0) | (2 if ignore_case else 0) | \
-            (4 if skip_refused else 0)
+        flags = (_tool.REPLACE_REGEX if regex else 0) | \
+            (_tool.REPLACE_IGNORE_CASE if ignore_case else 0) | \
+            (_tool.REPLACE_SKIP_REFUSED if skip_refused else 0)
         if programs is None:
             ids_arg, count = None, -1
         else:
