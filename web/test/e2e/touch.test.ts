@@ -22,6 +22,26 @@ async function small(page: Page): Promise<string[]> {
     .map(([t, r]) => `${t}: ${Math.round(r.width)}x${Math.round(r.height)}`));
 }
 
+/** Save, Undo and the edits of the selected programs that lie beyond the
+ *  screen's right edge, where only a swipe of their bar would show them. */
+async function outOfSight(page: Page, width: number): Promise<string[]> {
+  return page.evaluate((w) => [...document.querySelectorAll<HTMLElement>('.keeps-whole button, .keeps-whole .button')]
+    .filter((e) => e.checkVisibility() && e.getBoundingClientRect().right > w + 0.5)
+    .map((e) => e.textContent?.trim() ?? ''), width);
+}
+
+/** Every row's handle stands at the same distance from the list's edge. */
+async function handlesAligned(page: Page): Promise<boolean> {
+  return page.evaluate(() => {
+    const lefts = [...document.querySelectorAll('#rows .row .c-num')].map((c) => {
+      const box = c.getBoundingClientRect();
+      return box.left + parseFloat(getComputedStyle(c, '::before').left);
+    });
+    const first = lefts[0] ?? NaN;
+    return lefts.length > 9 && lefts.every((x) => Math.abs(x - first) < 0.5);
+  });
+}
+
 for (const [device, width, height] of [['phone', 390, 844], ['tablet', 768, 1024]] as const) {
   test(`a ${device} (${width}x${height}), upright and on its side: nothing scrolls sideways, every control takes a finger`, async ({ editor: page }, testInfo) => {
     expect(await page.evaluate(() => matchMedia('(pointer: coarse)').matches)).toBe(true);
@@ -30,6 +50,8 @@ for (const [device, width, height] of [['phone', 390, 844], ['tablet', 768, 1024
     await expect(tab(page, /^TV/)).toHaveText('TV (3,000)');
     await fitsSideways(page, width);
     expect(await small(page)).toEqual([]);
+    expect(await outOfSight(page, width)).toEqual([]);
+    expect(await handlesAligned(page)).toBe(true);
     await expect(page.getByLabel('Satellites')).toBeHidden();
     await page.screenshot({ path: testInfo.outputPath(`${device}-upright.png`) });
     await page.setViewportSize({ width: height, height: width });
