@@ -8,7 +8,7 @@
   messages (none missing, none left over, no obsolete ones);
 - every translated message has the placeholders of its English, in each of
   its plural forms; one of the man page keeps its roff as po/man.py says
-  (its requests, bold and italic words, escapes and @WORD@s);
+  (its requests, bold words, escapes and @WORD@s);
 - each language of po/LINGUAS, which the build ships, is complete (no
   untranslated or fuzzy entry) and has the plural rule of CLDR for whole
   numbers, written as below.

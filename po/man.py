@@ -125,7 +125,7 @@ def messages(text):
         seen.add(body)
         if kind == 'text':
             note = (f'Man page, {where(section)}: roff. Keep each line that starts with a dot'
-                    ' as a line of its own, with its bold and italic words as they are'
+                    ' as a line of its own, with its bold words (.B, .BR) as they are'
                     ' (its punctuation may change); keep every @WORD@.')
         elif kind == 'comment':
             note = f'Man page, {where(section)}: a comment in an example, after "# ".'
@@ -165,7 +165,9 @@ def write_pot(top):
 # ---- Holding a translation to its English ------------------------------------
 
 def font_words(text):
-    """The bold and italic words of a roff paragraph: what a person types."""
+    """The bold words of a roff paragraph: what a person types as it stands
+    (italic ones name what a person puts there, which a language may say
+    in its words, as the help does)."""
     words = []
     for line in text.split('\n'):
         parts = line.split(None, 1)
@@ -174,7 +176,7 @@ def font_words(text):
         args = re.findall(r'"[^"]*"|\S+', parts[1] if len(parts) > 1 else '')
         request = parts[0][1:]
         for i, arg in enumerate(args):
-            if request[i % len(request)] != 'R':
+            if request[i % len(request)] == 'B':
                 words.append(arg.strip('"'))
     return sorted(words)
 
@@ -199,7 +201,7 @@ def faults(english, translation):
     for bad in re.findall(r'\\.?', ESCAPE.sub('', translation)):
         out.append(f'a backslash roff does not take as written: {bad}')
     if font_words(translation) != font_words(english):
-        out.append(f'bold and italic words {font_words(translation)}, '
+        out.append(f'bold words {font_words(translation)}, '
                    f'the English {font_words(english)}')
     if sorted(TOKEN.findall(translation)) != sorted(TOKEN.findall(english)):
         out.append(f'{sorted(TOKEN.findall(translation))}, the English '
@@ -297,7 +299,8 @@ def write_page(args):
         if m and m.group(2) in MONTHS:
             date = tr(table, 'man page date', m.group(2) + ' {year}').replace('{year}', m.group(3))
             manual = tr(table, 'man page header', m.group(5))
-            lines[i] = f'{m.group(1)}"{date}"{m.group(4)}"{manual}"'
+            # groff breaks words by English patterns, which split others wrongly.
+            lines[i] = f'{m.group(1)}"{date}"{m.group(4)}"{manual}"\n.nh'
     with open(args.page, 'w', encoding='utf-8') as f:
         f.write('\n'.join(lines))
 
