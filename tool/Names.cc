@@ -273,7 +273,10 @@ int HexDigit(char c) {
   return -1;
 }
 
-const char kNameEncodings[] = "bytes, auto, utf-8 or latin-1";
+// TRANSLATORS: the four values of --encoding, typed as they stand; only
+// the words between them are the language's.
+const char* const kNameEncodings =
+    chanbase_i18n::TrNoop("bytes, auto, utf-8 or latin-1");
 
 bool ParseNameEncoding(const std::string& text, NameEncoding* encoding) {
   std::string t;

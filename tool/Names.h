@@ -72,8 +72,9 @@ bool ParseNameEncoding(const std::string& text, NameEncoding* encoding);
 bool NameEncodingOfCode(int32_t code, NameEncoding* encoding);
 // The first spelling above.
 const char* NameEncodingName(NameEncoding encoding);
-// The spellings, for help texts: "bytes, auto, utf-8 or latin-1".
-extern const char kNameEncodings[];
+// The spellings, for help texts: "bytes, auto, utf-8 or latin-1", a
+// message of the catalog (Tr() it where it is shown).
+extern const char* const kNameEncodings;
 
 // The bytes shown as text by the setting (see above). In a table whose
 // cells are quoted already (a CSV field) a double quote may stay as it is:

@@ -39,7 +39,7 @@ export class Panes {
       [tc('file fact', 'transponders'), tn('{n} used of {max}', '{n} used of {max}', r.tps.length, { max: 3000 })],
       [tc('file fact', 'programs'), tn('{n} used of {max}', '{n} used of {max}', r.progs.length, { max: 4000 })],
       // TRANSLATORS: what channel editors offer elsewhere and this file format has no field for.
-      [tc('file fact', 'flags'), t('none: the file has no favourites, no parental lock and no encryption flag, so the editor has none to set')],
+      [tc('file fact', 'flags'), t('none: the file has no favourites, no parental lock and no encryption flag, so there are none to set')],
     ];
     this.fileSummary.textContent = t('File: {satellites}, {transponders}, {programs}', {
       satellites: tn('{n} satellite', '{n} satellites', r.sats.length),
