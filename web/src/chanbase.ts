@@ -243,9 +243,9 @@ export class Chanbase {
   memoryView(): Uint8Array {
     return this.m.HEAPU8.subarray(0, this.m._sbrk(0));
   }
-  /** Zeroes the module's memory below length. */
-  clearMemory(length: number): void {
-    this.m.HEAPU8.fill(0, 0, length);
+  /** Zeroes the module's memory from from up to length. */
+  clearMemory(length: number, from = 0): void {
+    this.m.HEAPU8.fill(0, from, length);
   }
   restoreMemoryImage(image: Uint8Array, at = 0): void {
     this.m.HEAPU8.set(image, at);
