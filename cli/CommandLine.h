@@ -33,6 +33,15 @@ bool ReadPlainWords(const CommandForm& form,
                     const std::vector<std::string>& words, std::size_t first,
                     const std::vector<std::string>& reserved);
 
+// The parser's refusal of a command line, one line in the language chosen:
+// the parser words its errors in English only, with the names of the
+// options and arguments in them.
+std::string ParserMessage(const CLI::Error& e);
+
+// ParserMessage and the pointer to the help: the parser's failure message
+// (CLI::App::failure_message) for the tool's main.
+std::string ParserFailure(const CLI::App* app, const CLI::Error& e);
+
 }  // namespace chanbase_cli
 
 #endif  // CHANBASE_CLI_COMMANDLINE_H_
