@@ -2,7 +2,7 @@
 // (which list, the filters, the search), turns the user's moves in a list
 // into edits of the library's one mixed list, and says what happened. Every
 // edit goes through the session to the library's exports.
-import { Kind, Result, SortKey, type EncodingValue, type FileFacts, type MovePlan, type Place, type Prog, type SortKeyValue } from './chanbase';
+import { Kind, Result, SortKey, type EncodingValue, type FileFacts, type MovePlan, type Place, type Prog, type Records, type SortKeyValue } from './chanbase';
 import { ask, confirmed, showRecord } from './dialogs';
 import { DiskFile, droppedHandle } from './filehandle';
 import { receiverLists, type ListName, type ReceiverLists } from './lists';
@@ -46,6 +46,7 @@ export class Editor {
   readonly disk = new DiskFile();
   private lists: ReceiverLists = receiverLists([], { notSaved: [], lists: { tv: [], radio: [], other: [] } });
   private places: Places = new Places({ sats: [], tps: [], progs: [] });
+  private placesOf: Records = { sats: [], tps: [], progs: [] };
   private listPos = new Map<number, number>(); // node ID -> place in its list
   private matches = new Set<number>(); // visible indexes
   private details = false;
@@ -247,7 +248,12 @@ export class Editor {
   private refresh(): void {
     const r = this.session.records;
     this.lists = receiverLists(r.progs, this.session.saveEffects);
-    this.places = new Places(r);
+    // The places are the satellites' and transponders', which an edit of
+    // programs leaves as they were (the same arrays, records() says).
+    if (r.sats !== this.placesOf.sats || r.tps !== this.placesOf.tps) {
+      this.places = new Places(r);
+      this.placesOf = r;
+    }
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
     this.search(false);
