@@ -1,7 +1,7 @@
 // The words the page uses for the records: the receiver's, not the
 // library's. Satellites and transponders are named by their place in their
 // lists, as a receiver's menus count them; their bytes stay opaque.
-import type { NotSaved, Prog, Records } from './chanbase';
+import type { Layout, NotSaved, Prog, Records } from './chanbase';
 import type { ListName } from './lists';
 import { formatCount, t, tNoop } from './i18n';
 
@@ -83,8 +83,8 @@ export class Places {
   }
 }
 
-/** Why the save leaves a program out, in a sentence's end. */
-export function whyNotSaved(n: NotSaved): string {
-  if ('type' in n) return t('its service type is {type}, neither TV (1) nor Radio (2)', { type: String(n.type) });
+/** Why the save leaves a program out, in a sentence's end; types: the service types a save keeps, as the header names them. */
+export function whyNotSaved(n: NotSaved, types: Layout['serviceTypes']): string {
+  if ('type' in n) return t('its service type is {type}, neither TV ({tv}) nor Radio ({radio})', { type: String(n.type), tv: String(types.tv), radio: String(types.radio) });
   return t('the save drops it: {reason}', { reason: n.dropped });
 }

@@ -284,7 +284,7 @@ export class Beside {
     const all = this.lists?.[this.list] ?? [];
     // Found as the first list finds names: the tool's folding, on this pane's module.
     this.matches = this.query.trim() === '' || this.lib === null ? null : this.lib.search(this.query);
-    this.numbers = new Map(all.map((p, i) => [p.id, i + 1]));
+    this.numbers = new Map(all.map((p) => [p.id, this.lists?.number(this.list, p.id) ?? 0]));
     // The active row stays on its program when the filters change.
     this.view.setRows(filtered(all, { sat: this.sat, tp: this.tp, only: this.onlyMatches.checked ? this.matches : null }));
     this.view.scrollToActive();
