@@ -25,6 +25,7 @@
 #include "FileFacts.h"
 #include "Fold.h"
 #include "Names.h"
+#include "Places.h"
 #include "ReceiverLists.h"
 #include "Reading.h"
 #include "Refusal.h"
@@ -530,6 +531,23 @@ ChanbaseToolSaveReport(const ChanbaseToolRecords* records, char** text) {
                         {"numbers", numbers},
                         {"stored", stored},
                         {"lines", SaveEffectLines(db)}});
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPlaces(const ChanbaseToolRecords* records, char** text) {
+  return Run(text, [&](std::string* answer) {
+    Database db;
+    if (!RecordsOrHeld(records, &db)) return BadArguments();
+    Json sats = Json::array(), tps = Json::array();
+    for (const SatPlace& s : SatPlaces(db))
+      sats.push_back({{"number", s.number},
+                      {"transponders", s.transponders},
+                      {"programs", s.programs}});
+    for (const TpPlace& t : TpPlaces(db))
+      tps.push_back({{"number", t.number}, {"programs", t.programs}});
+    *answer = Dump(Json{{"sats", sats}, {"tps", tps}});
     return static_cast<int>(kExitOk);
   });
 }

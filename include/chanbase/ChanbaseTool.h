@@ -249,6 +249,14 @@ ChanbaseToolCheckLines(const char* path, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolSaveReport(const ChanbaseToolRecords* records, char** text);
 
+/* Satellites and transponders (of records, NULL: the held database) as a
+ * receiver's menus count them, as JSON: {"sats": [{"number": its place,
+ * from 1, "transponders": n, "programs": n that name it}, ...], "tps":
+ * [{"number": its place among those naming the same satellite, "programs":
+ * n}, ...]}, each by visible index. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPlaces(const ChanbaseToolRecords* records, char** text);
+
 /* The programs' names (of records, NULL: the held database) by visible
  * index as a person reads them under the encoding, as a JSON array: under
  * Auto without the table's selector, which a receiver hides, and a double

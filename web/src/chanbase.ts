@@ -4,6 +4,7 @@
 // entry points; nothing here re-derives what that code computes.
 import type { ChanbaseModule } from './module';
 import { t } from './i18n';
+import type { PlaceCounts } from './words';
 
 export const Result = { OK: 0, OPEN_FAILED: 1, READ_FAILED: 3, BAD_CHECKSUM: 4, FAILED: 5 } as const;
 export const Kind = { SAT: 0, TP: 1, PROG: 2 } as const;
@@ -412,6 +413,11 @@ export class Chanbase {
   findings(): string[] {
     const a = this.toolCall((t) => this.m._ChanbaseToolFindings(t));
     return a.code === 0 ? (JSON.parse(a.text) as string[]) : [a.text.trim()];
+  }
+
+  /** Satellites and transponders of the records read last (records()) as the receiver's menus count them. */
+  places(): PlaceCounts {
+    return this.answer<PlaceCounts>((t) => this.m._ChanbaseToolPlaces(this.recordsAt, t));
   }
 
   /** What the next save does to the records read last (records()). */

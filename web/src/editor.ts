@@ -45,7 +45,7 @@ export class Editor {
   /** The file on disk Save writes again, where the browser hands the page one. */
   readonly disk = new DiskFile();
   private lists: ReceiverLists = receiverLists([], { notSaved: [], lists: { tv: [], radio: [], other: [] }, numbers: [], stored: [] });
-  private places: Places = new Places({ sats: [], tps: [], progs: [] });
+  private places: Places = new Places({ sats: [], tps: [], progs: [] }, { sats: [], tps: [] });
   private matches = new Set<number>(); // visible indexes
   private details = false;
   // The opened file's header facts: an edit changes them only once saved.
@@ -245,7 +245,7 @@ export class Editor {
   private refresh(): void {
     const r = this.session.records;
     this.lists = receiverLists(r.progs, this.session.saveEffects);
-    this.places = new Places(r);
+    this.places = new Places(r, this.session.library.places());
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
     this.search(false);

@@ -54,6 +54,7 @@ export interface ChanbaseModule {
   _ChanbaseToolWhyRefused(path: number, result: number, text: number): number;
   _ChanbaseToolFileFacts(path: number, text: number): number;
   _ChanbaseToolSaveReport(records: number, text: number): number;
+  _ChanbaseToolPlaces(records: number, text: number): number;
   _ChanbaseToolNames(records: number, encoding: number, text: number): number;
   _ChanbaseToolSearch(records: number, query: number, encoding: number, prefix: number, text: number): number;
   _ChanbaseToolTypedText(typed: number, length: number, encoding: number, like: number, likeLength: number, text: number, size: number): number;

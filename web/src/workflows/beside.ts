@@ -34,7 +34,7 @@ export class Beside {
   private matches: ReadonlySet<number> | null = null;
   private sat: number | null = null;
   private tp: number | null = null;
-  private places = new Places({ sats: [], tps: [], progs: [] });
+  private places = new Places({ sats: [], tps: [], progs: [] }, { sats: [], tps: [] });
   private numbers = new Map<number, number>(); // node ID -> number in its list
   private readonly view: ListView;
 
@@ -233,7 +233,7 @@ export class Beside {
     this.title.textContent = t('{file} (read-only)', { file: name });
     this.view.clearSelection();
     this.view.active = null;
-    this.places = new Places(this.records);
+    this.places = new Places(this.records, this.lib.places());
     this.sat = this.tp = null;
     this.renderPlaces();
     this.root.hidden = false;
