@@ -830,6 +830,19 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolNameDatabases(const char* held,
   return CHANBASE_TOOL_OK;
 }
 
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolRecordName(
+    const ProgNodeParam* record, char** text, size_t* length) {
+  std::size_t size = 0;
+  const ChanbaseToolResult rc = Run(text, [&](std::string* answer) {
+    if (record == nullptr) return BadArguments();
+    *answer = NameBytes(*record);
+    size = answer->size();
+    return static_cast<int>(kExitOk);
+  });
+  if (length != nullptr) *length = rc == CHANBASE_TOOL_OK ? size : 0;
+  return rc;
+}
+
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolPutName(ProgNodeParam* record,
                                                      const char* name,
                                                      size_t length,

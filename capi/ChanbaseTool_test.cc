@@ -565,10 +565,19 @@ TEST_F(ToolApi, ANameIsWrittenWithItsNulAndTheBytesBehindItStay) {
   ProgNodeParam rec;
   ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &rec, 0), RESULT_OK);
   std::memset(rec.Name, 'x', sizeof rec.Name);
+  // A whole field without a NUL is the name's; then up to the NUL.
+  const auto name = [&] {
+    size_t n = 0;
+    const Answer got =
+        Call([&](char** t) { return ChanbaseToolRecordName(&rec, t, &n); });
+    return got.rc == CHANBASE_TOOL_OK ? got.text.substr(0, n) : "refused";
+  };
+  EXPECT_EQ(name(), std::string(64, 'x'));
   Answer a = Call([&](char** t) { return ChanbaseToolPutName(&rec, "News", 4, t); });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
   EXPECT_EQ(std::string(rec.Name, 6), std::string("News\0x", 6));
   EXPECT_EQ(rec.Name[63], 'x');
+  EXPECT_EQ(name(), "News");
   const ProgNodeParam kept = rec;
   a = Call([&](char** t) { return ChanbaseToolPutName(&rec, "a\0b", 3, t); });
   EXPECT_EQ(a.rc, CHANBASE_TOOL_FAILED);

@@ -186,6 +186,12 @@ ChanbaseToolExplain(int32_t operation, int32_t result, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolNameDatabases(const char* held, const char* other);
 
+/* The bytes of the name a program record holds: up to its NUL, or the
+ * whole Name field when it has none. On CHANBASE_TOOL_OK *text holds
+ * *length bytes, a NUL behind them. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolRecordName(
+    const ProgNodeParam* record, char** text, size_t* length);
+
 /* Writes the name's bytes (length of them, as ChanbaseToolCheckName takes
  * them) and a NUL into the record's Name; the bytes behind the NUL stay as
  * they were. The record is the caller's: nothing is handed to the library.

@@ -139,6 +139,19 @@ def typed_name(text: str, encoding: int, like: bytes = b"") -> bytes:
     return data
 
 
+def record_name(record: bytes) -> bytes:
+    """The name's bytes a program record holds, as the tool reads them."""
+    with LOCK:
+        t = tool()
+        out, length = ctypes.c_void_p(), ctypes.c_size_t()
+        rc = t.ChanbaseToolRecordName(record, ctypes.byref(out),
+                                      ctypes.byref(length))
+        data = _take(t, out, length.value if rc == TOOL_OK else None)
+    if rc != TOOL_OK:
+        raise Error(data.decode("utf-8", "backslashreplace").strip())
+    return data
+
+
 def check_name(name: bytes) -> bytes:
     """The bytes, when they can be a name as they are; ValueError with the
     reason otherwise."""

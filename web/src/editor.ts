@@ -97,7 +97,10 @@ export class Editor {
       selectionChanged: () => this.controls(),
       emptyText: () => this.emptyText(),
       prefixed: (text) => this.session.library.search(text, true),
-      numbering: () => (this.listName === 'tv' || this.listName === 'radio' ? (n) => this.lists[this.listName][n - 1]?.id ?? null : null),
+      numbering: () => {
+        const l = this.listName;
+        return l === 'tv' || l === 'radio' ? (n) => this.lists[l].find((p) => this.lists.number(l, p.id) === n)?.id ?? null : null;
+      },
       edits: {
         dropped: (gap) => this.moveToViewGap(gap, (n) => tn('Moved {n} program where it was dropped.', 'Moved {n} programs where they were dropped.', n)),
         droppedFrom: (data, gap) => this.workflows.droppedFrom(data, this.listName, this.placeOfViewGap(gap)),
