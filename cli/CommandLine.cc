@@ -1,10 +1,113 @@
 #include "CommandLine.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Text.h"
+#include "Translate.h"
+
 namespace chanbase_cli {
+
+using chanbase_i18n::Tr;
+using chanbase_i18n::TrN;
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& head) {
+  return text.compare(0, head.size(), head) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The parts of one of the parser's fixed English forms, "A<sep>B": false
+// when the message is not of that form.
+bool Split(const std::string& text, const std::string& sep, std::string* a,
+           std::string* b) {
+  const std::size_t at = text.find(sep);
+  if (at == std::string::npos) return false;
+  *a = text.substr(0, at);
+  *b = text.substr(at + sep.size());
+  return true;
+}
+
+// A choice among fixed words, refused in a sentence of the language.
+std::string NotAChoice(const std::string& value,
+                       const std::vector<std::string>& choices) {
+  std::string list;
+  for (const std::string& c : choices) list += (list.empty() ? "" : ", ") + c;
+  return Tr("{value} is not one of: {choices}",
+            {{"value", Shown(value)}, {"choices", list}});
+}
+
+}  // namespace
+
+// The parser's error types each build their text from one or two fixed
+// English forms around the names; the names are taken back out of those
+// forms. A form this version of the parser does not have is said as the
+// parser words it, behind a sentence of the language.
+std::string ParserMessage(const CLI::Error& e) {
+  const std::string what = e.what();
+  std::string a, b;
+  if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr &&
+      EndsWith(what, " is required")) {
+    const std::string name = what.substr(0, what.size() - 12);
+    if (name == "A subcommand") return Tr("A command is required.");
+    return Tr("{option} is required", {{"option", Shown(name)}});
+  }
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr) {
+    if (Split(what, "The following argument was not expected: ", &a, &b))
+      return Tr("The following argument was not expected: {arguments}",
+                {{"arguments", Shown(b)}});
+    if (Split(what, "The following arguments were not expected: ", &a, &b))
+      return Tr("The following arguments were not expected: {arguments}",
+                {{"arguments", Shown(b)}});
+  }
+  if (dynamic_cast<const CLI::ExcludesError*>(&e) != nullptr &&
+      Split(what, " excludes ", &a, &b))
+    return Tr("{option} excludes {other}",
+              {{"option", Shown(a)}, {"other", Shown(b)}});
+  if (dynamic_cast<const CLI::RequiresError*>(&e) != nullptr &&
+      Split(what, " requires ", &a, &b))
+    return Tr("{option} requires {other}",
+              {{"option", Shown(a)}, {"other", Shown(b)}});
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr &&
+      Split(what, ": ", &a, &b)) {
+    std::string count, rest;
+    if (EndsWith(b, " missing") && Split(b, " required ", &count, &rest))
+      return Tr("{option} needs a value: {value}",
+                {{"option", Shown(a)},
+                 {"value", Shown(rest.substr(0, rest.size() - 8))}});
+    if (StartsWith(b, "At Most ") && Split(b, " required but received ",
+                                           &count, &rest))
+      return TrN("{option} is given {n} time, and takes one value",
+                 "{option} is given {n} times, and takes one value",
+                 std::strtoul(rest.c_str(), nullptr, 10),
+                 {{"option", Shown(a)}});
+  }
+  if (dynamic_cast<const CLI::ConversionError*>(&e) != nullptr) {
+    if (Split(what, "Could not convert: ", &a, &b) &&
+        Split(b, " = ", &a, &b))
+      return Tr("{option} cannot take the value {value}",
+                {{"option", Shown(a)}, {"value", Shown(b)}});
+    if (EndsWith(what, ": too many inputs for a flag"))
+      return Tr("{option} takes no value",
+                {{"option", Shown(what.substr(0, what.size() - 28))}});
+  }
+  // Said by the tool's own checks, in the language already, the value
+  // escaped as they quote it.
+  if (dynamic_cast<const CLI::ValidationError*>(&e) != nullptr) return what;
+  return Tr("The command line is wrong: {reason}", {{"reason", Shown(what)}});
+}
+
+std::string ParserFailure(const CLI::App*, const CLI::Error& e) {
+  return ParserMessage(e) + "\n" +
+         Tr("Run with --help for more information.") + "\n";
+}
 
 std::function<void()> BuildCommand(CLI::App* cmd, const CommandForm& form) {
   if (!form.about.empty()) cmd->description(form.about);
@@ -39,7 +142,8 @@ std::function<void()> BuildCommand(CLI::App* cmd, const CommandForm& form) {
                     NameEncoding e;
                     return ParseNameEncoding(text, &e)
                                ? std::string()
-                               : std::string("not one of ") + kNameEncodings;
+                               : Tr("not one of {encodings}",
+                                    {{"encodings", Tr(kNameEncodings)}});
                   });
         break;
       }
@@ -47,7 +151,16 @@ std::function<void()> BuildCommand(CLI::App* cmd, const CommandForm& form) {
     if (o.kind != OptionForm::kFlag && o.kind != OptionForm::kFlagValue)
       opt->type_name(o.typeName);
     if (o.required) opt->required();
-    if (!o.choices.empty()) opt->check(CLI::IsMember(o.choices));
+    // The parser's own check of the choices, for its description in the
+    // help, and the tool's words for its refusal.
+    if (!o.choices.empty())
+      opt->check(CLI::Validator(
+          [choices = o.choices](std::string& text) {
+            for (const std::string& c : choices)
+              if (c == text) return std::string();
+            return NotAChoice(text, choices);
+          },
+          CLI::IsMember(o.choices).get_description()));
     if (o.excludes >= 0)
       added[static_cast<std::size_t>(o.excludes)]->excludes(opt);
     added.push_back(opt);

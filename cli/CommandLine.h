@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <string>
 
 #include "CommandForm.h"
 
@@ -14,6 +15,15 @@ namespace chanbase_cli {
 // form names. The function returned completes them once the command line
 // is parsed (a kFlagValue's given); call it before the command runs.
 std::function<void()> BuildCommand(CLI::App* cmd, const CommandForm& form);
+
+// The parser's refusal of a command line, one line in the language chosen:
+// the parser words its errors in English only, with the names of the
+// options and arguments in them.
+std::string ParserMessage(const CLI::Error& e);
+
+// ParserMessage and the pointer to the help: the parser's failure message
+// (CLI::App::failure_message) for the tool's main.
+std::string ParserFailure(const CLI::App* app, const CLI::Error& e);
 
 }  // namespace chanbase_cli
 

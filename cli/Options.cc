@@ -22,7 +22,7 @@ void AddEncodingOption(CommandForm* form, NameEncoding* encoding) {
   form->Encoding(encoding,
                  Tr("how names read as text: {encodings}; bytes, the default, "
                     "shows \\xNN outside printable ASCII",
-                    {{"encodings", kNameEncodings}}));
+                    {{"encodings", Tr(kNameEncodings)}}));
 }
 
 // Tr() where used: the language is not known yet.

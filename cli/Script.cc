@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "EditSteps.h"
 #include "Options.h"
@@ -155,7 +156,7 @@ int RunScript(const EditTarget& target, const std::string& script) {
           Tr("{error} (a line holds one of sort, delete, move and "
              "rename with its options, without FILE, -o, --in-place, "
              "--force, -n and --backup)",
-             {{"error", Shown(e.what())}}));
+             {{"error", ParserMessage(e)}}));
     }
     lines.push_back({number, ParsedStep(verbs, args)});
     return kExitOk;

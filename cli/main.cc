@@ -39,8 +39,6 @@ const struct {
     {"diff", DefineDiff},       {"dupes", DefineDupes},
 };
 
-// The parser's messages quote the arguments, file names among them: each
-// line goes out escaped, as the tool shows every path.
 // A mistyped command would otherwise read "A subcommand is required".
 int ParseFailed(const CLI::App& app, const CLI::ParseError& e) {
   const std::vector<std::string> left = app.remaining();
@@ -62,8 +60,10 @@ int ParseFailed(const CLI::App& app, const CLI::ParseError& e) {
   const int rc = app.exit(e, std::cout, err);
   std::istringstream lines(err.str());
   bool first = true;
+  // The parser's words come translated, with what they quote of the
+  // command line escaped already (ParserMessage).
   for (std::string line; std::getline(lines, line); first = false)
-    std::cerr << (first ? "chanbase: " : "") << Shown(line) << '\n';
+    std::cerr << (first ? "chanbase: " : "") << TerminalSafe(line) << '\n';
   return rc == 0 ? kExitOk : kExitUnreadable;
 }
 
@@ -113,6 +113,7 @@ int Run(int argc, char** argv) {
         TrNoop("Excludes"), TrNoop("Needs")})
     formatter->label(label, Tr(label));
   app.formatter(formatter);
+  app.failure_message(ParserFailure);
   // The headings of the options and the commands are their groups' names.
   app.option_defaults()->group(Tr("Options"));
   app.set_help_flag("-h,--help", Tr("Print this help message and exit"));

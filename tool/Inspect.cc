@@ -57,6 +57,7 @@ const char* const kInfoLabels[] = {
     TrNoop("payload"),    TrNoop("checksum"),     TrNoop("trailer"),
     TrNoop("behind it"),  TrNoop("leftover"),     TrNoop("temporary"),
     TrNoop("satellites"), TrNoop("transponders"), TrNoop("programs"),
+    TrNoop("flags"),
 };
 
 // Characters, not bytes: a label in Cyrillic lines up with one in Latin.
@@ -187,6 +188,12 @@ int RunInfo(const std::string& path) {
                     {"tv", kind1},
                     {"radio", kind2},
                     {"other", other}})
+            << '\n'
+            // People look for these in every channel list editor; the
+            // format has no bytes for them.
+            << Label("flags")
+            << Tr("none: the file has no favourites, no parental lock and no "
+                  "encryption flag, so there are none to set")
             << '\n';
   return kExitOk;
 }

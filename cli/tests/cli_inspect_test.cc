@@ -388,7 +388,7 @@ TEST(AnyCommand, AWrongCommandLineSaysWhatIsWrongAndExits2) {
        "chanbase: 'lsit' is no command of chanbase (see: chanbase --help)\n"},
       {{"-x"}, "chanbase: unknown option -x (see: chanbase --help)\n"},
       {{"sort", "f", "--by", "nme"},
-       "chanbase: --by: nme not in {id,name,tp,sat,flag}\n"},
+       "chanbase: --by: nme is not one of: id, name, tp, sat, flag\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = Chanbase(dir, c.args);

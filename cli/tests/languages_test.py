@@ -50,6 +50,15 @@ PEOPLE = [
     ['rename', 'FILE', '--prog', '99', 'X', '-o', 'OUT'], ['move', 'FILE', '--prog', '3', '-n', '--to-index', '0'],
     ['frobnicate'], ['--help'], ['sort', '--help'],
 ]
+# The parser's refusals of a command line, one of each kind: in another
+# language no line of them may read as it does in English.
+REFUSED = [
+    ['list', 'FILE', 'frob'], ['info'], ['info', 'FILE', 'one', 'two'],
+    ['delete', 'FILE', '--prog', '0', '-o', 'OUT', '--in-place'],
+    ['list', 'FILE', 'progs', '--sat'], ['list', 'FILE', 'progs', '--sat', '1', '--sat', '2'],
+    ['list', 'FILE', 'progs', '--encoding', 'ebcdic'],
+    ['delete', 'FILE', '--prog', '0', '--force=maybe', '-o', 'OUT'],
+]
 
 
 def run(args, env, work):
@@ -72,7 +81,7 @@ def main():
         subprocess.run([TOOL, 'sample', os.path.join(work, 'sample.db')], check=True, capture_output=True)
         subprocess.run([TOOL, 'sort', os.path.join(work, 'sample.db'), '--by', 'name', '-o',
                         os.path.join(work, 'other.db')], check=True, capture_output=True)
-        english = {tuple(c): run(c, {}, work) for c in MACHINE + PEOPLE}
+        english = {tuple(c): run(c, {}, work) for c in MACHINE + PEOPLE + REFUSED}
         for env, code in ENVIRONMENTS:
             shown = ' '.join(f'{k}={v}' for k, v in env.items()) or '(none)'
             for c in MACHINE:
@@ -87,6 +96,14 @@ def main():
                 if rc != want[0]:
                     faults.append(f'{shown}: chanbase {" ".join(c)}: exit status {rc}, in English {want[0]}')
                 spoken |= (out, err) != (want[1], want[2])
+            for c in REFUSED:
+                rc, out, err, _ = run(c, env, work)
+                want = english[tuple(c)]
+                if rc != 2 or want[0] != 2:
+                    faults.append(f'{shown}: chanbase {" ".join(c)}: exit status {rc}, in English {want[0]}, not 2')
+                left = set(err.splitlines()) & set(want[2].splitlines()) if code != 'en' else set()
+                if left:
+                    faults.append(f'{shown}: chanbase {" ".join(c)}: still English: {sorted(left)}')
             # A shipped language says something otherwise; English is English.
             if spoken != (code != 'en'):
                 faults.append(f'{shown}: the words are {"not " if code != "en" else ""}those of English, '
@@ -94,7 +111,7 @@ def main():
     for f in faults:
         print(f)
     print(f'languages_test: {len(ENVIRONMENTS)} environments, {len(MACHINE)} commands for scripts, '
-          f'{len(PEOPLE)} for people; {len(faults)} faults')
+          f'{len(PEOPLE)} for people, {len(REFUSED)} refused; {len(faults)} faults')
     return 1 if faults else 0
 
 

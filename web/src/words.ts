@@ -1,7 +1,7 @@
 // The words the page uses for the records: the receiver's, not the
 // library's. Satellites and transponders are named by their place in their
 // lists, as a receiver's menus count them; their bytes stay opaque.
-import type { Layout, NotSaved, Prog, Records } from './chanbase';
+import type { NotSaved, Prog, Records } from './chanbase';
 import type { ListName } from './lists';
 import { formatCount, t, tNoop } from './i18n';
 
@@ -22,7 +22,9 @@ export function listTitle(name: ListName): string {
 }
 
 // TRANSLATORS: the sort keys, by the library's numbers, in "Sorted 3 programs by {key}".
-export const SORT_NAMES = [tNoop('node ID'), tNoop('name'), tNoop('transponder'), tNoop('satellite'), tNoop('flag bit 6')];
+// The record's node ID and bit 6 show only as columns of Details: the history
+// names them as those columns, for whoever reads it with Details off.
+export const SORT_NAMES = [tNoop('the Node ID column of Details'), tNoop('name'), tNoop('transponder'), tNoop('satellite'), tNoop('the Bit 6 column of Details')];
 
 /** "(no name)" for an empty name: a blank row reads as a gap in the list. */
 export function shownName(p: Prog): string {
@@ -104,8 +106,8 @@ export class Places {
   }
 }
 
-/** Why the save leaves a program out, in a sentence's end; types: the service types a save keeps, as the header names them. */
-export function whyNotSaved(n: NotSaved, types: Layout['serviceTypes']): string {
-  if ('type' in n) return t('its service type is {type}, neither TV ({tv}) nor Radio ({radio})', { type: String(n.type), tv: String(types.tv), radio: String(types.radio) });
+/** Why the save leaves a program out, in a sentence's end. */
+export function whyNotSaved(n: NotSaved): string {
+  if ('type' in n) return t('it is neither TV nor Radio');
   return t('the save drops it: {reason}', { reason: n.dropped });
 }
