@@ -445,6 +445,13 @@ export class Editor {
       return false;
     }
     loaded.keep();
+    // The keys go on in the list: arrows, letters and numbers work at once.
+    // A focus asks for the page's layout: now that is the layout of the
+    // last frame, after the refresh it would be the new rows' as well, laid
+    // out twice before the frame. A rename box open keeps the focus until
+    // its rows are gone.
+    const focusNow = !this.view.isRenaming;
+    if (focusNow) this.ui.list.focus();
     this.session.adopt(name);
     this.facts = null;
     this.leftOutSaved.clear();
@@ -457,8 +464,7 @@ export class Editor {
     this.setColumns();
     this.refresh();
     this.view.scrollToTop();
-    // The keys go on in the list: arrows, letters and numbers work at once.
-    this.ui.list.focus();
+    if (!focusNow) this.ui.list.focus();
     const { sats, tps, progs } = this.session.records;
     const counts = {
       file: name,
