@@ -24,6 +24,7 @@
 #include "Export.h"
 #include "FileFacts.h"
 #include "Fold.h"
+#include "ListEdits.h"
 #include "Names.h"
 #include "ReceiverLists.h"
 #include "Reading.h"
@@ -706,6 +707,42 @@ ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text) {
   return Run(text, [&](std::string* answer) {
     if (!ValidRecords(before)) return BadArguments();
     *answer = Dump(DiffJson(FromRecords(*before), Held()));
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolListEdits(
+    const ChanbaseToolRecords* before, int32_t encoding, char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (!ValidRecords(before)) return BadArguments();
+    NameEncoding e;
+    if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    static const char* const kRecords[] = {"satellite", "transponder",
+                                           "program"};
+    static const char* const kChanges[] = {"removed", "added", "renamed",
+                                           "changed", "moved"};
+    static const char* const kLists[] = {"tv", "radio", "other", "all"};
+    Json out = Json::array();
+    for (const ListEdit& l : ListEdits(FromRecords(*before), Held(), e)) {
+      Json j = {{"line", l.line},
+                {"detail", l.detail},
+                {"record", kRecords[static_cast<int>(l.record)]},
+                {"change", kChanges[static_cast<int>(l.change)]},
+                {"before", l.before},
+                {"after", l.after},
+                {"program", l.program},
+                {"from", l.from},
+                {"to", l.to}};
+      if (l.record == DiffRecord::kProgram) {
+        j["name"] = l.name;
+        j["list"] = kLists[static_cast<int>(l.list)];
+        if (l.change == DiffChange::kRenamed) j["oldName"] = l.old_name;
+      } else if (l.record == DiffRecord::kTransponder) {
+        j["satellite"] = l.satellite;
+      }
+      out.push_back(std::move(j));
+    }
+    *answer = Dump(out);
     return static_cast<int>(kExitOk);
   });
 }

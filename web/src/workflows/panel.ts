@@ -234,10 +234,16 @@ export class Workflows {
       // unedited, so the save's own order and what it leaves out, which an
       // unedited file shows too, are not among them but summed up apart.
       const asOpened = compare.savedAsOpened(base);
-      const own = compare.diffFiles(asOpened, saved.bytes);
+      const own = compare.editsOf(asOpened, saved.bytes, this.lib.encoding);
       const bySave = compare.diffFiles(base, asOpened);
       const body: HTMLElement[] = [make('p', own.length === 0 ? t('No edits: Save writes the file as opened.') : t('Your edits, from the file as opened to what Save writes:'))];
-      if (own.length > 0) body.push(this.lines(own));
+      if (own.length > 0) {
+        body.push(this.lines(own, 'edit-lines'));
+        // The same edits by visible index and node ID, for whoever compares them with the tool's diff.
+        const terms = make('details', '', 'edit-details');
+        terms.append(make('summary', t('Details: the same edits by index and node ID')), this.lines(own.map((e) => ({ line: e.detail, program: -1 }))));
+        body.push(terms);
+      }
       if (bySave.length > 0) {
         const apart = make('details', '', 'save-itself');
         apart.append(
@@ -256,8 +262,8 @@ export class Workflows {
    * row. A list wholly reordered has thousands: the first come at once, the
    * rest on request.
    */
-  private lines(lines: readonly DiffLine[]): HTMLElement {
-    const ul = make('ul', '', 'workflow-lines');
+  private lines(lines: readonly DiffLine[], kind = ''): HTMLElement {
+    const ul = make('ul', '', kind === '' ? 'workflow-lines' : `workflow-lines ${kind}`);
     if (lines.length === 0) ul.append(make('li', t('No changes.')));
     this.appendLines(ul, lines, 0);
     return ul;

@@ -93,6 +93,14 @@ export class Comparer {
     return this.tool.diff(before);
   }
 
+  /** The differences from a to b in the lists' terms, names read under the encoding. */
+  editsOf(a: Uint8Array, b: Uint8Array, encoding: number): ListEdit[] {
+    this.open(a);
+    const before = this.lib.records();
+    this.open(b);
+    return this.tool.listEdits(before, encoding);
+  }
+
   /** The file as the save writes it with no edit: the save's own order and what it leaves out. */
   savedAsOpened(bytes: Uint8Array): Uint8Array {
     this.open(bytes);
@@ -111,4 +119,4 @@ export class Comparer {
   }
 }
 
-export type { DiffLine, OrderReport, RecordBytes };
+export type { DiffLine, ListEdit, OrderReport, RecordBytes };
