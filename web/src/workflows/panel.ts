@@ -10,7 +10,7 @@ import { t, tn } from '../i18n';
 import { Beside } from './beside';
 import './workflows.css';
 import { Tool } from './tool';
-import { applyTable, Comparer, copyFrom, orderLike, removeDuplicates, report, type DiffLine, type Names, type Workflow } from './workflows';
+import { applyTable, Comparer, copyFrom, orderLike, removeDuplicates, report, type DiffLine, type ListEdit, type Names, type Workflow } from './workflows';
 import { make } from '../dom';
 
 export interface WorkflowHost {
@@ -227,8 +227,8 @@ export class Workflows {
       : [];
     const close = button(t('Close'), () => this.dialog.close());
     if (against === 'other') {
-      const lines = compare.diffFiles(base, saved.bytes);
-      this.view(tn('Changes: {n} change', 'Changes: {n} changes', lines.length), [make('p', t('From {file} to your list as Save writes it:', { file: this.beside.fileName })), this.lines(lines)], [...choices, close]);
+      const edits = compare.editsOf(base, saved.bytes, this.lib.encoding);
+      this.view(tn('Changes: {n} change', 'Changes: {n} changes', edits.length), [make('p', t('From {file} to your list as Save writes it:', { file: this.beside.fileName })), ...this.edits(edits)], [...choices, close]);
     } else {
       // The person's own edits: against the file as the save would write it
       // unedited, so the save's own order and what it leaves out, which an
@@ -237,13 +237,7 @@ export class Workflows {
       const own = compare.editsOf(asOpened, saved.bytes, this.lib.encoding);
       const bySave = compare.diffFiles(base, asOpened);
       const body: HTMLElement[] = [make('p', own.length === 0 ? t('No edits: Save writes the file as opened.') : t('Your edits, from the file as opened to what Save writes:'))];
-      if (own.length > 0) {
-        body.push(this.lines(own, 'edit-lines'));
-        // The same edits by visible index and node ID, for whoever compares them with the tool's diff.
-        const terms = make('details', '', 'edit-details');
-        terms.append(make('summary', t('Details: the same edits by index and node ID')), this.lines(own.map((e) => ({ line: e.detail, program: -1 }))));
-        body.push(terms);
-      }
+      if (own.length > 0) body.push(...this.edits(own));
       if (bySave.length > 0) {
         const apart = make('details', '', 'save-itself');
         apart.append(
@@ -255,6 +249,18 @@ export class Workflows {
       this.view(tn('Changes: {n} edit', 'Changes: {n} edits', own.length), body, [...choices, close]);
     }
     timed('changes', start);
+  }
+
+  /** Edits as sentences, and the same by visible index and node ID under Details, as the tool's diff says them. */
+  private edits(edits: readonly ListEdit[]): HTMLElement[] {
+    if (edits.length === 0) return [this.lines(edits)];
+    const terms = make('details', '', 'edit-details');
+    terms.append(make('summary', t('Details: the same edits by index and node ID')));
+    // Drawn when first opened: a list wholly reordered has thousands.
+    terms.addEventListener('toggle', () => {
+      if (terms.open && terms.childElementCount === 1) terms.append(this.lines(edits.map((e) => ({ line: e.detail, program: -1 }))));
+    });
+    return [this.lines(edits, 'edit-lines'), terms];
   }
 
   /**

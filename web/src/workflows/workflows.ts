@@ -3,7 +3,7 @@
 // and keeps the tool's words of its first run for the page to show.
 import { Chanbase, ListCode, Result, type Place } from '../chanbase';
 import type { Edit } from '../session';
-import { Tool, ToolCode, said, type DiffLine, type OrderReport, type RecordBytes, type ToolAnswer } from './tool';
+import { Tool, ToolCode, said, type DiffLine, type ListEdit, type OrderReport, type RecordBytes, type ToolAnswer } from './tool';
 
 /** An edit and, once the session has made it, what the tool said. */
 export interface Workflow<A extends ToolAnswer = ToolAnswer> {
