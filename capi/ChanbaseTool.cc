@@ -242,6 +242,8 @@ int ReplaceArguments(const Database& db, const char* from, const char* to,
   rule->to = to;
   rule->regex = (flags & CHANBASE_TOOL_REPLACE_REGEX) != 0;
   rule->ignoreCase = (flags & CHANBASE_TOOL_REPLACE_IGNORE_CASE) != 0;
+  if ((flags & CHANBASE_TOOL_REPLACE_AS_READ) != 0)
+    rule->form = TypedForm::kAsRead;
   if (count < 0) {
     for (const ProgNodeParam& p : db.progs()) ids->push_back(p.NodeID);
   } else {
@@ -250,11 +252,48 @@ int ReplaceArguments(const Database& db, const char* from, const char* to,
   return kExitOk;
 }
 
+// A name as read, as the header's JSON gives it: a string, or its parts.
+Json AsReadJson(const std::vector<std::string>& parts) {
+  if (parts.size() == 1) return parts[0];
+  return Json(parts);
+}
+
 ChanbaseToolResult Edit(char** out, const EditStep& step) {
   return Run(
       out,
       [&](std::string* answer) { return RunEdit(HeldTarget(answer), step); },
       true);
+}
+
+// A typed name in the form given, as ChanbaseToolTypedText answers.
+ChanbaseToolResult Typed(TypedForm form, const char* typed,
+                         size_t typedLength, int32_t encoding,
+                         const char* like, size_t likeLength, char** text,
+                         size_t* length) {
+  std::size_t size = 0;
+  const ChanbaseToolResult rc = Run(text, [&](std::string* answer) {
+    NameEncoding e;
+    if (typed == nullptr || (like == nullptr && likeLength > 0))
+      return BadArguments();
+    if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    // The name it replaces ends at its NUL, as ProgNodeParam's field does.
+    const void* end = likeLength ? std::memchr(like, '\0', likeLength) : nullptr;
+    if (end != nullptr)
+      likeLength = static_cast<size_t>(static_cast<const char*>(end) - like);
+    const TypedName name =
+        ParseTypedName(std::string(typed, typedLength), e,
+                       like != nullptr ? std::string(like, likeLength) : "",
+                       form);
+    if (!name.ok()) {
+      PrintError(name.problem);
+      return static_cast<int>(kExitFailed);
+    }
+    *answer = name.bytes;
+    size = name.bytes.size();
+    return static_cast<int>(kExitOk);
+  });
+  if (length != nullptr) *length = rc == CHANBASE_TOOL_OK ? size : 0;
+  return rc;
 }
 
 }  // namespace
@@ -300,29 +339,31 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedName(
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedText(
     const char* typed, size_t typedLength, int32_t encoding, const char* like,
     size_t likeLength, char** text, size_t* length) {
-  std::size_t size = 0;
-  const ChanbaseToolResult rc = Run(text, [&](std::string* answer) {
+  return Typed(TypedForm::kEscaped, typed, typedLength, encoding, like,
+               likeLength, text, length);
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolTypedAsRead(
+    const char* typed, size_t typedLength, int32_t encoding, const char* like,
+    size_t likeLength, char** text, size_t* length) {
+  return Typed(TypedForm::kAsRead, typed, typedLength, encoding, like,
+               likeLength, text, length);
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolNameAsRead(const char* name,
+                                                        size_t length,
+                                                        int32_t encoding,
+                                                        char** text) {
+  return Run(text, [&](std::string* answer) {
     NameEncoding e;
-    if (typed == nullptr || (like == nullptr && likeLength > 0))
-      return BadArguments();
+    if (name == nullptr && length > 0) return BadArguments();
     if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
-    // The name it replaces ends at its NUL, as ProgNodeParam's field does.
-    const void* end = likeLength ? std::memchr(like, '\0', likeLength) : nullptr;
-    if (end != nullptr)
-      likeLength = static_cast<size_t>(static_cast<const char*>(end) - like);
-    const TypedName name =
-        ParseTypedName(std::string(typed, typedLength), e,
-                       like != nullptr ? std::string(like, likeLength) : "");
-    if (!name.ok()) {
-      PrintError(name.problem);
-      return static_cast<int>(kExitFailed);
-    }
-    *answer = name.bytes;
-    size = name.bytes.size();
+    const std::string bytes(name != nullptr ? name : "", length);
+    const std::string upToNul = bytes.substr(0, bytes.find('\0'));
+    *answer = Dump({{"name", AsReadJson(ReadingParts(upToNul, e))},
+                    {"table", TableWords(upToNul, e)}});
     return static_cast<int>(kExitOk);
   });
-  if (length != nullptr) *length = rc == CHANBASE_TOOL_OK ? size : 0;
-  return rc;
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheckName(const char* name,
@@ -938,15 +979,19 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolPlanReplace(
     if (rc != kExitOk) return rc;
     std::vector<NameChange> changes;
     if ((rc = PlanReplace(db, ids, rule, &changes)) != kExitOk) return rc;
+    const bool asRead = (flags & CHANBASE_TOOL_REPLACE_AS_READ) != 0;
+    const auto shown = [&](const std::string& bytes) -> Json {
+      if (asRead) return AsReadJson(ReadingParts(bytes, rule.encoding));
+      return ShowName(bytes, rule.encoding, false);
+    };
     Json doc = {{"changes", Json::array()}, {"refused", Json::array()}};
     for (const NameChange& c : changes) {
-      Json entry = {{"id", c.id},
-                    {"old", ShowName(c.oldBytes, rule.encoding, false)}};
+      Json entry = {{"id", c.id}, {"old", shown(c.oldBytes)}};
       if (c.ok()) {
-        entry["new"] = ShowName(c.newBytes, rule.encoding, false);
+        entry["new"] = shown(c.newBytes);
         doc["changes"].push_back(std::move(entry));
       } else {
-        entry["new"] = c.newText;
+        entry["new"] = asRead ? AsReadJson(AsReadParts(c.newText)) : Json(c.newText);
         entry["reason"] = c.problem;
         doc["refused"].push_back(std::move(entry));
       }

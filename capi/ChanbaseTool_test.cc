@@ -325,7 +325,7 @@ TEST_F(ToolApi, ApplyTakesATablesTextAndBoundsTheWaitForAPipe) {
                                   0, t);
   });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
-  EXPECT_EQ(a.text.find("applied t.csv: 4 programs"), 0u) << a.text;
+  EXPECT_EQ(a.text.find("Applied t.csv: 4 programs"), 0u) << a.text;
   EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{3, 2, 1, 0}));
   const std::string bad = "id,name\n7,X\n";
   a = Call([&](char** t) {
@@ -541,6 +541,30 @@ TEST_F(ToolApi, ReplacePlansAppliesAndRefusesLikeTheTool) {
   EXPECT_STREQ(reinterpret_cast<const char*>(rec.Name), "Be");
   ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &rec, 0), RESULT_OK);
   EXPECT_STREQ(reinterpret_cast<const char*>(rec.Name), "A");
+}
+
+TEST_F(ToolApi, ThePagesFormReadsTypesAndReplacesAsSeen) {
+  EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolNameAsRead("AC\\DC", 5, CHANBASE_TOOL_ENCODING_UTF8, t); }),
+            R"j({"name":"AC\\DC","table":"Unicode (UTF-8)"})j");
+  EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolNameAsRead("Caf\xe9\0tail", 9, CHANBASE_TOOL_ENCODING_UTF8, t); }),
+            R"j({"name":["Caf","\\xe9"],"table":"Unicode (UTF-8)"})j");
+  char* text = nullptr;
+  size_t length = 0;
+  ASSERT_EQ(ChanbaseToolTypedAsRead("AC\\DC\\xe9", 9, CHANBASE_TOOL_ENCODING_UTF8, nullptr, 0, &text, &length), CHANBASE_TOOL_OK);
+  EXPECT_EQ(std::string(text, length), "AC\\DC\xe9");
+  ChanbaseToolFree(text);
+  // A replace typed as seen: a backslash found and written as itself,
+  // and the plan's names as read.
+  TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolSetName(1, "AC\\DC\xe9", 6, t); });
+  const int32_t one[] = {1};
+  EXPECT_EQ(TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolPlanReplace("\\", "\\/", CHANBASE_TOOL_REPLACE_AS_READ,
+                                           CHANBASE_TOOL_ENCODING_UTF8, one, 1, t); }),
+            R"({"changes":[{"id":1,"old":["AC\\DC","\\xe9"],"new":["AC\\/DC","\\xe9"]}],"refused":[]})");
+  TextOf(CHANBASE_TOOL_OK, [&](char** t) { return ChanbaseToolReplace("\\xe9", "\\x5c", CHANBASE_TOOL_REPLACE_AS_READ,
+                                           CHANBASE_TOOL_ENCODING_UTF8, one, 1, t); });
+  ProgNodeParam rec;
+  ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &rec, 1), RESULT_OK);
+  EXPECT_STREQ(reinterpret_cast<const char*>(rec.Name), "AC\\DC\\");
 }
 
 TEST_F(ToolApi, WeighedEncodingOfTheHeldNames) {

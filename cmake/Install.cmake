@@ -122,7 +122,7 @@ if(TARGET chanbase_cli)
 
   # Made from the built tool's own --help and each command's, so the page
   # lists every command the tool has; the sections around them are
-  # cmake/chanbase.1.h2m's. The paths it names are those of the prefix
+  # cmake/chanbase.1.h2m's, in each language through the catalog. The paths it names are those of the prefix
   # installed into (`--prefix`, or /usr in the Debian package), which only
   # the install knows: the build writes <prefix> and the install puts the
   # prefix there.
@@ -161,16 +161,18 @@ if(TARGET chanbase_cli)
     endif()
     add_custom_command(OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -DCHANBASE=$<TARGET_FILE:chanbase_cli>
-              -DHELP2MAN=${CHANBASE_HELP2MAN} -DVERSION=${PROJECT_VERSION}
+              -DHELP2MAN=${CHANBASE_HELP2MAN} -DPYTHON=${CHANBASE_PYTHON3}
+              -DMANPY=${PROJECT_SOURCE_DIR}/po/man.py -DVERSION=${PROJECT_VERSION}
               -DSECTIONS=${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
               -DDOCDIR=<prefix>/${CHANBASE_DOC_DIR}
               -DEDITOR=${chanbase_editor_installed}
               -DTOP=${PROJECT_SOURCE_DIR}
               "-DDOCUMENTS=${PROJECT_SOURCE_DIR}/README.md;${chanbase_docs}"
-              -DOUT=${page} -DLANGUAGE=${language}
+              -DOUT=${page} -DLANGUAGE=${language} -DCATALOG=${po}
               -P ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
       DEPENDS chanbase_cli ${PROJECT_SOURCE_DIR}/cmake/ManPage.cmake
               ${PROJECT_SOURCE_DIR}/cmake/chanbase.1.h2m
+              ${PROJECT_SOURCE_DIR}/po/man.py ${PROJECT_SOURCE_DIR}/po/compile.py
               ${PROJECT_SOURCE_DIR}/README.md ${chanbase_docs} ${po}
       COMMENT "${comment}"
       VERBATIM)

@@ -1,35 +1,34 @@
 # Writes the chanbase man page from the built tool: help2man turns
 # `chanbase --help` into the page, and a COMMANDS section carries the
 # --help of every command the top-level help lists, so a new command shows
-# up without anyone editing the page. SECTIONS adds the sections no help
-# holds (examples, files, environment, exit status, see also), with
-# @DOCDIR@ where the documents are installed, @EDITOR@ a sentence on the
-# editor (naming EDITOR, its installed file, when there is one), and
-# @DOCUMENTS@ the list of DOCUMENTS (README.md and docs/*.md, installed
-# into DOCDIR as they lie under TOP), each with the title of its first line.
-#   cmake -DCHANBASE=tool -DHELP2MAN=help2man -DVERSION=1.0 -DOUT=chanbase.1
+# up without anyone editing the page. SECTIONS (help2man's include) adds
+# the words no help holds (examples, files, environment, exit status, see
+# also); po/man.py puts them in the page's language, fills in DOCDIR (where
+# the documents are installed), EDITOR (the editor's installed file, when
+# there is one) and the list of DOCUMENTS (README.md and docs/*.md,
+# installed into DOCDIR as they lie under TOP).
+#   cmake -DCHANBASE=tool -DHELP2MAN=help2man -DPYTHON=python3
+#         -DMANPY=po/man.py -DVERSION=1.0 -DOUT=chanbase.1
 #         -DSECTIONS=chanbase.1.h2m -DDOCDIR=/usr/share/doc/chanbase
 #         -DEDITOR=/usr/share/chanbase/chanbase-editor.html -DTOP=.
 #         "-DDOCUMENTS=README.md;docs/tool.md" -P ManPage.cmake
-# -DLANGUAGE=de writes the page of that language from the help the tool
-# prints in it; the sections of SECTIONS stay as they are written.
-foreach(var CHANBASE HELP2MAN VERSION OUT SECTIONS DOCDIR EDITOR TOP DOCUMENTS)
+# -DLANGUAGE=de -DCATALOG=po/de.po writes the page of that language.
+foreach(var CHANBASE HELP2MAN PYTHON MANPY VERSION OUT SECTIONS DOCDIR EDITOR TOP
+            DOCUMENTS)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "ManPage.cmake needs -D${var}=...")
   endif()
 endforeach()
 # The tool under the language asked for (English by default), whatever the
-# build's own environment says. help2man runs it under LC_ALL alone, its
-# --locale, which is C unless a language is asked for.
+# build's own environment says.
 if(NOT DEFINED LANGUAGE OR LANGUAGE STREQUAL "")
   set(LANGUAGE en)
 endif()
+if(NOT DEFINED CATALOG)
+  set(CATALOG "")
+endif()
 set(in_language ${CMAKE_COMMAND} -E env LANGUAGE=${LANGUAGE} LC_ALL=C.UTF-8
     LC_MESSAGES= LANG=C.UTF-8)
-set(help2man_locale "")
-if(NOT LANGUAGE STREQUAL "en")
-  set(help2man_locale --locale=${LANGUAGE}.UTF-8)
-endif()
 
 function(run_help out)
   execute_process(COMMAND ${in_language} ${CHANBASE} ${ARGN} --help
@@ -71,8 +70,8 @@ string(REPLACE "\n" ";" lines "${listing}")
 
 get_filename_component(dir ${OUT} DIRECTORY)
 file(MAKE_DIRECTORY ${dir})
-string(CONCAT include "[COMMANDS]\nEach command with the help it prints for\n"
-       ".B chanbase\n.I COMMAND\n.BR \\-\\-help .\n")
+# The commands come after SECTIONS' own COMMANDS, whose words open them.
+set(include "[COMMANDS]\n")
 set(count 0)
 foreach(line IN LISTS lines)
   if(NOT line MATCHES "^  ([a-z][a-z0-9-]*) ")
@@ -90,44 +89,44 @@ endforeach()
 if(count EQUAL 0)
   message(FATAL_ERROR "no command found in chanbase --help")
 endif()
-# Installed paths as roff shows them: a hyphen is \-.
-foreach(var DOCDIR EDITOR)
-  string(REPLACE "-" "\\-" ${var} "${${var}}")
-endforeach()
-if(EDITOR STREQUAL "")
-  set(EDITOR "The editor in the browser, one file that opens from the disk, is not
-installed with this tool: the Debian package
-.B chanbase
-and the Windows kit carry it.")
-else()
-  set(EDITOR "The editor in the browser, one file that opens from the disk:
-.IR ${EDITOR} .")
+execute_process(
+  COMMAND ${PYTHON} ${MANPY} sections --catalog=${CATALOG} --docdir=${DOCDIR}
+          --editor=${EDITOR} --top=${TOP} --out=${dir}/sections.h2m ${SECTIONS}
+          ${DOCUMENTS}
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "po/man.py sections failed (${rc})")
 endif()
-set(DOCUMENTS_LIST "")
-foreach(document IN LISTS DOCUMENTS)
-  file(RELATIVE_PATH name ${TOP} ${document})
-  if(name STREQUAL "README.md")
-    set(title "What Chanbase does, and where each document starts")
-  else()
-    file(STRINGS ${document} title LIMIT_COUNT 1)
-    string(REGEX REPLACE "^# *" "" title "${title}")
-  endif()
-  roff_verbatim(title "${title}")
-  string(REPLACE "-" "\\-" name "${name}")
-  string(APPEND DOCUMENTS_LIST ".TP\n.I ${name}\n${title}\n")
-endforeach()
-string(STRIP "${DOCUMENTS_LIST}" DOCUMENTS)
-file(READ ${SECTIONS} sections)
-string(CONFIGURE "${sections}" sections @ONLY)
-string(APPEND include "${sections}")
+file(READ ${dir}/sections.h2m sections)
+set(include "${sections}${include}")
 file(WRITE ${dir}/chanbase.h2m "${include}")
 
+# help2man finds the synopsis and the options by English headings and
+# writes its own headings in English: under C.UTF-8, whatever locales the
+# machine has, the tool's help reaches it with those two headings in
+# English, and po/man.py puts the page's headings into the language after.
+set(program ${CHANBASE})
+set(help2man_locale "")
+if(NOT LANGUAGE STREQUAL "en")
+  set(program ${dir}/help/chanbase)
+  file(WRITE ${program} "#!/bin/sh\nexec env LANGUAGE=${LANGUAGE} LC_ALL=C.UTF-8 \
+LC_MESSAGES= LANG=C.UTF-8 '${PYTHON}' '${MANPY}' help '--catalog=${CATALOG}' \
+'${CHANBASE}' \"$@\"\n")
+  file(CHMOD ${program} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(help2man_locale --locale=C.UTF-8)
+endif()
 execute_process(
   COMMAND ${HELP2MAN} ${help2man_locale} --no-info --section=1 --version-string=${VERSION}
-          "--name=inspect, check and edit a satellite receiver's channel database"
           "--manual=User Commands" --source=Chanbase
-          --include=${dir}/chanbase.h2m --output=${OUT} ${CHANBASE}
+          --include=${dir}/chanbase.h2m --output=${OUT} ${program}
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "help2man failed (${rc})")
+endif()
+if(NOT LANGUAGE STREQUAL "en")
+  execute_process(COMMAND ${PYTHON} ${MANPY} page --catalog=${CATALOG} ${OUT}
+    RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "po/man.py page failed (${rc})")
+  endif()
 endif()

@@ -7,7 +7,8 @@
 - every po/LANG.po passes msgfmt --check and has exactly the template's
   messages (none missing, none left over, no obsolete ones);
 - every translated message has the placeholders of its English, in each of
-  its plural forms;
+  its plural forms; one of the man page keeps its roff as po/man.py says
+  (its requests, bold words, escapes and @WORD@s);
 - each language of po/LINGUAS, which the build ships, is complete (no
   untranslated or fuzzy entry) and has the plural rule of CLDR for whole
   numbers, written as below.
@@ -20,6 +21,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compile import read_po  # noqa: E402
+from man import faults as man_page_faults  # noqa: E402
 
 # CLDR's plural categories for whole numbers, as gettext writes them; the
 # editor's test holds each to the browser's Intl.PluralRules.
@@ -104,6 +106,9 @@ def main():
                 if placeholders(s) != want:
                     faults.append(f'{name}: {shown(e)} form {i} has {{{", ".join(placeholders(s))}}},'
                                   f' the English {{{", ".join(want)}}}')
+            if (e['ctxt'] or '').startswith('man page'):
+                for fault in man_page_faults(e['id'], strs[0]):
+                    faults.append(f'{name}: {shown(e)}: {fault}')
     for fault in faults:
         print(fault)
     if faults:

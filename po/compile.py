@@ -5,7 +5,8 @@
     compile.py json OUT.json LANG.po... the page's messages as JSON
 
 A message goes to the tool when a C++ file uses it and to the page when a
-TypeScript file does (the catalog's #: lines say which). Untranslated and
+TypeScript file does (the catalog's #: lines say which); the man page's
+own words stay out of both. Untranslated and
 fuzzy entries are left out: the reader then shows the English text. The
 Plural-Forms expression is C, so the table carries it as code, and the page
 gets its text for the page's own small evaluator.
@@ -130,7 +131,13 @@ def messages(path, want):
 
 
 def for_tool(ref):
-    return not ref.split(':')[0].endswith('.ts')
+    name = ref.split(':')[0]
+    return not name.endswith('.ts') and not for_man_page(name)
+
+
+def for_man_page(ref):
+    # Those words reach the man page when it is built (po/man.py).
+    return ref.split(':')[0] in ('cmake/chanbase.1.h2m', 'po/man.py')
 
 
 def for_page(ref):

@@ -11,8 +11,8 @@ pot=po/chanbase.pot
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Every C++ and TypeScript file a person's words come from; tests and
-# benchmarks speak to developers.
+# Every C++ and TypeScript file a person's words come from, and the man
+# page's; tests and benchmarks speak to developers.
 sources() {
   local dirs=()
   for d in tool capi cli web/module web/src; do [ -d "$d" ] && dirs+=("$d"); done
@@ -35,6 +35,9 @@ quiet xgettext -L C++ "${common[@]}" --keyword= --keyword=Tr --keyword=TrN:1,2 \
 cp "$work/cc.pot" "$work/all.pot"
 quiet xgettext -L JavaScript "${common[@]}" --keyword= --keyword=t --keyword=tn:1,2 \
   --keyword=tc:1c,2 --keyword=tNoop -j -f "$work/ts" -o "$work/all.pot"
+# The man page's own words (po/man.py reads them from its help2man include).
+python3 po/man.py pot > "$work/man.pot"
+msgcat --use-first --no-wrap --add-location=file -o "$work/all.pot" "$work/all.pot" "$work/man.pot"
 # Named placeholders are python-brace-format to msgfmt, whose --check then
 # holds each translation to its message's; the header is the project's.
 python3 - "$work/all.pot" "$pot" <<'PY'

@@ -74,6 +74,13 @@ const uint8_t* Data(const std::string& s) {
   return reinterpret_cast<const uint8_t*>(s.data());
 }
 
+// The byte of a mark \xNN at text[i], or -1 when none starts there.
+int MarkAt(const std::string& text, std::size_t i) {
+  if (i + 3 >= text.size() || text[i] != '\\' || text[i + 1] != 'x') return -1;
+  const int high = HexDigit(text[i + 2]), low = HexDigit(text[i + 3]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
 std::string ShownChar(uint32_t cp) {
   std::string utf8;
   AppendUtf8(cp, &utf8);
@@ -81,13 +88,22 @@ std::string ShownChar(uint32_t cp) {
 }
 
 // Splits typed text into tokens by the grammar; false with *problem.
-bool Tokenize(const std::string& text, NameEncoding encoding,
+bool Tokenize(const std::string& text, NameEncoding encoding, TypedForm form,
               std::vector<Token>* tokens, std::string* problem) {
   const Charset utf8{Charset::kUtf8, 0};
   std::size_t position = 0;  // in characters, from 1, for the messages
   for (std::size_t i = 0; i < text.size();) {
     ++position;
     const uint8_t c = static_cast<uint8_t>(text[i]);
+    if (c == '\\' && form == TypedForm::kAsRead) {
+      const int byte = MarkAt(text, i);
+      if (byte == '\\' || byte < 0)
+        tokens->push_back({false, '\\'});
+      else
+        tokens->push_back({true, static_cast<uint32_t>(byte)});
+      i += byte < 0 ? 1 : 4;
+      continue;
+    }
     if (c == '\\') {
       const char next = i + 1 < text.size() ? text[i + 1] : '\0';
       if (next == '\\' || next == '"') {
@@ -365,10 +381,10 @@ std::string TerminalSafe(const std::string& text) {
 }
 
 TypedName ReadTypedText(const std::string& text, NameEncoding encoding,
-                        const std::string& like) {
+                        const std::string& like, TypedForm form) {
   TypedName name;
   std::vector<Token> tokens;
-  if (!Tokenize(text, encoding, &tokens, &name.problem)) return name;
+  if (!Tokenize(text, encoding, form, &tokens, &name.problem)) return name;
   uint32_t lacking = 0;
   if (encoding == NameEncoding::kAuto) {
     EncodeAuto(tokens, like, &name.bytes, &name.problem);
@@ -396,11 +412,68 @@ std::string NewNameProblem(const std::string& bytes) {
 }
 
 TypedName ParseTypedName(const std::string& text, NameEncoding encoding,
-                         const std::string& like) {
-  TypedName name = ReadTypedText(text, encoding, like);
+                         const std::string& like, TypedForm form) {
+  TypedName name = ReadTypedText(text, encoding, like, form);
   if (name.ok()) name.problem = NewNameProblem(name.bytes);
   if (!name.ok()) name.bytes.clear();
   return name;
+}
+
+std::vector<std::string> AsReadParts(const std::string& shown) {
+  std::vector<std::string> parts(1);
+  const auto mark = [&](const std::string& m) {
+    parts.push_back(m);
+    parts.emplace_back();
+  };
+  for (std::size_t i = 0; i < shown.size();) {
+    if (shown[i] != '\\' || i + 1 == shown.size()) {
+      parts.back() += shown[i++];
+      continue;
+    }
+    if (MarkAt(shown, i) >= 0) {
+      mark(shown.substr(i, 4));
+      i += 4;
+      continue;
+    }
+    // An escaped character: itself, unless it is a backslash that the
+    // text behind it would make a mark of.
+    const char c = shown[i + 1];
+    i += 2;
+    if (c != '\\') {
+      parts.back() += c;
+    } else if (i + 2 < shown.size() && shown[i] == 'x' &&
+               HexDigit(shown[i + 1]) >= 0 && HexDigit(shown[i + 2]) >= 0) {
+      mark("\\x5c");
+    } else {
+      parts.back() += '\\';
+    }
+  }
+  if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+  return parts;
+}
+
+std::string AsReadText(const std::string& shown) {
+  std::string out;
+  for (const std::string& part : AsReadParts(shown)) out += part;
+  return out;
+}
+
+std::string EscapedOfAsRead(const std::string& typed) {
+  std::string out;
+  out.reserve(typed.size());
+  for (std::size_t i = 0; i < typed.size();) {
+    const int byte = MarkAt(typed, i);
+    if (byte >= 0 && byte != '\\') {
+      out.append(typed, i, 4);
+      i += 4;
+    } else if (typed[i] == '\\') {
+      out += "\\\\";
+      i += byte < 0 ? 1 : 4;
+    } else {
+      out += typed[i++];
+    }
+  }
+  return out;
 }
 
 std::string FoldForSearch(const std::string& text) {
@@ -425,7 +498,7 @@ bool NameMatchesSearch(const std::string& bytes, const std::string& query,
   // Accents dropped too (Fold.h), as people search.
   const std::string q = SearchKey(query);
   if (q.empty()) return true;
-  return SearchKey(ShowName(bytes, encoding, false)).find(q) !=
+  return SearchKey(AsReadText(ShowName(bytes, encoding, false))).find(q) !=
              std::string::npos ||
          SearchKey(ShowName(bytes, NameEncoding::kBytes)).find(q) !=
              std::string::npos;

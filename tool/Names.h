@@ -43,12 +43,22 @@
 //
 // A new name is 1 to 63 bytes without a zero byte: the field holds 64 bytes
 // and the name ends at its NUL.
+//
+// The page's form, for people who type what they see rather than a
+// command's argument: shown text in which a backslash and a double quote
+// are themselves and each byte that does not decode is the mark \xNN, set
+// apart from the text. Typed in this form, \xNN is the byte NN as it is,
+// except \x5c (either case), a backslash; every other backslash and every
+// other character is itself. A backslash of the name that would read as a
+// mark (one before x and two hex digits) shows as the mark \x5c, so this
+// form too types back to the bytes it shows.
 #ifndef CHANBASE_CLI_NAMES_H_
 #define CHANBASE_CLI_NAMES_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace chanbase_cli {
 
@@ -101,15 +111,29 @@ struct TypedName {
 // The value of a hex digit of either case (of \xNN), or -1.
 int HexDigit(char c);
 
+// The grammar of typed text: the escapes above, or the page's form.
+enum class TypedForm { kEscaped, kAsRead };
+
 // The grammar alone, for a name looked up rather than written: any number
 // of bytes, a zero byte included. like: the bytes of the name it stands
 // for or replaces, which picks kAuto's table for text without a selector.
 TypedName ReadTypedText(const std::string& text, NameEncoding encoding,
-                        const std::string& like = std::string());
+                        const std::string& like = std::string(),
+                        TypedForm form = TypedForm::kEscaped);
 // The grammar and the rule of a new name.
 TypedName ParseTypedName(const std::string& text,
                          NameEncoding encoding = NameEncoding::kBytes,
-                         const std::string& like = std::string());
+                         const std::string& like = std::string(),
+                         TypedForm form = TypedForm::kEscaped);
+
+// Shown text (ShowName without quote escapes) in the page's form: its text
+// and its marks in turn, text first (empty before a leading mark), so a
+// name without a mark is one part. Joined, they are the text to type.
+std::vector<std::string> AsReadParts(const std::string& shown);
+std::string AsReadText(const std::string& shown);
+// Text typed in the page's form as the escapes type it: the same name, for
+// the rules that read typed text by the escapes (a replace's text).
+std::string EscapedOfAsRead(const std::string& typed);
 // The rule of a new name for bytes that come as bytes (a name_bytes cell):
 // empty, or the problem.
 std::string NewNameProblem(const std::string& bytes);
@@ -120,8 +144,8 @@ std::string NewNameProblem(const std::string& bytes);
 std::string FoldForSearch(const std::string& text);
 // Whether the name holds the typed query, case folded and its accents
 // dropped on both sides (SearchKey of Fold.h), in its text shown
-// by the setting without quote escapes, or in its escaped form under
-// kBytes (so \xff and \" find what they stand for). An empty query holds.
+// by the setting in the page's form, or in its escaped form under kBytes
+// (so \\, \xff and \" find what they stand for). An empty query holds.
 bool NameMatchesSearch(const std::string& bytes, const std::string& query,
                        NameEncoding encoding);
 // Whether the name's shown text (without quote escapes) starts with the

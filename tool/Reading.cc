@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Charsets.h"
+#include "Translate.h"
 
 namespace chanbase_cli {
 
@@ -35,6 +36,65 @@ std::string AutoTableName(const std::string& bytes) {
     case Charset::kAscii: break;
   }
   return std::string();
+}
+
+std::vector<std::string> ReadingParts(const std::string& bytes,
+                                      NameEncoding encoding) {
+  return AsReadParts(ReadableName(bytes, encoding));
+}
+
+std::string ReadingText(const std::string& bytes, NameEncoding encoding) {
+  return AsReadText(ReadableName(bytes, encoding));
+}
+
+namespace {
+
+// TRANSLATORS: the scripts or regions of ISO/IEC 8859's parts, by part
+// (1 to 15; there is no part 12), as in "Turkish (ISO/IEC 8859-9)".
+const char* const kParts[] = {
+    chanbase_i18n::TrNoop("Western European"),
+    chanbase_i18n::TrNoop("Central European"),
+    chanbase_i18n::TrNoop("South European"),
+    chanbase_i18n::TrNoop("North European"),
+    chanbase_i18n::TrNoop("Cyrillic"),
+    chanbase_i18n::TrNoop("Arabic"),
+    chanbase_i18n::TrNoop("Greek"),
+    chanbase_i18n::TrNoop("Hebrew"),
+    chanbase_i18n::TrNoop("Turkish"),
+    chanbase_i18n::TrNoop("Nordic"),
+    chanbase_i18n::TrNoop("Thai"),
+    "",
+    chanbase_i18n::TrNoop("Baltic"),
+    chanbase_i18n::TrNoop("Celtic"),
+    chanbase_i18n::TrNoop("Western European with the euro sign"),
+};
+
+}  // namespace
+
+std::string TableWords(const std::string& bytes, NameEncoding encoding) {
+  Charset table{Charset::kIso8859, 1};
+  if (encoding == NameEncoding::kBytes)
+    return chanbase_i18n::Tr("bytes as they are, ASCII as text");
+  if (encoding == NameEncoding::kUtf8) table = Charset{Charset::kUtf8, 0};
+  if (encoding == NameEncoding::kAuto) {
+    std::size_t selector = 0;
+    table = DvbCharset(reinterpret_cast<const uint8_t*>(bytes.data()),
+                       bytes.size(), &selector);
+  }
+  switch (table.kind) {
+    case Charset::kIso8859:
+      return chanbase_i18n::Tr(
+          "{script} (ISO/IEC 8859-{part})",
+          {{"script", chanbase_i18n::Tr(kParts[table.part - 1])},
+           {"part", table.part}});
+    case Charset::kIso6937:
+      return chanbase_i18n::Tr("DVB's default table (ISO/IEC 6937)");
+    case Charset::kUtf8: return chanbase_i18n::Tr("Unicode (UTF-8)");
+    case Charset::kUcs2: return chanbase_i18n::Tr("Unicode (UCS-2)");
+    case Charset::kAscii: break;
+  }
+  return chanbase_i18n::Tr(
+      "a table that is not read: its letters show as \\xNN");
 }
 
 NameEncoding WeighedEncoding(const std::vector<std::string>& names) {

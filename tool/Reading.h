@@ -21,6 +21,17 @@ namespace chanbase_cli {
 // other name exactly as ShowName shows it.
 std::string ReadableName(const std::string& bytes, NameEncoding encoding);
 
+// ReadableName in the page's form (Names.h): its text and its marks in
+// turn, text first; joined, the text a person types back.
+std::vector<std::string> ReadingParts(const std::string& bytes,
+                                      NameEncoding encoding);
+std::string ReadingText(const std::string& bytes, NameEncoding encoding);
+
+// The table the setting reads the name in, in a person's words: the
+// script or the region it is for, with the standard's name ("Turkish
+// (ISO/IEC 8859-9)"), or that the table is not read.
+std::string TableWords(const std::string& bytes, NameEncoding encoding);
+
 // The table kAuto reads the name in, by its name: "ISO/IEC 8859-9",
 // "UTF-8", "UCS-2", "ISO/IEC 6937" (DVB's default), or empty for the
 // tables of 0x12 to 0x14 and the reserved selectors, which are not read.

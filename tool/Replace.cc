@@ -678,7 +678,13 @@ struct NameReplacer::Program {
 NameReplacer::NameReplacer() = default;
 NameReplacer::~NameReplacer() = default;
 
-std::string NameReplacer::Compile(const ReplaceRule& rule) {
+std::string NameReplacer::Compile(const ReplaceRule& given) {
+  ReplaceRule rule = given;
+  if (rule.form == TypedForm::kAsRead) {
+    if (!rule.regex) rule.from = EscapedOfAsRead(rule.from);
+    rule.to = EscapedOfAsRead(rule.to);
+    rule.form = TypedForm::kEscaped;
+  }
   rule_ = rule;
   program_.reset();
   auto program = std::make_unique<Program>();

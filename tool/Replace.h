@@ -51,6 +51,8 @@ struct ReplaceRule {
   bool regex = false;
   bool ignoreCase = false;
   NameEncoding encoding = NameEncoding::kBytes;
+  // The grammar of plain FROM and of TO; a pattern is the same in both.
+  TypedForm form = TypedForm::kEscaped;
 };
 
 // One name the rule changes: the bytes before and after, or, when the new

@@ -22,7 +22,7 @@ declare -A PKGS=(
   [base]="g++ cmake make googletest libbenchmark-dev binutils"
   [cli]="libcli11-dev nlohmann-json3-dev python3 gettext"
   [windows]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64 llvm lld zip"
-  [pkg]="help2man pkgconf dpkg-dev debhelper file lintian desktop-file-utils appstream python3 python3-pytest python3-setuptools python3-pip python3-wheel python3-mypy"
+  [pkg]="help2man groff-base pkgconf dpkg-dev debhelper file lintian desktop-file-utils appstream python3 python3-pytest python3-setuptools python3-pip python3-wheel python3-mypy"
   [fuzz]="clang libclang-rt-14-dev llvm-14"
   [web]="emscripten chromium poppler-utils"
 )

@@ -162,6 +162,28 @@ ChanbaseToolTypedText(const char* typed, size_t typedLength, int32_t encoding,
                       const char* like, size_t likeLength, char** text,
                       size_t* length);
 
+/* The page's form of names, for people who type what they see: a
+ * backslash and a double quote are themselves, and a byte that does not
+ * decode is the mark \xNN, which a front end sets apart from the text
+ * (tool/Names.h). Typed in this form, \xNN is that byte (\x5c a backslash)
+ * and every other character is itself.
+ *
+ * A name (up to its NUL, or all of it) in that form, as JSON: {"name": the
+ * name as read, "table": the table the encoding reads it in, in a person's
+ * words}. A name as read is a string when it holds no mark, else an array
+ * of its text and its marks in turn, text first; joined, it is the text to
+ * type back. Under Auto the table's selector is hidden where the name
+ * types back to the same bytes without it. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolNameAsRead(const char* name, size_t length, int32_t encoding,
+                       char** text);
+
+/* ChanbaseToolTypedText for text typed in the page's form. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolTypedAsRead(const char* typed, size_t typedLength,
+                        int32_t encoding, const char* like, size_t likeLength,
+                        char** text, size_t* length);
+
 /* Whether the bytes can be a program's name as they are (1 to 63 bytes, no
  * zero byte; any other byte, a control byte too, is the name's): OK with
  * empty text, or FAILED with the reason. */
@@ -409,14 +431,17 @@ ChanbaseToolAutoTable(const char* name, size_t length, char** text);
 enum {
   CHANBASE_TOOL_REPLACE_REGEX = 1,
   CHANBASE_TOOL_REPLACE_IGNORE_CASE = 2,
-  CHANBASE_TOOL_REPLACE_SKIP_REFUSED = 4 /* apply: leave a refused name as
-                                            it is and rename the others */
+  CHANBASE_TOOL_REPLACE_SKIP_REFUSED = 4, /* apply: leave a refused name as
+                                             it is and rename the others */
+  CHANBASE_TOOL_REPLACE_AS_READ = 8 /* plain FROM and TO typed in the page's
+                                       form, and the plan's names as read */
 };
 
 /* What the replace changes, nothing changed, as JSON: {"changes": [{"id":
  * node ID, "old": the name shown, "new": the new name shown}, ...],
  * "refused": [{"id", "old", "new": the new name as typed, "reason"}, ...]},
- * in the order of progIds. UNREADABLE with the reason for a malformed
+ * in the order of progIds; with REPLACE_AS_READ each name as read (see
+ * ChanbaseToolNameAsRead). UNREADABLE with the reason for a malformed
  * pattern, FAILED when an ID names no program. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolPlanReplace(const char* from, const char* to, int32_t flags,

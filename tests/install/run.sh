@@ -115,6 +115,25 @@ for d in $(sed -n '/^\.SH "SEE ALSO"/,$s/^\.I \([^ ]*\.md\)$/\1/p' <<< "$page" |
   [ -f "$docdir/$d" ] || fail "SEE ALSO names $docdir/$d, which the install lacks"
 done
 
+step "man page in each language: its commands, its own words translated, roff that renders"
+english_words=$(sed -n '/^\.SH "EXIT STATUS"/,/^\.SH EXAMPLES/{/^[.[]/d;/^$/d;p}' <<< "$page")
+[ -n "$english_words" ] || fail "the man page has no EXIT STATUS to FILES sections"
+for language in "" $(grep -v '^#' "$top/po/LINGUAS"); do
+  file=$prefix/share/man/${language:+$language/}man1/chanbase.1.gz
+  text=$(zcat "$file")
+  for c in $commands; do
+    grep -qx "\.SS \"chanbase $c\"" <<< "$text" || fail "$file lacks '$c'"
+  done
+  [ "$(grep -c '^\.SH' <<< "$text")" = "$(grep -c '^\.SH' <<< "$page")" ] ||
+    fail "$file has other sections than the English page"
+  # Every warning but a line it cannot fill out (a long path does that).
+  warnings=$(zcat "$file" | groff -k -mandoc -Tutf8 -ww -Wbreak -z 2>&1)
+  [ -z "$warnings" ] || fail "$file: groff warns: $warnings"
+  [ -z "$language" ] && continue
+  left=$(grep -Fx -f <(printf '%s\n' "$english_words") <<< "$text" || true)
+  [ -z "$left" ] || fail "$file still says in English: $left"
+done
+
 step "documents: every link between them holds where they are installed"
 "$python" "$here/doc_links.py" "$docdir" || fail "installed documents with broken links"
 

@@ -108,7 +108,65 @@ TEST(Names, EveryNameTypesBack) {
       for (unsigned char c : text) ASSERT_TRUE(c >= 0x20 && c != 0x7F) << text;
       // And an error line shows it as it is.
       ASSERT_EQ(TerminalSafe(text), text);
+      // The page's form types back too, and says the same name in the
+      // escapes' grammar.
+      const std::string read = AsReadText(ShowName(name, e, false));
+      const TypedName asRead = ParseTypedName(read, e, name, TypedForm::kAsRead);
+      ASSERT_EQ(asRead.bytes, name) << NameEncodingName(e) << ": " << read
+                                    << ": " << asRead.problem;
+      ASSERT_EQ(ParseTypedName(EscapedOfAsRead(read), e, name).bytes, name) << read;
     }
+}
+
+// The page's form: a backslash is itself, a byte that does not decode is a
+// mark, and a backslash that would read as a mark is the mark \x5c.
+TEST(Names, ThePagesFormShowsMarksApartAndTypesBack) {
+  using Parts = std::vector<std::string>;
+  const struct {
+    std::string bytes;
+    E encoding;
+    Parts parts;
+  } kCases[] = {
+      {"AC\\DC", E::kUtf8, {"AC\\DC"}},
+      {"say \"hi\" \\", E::kLatin1, {"say \"hi\" \\"}},
+      {"Caf\xe9 Musik", E::kUtf8, {"Caf", "\\xe9", " Musik"}},
+      {"\xe9\xe9", E::kUtf8, {"", "\\xe9", "", "\\xe9"}},
+      {"a\\x41", E::kUtf8, {"a", "\\x5c", "x41"}},      // text that reads as a mark
+      {"\\x5C", E::kBytes, {"", "\\x5c", "x5C"}},
+      {"\\\xe9", E::kUtf8, {"\\", "\\xe9"}},          // a backslash before a mark
+      {"\\x4g \\", E::kLatin1, {"\\x4g \\"}},
+      {std::string("\x11\x00\\\x00x\x00" "4\x00" "1", 9), E::kAuto,
+       {"", "\\x11", "", "\\x5c", "x41"}},
+  };
+  for (const auto& c : kCases) {
+    const Parts parts = AsReadParts(ShowName(c.bytes, c.encoding, false));
+    EXPECT_EQ(parts, c.parts) << c.parts[0];
+    std::string typed;
+    for (const std::string& p : parts) typed += p;
+    // The grammar alone: a name of UCS-2 cannot be written whole.
+    EXPECT_EQ(ReadTypedText(typed, c.encoding, c.bytes, TypedForm::kAsRead).bytes,
+              c.bytes) << typed;
+  }
+  // Typed by a person: what is not a mark is itself.
+  const struct {
+    std::string text;
+    std::string bytes;
+  } kTypedAsRead[] = {
+      {"AC\\DC", "AC\\DC"},
+      {"end\\", "end\\"},
+      {"\\\\", "\\\\"},
+      {"a\\\"b", "a\\\"b"},
+      {"\\X41 \\x4g", "\\X41 \\x4g"},
+      {"\\x5C\\x41\\xe9", "\\A\xe9"},
+  };
+  for (const auto& c : kTypedAsRead) {
+    const TypedName typed = ParseTypedName(c.text, E::kUtf8, "", TypedForm::kAsRead);
+    EXPECT_EQ(typed.bytes, c.bytes) << c.text << ": " << typed.problem;
+    EXPECT_EQ(ParseTypedName(EscapedOfAsRead(c.text), E::kUtf8).bytes, c.bytes) << c.text;
+  }
+  EXPECT_NE(ParseTypedName("Tab\there", E::kUtf8, "", TypedForm::kAsRead)
+                .problem.find("control character"),
+            std::string::npos);
 }
 
 struct Typed {
@@ -242,6 +300,9 @@ TEST(Names, SearchFindsWhatIsTyped) {
       {"\xce\x86\xce\xb8\xce\xae\xce\xbd\xce\xb1", E::kUtf8, "αθηνα", true},
       {"\xc5\x81\xc3\xb3" "d\xc5\xba", E::kUtf8, "lodz", false},  // ł has no decomposition
       {"Caf\xc3\xa9", E::kUtf8, "\\xc3\\xa9", true},
+      {"AC\\DC", E::kUtf8, "ac\\dc", true},            // as the page shows it
+      {"AC\\DC", E::kUtf8, "ac\\\\dc", true},        // as the tool does
+      {"Caf\xe9", E::kUtf8, "f\\xe9", true},
       {"\x05\xdd" "STANBUL", E::kAuto, "İSTANBUL", true},
       {"\xd0\x96\xd0\xa3\xd0\x9a \xce\xa9", E::kAuto, "жук ω", true},
       {"M\xc8unchen", E::kAuto, "MÜN", true},

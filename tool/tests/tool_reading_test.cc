@@ -31,6 +31,26 @@ TEST(Reading, HidesTheSelectorWhereItTypesBack) {
   EXPECT_EQ(ReadableName("\x05\xdd", NameEncoding::kBytes), "\\x05\\xdd");
 }
 
+TEST(Reading, SaysTheTableInWords) {
+  const struct {
+    std::string bytes;
+    NameEncoding encoding;
+    std::string words;
+  } kCases[] = {
+      {"\x05\xdd", NameEncoding::kAuto, "Turkish (ISO/IEC 8859-9)"},
+      {std::string("\x10\x00\x02" "abc", 6), NameEncoding::kAuto, "Central European (ISO/IEC 8859-2)"},
+      {"\x15" "abc", NameEncoding::kAuto, "Unicode (UTF-8)"},
+      {"Caf\xe9", NameEncoding::kAuto, "DVB's default table (ISO/IEC 6937)"},
+      {"\x12\xb0\xa1", NameEncoding::kAuto, "a table that is not read: its letters show as \\xNN"},
+      {"\x05\xdd", NameEncoding::kLatin1, "Western European (ISO/IEC 8859-1)"},
+      {"\x05\xdd", NameEncoding::kUtf8, "Unicode (UTF-8)"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(TableWords(c.bytes, c.encoding), c.words);
+  // The page's form of a name behind a selector it hides.
+  EXPECT_EQ(ReadingParts("\x05\xdd\\\x85", NameEncoding::kAuto),
+            (std::vector<std::string>{"\xc4\xb0\\", "\\x85"}));
+}
+
 TEST(Reading, WeighsTheFilesNamesForItsSetting) {
   using E = NameEncoding;
   const struct {
