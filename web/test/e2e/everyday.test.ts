@@ -129,7 +129,8 @@ test('Changes: an unedited file shows no edits and the save\'s own changes summe
   await expect(view.getByRole('heading')).toHaveText(own.length === 1 ? 'Changes: 1 edit' : `Changes: ${own.length} edits`);
   await expect(view.locator('.edit-lines li')).toHaveText(['Renamed "Kaleidoskop" to "Kaleidoskop HD" (TV 4)']);
   // The library's words for the same edits stay under Details, as the tool says them.
-  expect(await view.locator('details.edit-details li').allTextContents()).toEqual(own);
+  await view.locator('details.edit-details summary').click();
+  await expect(view.locator('details.edit-details li')).toHaveText(own);
 });
 
 test('Changes: a move, a rename and a delete read by name and TV or Radio number, each leading to its row', async ({ editor: page }) => {
