@@ -57,7 +57,7 @@ function chooser(id: string, label: string, accept: string, take: (f: File, e: E
 }
 
 // Lines of a change list shown before "Show the other N".
-const LINES_AT_ONCE = 500;
+const LINES_AT_ONCE = 100;
 
 export class Workflows {
   readonly beside: Beside;
@@ -244,9 +244,7 @@ export class Workflows {
       // The person's own edits: against the file as the save would write it
       // unedited, so the save's own order and what it leaves out, which an
       // unedited file shows too, are not among them but summed up apart.
-      const asOpened = compare.savedAsOpened(base);
-      const own = compare.editsOf(asOpened, saved.bytes, this.lib.encoding);
-      const bySave = compare.diffFiles(base, asOpened);
+      const { own, bySave } = compare.ownEdits(base, saved.bytes, this.lib.encoding);
       const body: HTMLElement[] = [make('p', own.length === 0 ? t('No edits: Save writes the file as opened.') : t('Your edits, from the file as opened to what Save writes:'))];
       if (own.length > 0) body.push(...this.edits(own));
       if (bySave.length > 0) {

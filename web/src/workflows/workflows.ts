@@ -101,11 +101,21 @@ export class Comparer {
     return this.tool.listEdits(before, encoding);
   }
 
-  /** The file as the save writes it with no edit: the save's own order and what it leaves out. */
-  savedAsOpened(bytes: Uint8Array): Uint8Array {
-    this.open(bytes);
-    const saved = this.lib.savedFile();
-    return saved.ok ? saved.bytes : bytes;
+  /**
+   * The person's own edits, from the file as the save writes it with no edit
+   * to saved, and apart what that save by itself changes against the file as
+   * opened (its own order, what it leaves out). Each file is loaded once.
+   */
+  ownEdits(opened: Uint8Array, saved: Uint8Array, encoding: number): { own: ListEdit[]; bySave: DiffLine[] } {
+    this.open(opened);
+    const asOpened = this.lib.records();
+    // This instance holds only what it compares, so the save needs no memory image to undo it.
+    const unedited = this.lib.save();
+    this.open(unedited.ok ? unedited.bytes : opened);
+    const bySave = this.tool.diff(asOpened);
+    const before = this.lib.records();
+    this.open(saved);
+    return { own: this.tool.listEdits(before, encoding), bySave };
   }
 
   /** What `chanbase apply SAVED TABLE` would change: the diff lines, or the tool's reason. */
