@@ -752,6 +752,24 @@ ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text) {
   });
 }
 
+// A list wholly reordered has thousands of edits: each is written field by
+// field rather than built as an object of its own first, which costs the
+// page more than finding them.
+namespace {
+void Field(const char* key, const std::string& value, std::string* out) {
+  *out += out->back() == '{' ? "\"" : ",\"";
+  *out += key;
+  *out += "\":";
+  *out += Dump(Json(value));
+}
+void Field(const char* key, int value, std::string* out) {
+  *out += out->back() == '{' ? "\"" : ",\"";
+  *out += key;
+  *out += "\":";
+  *out += std::to_string(value);
+}
+}  // namespace
+
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolListEdits(
     const ChanbaseToolRecords* before, int32_t encoding, char** text) {
   return Run(text, [&](std::string* answer) {
@@ -763,27 +781,29 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolListEdits(
     static const char* const kChanges[] = {"removed", "added", "renamed",
                                            "changed", "moved"};
     static const char* const kLists[] = {"tv", "radio", "other", "all"};
-    Json out = Json::array();
+    std::string out = "[";
     for (const ListEdit& l : ListEdits(FromRecords(*before), Held(), e)) {
-      Json j = {{"line", l.line},
-                {"detail", l.detail},
-                {"record", kRecords[static_cast<int>(l.record)]},
-                {"change", kChanges[static_cast<int>(l.change)]},
-                {"before", l.before},
-                {"after", l.after},
-                {"program", l.program},
-                {"from", l.from},
-                {"to", l.to}};
+      out += out.size() == 1 ? "{" : ",{";
+      Field("line", l.line, &out);
+      Field("detail", l.detail, &out);
+      Field("record", kRecords[static_cast<int>(l.record)], &out);
+      Field("change", kChanges[static_cast<int>(l.change)], &out);
+      Field("before", l.before, &out);
+      Field("after", l.after, &out);
+      Field("program", l.program, &out);
+      Field("from", l.from, &out);
+      Field("to", l.to, &out);
       if (l.record == DiffRecord::kProgram) {
-        j["name"] = l.name;
-        j["list"] = kLists[static_cast<int>(l.list)];
-        if (l.change == DiffChange::kRenamed) j["oldName"] = l.old_name;
+        Field("name", l.name, &out);
+        Field("list", kLists[static_cast<int>(l.list)], &out);
+        if (l.change == DiffChange::kRenamed)
+          Field("oldName", l.old_name, &out);
       } else if (l.record == DiffRecord::kTransponder) {
-        j["satellite"] = l.satellite;
+        Field("satellite", l.satellite, &out);
       }
-      out.push_back(std::move(j));
+      out += '}';
     }
-    *answer = Dump(out);
+    *answer = out + "]";
     return static_cast<int>(kExitOk);
   });
 }
