@@ -1,8 +1,8 @@
 #include "ListEdits.h"
 
 #include <cstddef>
-#include <unordered_map>
 
+#include "Places.h"
 #include "Reading.h"
 #include "Text.h"
 #include "Translate.h"
@@ -14,21 +14,22 @@ using chanbase_i18n::Tr;
 namespace {
 
 // Where each record of one side is, as a person counts it.
-struct Places {
+struct Where {
   std::vector<ListPlace> progs;
   std::vector<int> tpPlace;  // 1-based among its satellite's
   std::vector<int> tpSat;    // its satellite's place, 0 for none held
 
-  explicit Places(const Database& db) : progs(ListPlaces(db)) {
-    std::unordered_map<int64_t, int> perSat;
+  explicit Where(const Database& db) : progs(ListPlaces(db)) {
+    const std::vector<SatPlace> sats = SatPlaces(db);
+    for (const TpPlace& t : TpPlaces(db)) tpPlace.push_back(t.number);
     for (const TPNodeParam& t : db.tps()) {
-      tpPlace.push_back(++perSat[t.SatNodeID]);
-      tpSat.push_back(db.SatIndex(t.SatNodeID) + 1);
+      const int sat = db.SatIndex(t.SatNodeID);
+      tpSat.push_back(sat < 0 ? 0 : sats[static_cast<std::size_t>(sat)].number);
     }
   }
 };
 
-int Number(const Places& p, int index) {
+int Number(const Where& p, int index) {
   if (index < 0) return 0;
   const ListPlace& at = p.progs[static_cast<std::size_t>(index)];
   return at.list == ReceiverList::kOther ? 0 : at.place + 1;
@@ -55,8 +56,8 @@ std::string Name(const ProgNodeParam& p, NameEncoding encoding) {
                        : ReadableName(bytes, encoding);
 }
 
-void SayProgram(const Database& a, const Database& b, const Places& pa,
-                const Places& pb, NameEncoding encoding, ListEdit* e) {
+void SayProgram(const Database& a, const Database& b, const Where& pa,
+                const Where& pb, NameEncoding encoding, ListEdit* e) {
   const bool inB = e->after >= 0;
   const ProgNodeParam& p =
       inB ? b.progs()[static_cast<std::size_t>(e->after)]
@@ -119,7 +120,7 @@ void SaySatellite(ListEdit* e) {
   }
 }
 
-void SayTransponder(const Places& pa, const Places& pb, ListEdit* e) {
+void SayTransponder(const Where& pa, const Where& pb, ListEdit* e) {
   const auto at = [](const std::vector<int>& v, int i) {
     return i < 0 ? 0 : v[static_cast<std::size_t>(i)];
   };
@@ -155,7 +156,7 @@ void SayTransponder(const Places& pa, const Places& pb, ListEdit* e) {
 
 std::vector<ListEdit> ListEdits(const Database& a, const Database& b,
                                 NameEncoding encoding) {
-  const Places pa(a), pb(b);
+  const Where pa(a), pb(b);
   std::vector<ListEdit> edits;
   for (DiffLine& l : DiffLines(a, b)) {
     ListEdit e;
