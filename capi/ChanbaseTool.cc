@@ -222,6 +222,22 @@ int SaveAndReload() {
   return SaveAndReadBack(&ignored, "");
 }
 
+// A list wholly reordered has thousands of edits: each is written field by
+// field rather than built as an object of its own first, which costs the
+// page more than finding them.
+void Field(const char* key, const std::string& value, std::string* out) {
+  *out += out->back() == '{' ? "\"" : ",\"";
+  *out += key;
+  *out += "\":";
+  *out += Dump(Json(value));
+}
+void Field(const char* key, int value, std::string* out) {
+  *out += out->back() == '{' ? "\"" : ",\"";
+  *out += key;
+  *out += "\":";
+  *out += std::to_string(value);
+}
+
 Json DiffJson(const Database& before, const Database& after) {
   Json out = Json::array();
   for (const DiffLine& l : DiffLines(before, after))
@@ -938,24 +954,6 @@ ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text) {
     return static_cast<int>(kExitOk);
   });
 }
-
-// A list wholly reordered has thousands of edits: each is written field by
-// field rather than built as an object of its own first, which costs the
-// page more than finding them.
-namespace {
-void Field(const char* key, const std::string& value, std::string* out) {
-  *out += out->back() == '{' ? "\"" : ",\"";
-  *out += key;
-  *out += "\":";
-  *out += Dump(Json(value));
-}
-void Field(const char* key, int value, std::string* out) {
-  *out += out->back() == '{' ? "\"" : ",\"";
-  *out += key;
-  *out += "\":";
-  *out += std::to_string(value);
-}
-}  // namespace
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolListEdits(
     const ChanbaseToolRecords* before, int32_t encoding, char** text) {
