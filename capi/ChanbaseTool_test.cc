@@ -407,7 +407,7 @@ TEST_F(ToolApi, StructuredAnswers) {
     return ChanbaseToolListEdits(&rec, CHANBASE_TOOL_ENCODING_AUTO, t);
   });
   EXPECT_EQ(a.text,
-            R"j([{"line":"A: TV 3 → TV 2","detail":"program moved: )j"
+            R"j([{"line":"A: TV 2 → TV 3","detail":"program moved: )j"
             R"j(\"A\" index 2 -> 3 (id 2 -> 2)","record":"program",)j"
             R"j("change":"moved","before":2,"after":3,"program":3,"from":2,)j"
             R"j("to":3,"name":"A","list":"tv"}])j");

@@ -187,8 +187,9 @@ def test_reports_are_the_tools(sample, tmp_path):
     tool_lists = run_tool("diff", "--lists", sample, tmp_path / "b.db",
                           check=False)
     assert lists == tool_lists.stdout.splitlines()
-    assert lists == ['Renamed "Meridian 24" to "Alpenblick HD" (TV 1)',
-                     'Alpenblick HD: TV 3 \u2192 TV 1']
+    # The two of one name are told apart by their places, as diff does.
+    assert lists == ['Renamed "Meridian 24" to "Alpenblick HD" (TV 3)',
+                     'Nordlicht TV: TV 1 \u2192 TV 2']
     shown = run_tool("dupes", tmp_path / "b.db", check=False).stdout
     assert [[p.node_id for p in g] for g in dupes] == [[0, 2]]
     assert "program 0 (index 0), program 2 (index 2)" in shown
