@@ -304,14 +304,20 @@ const int32_t* ChanbaseWebRecords() {
 }
 
 // The names of the programs ChanbaseWebRecords read, by visible index, as
-// a person reads them under the encoding setting (Reading.h: under Auto
-// without the table's selector, which a receiver hides). A list's cell is no
-// quoted string: a double quote stays itself, as the grammar types it.
+// a person reads them under the encoding setting, in the page's form
+// (Reading.h: under Auto without the table's selector, which a receiver
+// hides), each as ChanbaseToolNameAsRead gives it: a string, or its text
+// and its marks in turn.
 const char* ChanbaseWebNames(int32_t encoding) {
   Json out = Json::array();
-  for (const ProgNodeParam& p : g_db.progs())
-    out.push_back(chanbase_cli::ReadableName(chanbase_cli::NameBytes(p),
-                                             EncodingOf(encoding)));
+  for (const ProgNodeParam& p : g_db.progs()) {
+    std::vector<std::string> parts = chanbase_cli::ReadingParts(
+        chanbase_cli::NameBytes(p), EncodingOf(encoding));
+    if (parts.size() == 1)
+      out.push_back(std::move(parts[0]));
+    else
+      out.push_back(Json(parts));
+  }
   return Out(out);
 }
 
@@ -325,8 +331,10 @@ const char* ChanbaseWebSearch(const char* query, int32_t encoding,
   Json out = Json::array();
   for (std::size_t i = 0; i < g_db.progs().size(); ++i) {
     const std::string bytes = chanbase_cli::NameBytes(g_db.progs()[i]);
+    // A name starts where the page shows it starting: behind a hidden
+    // selector.
     const bool hit =
-        prefix ? chanbase_cli::FoldForSearch(chanbase_cli::ShowName(bytes, e, false))
+        prefix ? chanbase_cli::FoldForSearch(chanbase_cli::ReadingText(bytes, e))
                          .rfind(folded, 0) == 0
                : chanbase_cli::NameMatchesSearch(bytes, query, e);
     if (hit) out.push_back(i);

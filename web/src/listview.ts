@@ -7,6 +7,7 @@
 import type { Prog } from './chanbase';
 import { TypeAhead } from './narrow';
 import { shownName } from './words';
+import { make, markedName } from './dom';
 import { t } from './i18n';
 
 /** Every row's height in pixels, as the style sheet's --row has it. */
@@ -26,6 +27,8 @@ export interface Column {
 export interface ListEdits {
   /** The selection dropped in the gap before row gap of the rows (0 to rows.length). */
   dropped(gap: number): void;
+  /** How to type a name, and the table it is written in: the words under the rename box. */
+  renameHelp(p: Prog): string;
   /** A typed name: null when taken, else why it is refused. */
   renamed(p: Prog, text: string): string | null;
   /** Ctrl+S in the rename box: the name taken first, then the save. */
@@ -265,7 +268,8 @@ export class ListView {
         if (col.cls === 'c-name' && p.id === this.renaming) c.classList.add('renaming');
         else {
           const text = col.text(p);
-          c.textContent = text;
+          if (col.cls === 'c-name' && p.marked !== null) c.replaceChildren(...markedName(p.marked));
+          else c.textContent = text;
           // A cut-off name shows in full on hover; the row's label says it
           // to the keyboard and to screen readers.
           if (col.cls === 'c-name') {
@@ -367,7 +371,12 @@ export class ListView {
         this.render();
       }
     });
-    if (this.renameProblem === null) return [input];
+    if (this.renameProblem === null) {
+      const help = make('span', edits.renameHelp(p), 'rename-help');
+      help.id = 'rename-help';
+      input.setAttribute('aria-describedby', help.id);
+      return [input, help];
+    }
     input.setAttribute('aria-invalid', 'true');
     input.setAttribute('aria-describedby', 'rename-problem');
     const why = document.createElement('span');

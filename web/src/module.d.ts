@@ -55,6 +55,9 @@ export interface ChanbaseModule {
   _ChanbaseToolExport(format: number, path: number, text: number): number;
   _ChanbaseToolFindings(text: number): number;
   _ChanbaseToolTypedText(typed: number, length: number, encoding: number, like: number, likeLength: number, text: number, size: number): number;
+  _ChanbaseToolTypedAsRead(typed: number, length: number, encoding: number, like: number, likeLength: number, text: number, size: number): number;
+  _ChanbaseToolNameAsRead(name: number, length: number, encoding: number, text: number): number;
+  _ChanbaseToolWeighedEncoding(encoding: number): number;
   _ChanbaseWebSample(path: number, full: number): number;
   _ChanbaseWebTimeOps(dir: number): number;
 
