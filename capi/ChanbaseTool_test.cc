@@ -325,7 +325,7 @@ TEST_F(ToolApi, ApplyTakesATablesTextAndBoundsTheWaitForAPipe) {
                                   0, t);
   });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
-  EXPECT_EQ(a.text.find("applied t.csv: 4 programs"), 0u) << a.text;
+  EXPECT_EQ(a.text.find("Applied t.csv: 4 programs"), 0u) << a.text;
   EXPECT_EQ(ProgIDs(), (std::vector<int32_t>{3, 2, 1, 0}));
   const std::string bad = "id,name\n7,X\n";
   a = Call([&](char** t) {

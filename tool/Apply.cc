@@ -146,16 +146,28 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
           staleLine = staleLine ? staleLine : row.line;
           break;
         }
-        return refuse(row.line,
-                      Tr("program {id}: {column} is {value} in {file}, the "
-                         "table says '{cell}'; apply changes only names and "
-                         "the order, and takes the table of FILE as it is "
-                         "now, or add --force to take the table as it is",
-                         {{"id", id},
-                          {"column", kFixed[k]},
-                          {"value", fixed[k]},
-                          {"file", Shown(target.file)},
-                          {"cell", Shown(Cell(row, c))}}));
+        const chanbase_i18n::Args args = {{"id", id},
+                                          {"column", kFixed[k]},
+                                          {"value", fixed[k]},
+                                          {"file", Shown(target.file)},
+                                          {"cell", Shown(Cell(row, c))}};
+        // A front end on a held database has no --force to offer.
+        return refuse(
+            row.line,
+            target.held != nullptr
+                ? Tr("{name}: {column} is {value} in {file}, the table says "
+                     "'{cell}'; apply changes only names and the order, and "
+                     "takes the table of {file} as it is now",
+                     {{"name", Quoted(p)},
+                      {"column", kFixed[k]},
+                      {"value", fixed[k]},
+                      {"file", Shown(target.file)},
+                      {"cell", Shown(Cell(row, c))}})
+                : Tr("program {id}: {column} is {value} in {file}, the "
+                     "table says '{cell}'; apply changes only names and "
+                     "the order, and takes the table of FILE as it is "
+                     "now, or add --force to take the table as it is",
+                     args));
       }
 
       // A cell counts as changed when it differs from what export wrote;
@@ -199,16 +211,25 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
                               fromName == fromBytes;
       if (renamedRow && target.force && !staleLine) staleLine = row.line;
       if (renamedRow && !target.force)
-        return refuse(row.line,
-                      Tr("program {id} is \"{name}\" in {file}, and name and "
-                         "name_bytes both say \"{other}\": the table was "
-                         "written from another state of {file} (a rename "
-                         "changes one of the two); export it again, or add "
-                         "--force to take the table as it is",
-                         {{"id", id},
-                          {"name", Shown(now)},
-                          {"file", Shown(target.file)},
-                          {"other", Shown(fromName)}}));
+        return refuse(
+            row.line,
+            target.held != nullptr
+                ? Tr("\"{name}\" in {file} is \"{other}\" in the table, in "
+                     "both of its name cells: the table was written from "
+                     "another state of {file} (a rename changes one of the "
+                     "two); export it again",
+                     {{"name", Shown(now)},
+                      {"file", Shown(target.file)},
+                      {"other", Shown(fromName)}})
+                : Tr("program {id} is \"{name}\" in {file}, and name and "
+                     "name_bytes both say \"{other}\": the table was "
+                     "written from another state of {file} (a rename "
+                     "changes one of the two); export it again, or add "
+                     "--force to take the table as it is",
+                     {{"id", id},
+                      {"name", Shown(now)},
+                      {"file", Shown(target.file)},
+                      {"other", Shown(fromName)}}));
       if (fromBytes != now && fromName != now && fromBytes != fromName)
         return refuse(
             row.line,
@@ -277,17 +298,17 @@ int ApplyRows(const EditTarget& target, const std::string& tablePath,
                                         {"renamed", renamed},
                                         {"missing", missing.size()}};
     *done = keepMissing
-                ? TrN("applied {table}: {n} program in the table's order, "
+                ? TrN("Applied {table}: {n} program in the table's order, "
                       "{renamed} renamed, {missing} not in the table kept "
-                      "behind them",
-                      "applied {table}: {n} programs in the table's order, "
+                      "behind them.",
+                      "Applied {table}: {n} programs in the table's order, "
                       "{renamed} renamed, {missing} not in the table kept "
-                      "behind them",
+                      "behind them.",
                       rows.size(), counts)
-                : TrN("applied {table}: {n} program in the table's order, "
-                      "{renamed} renamed, {missing} not in the table deleted",
-                      "applied {table}: {n} programs in the table's order, "
-                      "{renamed} renamed, {missing} not in the table deleted",
+                : TrN("Applied {table}: {n} program in the table's order, "
+                      "{renamed} renamed, {missing} not in the table deleted.",
+                      "Applied {table}: {n} programs in the table's order, "
+                      "{renamed} renamed, {missing} not in the table deleted.",
                       rows.size(), counts);
     return kExitOk;
   });

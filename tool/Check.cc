@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "ReceiverLists.h"
 #include "SaveEffects.h"
 #include "Text.h"
 #include "Translate.h"
@@ -15,10 +16,18 @@ using chanbase_i18n::TrN;
 
 namespace {
 
-std::string ProgLabel(const Database& db, int index) {
-  const ProgNodeParam& p = db.progs()[static_cast<std::size_t>(index)];
-  return Tr("program {id} \"{name}\" (index {index})",
-            {{"id", p.NodeID}, {"name", ProgName(p)}, {"index", index}});
+// By the name and number a person finds it by in the editor and on the
+// receiver, not by its record.
+std::string ProgLabel(const Database& db, const std::vector<ListPlace>& places,
+                      int index) {
+  const std::size_t i = static_cast<std::size_t>(index);
+  return KnownAs(db.progs()[i], places[i]);
+}
+
+// The name alone, for a program the finding says the save leaves out.
+std::string Named(const ProgNodeParam& p) {
+  return ProgName(p).empty() ? std::string(Tr("A program without a name"))
+                             : Quoted(p);
 }
 
 }  // namespace
@@ -54,11 +63,12 @@ std::vector<std::string> RecordProblems(const Database& db) {
     const std::string why = WhyDropped(db, t);
     if (!why.empty())
       out.push_back(
-          Tr("transponder {id} (index {index}): {why}; a save "
-             "drops the transponder",
+          Tr("Transponder {id} (index {index}): {why}; a save "
+             "drops it.",
              {{"id", t.NodeID}, {"index", i}, {"why", why}}));
   }
 
+  const std::vector<ListPlace> places = ListPlaces(db);
   std::map<uint16_t, std::vector<int>> byNumber;
   for (std::size_t i = 0; i < db.progs().size(); ++i) {
     const ProgNodeParam& p = db.progs()[i];
@@ -66,36 +76,38 @@ std::vector<std::string> RecordProblems(const Database& db) {
     byNumber[p.ProgNumber].push_back(index);
     const std::string why = WhyDropped(db, p);
     if (!why.empty())
-      out.push_back(Tr("{program}: {why}; a save drops the program",
-                       {{"program", ProgLabel(db, index)}, {"why", why}}));
+      out.push_back(Tr("{program}: {why}; a save drops the program.",
+                       {{"program", Named(p)}, {"why", why}}));
     if (!SaveWritesType(p.ServiceType))
       out.push_back(
-          Tr("{program}: service type {type} is neither 1 nor 2; a "
-             "save leaves the program out of the file",
-             {{"program", ProgLabel(db, index)}, {"type", p.ServiceType}}));
+          Tr("{program} is neither TV nor Radio (service type {type}); a "
+             "save leaves it out of the file.",
+             {{"program", Named(p)}, {"type", p.ServiceType}}));
     bool terminated = true;
     ProgName(p, &terminated);
     if (!terminated)
       out.push_back(
-          TrN("{program}: the name fills its {n} byte without a "
-              "terminating NUL",
-              "{program}: the name fills its {n} bytes without a "
-              "terminating NUL",
-              CHANBASE_PROG_NAME_SIZE, {{"program", ProgLabel(db, index)}}));
+          TrN("{program}: the name fills all {n} byte of its field, with "
+              "no zero byte to end it.",
+              "{program}: the name fills all {n} bytes of its field, with "
+              "no zero byte to end it.",
+              CHANBASE_PROG_NAME_SIZE,
+              {{"program", ProgLabel(db, places, index)}}));
   }
 
   for (const auto& [number, indexes] : byNumber) {
     if (indexes.size() < 2) continue;
     std::string programs;
     for (int index : indexes)
-      programs += (programs.empty() ? "" : ", ") + ProgLabel(db, index);
+      programs +=
+          (programs.empty() ? "" : ", ") + ProgLabel(db, places, index);
     out.push_back(
-        TrN("program number {number} is repeated by {n} program: "
-            "{programs}; the receiver numbers each program once; a "
-            "save renumbers them all",
-            "program number {number} is repeated by {n} programs: "
-            "{programs}; the receiver numbers each program once; a "
-            "save renumbers them all",
+        TrN("{n} program has the same stored number {number}: "
+            "{programs}; the receiver numbers each program once, and a "
+            "save numbers them all anew.",
+            "{n} programs have the same stored number {number}: "
+            "{programs}; the receiver numbers each program once, and a "
+            "save numbers them all anew.",
             indexes.size(), {{"number", number}, {"programs", programs}}));
   }
 
@@ -107,8 +119,8 @@ std::vector<std::string> RecordProblems(const Database& db) {
     if (id >= CHANBASE_PROG_SLOT_COUNT)
       out.push_back(
           Tr("{program}: node ID {id} lies beyond the {last} that "
-             "lookups by node ID reach, until a save renumbers it",
-             {{"program", ProgLabel(db, index)},
+             "lookups by node ID reach, until a save renumbers it.",
+             {{"program", ProgLabel(db, places, index)},
               {"id", id},
               {"last", CHANBASE_PROG_SLOT_COUNT - 1}}));
   }

@@ -162,6 +162,27 @@ std::vector<ListPlace> ListPlaces(const Database& db) {
   return places;
 }
 
+std::string KnownAs(const std::string& quotedName, const ListPlace& place) {
+  const std::string name = quotedName == "\"\""
+                               ? std::string(Tr("a program without a name"))
+                               : quotedName;
+  switch (place.list) {
+    case ReceiverList::kTv:
+      return Tr("{name} (TV {number})",
+                {{"name", name}, {"number", place.place + 1}});
+    case ReceiverList::kRadio:
+      return Tr("{name} (Radio {number})",
+                {{"name", name}, {"number", place.place + 1}});
+    default:
+      return Tr("{name} (not saved)", {{"name", name}});
+  }
+}
+
+std::string KnownAs(const ProgNodeParam& prog, const ListPlace& place,
+                    NameEncoding encoding) {
+  return KnownAs(Quoted(prog, encoding), place);
+}
+
 std::vector<int> ListMembers(const Database& db, ReceiverList list) {
   std::vector<int> members;
   if (list == ReceiverList::kAll) {

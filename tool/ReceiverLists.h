@@ -38,6 +38,14 @@ struct ListPlace {
 };
 std::vector<ListPlace> ListPlaces(const Database& db);
 
+// A program as a person knows it: by its name (quoted as shown, bytes
+// unless encoding says otherwise; an empty one said so) and its number in
+// the TV or the Radio list, or that the save leaves it out:
+// "Name" (TV 5).
+std::string KnownAs(const std::string& quotedName, const ListPlace& place);
+std::string KnownAs(const ProgNodeParam& prog, const ListPlace& place,
+                    NameEncoding encoding = NameEncoding::kBytes);
+
 // The saved list that holds every one of the programs at these visible
 // indexes: kExitOk, or kExitUnreadable after the reason was printed when
 // they are not all in the TV list or all in the Radio list.

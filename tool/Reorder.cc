@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "EditSteps.h"
+#include "ReceiverLists.h"
 #include "Export.h"
 #include "Table.h"
 #include "Text.h"
@@ -47,6 +48,9 @@ struct Reference {
   std::vector<std::string> names;    // name bytes, in order
   std::vector<std::string> keys;     // empty for a table: names only
   std::vector<uint8_t> keyTypes;     // the service type beside each key
+  // For a database: where each program stands in its lists, as its lines
+  // name it to a person.
+  std::vector<ListPlace> places;
   // For the rows of an exported table: the line and the service type of
   // each entry; empty for a file or a column of names.
   std::vector<int> lines, types;
@@ -229,6 +233,7 @@ int RunReorderLike(const EditTarget& target, const Database& db,
     ref.keys.push_back(Key(db, p));
     ref.keyTypes.push_back(p.ServiceType);
   }
+  ref.places = ListPlaces(db);
   return Reorder(target, ref, true, report);
 }
 
@@ -262,19 +267,27 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
                 {"file", Shown(target.file)}}));
         break;
       }
+      const chanbase_i18n::Args args = {{"table", ref.source},
+                                        {"line", ref.lines[r]},
+                                        {"name", QuotedName(ref.names[r])},
+                                        {"id", p.NodeID},
+                                        {"file", Shown(target.file)},
+                                        {"type", p.ServiceType},
+                                        {"tableType", ref.types[r]}};
+      // A front end on a held database has no --force to offer.
       PrintError(
-          Tr("{table}: line {line}: {name} is matched with program {id} "
-             "of {file}, of service type {type}, the table says "
-             "{tableType}: the table was written from another state of "
-             "{file}; export it again, or add --force to take the "
-             "table as it is; nothing was changed",
-             {{"table", ref.source},
-              {"line", ref.lines[r]},
-              {"name", QuotedName(ref.names[r])},
-              {"id", p.NodeID},
-              {"file", Shown(target.file)},
-              {"type", p.ServiceType},
-              {"tableType", ref.types[r]}}));
+          target.held != nullptr
+              ? Tr("{table}: line {line}: {name} is matched with program "
+                   "{id} of {file}, of service type {type}, the table says "
+                   "{tableType}: the table was written from another state "
+                   "of {file}; export it again; nothing was changed",
+                   args)
+              : Tr("{table}: line {line}: {name} is matched with program "
+                   "{id} of {file}, of service type {type}, the table says "
+                   "{tableType}: the table was written from another state "
+                   "of {file}; export it again, or add --force to take the "
+                   "table as it is; nothing was changed",
+                   args));
       return kExitFailed;
     }
     std::vector<int> front;
@@ -283,12 +296,15 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
     for (std::size_t r = 0; r < ref.names.size(); ++r) {
       const chanbase_i18n::Args at = {{"name", QuotedName(ref.names[r])},
                                       {"entry", r + 1},
-                                      {"index", r},
                                       {"source", ref.source}};
+      const auto inSource = [&] {
+        return Tr("{program} in {source}",
+                  {{"program", KnownAs(QuotedName(ref.names[r]), ref.places[r])},
+                   {"source", ref.source}});
+      };
       if (m.toFile[r] == kNone) {
         const std::string entry =
-            byLike ? Tr("{name} (index {index} of {source})", at)
-                   : Tr("{name} (entry {entry} of {source})", at);
+            byLike ? inSource() : Tr("{name} (entry {entry} of {source})", at);
         lacking += "\n  " + entry;
         if (report != nullptr) report->lacking.push_back(entry);
         continue;
@@ -296,15 +312,7 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
       front.push_back(m.toFile[r]);
       if (m.byNameOnly[r] && byLike) {
         ++byName;
-        const ProgNodeParam& p =
-            db.progs()[static_cast<std::size_t>(m.toFile[r])];
-        const std::string entry =
-            Tr("{name} (index {index} of {source}; program {id} of {file})",
-               {{"name", QuotedName(ref.names[r])},
-                {"index", r},
-                {"source", ref.source},
-                {"id", p.NodeID},
-                {"file", Shown(target.file)}});
+        const std::string entry = inSource();
         nameOnly += "\n  " + entry;
         if (report != nullptr) report->nameOnly.push_back(entry);
       }
@@ -324,19 +332,19 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
                                          {"byName", byName}};
     std::string text =
         byLike
-            ? TrN("matched {matched} of {n} program of {source}: {exact} by "
-                  "name, transponder and satellite, {byName} by name alone",
-                  "matched {matched} of {n} programs of {source}: {exact} by "
-                  "name, transponder and satellite, {byName} by name alone",
+            ? TrN("Matched {matched} of {n} program of {source}: {exact} by "
+                  "name, transponder and satellite, {byName} by name alone.",
+                  "Matched {matched} of {n} programs of {source}: {exact} by "
+                  "name, transponder and satellite, {byName} by name alone.",
                   ref.names.size(), matched)
-            : TrN("matched {matched} of {n} program of {source}",
-                  "matched {matched} of {n} programs of {source}",
+            : TrN("Matched {matched} of {n} program of {source}.",
+                  "Matched {matched} of {n} programs of {source}.",
                   ref.names.size(), matched);
     const std::size_t rest = db.progs().size() - front.size();
-    // TRANSLATORS: {matched} is the sentence before, "matched 5 of 7 ...".
-    text = TrN("{matched}; {n} program of {file} follows behind them",
-               "{matched}; {n} programs of {file} follow in their own order",
-               rest, {{"matched", text}, {"file", Shown(target.file)}});
+    if (rest > 0)
+      text += " " + TrN("{n} program of {file} follows behind them.",
+                        "{n} programs of {file} follow in their own order.",
+                        rest, {{"file", Shown(target.file)}});
     if (report != nullptr) {
       report->summary = text;
       report->matched = front.size();
@@ -349,7 +357,7 @@ int Reorder(const EditTarget& target, const Reference& ref, bool byLike,
                  {{"source", ref.source}, {"file", Shown(target.file)}}) +
               lacking;
     if (!nameOnly.empty())
-      text += "\n" + std::string(Tr("matched by name alone:")) + nameOnly;
+      text += "\n" + std::string(Tr("Matched by name alone:")) + nameOnly;
     *done = text;
     return kExitOk;
   });

@@ -11,24 +11,18 @@ bool SaveWritesType(uint8_t serviceType) {
 
 std::string WhyDropped(const Database& db, const TPNodeParam& tp) {
   if (db.SatIndex(tp.SatNodeID) < 0)
-    return chanbase_i18n::Tr("satellite {id} is not a used satellite",
-                             {{"id", int{tp.SatNodeID}}});
+    return chanbase_i18n::Tr("its satellite is not in the file");
   return "";
 }
 
 std::string WhyDropped(const Database& db, const ProgNodeParam& prog) {
   if (db.SatIndex(prog.SatNodeID) < 0)
-    return chanbase_i18n::Tr("satellite {id} is not a used satellite",
-                             {{"id", int{prog.SatNodeID}}});
+    return chanbase_i18n::Tr("its satellite is not in the file");
   const int tp = db.TPIndex(prog.TPNodeID);
   if (tp < 0)
-    return chanbase_i18n::Tr("transponder {id} is not a used transponder",
-                             {{"id", prog.TPNodeID}});
+    return chanbase_i18n::Tr("its transponder is not in the file");
   if (!WhyDropped(db, db.tps()[static_cast<std::size_t>(tp)]).empty())
-    return chanbase_i18n::Tr(
-        "transponder {id} is dropped itself, as its satellite is not a used "
-        "satellite",
-        {{"id", prog.TPNodeID}});
+    return chanbase_i18n::Tr("its transponder's satellite is not in the file");
   return "";
 }
 

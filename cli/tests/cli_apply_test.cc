@@ -89,8 +89,8 @@ save(progs)
   ASSERT_EQ(0, Python(dir, check));
   const Outcome o = Chanbase(dir, {"apply", "f", "e.csv", "-o", "out"});
   ASSERT_EQ(0, o.status) << o;
-  EXPECT_EQ(0u, o.out.find("applied e.csv: 10 programs in the table's order, "
-                           "0 renamed, 0 not in the table deleted\n"))
+  EXPECT_EQ(0u, o.out.find("Applied e.csv: 10 programs in the table's order, "
+                           "0 renamed, 0 not in the table deleted.\n"))
       << o;
   const Outcome d = Chanbase(dir, {"diff", "f", "out"});
   EXPECT_EQ(0, d.status) << d;
@@ -156,8 +156,8 @@ save(progs)
   ASSERT_EQ(0, Python(dir, edit));
   Outcome o = Chanbase(dir, {"apply", "f", "e.csv", "-o", "out"});
   ASSERT_EQ(0, o.status) << o;
-  EXPECT_EQ(0u, o.out.find("applied e.csv: 9 programs in the table's order, "
-                           "3 renamed, 1 not in the table deleted\n"))
+  EXPECT_EQ(0u, o.out.find("Applied e.csv: 9 programs in the table's order, "
+                           "3 renamed, 1 not in the table deleted.\n"))
       << o;
   EXPECT_EQ((Strings{"\xc3\x9c"
                      "ber \"1\", neu",
@@ -360,7 +360,7 @@ TEST(Apply, RefusesATableWithoutProgramsThatWouldDeleteThemAll) {
   WriteFile(dir.File("e.csv"), std::vector<uint8_t>(e.out.begin(), e.out.end()));
   const Outcome a = Chanbase(dir, {"apply", "e", "e.csv", "-o", "out"});
   EXPECT_EQ(0, a.status) << a;
-  EXPECT_TRUE(Contains(a.out, "applied e.csv: 0 programs in the table's "
+  EXPECT_TRUE(Contains(a.out, "Applied e.csv: 0 programs in the table's "
                               "order, 0 renamed, 0 not in the table deleted"))
       << a;
 }

@@ -126,49 +126,51 @@ TEST(Check, ReportsEachProblemOnALineOfItsOwn) {
        "at 781734"},
       {"transponder of no satellite",
        [](DbImage& db) { db.SetTP(4, MakeTP(7, 1)); }, nullptr,
-       "transponder 4 (index 4): satellite 7 is not a used satellite; a save "
-       "drops the transponder"},
+       "Transponder 4 (index 4): its satellite is not in the file; a save "
+       "drops it."},
       {"program of no satellite",
        [](DbImage& db) { db.SetProg(6, MakeProg("Lost", 9, 0, 1, 6, 1)); },
        nullptr,
-       "program 6 \"Lost\" (index 6): satellite 9 is not a used satellite; a "
-       "save drops the program"},
+       "\"Lost\": its satellite is not in the file; a save drops the "
+       "program."},
       {"program of no transponder",
        [](DbImage& db) { db.SetProg(6, MakeProg("Lost", 0, 99, 1, 6, 1)); },
        nullptr,
-       "program 6 \"Lost\" (index 6): transponder 99 is not a used "
-       "transponder; a save drops the program"},
+       "\"Lost\": its transponder is not in the file; a save drops the "
+       "program."},
       {"program on a dropped transponder",
        [](DbImage& db) {
          db.SetTP(4, MakeTP(7, 1));
          db.SetProg(6, MakeProg("Lost", 0, 4, 1, 6, 1));
        },
-       nullptr, "program 6 \"Lost\" (index 6): transponder 4 is dropped itself",
+       nullptr, "\"Lost\": its transponder's satellite is not in the file",
        2},
       {"service type 0",
        [](DbImage& db) { db.SetProg(6, MakeProg("Odd", 0, 0, 0, 6, 1)); },
        nullptr,
-       "program 6 \"Odd\" (index 6): service type 0 is neither 1 nor 2; a save "
-       "leaves the program out of the file"},
+       "\"Odd\" is neither TV nor Radio (service type 0); a save leaves it "
+       "out of the file."},
       {"service type 3",
        [](DbImage& db) { db.SetProg(6, MakeProg("Odd", 0, 0, 3, 6, 1)); },
-       nullptr, "service type 3 is neither 1 nor 2"},
+       nullptr, "is neither TV nor Radio (service type 3)"},
       {"repeated number",
        [](DbImage& db) { db.SetProg(6, MakeProg("Twin", 0, 0, 1, 2, 1)); },
        nullptr,
-       "program number 2 is repeated by 2 programs: program 2 \"Three\" "
-       "(index 2), program 3999 \"Twin\" (index 6);"},
+       "2 programs have the same stored number 2: \"Three\" (TV 2), "
+       "\"Twin\" (TV 5);"},
       {"number beyond the ID table",
        [](DbImage& db) { db.SetProg(6, MakeProg("Far", 0, 0, 1, 5000, 1)); },
        nullptr,
-       "program 5000 \"Far\" (index 6): node ID 5000 lies beyond the 3999"},
+       "\"Far\" (TV 5): node ID 5000 lies beyond the 3999"},
       {"name without NUL",
        [](DbImage& db) {
          ProgNodeParam p = MakeProg("", 0, 0, 1, 6, 1);
          std::memset(p.Name, 'A', sizeof p.Name);
          db.SetProg(6, p);
        },
-       nullptr, "the name fills its 64 bytes without a terminating NUL"},
+       nullptr,
+       "(TV 5): the name fills all 64 bytes of its field, with no zero byte "
+       "to end it."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

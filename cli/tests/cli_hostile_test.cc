@@ -280,7 +280,7 @@ TEST(Messages, ShowPathsEscapedAsNames) {
       {{"apply", "f", "missing" + evil, "-o", "out"}, "cannot read missing"},
       {{"reorder", "f", "--order", evil, "-o", "out"}, "chanbase: "},
       {{"reorder", "f", "--like", evil, "-o", "out"}, "programs of "},
-      {{"apply", "f", evil + ".csv", "-o", "out", "--force"}, "applied "},
+      {{"apply", "f", evil + ".csv", "-o", "out", "--force"}, "Applied "},
       {{"copy", "f", "--from", evil, "--prog", "0", "-o", "out", "--force"},
        "copied 1 program from "},
   };

@@ -77,14 +77,14 @@ TEST(Reorder, RestoresTheReferenceOrderAfterARescan) {
   const Outcome o = Chanbase(dir, {"reorder", "f", "--like", "ref", "-o", "out"});
   ASSERT_EQ(0, o.status) << o;
   EXPECT_EQ(0u, o.out.find(
-                    "matched 8 of 10 programs of ref: 7 by name, transponder "
-                    "and satellite, 1 by name alone; 2 programs of f follow "
-                    "in their own order\n"
+                    "Matched 8 of 10 programs of ref: 7 by name, transponder "
+                    "and satellite, 1 by name alone. 2 programs of f follow "
+                    "in their own order.\n"
                     "ref has, f lacks:\n"
-                    "  \"B\" (index 1 of ref)\n"
-                    "  \"F\" (index 7 of ref)\n"
-                    "matched by name alone:\n"
-                    "  \"G\" (index 8 of ref; program 106 of f)\n"
+                    "  \"B\" (TV 2) in ref\n"
+                    "  \"F\" (TV 8) in ref\n"
+                    "Matched by name alone:\n"
+                    "  \"G\" (TV 9) in ref\n"
                     "wrote out: "))
       << o;
   // Both programs named News go back to their own places: each matched by
@@ -111,18 +111,18 @@ TEST(Reorder, TakesTheOrderOfATable) {
   } cases[] = {
       {"the export of the reference", "",
        {"A", "C", "News", "D", "News", "E", "G", "H", "Y", "X"},
-       "matched 8 of 10 programs of t.csv; 2 programs of f follow"},
+       "Matched 8 of 10 programs of t.csv. 2 programs of f follow"},
       {"one column of names", "H\nA\nZ\n",
        {"H", "A", "Y", "News", "E", "X", "G", "News", "D", "C"},
-       "matched 2 of 3 programs of t.csv; 8 programs of f follow in their "
-       "own order\nt.csv has, f lacks:\n  \"Z\" (entry 3 of t.csv)\n"},
+       "Matched 2 of 3 programs of t.csv. 8 programs of f follow in their "
+       "own order.\nt.csv has, f lacks:\n  \"Z\" (entry 3 of t.csv)\n"},
       {"all names but one", "A\nC\nNews\nD\nNews\nE\nG\nH\nY\n",
        {"A", "C", "News", "D", "News", "E", "G", "H", "Y", "X"},
-       "matched 9 of 9 programs of t.csv; 1 program of f follows behind "
-       "them\n"},
+       "Matched 9 of 9 programs of t.csv. 1 program of f follows behind "
+       "them.\n"},
       {"one column with its header", "name\r\nH\r\n\"A\"\r\n",
        {"H", "A", "Y", "News", "E", "X", "G", "News", "D", "C"},
-       "matched 2 of 2 programs of t.csv"},
+       "Matched 2 of 2 programs of t.csv."},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -201,7 +201,7 @@ TEST(Reorder, MatchesWithinTheServiceTypeFirst) {
   WriteImage(dir, "f", file({tv, radio, tvA}));
   const Outcome o = Chanbase(dir, {"reorder", "f", "--like", "ref", "-o", "out"});
   ASSERT_EQ(0, o.status) << o;
-  EXPECT_TRUE(Contains(o.out, "matched 3 of 3 programs of ref: 3 by name, "
+  EXPECT_TRUE(Contains(o.out, "Matched 3 of 3 programs of ref: 3 by name, "
                               "transponder and satellite"))
       << o;
   // The save writes type 1 first: the reference's TV order, then its radio.

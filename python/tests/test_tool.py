@@ -237,7 +237,7 @@ def test_a_table_from_a_pipe_keeps_no_other_thread_out(sample, tmp_path):
         with open(table, "w", encoding="latin-1") as pipe:
             pipe.write(export)
         applying.join(30)
-        assert result["line"].startswith("applied "), result
+        assert result["line"].startswith("Applied "), result
 
 
 def test_the_file_moved_away_is_said_and_the_records_stay(sample, tmp_path):
@@ -363,7 +363,7 @@ def test_what_a_save_does_is_told_before_it(sample, tmp_path):
         db.save(tmp_path / "saved.db")
     assert [e.split(" ", 2)[1] for e in effects] == \
         [str(data.node_id), str(lost.node_id)]
-    assert "left out" in effects[0] and "transponder 4000" in effects[1]
+    assert "left out" in effects[0] and "transponder is not in the file" in effects[1]
     names = {p.name for p in chanbase.read(tmp_path / "saved.db").programs}
     assert not names & {b"Data", b"Lost"}
 

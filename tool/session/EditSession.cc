@@ -178,9 +178,10 @@ int DryRun(const Database& loaded, const Database& edited,
   for (std::size_t nl; (nl = done.find('\n', from)) != std::string::npos;
        from = nl + 1)
     PrintError(Tr("dry run: {line}", {{"line", done.substr(from, nl - from)}}));
-  // A list ends the report: "nothing was written" goes on a line of its
-  // own, not behind its last entry.
-  if (done.compare(from, 2, "  ") == 0) {
+  // A list or a whole sentence ends the report: "nothing was written" goes
+  // on a line of its own, not behind its last entry or its full stop.
+  if (done.compare(from, 2, "  ") == 0 ||
+      (done.size() > from && done.back() == '.')) {
     PrintError(Tr("dry run: {line}", {{"line", done.substr(from)}}));
     PrintError(Tr("dry run: nothing was written"));
   } else {

@@ -238,7 +238,8 @@ export class Editor {
     if (this.listName === 'other') {
       cols.push({ cls: 'c-why', title: tc('column', 'Why not saved'), text: (p) => {
         const w = this.lists.why.get(p.id);
-        return w === undefined ? '' : 'type' in w ? t('service type {type}', { type: String(w.type) }) : w.dropped;
+        // The type itself shows under Details.
+        return w === undefined ? '' : 'type' in w ? t('neither TV nor Radio') : w.dropped;
       } });
     }
     if (this.details) {
@@ -503,7 +504,7 @@ export class Editor {
   private refused(name: string, result: number, sentence: string, details: readonly string[]): void {
     this.alert(
       t('{file} was not opened: it is {reason}.', { file: name, reason: sentence }) + this.staysOpen(),
-      [...details, t('library result {result}', { result: String(result) })],
+      [...details, t('The library answered with code {result}.', { result: String(result) })],
     );
   }
 
@@ -523,7 +524,7 @@ export class Editor {
     }
     const result = this.session.apply(e, label);
     if (result !== Result.OK) {
-      this.alert(t('Not done: the library refused the edit.'), [t('library result {result}', { result: String(result) })]);
+      this.alert(t('Not done: the edit was refused.'), [t('The library answered with code {result}.', { result: String(result) })]);
       return false;
     }
     this.alert(null);
@@ -584,11 +585,16 @@ export class Editor {
       : tn('Moved {n} program to the bottom.', 'Moved {n} programs to the bottom.', n));
   }
 
-  /** Node ID and flag bit 6 are columns of Details only: a sort by them is offered only while they show. */
+  /**
+   * Node ID and flag bit 6 are columns of Details only: a sort by them is
+   * offered only while they show. The records' bytes are Details too (Ctrl+I
+   * shows them anyway).
+   */
   private offerDetailKeys(): void {
     for (const o of this.ui.sortKey.options) {
       if (o.value === String(SortKey.NODEID) || o.value === String(SortKey.FLAG_BIT6)) o.hidden = !this.details;
     }
+    for (const b of document.querySelectorAll<HTMLButtonElement>('[data-action$=Bytes]')) b.hidden = !this.details;
     if (this.ui.sortKey.selectedOptions[0]?.hidden === true) this.ui.sortKey.value = String(SortKey.NAME);
   }
 

@@ -51,7 +51,7 @@ const WORDS: readonly (readonly [string, Where, string])[] = [
   ['[data-action=tpBytes]', 'text', tNoop('Bytes…')],
   ['#history-summary', 'text', tNoop('History')],
   ['#file-summary', 'text', tNoop('File')],
-  ['#findings-summary', 'text', tNoop('Findings of chanbase check')],
+  ['#findings-summary', 'text', tNoop('Problems in the file')],
   ['#tab-tv', 'text', tNoop('TV')],
   ['#tab-radio', 'text', tNoop('Radio')],
   ['#tab-other', 'text', tNoop('Not saved')],

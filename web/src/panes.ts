@@ -1,6 +1,6 @@
 // The side pane: satellites and transponders (the room goes to them), the
 // history of edits, and under disclosures the file's facts and the
-// findings of chanbase check.
+// problems check finds in the file.
 import type { FileFacts, Records } from './chanbase';
 import type { Step } from './session';
 import { satOptions, tpOptions } from './narrow';
@@ -30,12 +30,12 @@ export class Panes {
   /** The file's facts; names: the setting its names are read by. */
   renderFacts(name: string, f: FileFacts, r: Records, names: string): void {
     const checksum = { checksum: `0x${f.storedChecksum.toString(16).toUpperCase().padStart(4, '0')}` };
-    const trailer = { trailer: f.trailer === '' ? t('none') : f.trailer.replace(/(..)(?=.)/g, '$1 ') };
     const rows: [string, string][] = [
       [tc('file fact', 'file'), name],
       [tc('file fact', 'length'), tn('{n} byte', '{n} bytes', f.length)],
       [tc('file fact', 'checksum'), f.checksumMatches ? t('{checksum}, matches', checksum) : t('{checksum}, MISMATCH', checksum)],
-      [tc('file fact', 'layout'), f.longLayout ? t('long program layout (trailer {trailer})', trailer) : t('short program layout (trailer {trailer})', trailer)],
+      // The bytes that tell the layout are the file's, shown by the record view.
+      [tc('file fact', 'layout'), f.longLayout ? t('long program records') : t('short program records')],
       [tc('file fact', 'satellites'), tn('{n} used of {max}', '{n} used of {max}', r.sats.length, { max: 200 })],
       [tc('file fact', 'transponders'), tn('{n} used of {max}', '{n} used of {max}', r.tps.length, { max: 3000 })],
       [tc('file fact', 'programs'), tn('{n} used of {max}', '{n} used of {max}', r.progs.length, { max: 4000 })],
@@ -58,7 +58,7 @@ export class Panes {
   }
 
   renderFindings(lines: readonly string[]): void {
-    this.findingsSummary.textContent = lines.length === 0 ? t('Findings of chanbase check: none') : t('Findings of chanbase check: {count}', { count: String(lines.length) });
+    this.findingsSummary.textContent = lines.length === 0 ? t('Problems in the file: none') : tn('Problems in the file: {n}', 'Problems in the file: {n}', lines.length);
     this.findings.replaceChildren(...lines.map((l) => {
       const li = document.createElement('li');
       li.textContent = l;

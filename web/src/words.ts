@@ -22,7 +22,9 @@ export function listTitle(name: ListName): string {
 }
 
 // TRANSLATORS: the sort keys, by the library's numbers, in "Sorted 3 programs by {key}".
-export const SORT_NAMES = [tNoop('node ID'), tNoop('name'), tNoop('transponder'), tNoop('satellite'), tNoop('flag bit 6')];
+// The record's node ID and bit 6 show only as columns of Details: the history
+// names them as those columns, for whoever reads it with Details off.
+export const SORT_NAMES = [tNoop('the Node ID column of Details'), tNoop('name'), tNoop('transponder'), tNoop('satellite'), tNoop('the Bit 6 column of Details')];
 
 /** "(no name)" for an empty name: a blank row reads as a gap in the list. */
 export function shownName(p: Prog): string {
@@ -85,6 +87,6 @@ export class Places {
 
 /** Why the save leaves a program out, in a sentence's end. */
 export function whyNotSaved(n: NotSaved): string {
-  if ('type' in n) return t('its service type is {type}, neither TV (1) nor Radio (2)', { type: String(n.type) });
+  if ('type' in n) return t('it is neither TV nor Radio');
   return t('the save drops it: {reason}', { reason: n.dropped });
 }

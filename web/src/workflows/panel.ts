@@ -12,6 +12,7 @@ import './workflows.css';
 import { Tool } from './tool';
 import { applyTable, Comparer, copyFrom, orderLike, removeDuplicates, report, type DiffLine, type Names, type Workflow } from './workflows';
 import { make } from '../dom';
+import { listTitle } from '../words';
 
 export interface WorkflowHost {
   readonly session: Session;
@@ -174,6 +175,17 @@ export class Workflows {
       return;
     }
     const list = make('ol', '', 'workflow-groups');
+    // Each by its number in the list the module places it in, as a person finds it on the receiver.
+    const { lists } = this.session.saveEffects;
+    const keep = (index: number, first: boolean): string => {
+      for (const name of ['tv', 'radio'] as const) {
+        const at = lists[name].indexOf(index);
+        if (at < 0) continue;
+        const which = { list: listTitle(name), number: String(at + 1) };
+        return first ? t('Keep number {number} in {list}, the first', which) : t('Keep number {number} in {list}', which);
+      }
+      return first ? t('Keep the one not saved, the first') : t('Keep the one not saved');
+    };
     groups.forEach((g, k) => {
       const li = make('li');
       const fs = make('fieldset');
@@ -186,8 +198,7 @@ export class Workflows {
         radio.name = `dup-${k}`;
         radio.value = String(p.id);
         radio.checked = m === 0;
-        const which = { id: String(p.id), number: String(p.number), repeat: String(m) };
-        label.append(radio, ` ${m === 0 ? t('keep program {id} (number {number}, first)', which) : t('keep program {id} (number {number}, repeat {repeat})', which)}`);
+        label.append(radio, ` ${keep(index, m === 0)}`);
         fs.append(label);
       });
       li.append(fs);

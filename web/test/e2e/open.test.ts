@@ -19,7 +19,7 @@ test('a file from the picker opens in its TV list, numbered from 1, with the cou
   await page.locator('#file-summary').click();
   await expect(page.locator('#facts')).toContainText('0x37C2, matches');
   await expect(page.locator('#facts')).toContainText('namesread as Latin-1');
-  await expect(page.locator('#findings-summary')).toHaveText('Findings of chanbase check: none');
+  await expect(page.locator('#findings-summary')).toHaveText('Problems in the file: none');
 });
 
 test('the sample is a full database, every row reachable by scrolling', async ({ editor: page }) => {
@@ -54,7 +54,7 @@ for (const [what, spoil, sentence] of refusals) {
     await expect(page.locator('#alert-more')).toBeVisible();
     await expect(page.locator('#alert-details')).toBeHidden();
     await page.locator('#alert-more summary').click();
-    await expect(page.locator('#alert-details')).toContainText(/library result [34]/);
+    await expect(page.locator('#alert-details')).toContainText(/The library answered with code [34]\./);
     await expect(page.locator('#file-name')).toHaveText('channels.db (edited, not saved)');
     expect(await shownNames(page)).toEqual(before);
     // The next thing that works takes the alert away.

@@ -21,13 +21,13 @@ test('the findings of chanbase check, and what the save will drop or leave out',
     expected = String((e as { stdout: string }).stdout).trim().split('\n').slice(0, -1);
   }
   expect(expected.length).toBeGreaterThan(1);
-  await expect(page.locator('#findings-summary')).toHaveText(`Findings of chanbase check: ${expected.length}`);
+  await expect(page.locator('#findings-summary')).toHaveText(`Problems in the file: ${expected.length}`);
   expect(await page.locator('#findings li').allTextContents()).toEqual(expected);
   await tab(page, /^Not saved/).click();
   await expect(page.locator('#list-note')).toHaveText(
     'The save leaves these out: 1 program is neither TV nor Radio (Make TV or Make Radio keeps them); 1 program names a satellite or transponder that is gone.',
   );
-  expect(await page.locator('#rows .row .c-why').allTextContents()).toEqual(['service type 3', 'satellite 9 is not a used satellite']);
+  expect(await page.locator('#rows .row .c-why').allTextContents()).toEqual(['neither TV nor Radio', 'its satellite is not in the file']);
 });
 
 test('export CSV and JSON are what chanbase export writes for the saved file', async ({ editor: page }) => {
@@ -57,12 +57,16 @@ test('browse: linked panes narrow the list shown; sort within them; a record\'s 
   expect(await shownNames(page)).toEqual(['Alpenblick HD', 'Meridian 24']);
   // Numbered by their places in the TV list, not among the rows shown.
   expect(await page.locator('#rows .row .c-num').allTextContents()).toEqual(['2', '3']);
+  // The records' bytes are offered with Details.
+  await expect(page.getByRole('button', { name: 'Bytes…' })).toHaveCount(0);
+  await page.getByLabel('Details').check();
   await page.getByRole('button', { name: 'Bytes…' }).nth(1).click();
   const bytes = page.getByRole('dialog');
   await expect(bytes).toContainText('Transponder 2 of satellite 1: its 44 bytes');
   await expect(bytes.locator('tr', { hasText: 'SatNodeID' })).toHaveText(/^23SatNodeID00$/);
   await expect(bytes.locator('tr', { hasText: 'NodeID' }).last()).toHaveText(/^40NodeID \(memory only\)01 00 00 00$/);
   await bytes.getByRole('button', { name: 'Close' }).click();
+  await page.getByLabel('Details').uncheck();
   await page.getByLabel('Transponders').selectOption('all');
   await page.getByRole('listbox', { name: 'Programs' }).focus();
   await page.keyboard.press('Control+a');

@@ -67,7 +67,7 @@ test('order like the other list after a rescan, by mouse; the changes as diff li
 
   await page.getByRole('button', { name: 'Order like the other list' }).click();
   const report = page.getByRole('dialog');
-  await expect(report).toContainText(/matched \d+ of \d+ programs of old\.db/);
+  await expect(report).toContainText(/Matched \d+ of \d+ programs of old\.db/);
   await expect(report).toContainText('old.db has, your list lacks (4)');
   await expect(report).toContainText('New in your list, now at its end and selected there (1)');
   await expect(report).toContainText('Brand new');

@@ -121,14 +121,14 @@ describe('the tool\'s C++ through the module', () => {
     expect(lib.updateProg(rec)).toBe(Result.OK);
     expect(lib.module._DeleteNodesOfSat(Kind.TP, 2)).toBe(Result.OK); // its programs now dangle
     const findings = lib.findings();
-    expect(findings.some((f) => /program 4 "Kaleidoskop" .*service type 3 is neither 1 nor 2/.test(f))).toBe(true);
+    expect(findings.some((f) => /^"Kaleidoskop" is neither TV nor Radio \(service type 3\)/.test(f))).toBe(true);
     expect(findings.filter((f) => /a save drops the program/.test(f))).toHaveLength(3);
     lib.records();
     const effects = lib.saveEffects();
     expect(effects).toMatchObject({ tpsDropped: 0, progsDropped: 3, progsLeftOut: 1 });
     expect(effects.notSaved).toEqual([
       { index: 4, type: 3 },
-      ...[5, 6, 11].map((index) => ({ index, dropped: expect.stringMatching(/^transponder \d+ is not a used transponder$/) })),
+      ...[5, 6, 11].map((index) => ({ index, dropped: 'its transponder is not in the file' })),
     ]);
   });
 

@@ -87,7 +87,7 @@ describe('each workflow writes the bytes of the tool', () => {
     tool('reorder', file('rescan.db'), '--like', file('old.db'), '-o', file('reordered.db'));
     expect(same(after, bytesOf('reordered.db'))).toBe(true);
     const r = w.answer()!.report!;
-    expect(r.summary).toMatch(/^matched \d+ of \d+ programs of old\.db: \d+ by name, transponder and satellite, 0 by name alone; 1 program of your list follows behind them$/);
+    expect(r.summary).toMatch(/^Matched \d+ of \d+ programs of old\.db: \d+ by name, transponder and satellite, 0 by name alone\. 1 program of your list follows behind them\.$/);
     // The three deleted and the one renamed away; the one renamed to, last.
     expect(r.lacking).toHaveLength(4);
     expect(r.followers).toEqual([session.records.progs.at(-1)!.id]);
