@@ -51,6 +51,9 @@ EXPLAIN_EDIT = 2
 def lib() -> ctypes.CDLL:
     """libchanbase, loaded on first use."""
     global _lib
+    # Set once and never cleared: once loaded, no lock is needed to read it.
+    if _lib is not None:
+        return _lib
     with LOCK:
         if _lib is None:
             _lib = _library.load()
@@ -61,6 +64,8 @@ def tool() -> ctypes.CDLL:
     """libchanbase-tool, loaded on first use, after libchanbase so that it
     works on the database that library holds."""
     global _tool
+    if _tool is not None:
+        return _tool
     with LOCK:
         if _tool is None:
             lib()

@@ -189,8 +189,10 @@ export class Chanbase {
   readonly layout: Layout;
   private readonly at: {
     satId: number; tpSat: number; tpId: number;
-    progNumber: number; progSat: number; progTp: number; progType: number; progFlags: number; progId: number;
+    progNumber: number; progSat: number; progTp: number; progType: number; progFlags: number; progId: number; progName: number;
   };
+  // The names records() read last, by node ID, with the bytes they were read from (namesOf).
+  private lastNames: { readonly encoding: EncodingValue; readonly byId: Map<number, { bytes: Uint8Array; at: number; name: NameAsRead }> } | null = null;
 
   /** The module itself, for the tool's workflows (workflows/tool.ts). */
   get module(): ChanbaseModule {
@@ -211,6 +213,7 @@ export class Chanbase {
       progType: offsetOf(prog, 'ServiceType'),
       progFlags: offsetOf(prog, 'ProgFlags'),
       progId: offsetOf(prog, 'NodeID'),
+      progName: offsetOf(prog, 'Name'),
     };
     this.record = module._malloc(prog.size);
     this.scratch = module._malloc(TEXT_ROOM);
@@ -254,9 +257,9 @@ export class Chanbase {
   memoryView(): Uint8Array {
     return this.m.HEAPU8.subarray(0, this.m._sbrk(0));
   }
-  /** Zeroes the module's memory below length. */
-  clearMemory(length: number): void {
-    this.m.HEAPU8.fill(0, 0, length);
+  /** Zeroes the module's memory from from up to length. */
+  clearMemory(length: number, from = 0): void {
+    this.m.HEAPU8.fill(0, from, length);
   }
   restoreMemoryImage(image: Uint8Array, at = 0): void {
     this.m.HEAPU8.set(image, at);
@@ -389,8 +392,8 @@ export class Chanbase {
       const o = v * tp.size;
       tps.push({ index: v, id: tpView.getInt32(o + at.tpId, true), satId: tpBytes[o + at.tpSat]!, bytes: tpBytes.subarray(o, o + tp.size) });
     }
-    const names = this.json<NameAsRead[]>(this.m._ChanbaseWebNames(this.encoding));
     const progView = new DataView(progBytes.buffer);
+    const names = this.namesOf(progBytes, progView, nProgs);
     const progs: Prog[] = [];
     for (let v = 0; v < nProgs; v++) {
       const o = v * prog.size;
@@ -410,6 +413,38 @@ export class Chanbase {
       });
     }
     return { sats, tps, progs };
+  }
+
+  /**
+   * The shown names of the records of progBytes. Only the module decodes
+   * names; a program whose name field holds the bytes it held at the last
+   * read keeps the text decoded then, so that a move, a sort or an undo,
+   * which rename nothing, decode nothing. One name changed decodes them all.
+   */
+  private namesOf(progBytes: Uint8Array, view: DataView, n: number): NameAsRead[] {
+    const size = this.layout.prog.size;
+    const from = this.at.progName;
+    const width = this.layout.nameSize;
+    const last = this.lastNames;
+    const names: NameAsRead[] = new Array<NameAsRead>(n);
+    let known = last !== null && last.encoding === this.encoding;
+    for (let v = 0; v < n && known; v++) {
+      const o = v * size;
+      const was = last!.byId.get(view.getInt32(o + this.at.progId, true));
+      if (was === undefined) known = false;
+      else {
+        for (let i = 0; i < width; i++) if (progBytes[o + from + i] !== was.bytes[was.at + i]) { known = false; break; }
+        names[v] = was.name;
+      }
+    }
+    const decoded = known ? names : this.json<NameAsRead[]>(this.m._ChanbaseWebNames(this.encoding));
+    const byId = new Map<number, { bytes: Uint8Array; at: number; name: NameAsRead }>();
+    for (let v = 0; v < n; v++) {
+      const o = v * size;
+      byId.set(view.getInt32(o + this.at.progId, true), { bytes: progBytes, at: o + from, name: decoded[v] ?? '' });
+    }
+    this.lastNames = { encoding: this.encoding, byId };
+    return decoded;
   }
 
   /** What `chanbase check` finds in the records held now. */
