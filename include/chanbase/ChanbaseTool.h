@@ -208,6 +208,12 @@ ChanbaseToolExplain(int32_t operation, int32_t result, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolNameDatabases(const char* held, const char* other);
 
+/* The bytes of the name a program record holds: up to its NUL, or the
+ * whole Name field when it has none. On CHANBASE_TOOL_OK *text holds
+ * *length bytes, a NUL behind them. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolRecordName(
+    const ProgNodeParam* record, char** text, size_t* length);
+
 /* Writes the name's bytes (length of them, as ChanbaseToolCheckName takes
  * them) and a NUL into the record's Name; the bytes behind the NUL stay as
  * they were. The record is the caller's: nothing is handed to the library.
@@ -215,6 +221,21 @@ ChanbaseToolNameDatabases(const char* held, const char* other);
  * name. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolPutName(
     ProgNodeParam* record, const char* name, size_t length, char** text);
+
+/* Why LoadDBFromFile refused the file at path with result, as JSON:
+ * {"sentence": what the file is, for a person ("not a channel database:
+ * ...", "damaged: ..."), "details": [ChanbaseToolExplain's words for the
+ * result, then what the file breaks, a string each]}. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolWhyRefused(const char* path, int32_t result, char** text);
+
+/* What the tool reads from the file at path by itself ('chanbase info's
+ * header lines), as JSON: {"length", "payloadLength", "storedChecksum",
+ * "computedChecksum", "checksumMatches", "trailer": its bytes in hex,
+ * "bytesBehindTrailer", "longLayout"}. UNREADABLE with the reason when the
+ * file cannot be read. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolFileFacts(const char* path, char** text);
 
 /* ---- Reading the held database ------------------------------------------ */
 
@@ -239,6 +260,46 @@ ChanbaseToolFindings(char** text);
 /* What the next save drops or leaves out, one line per record. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolSaveEffects(char** text);
+
+/* ChanbaseToolCheck's lines as a JSON array of strings. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolCheckLines(const char* path, char** text);
+
+/* What the next save does, as JSON, for records (NULL: the held database;
+ * otherwise records the caller read from it, so that nothing is read
+ * twice): {"tpsDropped", "progsDropped", "progsLeftOut": counts, "saved":
+ * per program by visible index its index in the file written, -1 when not
+ * written, "notSaved": [{"index", "dropped": why} or {"index", "type": the
+ * service type no save writes}], "lists": ChanbaseToolLists's answer,
+ * "numbers": per program its number, from 1, in the list of "lists" it is
+ * in, "stored": per program its number in the library's order, "lines":
+ * ChanbaseToolSaveEffects's lines}. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolSaveReport(const ChanbaseToolRecords* records, char** text);
+
+/* Satellites and transponders (of records, NULL: the held database) as a
+ * receiver's menus count them, as JSON: {"sats": [{"number": its place,
+ * from 1, "transponders": n, "programs": n that name it}, ...], "tps":
+ * [{"number": its place among those naming the same satellite, "programs":
+ * n}, ...]}, each by visible index. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPlaces(const ChanbaseToolRecords* records, char** text);
+
+/* The programs' names (of records, NULL: the held database) by visible
+ * index as a person reads them under the encoding, as a JSON array of
+ * names as read (ChanbaseToolNameAsRead): in the page's form, under Auto
+ * without the table's selector, which a receiver hides. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolNames(const ChanbaseToolRecords* records, int32_t encoding,
+                  char** text);
+
+/* The visible indexes (of records, NULL: the held database) of the
+ * programs whose names hold query (UTF-8) as the tool's search folds them,
+ * or with prefix nonzero whose names as read start with it (a list's
+ * type-ahead), as a JSON array. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolSearch(const ChanbaseToolRecords* records, const char* query,
+                   int32_t encoding, int32_t prefix, char** text);
 
 /* The export of 'chanbase export'. JSON describes the file at path (its
  * length, checksum, trailer) beside the held records. */

@@ -730,14 +730,18 @@ class Database:
         the records as they are now; empty when there are none. The file is
         read again: one moved or removed since ``open`` raises ``Error``."""
         self._lib()
-        return _tool.answer("ChanbaseToolCheck", _path_bytes(self._path),
-                            what=f"cannot check {self._path}: ").splitlines()
+        lines: List[str] = _tool.answer_json(
+            "ChanbaseToolCheckLines", _path_bytes(self._path),
+            what=f"cannot check {self._path}: ")
+        return lines
 
     @_locked
     def save_effects(self) -> List[str]:
         """What the next save drops or leaves out, one record a line."""
         self._lib()
-        return _tool.answer("ChanbaseToolSaveEffects").splitlines()
+        lines: List[str] = _tool.answer_json("ChanbaseToolSaveReport",
+                                             None)["lines"]
+        return lines
 
     @_locked
     def export(self, format: str = "json") -> str:  # noqa: A002
@@ -761,7 +765,8 @@ class Database:
         does."""
         self._lib()
         with _RecordsOf(other) as records:
-            return _tool.answer("ChanbaseToolDiff", records).splitlines()
+            lines = _tool.answer_json("ChanbaseToolDiffLines", records)
+        return [str(line["line"]) for line in lines]
 
     @_locked
     def duplicates(self) -> List[Tuple[Program, ...]]:

@@ -35,7 +35,7 @@ export interface SaveMark {
 }
 
 const EMPTY: Records = { sats: [], tps: [], progs: [] };
-const NO_EFFECTS: SaveEffects = { tpsDropped: 0, progsDropped: 0, progsLeftOut: 0, saved: [], notSaved: [], lists: { tv: [], radio: [], other: [] } };
+const NO_EFFECTS: SaveEffects = { tpsDropped: 0, progsDropped: 0, progsLeftOut: 0, saved: [], notSaved: [], lists: { tv: [], radio: [], other: [] }, numbers: [], stored: [] };
 // Memory is compared and kept in pieces of this many bytes.
 const PIECE = 4096;
 // Images near the end of the log are kept every imageEvery edits; behind
