@@ -344,8 +344,8 @@ export class Editor {
 
   /** Under Auto, where each name picks its table: the active row's. */
   private activeTable(): string {
-    const at = this.view.active === null ? undefined : this.listPos.get(this.view.active);
-    const p = at === undefined ? undefined : this.lists[this.listName][at];
+    const active = this.view.active;
+    const p = active === null ? undefined : this.view.rows.find((q) => q.id === active);
     const table = p === undefined ? '' : this.tableOf(p);
     return table === '' ? '' : ` · ${t('name read as {table}', { table })}`;
   }
