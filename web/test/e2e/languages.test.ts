@@ -79,6 +79,9 @@ for (const language of shipped) {
       };
       await expect(page.locator('html')).toHaveAttribute('lang', language);
       await look('empty page');
+      await page.setViewportSize({ width: 800, height: 600 });
+      await look('empty page');
+      await page.setViewportSize({ width: 1280, height: 720 });
       const dir = workDir();
       await openBytes(page, 'junk.db', Buffer.alloc(3000, 7));
       await expect(page.locator('#alert')).not.toBeEmpty();
