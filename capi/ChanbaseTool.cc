@@ -25,6 +25,7 @@
 #include "Export.h"
 #include "FileFacts.h"
 #include "Fold.h"
+#include "ListEdits.h"
 #include "Names.h"
 #include "Places.h"
 #include "ReceiverLists.h"
@@ -220,6 +221,22 @@ std::vector<int32_t> Ids(const int32_t* ids, int32_t count) {
 int SaveAndReload() {
   Database ignored;
   return SaveAndReadBack(&ignored, "");
+}
+
+// A list wholly reordered has thousands of edits: each is written field by
+// field rather than built as an object of its own first, which costs the
+// page more than finding them.
+void Field(const char* key, const std::string& value, std::string* out) {
+  *out += out->back() == '{' ? "\"" : ",\"";
+  *out += key;
+  *out += "\":";
+  *out += Dump(Json(value));
+}
+void Field(const char* key, int value, std::string* out) {
+  *out += out->back() == '{' ? "\"" : ",\"";
+  *out += key;
+  *out += "\":";
+  *out += std::to_string(value);
 }
 
 Json DiffJson(const Database& before, const Database& after) {
@@ -627,7 +644,7 @@ ChanbaseToolNames(const ChanbaseToolRecords* records, int32_t encoding,
     if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
     Json out = Json::array();
     for (const ProgNodeParam& p : db.progs())
-      out.push_back(ReadableName(NameBytes(p), e));
+      out.push_back(AsReadJson(ReadingParts(NameBytes(p), e)));
     *answer = Dump(out);
     return static_cast<int>(kExitOk);
   });
@@ -647,7 +664,7 @@ ChanbaseToolSearch(const ChanbaseToolRecords* records, const char* query,
       const std::string bytes = NameBytes(db.progs()[i]);
       const bool hit =
           prefix != 0
-              ? FoldForSearch(ShowName(bytes, e, false)).rfind(folded, 0) == 0
+              ? FoldForSearch(ReadingText(bytes, e)).rfind(folded, 0) == 0
               : NameMatchesSearch(bytes, query, e);
       if (hit) out.push_back(i);
     }
@@ -958,6 +975,44 @@ ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text) {
   return Run(text, [&](std::string* answer) {
     if (!ValidRecords(before)) return BadArguments();
     *answer = Dump(DiffJson(FromRecords(*before), Held()));
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolListEdits(
+    const ChanbaseToolRecords* before, int32_t encoding, char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (!ValidRecords(before)) return BadArguments();
+    NameEncoding e;
+    if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    static const char* const kRecords[] = {"satellite", "transponder",
+                                           "program"};
+    static const char* const kChanges[] = {"removed", "added", "renamed",
+                                           "changed", "moved"};
+    static const char* const kLists[] = {"tv", "radio", "other", "all"};
+    std::string out = "[";
+    for (const ListEdit& l : ListEdits(FromRecords(*before), Held(), e)) {
+      out += out.size() == 1 ? "{" : ",{";
+      Field("line", l.line, &out);
+      Field("detail", l.detail, &out);
+      Field("record", kRecords[static_cast<int>(l.record)], &out);
+      Field("change", kChanges[static_cast<int>(l.change)], &out);
+      Field("before", l.before, &out);
+      Field("after", l.after, &out);
+      Field("program", l.program, &out);
+      Field("from", l.from, &out);
+      Field("to", l.to, &out);
+      if (l.record == DiffRecord::kProgram) {
+        Field("name", l.name, &out);
+        Field("list", kLists[static_cast<int>(l.list)], &out);
+        if (l.change == DiffChange::kRenamed)
+          Field("oldName", l.old_name, &out);
+      } else if (l.record == DiffRecord::kTransponder) {
+        Field("satellite", l.satellite, &out);
+      }
+      out += '}';
+    }
+    *answer = out + "]";
     return static_cast<int>(kExitOk);
   });
 }

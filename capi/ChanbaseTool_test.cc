@@ -402,6 +402,17 @@ TEST_F(ToolApi, StructuredAnswers) {
   EXPECT_EQ(a.text,
             R"j([{"line":"program moved: \"A\" index 2 -> 3 (id 2 -> 2)",)j"
             R"j("program":3}])j");
+  // The same in the lists' terms, and no encoding but the header's.
+  a = Call([&](char** t) {
+    return ChanbaseToolListEdits(&rec, CHANBASE_TOOL_ENCODING_AUTO, t);
+  });
+  EXPECT_EQ(a.text,
+            R"j([{"line":"A: TV 2 → TV 3","detail":"program moved: )j"
+            R"j(\"A\" index 2 -> 3 (id 2 -> 2)","record":"program",)j"
+            R"j("change":"moved","before":2,"after":3,"program":3,"from":2,)j"
+            R"j("to":3,"name":"A","list":"tv"}])j");
+  EXPECT_NE(Call([&](char** t) { return ChanbaseToolListEdits(&rec, 9, t); }).rc,
+            CHANBASE_TOOL_OK);
 
   // The programs of a list only; and no list or place but the header's.
   const int32_t radio = 1;

@@ -286,16 +286,16 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolPlaces(const ChanbaseToolRecords* records, char** text);
 
 /* The programs' names (of records, NULL: the held database) by visible
- * index as a person reads them under the encoding, as a JSON array: under
- * Auto without the table's selector, which a receiver hides, and a double
- * quote as itself (no quoted string). */
+ * index as a person reads them under the encoding, as a JSON array of
+ * names as read (ChanbaseToolNameAsRead): in the page's form, under Auto
+ * without the table's selector, which a receiver hides. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolNames(const ChanbaseToolRecords* records, int32_t encoding,
                   char** text);
 
 /* The visible indexes (of records, NULL: the held database) of the
  * programs whose names hold query (UTF-8) as the tool's search folds them,
- * or with prefix nonzero whose shown names start with it (a list's
+ * or with prefix nonzero whose names as read start with it (a list's
  * type-ahead), as a JSON array. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolSearch(const ChanbaseToolRecords* records, const char* query,
@@ -316,6 +316,24 @@ ChanbaseToolDiff(const ChanbaseToolRecords* before, char** text);
  * no program there}. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text);
+
+/* The same differences as a person who edits the lists says them, as a JSON
+ * array in the same order, each {"line": the sentence ("Sky News: TV 12 ->
+ * TV 1", programs by name under the encoding, CHANBASE_TOOL_ENCODING_*, and
+ * by number in their list), "detail": the line of ChanbaseToolDiffLines,
+ * "record": "satellite", "transponder" or "program", "change": "removed",
+ * "added", "renamed", "changed" or "moved", "before" and "after": the
+ * record's visible index in before and in the held database (-1 on the side
+ * without it), "program": after for a program, else -1, "from" and "to":
+ * its number before and after (1-based, 0 where it is in no saved list or
+ * not held), and for a program "name" (in before for one removed), "list"
+ * ("tv", "radio" or "other", where it is after, or before for one removed)
+ * and for a rename "oldName"; for a transponder "satellite", the place of
+ * its satellite}. Satellites' numbers are their places; transponders'
+ * their places among their satellite's. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolListEdits(const ChanbaseToolRecords* before, int32_t encoding,
+                      char** text);
 
 /* Which list each program is in, as JSON: {"tv": [...], "radio": [...],
  * "other": [...]}, each the visible indexes of its programs in the list's

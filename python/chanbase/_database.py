@@ -758,14 +758,20 @@ class Database:
                             what=f"cannot export {self._path}: ")
 
     @_locked
-    def diff(self, other: Snapshot) -> List[str]:
+    def diff(self, other: Snapshot, lists: bool = False) -> List[str]:
         """What differs from ``other`` (a ``Snapshot``: ``chanbase.read`` of
         a file, or ``snapshot()`` before edits) to this database, one line a
         difference as ``chanbase diff`` prints it; empty when nothing
-        does."""
+        does. With ``lists``, as ``chanbase diff --lists`` says them:
+        programs by name (by the chosen encoding, ``set_encoding``) and by
+        their TV or Radio number."""
         self._lib()
         with _RecordsOf(other) as records:
-            lines = _tool.answer_json("ChanbaseToolDiffLines", records)
+            if lists:
+                lines = _tool.answer_json("ChanbaseToolListEdits", records,
+                                          int(get_encoding()))
+            else:
+                lines = _tool.answer_json("ChanbaseToolDiffLines", records)
         return [str(line["line"]) for line in lines]
 
     @_locked

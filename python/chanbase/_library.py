@@ -67,6 +67,7 @@ _TOOL_PROTOTYPES = {
     "ChanbaseToolExport": (_i32, ctypes.c_char_p, _text),
     "ChanbaseToolDiff": (ctypes.POINTER(Records), _text),
     "ChanbaseToolDiffLines": (ctypes.POINTER(Records), _text),
+    "ChanbaseToolListEdits": (ctypes.POINTER(Records), _i32, _text),
     "ChanbaseToolDuplicates": (_text,),
     "ChanbaseToolDuplicateGroups": (_text,),
     "ChanbaseToolSelect": (_i32, _ptr, _i32),

@@ -6,7 +6,7 @@
 // Another database takes part as its records, copied into this module's
 // memory for the one call and freed before it returns: the session puts the
 // module's memory back on undo, so nothing here may outlive a call there.
-import { PLACE_CODES, type Chanbase, type Place, type ToolAnswer } from '../chanbase';
+import { PLACE_CODES, type Chanbase, type NameAsRead, type Place, type ToolAnswer } from '../chanbase';
 import type { ChanbaseModule } from '../module';
 
 /** The used records of a database, each the whole record as the library hands it out. */
@@ -24,6 +24,25 @@ export const ToolCode = { OK: 0, FAILED: 1, UNREADABLE: 2 } as const;
 export interface DiffLine {
   readonly line: string;
   readonly program: number;
+}
+
+/**
+ * A difference as a person who edits the lists says it (ChanbaseToolListEdits):
+ * the sentence, Diff's line in the library's terms as its detail, and the
+ * program's name, list and numbers before and after.
+ */
+export interface ListEdit extends DiffLine {
+  readonly detail: string;
+  readonly record: 'satellite' | 'transponder' | 'program';
+  readonly change: 'removed' | 'added' | 'renamed' | 'changed' | 'moved';
+  readonly before: number;
+  readonly after: number;
+  readonly from: number;
+  readonly to: number;
+  readonly name?: string;
+  readonly oldName?: string;
+  readonly list?: 'tv' | 'radio' | 'other';
+  readonly satellite?: number;
 }
 
 /** The parts of reorder --like's report. */
@@ -44,6 +63,7 @@ export interface OrderReport {
 interface ToolExports {
   _ChanbaseToolNameDatabases(held: number, other: number): number;
   _ChanbaseToolDiffLines(before: number, text: number): number;
+  _ChanbaseToolListEdits(before: number, encoding: number, text: number): number;
   _ChanbaseToolDuplicateGroups(text: number): number;
   _ChanbaseToolDeleteDuplicates(keep: number, count: number, text: number): number;
   _ChanbaseToolCopyTo(from: number, ids: number, count: number, list: number, place: number, at: number, text: number): number;
@@ -63,14 +83,16 @@ export interface ReplaceRule {
 }
 
 /** What a find and replace changes: names as the encoding shows them; the refused with the tool's reason. */
+/** What a find and replace changes, each name as the page reads it. */
 export interface ReplacePlan {
-  readonly changes: readonly { readonly id: number; readonly old: string; readonly new: string }[];
-  readonly refused: readonly { readonly id: number; readonly old: string; readonly new: string; readonly reason: string }[];
+  readonly changes: readonly { readonly id: number; readonly old: NameAsRead; readonly new: NameAsRead }[];
+  readonly refused: readonly { readonly id: number; readonly old: NameAsRead; readonly new: NameAsRead; readonly reason: string }[];
 }
 
-// ChanbaseTool.h's CHANBASE_TOOL_REPLACE_* flags.
+// ChanbaseTool.h's CHANBASE_TOOL_REPLACE_* flags. The page's text is typed
+// as its names show (REPLACE_AS_READ): a backslash is itself.
 function replaceFlags(rule: ReplaceRule, skipRefused: boolean): number {
-  return (rule.regex ? 1 : 0) | (rule.ignoreCase ? 2 : 0) | (skipRefused ? 4 : 0);
+  return (rule.regex ? 1 : 0) | (rule.ignoreCase ? 2 : 0) | (skipRefused ? 4 : 0) | 8;
 }
 
 const DIR = '/workflows';
@@ -123,6 +145,13 @@ export class Tool {
     const a = this.withRecords(before, (rec) => this.lib.toolCall((t) => this.m._ChanbaseToolDiffLines(rec, t)));
     if (a.code !== ToolCode.OK) throw new Error(a.text);
     return JSON.parse(a.text) as DiffLine[];
+  }
+
+  /** The same differences in the lists' terms, names read under the encoding. */
+  listEdits(before: RecordBytes, encoding: number): ListEdit[] {
+    const a = this.withRecords(before, (rec) => this.lib.toolCall((t) => this.m._ChanbaseToolListEdits(rec, encoding, t)));
+    if (a.code !== ToolCode.OK) throw new Error(a.text);
+    return JSON.parse(a.text) as ListEdit[];
   }
 
   /** The groups `chanbase dupes` finds, each by visible index, in list order. */
