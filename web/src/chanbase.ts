@@ -291,7 +291,7 @@ export class Chanbase {
    */
   meanwhile<T>(fn: () => T): T {
     const image = this.memoryImage();
-    const { recordsAt, lastNames } = this;
+    const { recordsAt, lastRecords, lastNames } = this;
     try {
       return fn();
     } finally {
@@ -299,6 +299,7 @@ export class Chanbase {
       this.clearMemory(this.memoryView().length, image.length);
       this.restoreMemoryImage(image);
       this.recordsAt = recordsAt;
+      this.lastRecords = lastRecords;
       this.lastNames = lastNames;
     }
   }
