@@ -24,9 +24,12 @@
 #include "Export.h"
 #include "FileFacts.h"
 #include "Fold.h"
+#include "ListEdits.h"
 #include "Names.h"
+#include "Places.h"
 #include "ReceiverLists.h"
 #include "Reading.h"
+#include "Refusal.h"
 #include "Reorder.h"
 #include "Replace.h"
 #include "SaveEffects.h"
@@ -219,6 +222,22 @@ int SaveAndReload() {
   return SaveAndReadBack(&ignored, "");
 }
 
+// A list wholly reordered has thousands of edits: each is written field by
+// field rather than built as an object of its own first, which costs the
+// page more than finding them.
+void Field(const char* key, const std::string& value, std::string* out) {
+  *out += out->back() == '{' ? "\"" : ",\"";
+  *out += key;
+  *out += "\":";
+  *out += Dump(Json(value));
+}
+void Field(const char* key, int value, std::string* out) {
+  *out += out->back() == '{' ? "\"" : ",\"";
+  *out += key;
+  *out += "\":";
+  *out += std::to_string(value);
+}
+
 Json DiffJson(const Database& before, const Database& after) {
   Json out = Json::array();
   for (const DiffLine& l : DiffLines(before, after))
@@ -251,6 +270,68 @@ int ReplaceArguments(const Database& db, const char* from, const char* to,
   return kExitOk;
 }
 
+// The records a question is about: those a caller read from the library,
+// or the held database's read now. False when records are malformed.
+bool RecordsOrHeld(const ChanbaseToolRecords* records, Database* db) {
+  if (records == nullptr) {
+    *db = Held();
+    return true;
+  }
+  if (!ValidRecords(records)) return false;
+  *db = FromRecords(*records);
+  return true;
+}
+
+// Which list each program is in, the lists' visible indexes in order;
+// with numbers, each program's number in its list too, by visible index.
+Json ListsJson(const Database& db, std::vector<int>* numbers) {
+  Json lists = {{"tv", Json::array()},
+                {"radio", Json::array()},
+                {"other", Json::array()}};
+  const char* const kKeys[] = {"tv", "radio", "other"};
+  const std::vector<ListPlace> places = ListPlaces(db);
+  // Places count on in the library's order, as the lists are read.
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    lists[kKeys[static_cast<int>(places[i].list)]].push_back(i);
+    if (numbers != nullptr) numbers->push_back(places[i].place + 1);
+  }
+  return lists;
+}
+
+// check's problems: those of the file at path (none looked at for NULL),
+// then those of the held records.
+int CheckProblems(const char* path, std::vector<std::string>* problems) {
+  if (path != nullptr) {
+    FileFacts facts;
+    const int rc = ReadFactsOrFail(path, &facts);
+    if (rc != kExitOk) return rc;
+    *problems = FileProblems(facts);
+  }
+  for (std::string& p : RecordProblems(Held())) problems->push_back(std::move(p));
+  return kExitOk;
+}
+
+// What the next save drops or leaves out, a line per record.
+std::vector<std::string> SaveEffectLines(const Database& db) {
+  std::vector<std::string> lines;
+  for (const TPNodeParam& t : db.tps()) {
+    const std::string why = WhyDropped(db, t);
+    if (!why.empty())
+      lines.push_back(
+          Tr("transponder {id}: {why}", {{"id", t.NodeID}, {"why", why}}));
+  }
+  for (const ProgNodeParam& p : db.progs()) {
+    std::string why = WhyDropped(db, p);
+    if (why.empty() && !SaveWritesType(p.ServiceType))
+      why = Tr("left out: service type {type} is not saved",
+               {{"type", p.ServiceType}});
+    if (!why.empty())
+      lines.push_back(Tr("program {id} {name}: {why}",
+                         {{"id", p.NodeID}, {"name", Quoted(p)}, {"why", why}}));
+  }
+  return lines;
+}
+
 // A name as read, as the header's JSON gives it: a string, or its parts.
 Json AsReadJson(const std::vector<std::string>& parts) {
   if (parts.size() == 1) return parts[0];
@@ -275,6 +356,13 @@ ChanbaseToolResult Typed(TypedForm form, const char* typed,
     if (typed == nullptr || (like == nullptr && likeLength > 0))
       return BadArguments();
     if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    // A NUL typed as itself is the zero byte no name holds, refused as a
+    // typed \x00 is: typing it as \xNN, as for other control bytes, would
+    // not help.
+    if (std::memchr(typed, '\0', typedLength) != nullptr) {
+      PrintError(NewNameProblem(std::string(1, '\0')));
+      return static_cast<int>(kExitFailed);
+    }
     // The name it replaces ends at its NUL, as ProgNodeParam's field does.
     const void* end = likeLength ? std::memchr(like, '\0', likeLength) : nullptr;
     if (end != nullptr)
@@ -443,16 +531,9 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheck(const char* path,
                                                    char** text) {
   return Run(text, [&](std::string* answer) {
     std::vector<std::string> problems;
-    if (path != nullptr) {
-      FileFacts facts;
-      const int rc = ReadFactsOrFail(path, &facts);
-      if (rc != kExitOk) return rc;
-      problems = FileProblems(facts);
-    }
-    for (std::string& p : RecordProblems(Held()))
-      problems.push_back(std::move(p));
-    *answer = Lines(problems);
-    return static_cast<int>(kExitOk);
+    const int rc = CheckProblems(path, &problems);
+    if (rc == kExitOk) *answer = Lines(problems);
+    return rc;
   });
 }
 
@@ -465,25 +546,135 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolFindings(char** text) {
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolSaveEffects(char** text) {
   return Run(text, [](std::string* answer) {
-    const Database db = Held();
-    std::vector<std::string> lines;
-    for (const TPNodeParam& t : db.tps()) {
-      const std::string why = WhyDropped(db, t);
+    *answer = Lines(SaveEffectLines(Held()));
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolCheckLines(const char* path,
+                                                        char** text) {
+  return Run(text, [&](std::string* answer) {
+    std::vector<std::string> problems;
+    const int rc = CheckProblems(path, &problems);
+    if (rc == kExitOk) *answer = Dump(problems);
+    return rc;
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolSaveReport(const ChanbaseToolRecords* records, char** text) {
+  return Run(text, [&](std::string* answer) {
+    Database db;
+    if (!RecordsOrHeld(records, &db)) return BadArguments();
+    const SaveEffects e = EffectsOfSave(db);
+    Json notSaved = Json::array();
+    for (std::size_t i = 0; i < db.progs().size(); ++i) {
+      const ProgNodeParam& p = db.progs()[i];
+      const std::string why = WhyDropped(db, p);
       if (!why.empty())
-        lines.push_back(
-            Tr("transponder {id}: {why}", {{"id", t.NodeID}, {"why", why}}));
+        notSaved.push_back({{"index", i}, {"dropped", why}});
+      else if (!SaveWritesType(p.ServiceType))
+        notSaved.push_back({{"index", i}, {"type", p.ServiceType}});
     }
-    for (const ProgNodeParam& p : db.progs()) {
-      std::string why = WhyDropped(db, p);
-      if (why.empty() && !SaveWritesType(p.ServiceType))
-        why = Tr("left out: service type {type} is not saved",
-                 {{"type", p.ServiceType}});
-      if (!why.empty())
-        lines.push_back(
-            Tr("program {id} {name}: {why}",
-               {{"id", p.NodeID}, {"name", Quoted(p)}, {"why", why}}));
+    std::vector<int> numbers, stored;
+    const Json lists = ListsJson(db, &numbers);
+    for (std::size_t i = 0; i < db.progs().size(); ++i)
+      stored.push_back(static_cast<int>(i) + 1);
+    *answer = Dump(Json{{"tpsDropped", e.tpsDropped},
+                        {"progsDropped", e.progsDropped},
+                        {"progsLeftOut", e.progsLeftOut},
+                        {"saved", SavedIndexes(db)},
+                        {"notSaved", notSaved},
+                        {"lists", lists},
+                        {"numbers", numbers},
+                        {"stored", stored},
+                        {"lines", SaveEffectLines(db)}});
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPlaces(const ChanbaseToolRecords* records, char** text) {
+  return Run(text, [&](std::string* answer) {
+    Database db;
+    if (!RecordsOrHeld(records, &db)) return BadArguments();
+    Json sats = Json::array(), tps = Json::array();
+    for (const SatPlace& s : SatPlaces(db))
+      sats.push_back({{"number", s.number},
+                      {"transponders", s.transponders},
+                      {"programs", s.programs}});
+    for (const TpPlace& t : TpPlaces(db))
+      tps.push_back({{"number", t.number}, {"programs", t.programs}});
+    *answer = Dump(Json{{"sats", sats}, {"tps", tps}});
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolNames(const ChanbaseToolRecords* records, int32_t encoding,
+                  char** text) {
+  return Run(text, [&](std::string* answer) {
+    Database db;
+    NameEncoding e;
+    if (!RecordsOrHeld(records, &db)) return BadArguments();
+    if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    Json out = Json::array();
+    for (const ProgNodeParam& p : db.progs())
+      out.push_back(ReadableName(NameBytes(p), e));
+    *answer = Dump(out);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolSearch(const ChanbaseToolRecords* records, const char* query,
+                   int32_t encoding, int32_t prefix, char** text) {
+  return Run(text, [&](std::string* answer) {
+    Database db;
+    NameEncoding e;
+    if (query == nullptr || !RecordsOrHeld(records, &db)) return BadArguments();
+    if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    const std::string folded = FoldForSearch(query);
+    Json out = Json::array();
+    for (std::size_t i = 0; i < db.progs().size(); ++i) {
+      const std::string bytes = NameBytes(db.progs()[i]);
+      const bool hit =
+          prefix != 0
+              ? FoldForSearch(ShowName(bytes, e, false)).rfind(folded, 0) == 0
+              : NameMatchesSearch(bytes, query, e);
+      if (hit) out.push_back(i);
     }
-    *answer = Lines(lines);
+    *answer = Dump(out);
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolWhyRefused(const char* path,
+                                                        int32_t result,
+                                                        char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (path == nullptr) return BadArguments();
+    const Refusal r = WhyRefused(path, result);
+    *answer = Dump(Json{{"sentence", r.sentence}, {"details", r.details}});
+    return static_cast<int>(kExitOk);
+  });
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolFileFacts(const char* path,
+                                                       char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (path == nullptr) return BadArguments();
+    FileFacts f;
+    const int rc = ReadFactsOrFail(path, &f);
+    if (rc != kExitOk) return rc;
+    *answer = Dump(Json{{"length", f.fileLength},
+                        {"payloadLength", f.payloadLength},
+                        {"storedChecksum", f.storedChecksum},
+                        {"computedChecksum", f.computedChecksum},
+                        {"checksumMatches", f.ChecksumMatches()},
+                        {"trailer", Hex(f.trailer.data(), f.trailer.size())},
+                        {"bytesBehindTrailer", f.bytesBehindTrailer},
+                        {"longLayout", f.longLayout}});
     return static_cast<int>(kExitOk);
   });
 }
@@ -697,6 +888,19 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolNameDatabases(const char* held,
   return CHANBASE_TOOL_OK;
 }
 
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolRecordName(
+    const ProgNodeParam* record, char** text, size_t* length) {
+  std::size_t size = 0;
+  const ChanbaseToolResult rc = Run(text, [&](std::string* answer) {
+    if (record == nullptr) return BadArguments();
+    *answer = NameBytes(*record);
+    size = answer->size();
+    return static_cast<int>(kExitOk);
+  });
+  if (length != nullptr) *length = rc == CHANBASE_TOOL_OK ? size : 0;
+  return rc;
+}
+
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolPutName(ProgNodeParam* record,
                                                      const char* name,
                                                      size_t length,
@@ -751,17 +955,47 @@ ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text) {
   });
 }
 
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolListEdits(
+    const ChanbaseToolRecords* before, int32_t encoding, char** text) {
+  return Run(text, [&](std::string* answer) {
+    if (!ValidRecords(before)) return BadArguments();
+    NameEncoding e;
+    if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
+    static const char* const kRecords[] = {"satellite", "transponder",
+                                           "program"};
+    static const char* const kChanges[] = {"removed", "added", "renamed",
+                                           "changed", "moved"};
+    static const char* const kLists[] = {"tv", "radio", "other", "all"};
+    std::string out = "[";
+    for (const ListEdit& l : ListEdits(FromRecords(*before), Held(), e)) {
+      out += out.size() == 1 ? "{" : ",{";
+      Field("line", l.line, &out);
+      Field("detail", l.detail, &out);
+      Field("record", kRecords[static_cast<int>(l.record)], &out);
+      Field("change", kChanges[static_cast<int>(l.change)], &out);
+      Field("before", l.before, &out);
+      Field("after", l.after, &out);
+      Field("program", l.program, &out);
+      Field("from", l.from, &out);
+      Field("to", l.to, &out);
+      if (l.record == DiffRecord::kProgram) {
+        Field("name", l.name, &out);
+        Field("list", kLists[static_cast<int>(l.list)], &out);
+        if (l.change == DiffChange::kRenamed)
+          Field("oldName", l.old_name, &out);
+      } else if (l.record == DiffRecord::kTransponder) {
+        Field("satellite", l.satellite, &out);
+      }
+      out += '}';
+    }
+    *answer = out + "]";
+    return static_cast<int>(kExitOk);
+  });
+}
+
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolLists(char** text) {
   return Run(text, [](std::string* answer) {
-    Json lists = {{"tv", Json::array()},
-                  {"radio", Json::array()},
-                  {"other", Json::array()}};
-    const char* const kKeys[] = {"tv", "radio", "other"};
-    const std::vector<ListPlace> places = ListPlaces(Held());
-    // Places count on in the library's order, as the lists are read.
-    for (std::size_t i = 0; i < places.size(); ++i)
-      lists[kKeys[static_cast<int>(places[i].list)]].push_back(i);
-    *answer = Dump(lists);
+    *answer = Dump(ListsJson(Held(), nullptr));
     return static_cast<int>(kExitOk);
   });
 }

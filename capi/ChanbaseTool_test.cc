@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -150,6 +151,7 @@ TEST_F(ToolApi, TypedNames) {
                                  nullptr, 0, t, &n);
   });
   EXPECT_EQ(cut.rc, CHANBASE_TOOL_FAILED) << cut.text;
+  EXPECT_NE(cut.text.find("zero byte"), std::string::npos) << cut.text;
   const Answer shown = Call([](char** t) {
     return ChanbaseToolEscapeName("a\"\x1b\0tail", 8, t);
   });
@@ -400,6 +402,17 @@ TEST_F(ToolApi, StructuredAnswers) {
   EXPECT_EQ(a.text,
             R"j([{"line":"program moved: \"A\" index 2 -> 3 (id 2 -> 2)",)j"
             R"j("program":3}])j");
+  // The same in the lists' terms, and no encoding but the header's.
+  a = Call([&](char** t) {
+    return ChanbaseToolListEdits(&rec, CHANBASE_TOOL_ENCODING_AUTO, t);
+  });
+  EXPECT_EQ(a.text,
+            R"j([{"line":"A: TV 2 → TV 3","detail":"program moved: )j"
+            R"j(\"A\" index 2 -> 3 (id 2 -> 2)","record":"program",)j"
+            R"j("change":"moved","before":2,"after":3,"program":3,"from":2,)j"
+            R"j("to":3,"name":"A","list":"tv"}])j");
+  EXPECT_NE(Call([&](char** t) { return ChanbaseToolListEdits(&rec, 9, t); }).rc,
+            CHANBASE_TOOL_OK);
 
   // The programs of a list only; and no list or place but the header's.
   const int32_t radio = 1;
@@ -421,14 +434,161 @@ TEST_F(ToolApi, StructuredAnswers) {
       CHANBASE_TOOL_FAILED);
 }
 
+// What the page and Python ask about the records they read: the same
+// answer for records passed in as for the held database, and the records
+// passed in are what is answered on, not the held ones.
+TEST_F(ToolApi, QuestionsOnRecordsReadBefore) {
+  // "B" becomes Radio and "C" of type 7; then a copy, and "A" (0) deleted
+  // from the held database only.
+  ProgNodeParam p;
+  ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &p, 1), RESULT_OK);
+  p.ServiceType = CHANBASE_SERVICE_RADIO;
+  ASSERT_EQ(UpdateNodeParam(LIST_PROG, &p), RESULT_OK);
+  ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &p, 3), RESULT_OK);
+  p.ServiceType = 7;
+  ASSERT_EQ(UpdateNodeParam(LIST_PROG, &p), RESULT_OK);
+  const Held read = Copy();
+  const ChanbaseToolRecords rec = read.records();
+  const std::string report =
+      R"({"tpsDropped":0,"progsDropped":0,"progsLeftOut":1,"saved":[0,2,1,-1],)"
+      R"("notSaved":[{"index":3,"type":7}],)"
+      R"("lists":{"tv":[0,2],"radio":[1],"other":[3]},)"
+      R"("numbers":[1,1,2,1],"stored":[1,2,3,4],)"
+      R"("lines":["program 3 \"C\": left out: service type 7 is not saved"]})";
+  EXPECT_EQ(Call([&](char** t) { return ChanbaseToolSaveReport(nullptr, t); }).text,
+            report);
+  std::vector<std::string> lines;
+  {
+    std::istringstream text(
+        Call([](char** t) { return ChanbaseToolSaveEffects(t); }).text);
+    for (std::string l; std::getline(text, l);) lines.push_back(l);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "program 3 \"C\": left out: service type 7 is not saved"}));
+
+  ASSERT_EQ(SelectNode(LIST_PROG, 0), RESULT_OK);
+  ASSERT_EQ(DeleteSelectedNodes(LIST_PROG), RESULT_OK);
+  EXPECT_EQ(Call([&](char** t) { return ChanbaseToolSaveReport(&rec, t); }).text,
+            report);
+  EXPECT_EQ(Call([&](char** t) {
+              return ChanbaseToolNames(&rec, CHANBASE_TOOL_ENCODING_AUTO, t);
+            }).text,
+            R"(["A","B","A","C"])");
+  EXPECT_EQ(Call([&](char** t) {
+              return ChanbaseToolNames(nullptr, CHANBASE_TOOL_ENCODING_AUTO, t);
+            }).text,
+            R"(["B","A","C"])");
+  const struct {
+    const char* query;
+    int32_t prefix;
+    const char* found;
+  } searches[] = {{"a", 0, "[0,2]"}, {"", 1, "[0,1,2,3]"}, {"c", 1, "[3]"},
+                  {"x", 0, "[]"}};
+  for (const auto& s : searches)
+    EXPECT_EQ(Call([&](char** t) {
+                return ChanbaseToolSearch(&rec, s.query,
+                                          CHANBASE_TOOL_ENCODING_AUTO, s.prefix,
+                                          t);
+              }).text,
+              s.found)
+        << s.query;
+
+  // Satellite 1 holds transponder 0 and programs 0-2, satellite 2 the rest.
+  EXPECT_EQ(Call([&](char** t) { return ChanbaseToolPlaces(&rec, t); }).text,
+            R"({"sats":[{"number":1,"transponders":1,"programs":3},)"
+            R"({"number":2,"transponders":1,"programs":1}],)"
+            R"("tps":[{"number":1,"programs":3},{"number":1,"programs":1}]})");
+
+  // Both transponders on satellite 1: the second is its second.
+  Held moved = read;
+  moved.tps[1].SatNodeID = moved.sats[0].NodeID;
+  const ChanbaseToolRecords both = moved.records();
+  EXPECT_EQ(Call([&](char** t) { return ChanbaseToolPlaces(&both, t); }).text,
+            R"({"sats":[{"number":1,"transponders":2,"programs":3},)"
+            R"({"number":2,"transponders":0,"programs":1}],)"
+            R"("tps":[{"number":1,"programs":3},{"number":2,"programs":1}]})");
+
+  ChanbaseToolRecords broken = rec;
+  broken.progCount = -1;
+  EXPECT_EQ(Call([&](char** t) { return ChanbaseToolSaveReport(&broken, t); }).rc,
+            CHANBASE_TOOL_UNREADABLE);
+  EXPECT_EQ(Call([&](char** t) { return ChanbaseToolNames(&rec, 9, t); }).rc,
+            CHANBASE_TOOL_UNREADABLE);
+  EXPECT_EQ(Call([&](char** t) {
+              return ChanbaseToolSearch(&rec, nullptr, 0, 0, t);
+            }).rc,
+            CHANBASE_TOOL_UNREADABLE);
+}
+
+// Why a file does not open, and what the tool reads from it by itself.
+TEST_F(ToolApi, FilesThatDoNotOpenAndTheFactsOfOneThatDoes) {
+  const std::string facts =
+      Call([&](char** t) { return ChanbaseToolFileFacts(path_.c_str(), t); }).text;
+  EXPECT_NE(facts.find(R"("checksumMatches":true)"), std::string::npos) << facts;
+  EXPECT_EQ(Call([&](char** t) {
+              return ChanbaseToolCheckLines(path_.c_str(), t);
+            }).text,
+            "[]");
+
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(path_, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string bad = path_ + ".bad";
+  const auto write = [&](const std::vector<uint8_t>& b) {
+    std::ofstream(bad, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()),
+               static_cast<std::streamsize>(b.size()));
+  };
+  std::vector<uint8_t> flipped = bytes;
+  flipped[100] ^= 1;
+  const struct {
+    std::vector<uint8_t> bytes;
+    const char* sentence;
+  } files[] = {
+      {std::vector<uint8_t>(10, 1), "not a channel database: it is 10 bytes long"},
+      {std::vector<uint8_t>(bytes.size(), 0), "all its"},
+      {flipped, "damaged: its checksum does not match"},
+  };
+  for (const auto& f : files) {
+    write(f.bytes);
+    const int32_t result = LoadDBFromFile(bad.c_str());
+    ASSERT_NE(result, RESULT_OK);
+    const std::string why = Call([&](char** t) {
+                              return ChanbaseToolWhyRefused(bad.c_str(), result, t);
+                            }).text;
+    EXPECT_NE(why.find(f.sentence), std::string::npos) << why;
+    EXPECT_NE(why.find(R"("details":[")"), std::string::npos) << why;
+  }
+  std::remove(bad.c_str());
+  const std::string gone =
+      Call([&](char** t) { return ChanbaseToolWhyRefused(bad.c_str(), 1, t); }).text;
+  EXPECT_NE(gone.find(R"("sentence":"it cannot be read")"), std::string::npos)
+      << gone;
+  EXPECT_EQ(Call([&](char** t) { return ChanbaseToolFileFacts(bad.c_str(), t); }).rc,
+            CHANBASE_TOOL_UNREADABLE);
+  EXPECT_EQ(Call([&](char** t) { return ChanbaseToolCheckLines(bad.c_str(), t); }).rc,
+            CHANBASE_TOOL_UNREADABLE);
+}
+
 TEST_F(ToolApi, ANameIsWrittenWithItsNulAndTheBytesBehindItStay) {
   ProgNodeParam rec;
   ASSERT_EQ(GetNodeParamByNodeID(LIST_PROG, &rec, 0), RESULT_OK);
   std::memset(rec.Name, 'x', sizeof rec.Name);
+  // A whole field without a NUL is the name's; then up to the NUL.
+  const auto name = [&] {
+    size_t n = 0;
+    const Answer got =
+        Call([&](char** t) { return ChanbaseToolRecordName(&rec, t, &n); });
+    return got.rc == CHANBASE_TOOL_OK ? got.text.substr(0, n) : "refused";
+  };
+  EXPECT_EQ(name(), std::string(64, 'x'));
   Answer a = Call([&](char** t) { return ChanbaseToolPutName(&rec, "News", 4, t); });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
   EXPECT_EQ(std::string(rec.Name, 6), std::string("News\0x", 6));
   EXPECT_EQ(rec.Name[63], 'x');
+  EXPECT_EQ(name(), "News");
   const ProgNodeParam kept = rec;
   a = Call([&](char** t) { return ChanbaseToolPutName(&rec, "a\0b", 3, t); });
   EXPECT_EQ(a.rc, CHANBASE_TOOL_FAILED);

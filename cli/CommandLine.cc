@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -169,6 +170,126 @@ std::function<void()> BuildCommand(CLI::App* cmd, const CommandForm& form) {
   return [given] {
     for (const auto& [opt, flag] : given) *flag = opt->count() > 0;
   };
+}
+
+namespace {
+
+// Whether word is one of the option's comma-separated names, the long ones
+// only: a short name may stick its value to itself, which the plain shape
+// leaves to the parser.
+bool IsLongName(const std::string& names, const std::string& word) {
+  std::size_t from = 0;
+  for (;;) {
+    std::size_t end = names.find(',', from);
+    if (end == std::string::npos) end = names.size();
+    std::size_t b = from, e = end;
+    while (b < e && names[b] == ' ') ++b;
+    while (e > b && names[e - 1] == ' ') --e;
+    if (e - b > 2 && names.compare(b, 2, "--") == 0 &&
+        names.compare(b, e - b, word) == 0)
+      return true;
+    if (end == names.size()) return false;
+    from = end + 1;
+  }
+}
+
+}  // namespace
+
+bool ReadPlainWords(const CommandForm& form,
+                    const std::vector<std::string>& words, std::size_t first,
+                    const std::vector<std::string>& reserved) {
+  const std::size_t count = form.options.size();
+  // What each option takes: the range of words, or for a flag an empty one
+  // at its place; at -1 when not given. On the stack: this runs per line.
+  constexpr std::size_t kMaxOptions = 32;
+  if (count > kMaxOptions) return false;
+  std::pair<std::ptrdiff_t, std::ptrdiff_t> taken[kMaxOptions];
+  std::fill(taken, taken + count, std::make_pair(std::ptrdiff_t{-1}, std::ptrdiff_t{-1}));
+  bool anyValues = false, requiredArgument = false;
+  for (const OptionForm& o : form.options) {
+    // A flag's names may say a default or a negation; a value may go
+    // through a function of its own.
+    if (o.kind == OptionForm::kFlagValue || o.kind == OptionForm::kEncoding ||
+        (o.kind == OptionForm::kFlag &&
+         o.names.find_first_of("{!") != std::string::npos))
+      return false;
+    if (o.kind == OptionForm::kArgument && o.required) requiredArgument = true;
+  }
+  // What the parser would take for a value and nothing else: not an
+  // option, not the end of a list or of a command (--, ++), not a command.
+  const auto plain = [&reserved](const std::string& w) {
+    return !w.empty() && w[0] != '-' && w != "++" &&
+           std::find(reserved.begin(), reserved.end(), w) == reserved.end();
+  };
+  std::size_t nextArgument = 0;  // the arguments before it are given
+  for (std::size_t i = first; i < words.size();) {
+    const std::string& w = words[i];
+    if (plain(w)) {
+      while (nextArgument < count &&
+             form.options[nextArgument].kind != OptionForm::kArgument)
+        ++nextArgument;
+      if (nextArgument == count) return false;  // no argument left for it
+      taken[nextArgument++] = {static_cast<std::ptrdiff_t>(i),
+                               static_cast<std::ptrdiff_t>(i + 1)};
+      ++i;
+      continue;
+    }
+    std::size_t k = 0;
+    while (k < count && (form.options[k].kind == OptionForm::kArgument ||
+                         !IsLongName(form.options[k].names, w)))
+      ++k;
+    if (k == count || taken[k].first >= 0) return false;
+    const OptionForm& o = form.options[k];
+    std::size_t end = i + 1;
+    if (o.kind != OptionForm::kFlag) {
+      while (end < words.size() && plain(words[end]) &&
+             (o.kind == OptionForm::kValues || end == i + 1))
+        ++end;
+      if (end == i + 1) return false;  // no value
+      if (o.kind == OptionForm::kValues) anyValues = true;
+    }
+    taken[k] = {static_cast<std::ptrdiff_t>(i + 1),
+                static_cast<std::ptrdiff_t>(end)};
+    i = end;
+  }
+  // Values run on over the words a required argument would take, where the
+  // parser stops short of them.
+  if (anyValues && requiredArgument) return false;
+  for (std::size_t k = 0; k < count; ++k) {
+    const OptionForm& o = form.options[k];
+    const bool given = taken[k].first >= 0;
+    if (o.required && !given) return false;
+    if (!given) continue;
+    if (o.excludes >= 0 &&
+        taken[static_cast<std::size_t>(o.excludes)].first >= 0)
+      return false;
+    if (!o.choices.empty())
+      for (std::ptrdiff_t v = taken[k].first; v < taken[k].second; ++v)
+        if (std::find(o.choices.begin(), o.choices.end(),
+                      words[static_cast<std::size_t>(v)]) == o.choices.end())
+          return false;
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const OptionForm& o = form.options[k];
+    if (taken[k].first < 0) continue;
+    const auto b = words.begin() + taken[k].first;
+    const auto e = words.begin() + taken[k].second;
+    switch (o.kind) {
+      case OptionForm::kArgument:
+      case OptionForm::kValue:
+        *o.text = *b;
+        break;
+      case OptionForm::kValues:
+        o.texts->assign(b, e);
+        break;
+      case OptionForm::kFlag:
+        *o.flag = true;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
 }
 
 }  // namespace chanbase_cli

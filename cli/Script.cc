@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -71,7 +72,7 @@ bool SplitWords(const std::string& line, std::vector<std::string>* words,
         ++i;
       }
     }
-    words->push_back(word);
+    words->push_back(std::move(word));
   }
 }
 
@@ -106,9 +107,10 @@ int RunScript(const EditTarget& target, const std::string& script) {
       script == "-" ? std::string(Tr("standard input")) : Shown(script);
 
   // Each line is parsed as it comes in, so that a stream of nonsense stops
-  // at its first line and one without end stops at the bound. One parser
-  // serves every line: a parse starts from a clear state, and the arguments
-  // go back to what they were once the verbs were defined.
+  // at its first line and one without end stops at the bound. A line of
+  // plain options is read straight from the verbs' forms; one parser serves
+  // every other line, a parse starting from a clear state. Either way the
+  // arguments go back to what they were once the verbs were defined.
   CLI::App app;
   app.require_subcommand(1);
   EditArgs args;
@@ -116,13 +118,16 @@ int RunScript(const EditTarget& target, const std::string& script) {
   const EditVerbs verbs = AddEditVerbs(&app, &args);
   const EditArgs defaults = args;
   std::vector<Line> lines;
+  // Untouched memory costs nothing; growing would move every step made.
+  lines.reserve(kMaxEdits);
+  std::vector<std::string> words;  // one line's, their memory kept
   std::string pending;
   std::size_t total = 0;
   int number = 0;
   auto parse = [&](std::string line) -> int {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> words;
+    words.clear();
     std::string error;
     auto fail = [&](const std::string& why) {
       PrintError(Tr("{script}: line {line}: {reason}; nothing was written",
@@ -137,6 +142,11 @@ int RunScript(const EditTarget& target, const std::string& script) {
              {{"max", kMaxEdits}}));
 
     args = defaults;
+    // Most lines are a verb and plain options, which need no parser.
+    if (EditStep step = PlainStep(verbs, words, args)) {
+      lines.push_back({number, std::move(step)});
+      return kExitOk;
+    }
     const std::string verb = words[0];
     if (app.get_subcommands([&](CLI::App* sub) {
              return sub->check_name(verb);

@@ -1,6 +1,7 @@
 #include "Verbs.h"
 
 #include <memory>
+#include <utility>
 
 #include "CommandLine.h"
 #include "Commands.h"
@@ -141,14 +142,19 @@ EditVerbs AddEditVerbs(CLI::App* app, EditArgs* a) {
   constexpr std::size_t kCount = sizeof kVerbs / sizeof kVerbs[0];
   static_assert(kCount == 4, "EditVerbs has a member for each verb");
   CLI::App* cmds[kCount];
+  std::vector<CommandForm> forms(kCount);
+  std::vector<std::string> names;
   for (std::size_t k = 0; k < kCount; ++k) {
-    CommandForm form;
+    CommandForm& form = forms[k];
+    form.name = kVerbs[k].name;
     form.about = Tr(kVerbs[k].about);
     kVerbs[k].addOptions(&form, a);
     cmds[k] = app->add_subcommand(kVerbs[k].name);
     BuildCommand(cmds[k], form);
+    names.push_back(kVerbs[k].name);
   }
-  return {cmds[0], cmds[1], cmds[2], cmds[3]};
+  return {cmds[0], cmds[1], cmds[2], cmds[3], std::move(forms),
+          std::move(names)};
 }
 
 EditStep ParsedStep(const EditVerbs& v, const EditArgs& a) {
@@ -156,6 +162,16 @@ EditStep ParsedStep(const EditVerbs& v, const EditArgs& a) {
   if (*v.del) return DeleteStep(a);
   if (*v.move) return MoveStep(a);
   if (*v.rename) return RenameStep(a);
+  return EditStep();
+}
+
+EditStep PlainStep(const EditVerbs& v, const std::vector<std::string>& words,
+                   const EditArgs& a) {
+  if (words.empty()) return EditStep();
+  for (std::size_t k = 0; k < v.forms.size(); ++k)
+    if (words[0] == kVerbs[k].name)
+      return ReadPlainWords(v.forms[k], words, 1, v.names) ? kVerbs[k].step(a)
+                                                           : EditStep();
   return EditStep();
 }
 

@@ -6,7 +6,10 @@
 #define CHANBASE_CLI_VERBS_H_
 
 #include <CLI/CLI.hpp>
+#include <string>
+#include <vector>
 
+#include "CommandForm.h"
 #include "EditSteps.h"
 
 namespace chanbase_cli {
@@ -16,6 +19,9 @@ struct EditVerbs {
   CLI::App* del = nullptr;
   CLI::App* move = nullptr;
   CLI::App* rename = nullptr;
+  // The verbs' forms, bound to the same arguments, and the verbs' names.
+  std::vector<CommandForm> forms;
+  std::vector<std::string> names;
 };
 
 // The four verbs as subcommands of app, their options bound to *args.
@@ -23,6 +29,13 @@ EditVerbs AddEditVerbs(CLI::App* app, EditArgs* args);
 
 // The step of the verb that was parsed; an empty function when none was.
 EditStep ParsedStep(const EditVerbs& verbs, const EditArgs& args);
+
+// The step of words (a verb and its options) in the shape ReadPlainWords
+// reads, read into args, to which AddEditVerbs bound verbs; an empty
+// function, with args untouched, for words the parser is to read.
+EditStep PlainStep(const EditVerbs& verbs,
+                   const std::vector<std::string>& words,
+                   const EditArgs& args);
 
 }  // namespace chanbase_cli
 

@@ -136,6 +136,32 @@ void CKeyedList<T>::PackUnused() {
 }
 
 template <class T>
+void CKeyedList<T>::RecordsPermuted(uint8_t* const* recs, int32_t n) {
+  if (!TablesExact()) return;
+  ListNode** const ids = IDTable();
+  bool allUsed = true;
+  bool moved = false;
+  for (int32_t k = 0; k < n; ++k) {
+    const uint8_t* r = recs[k];
+    allUsed = allUsed && IsUsed(r);
+    const int32_t id = NodeIDOf(r);
+    if (id < 0 || id >= kCapacity) continue;
+    ListNode* node = NodeOfRecord(recs[k]);
+    if (ids[id] != node) {
+      ids[id] = node;
+      moved = true;
+    }
+  }
+  if (!allUsed) {
+    m_bTablesExact = 0;
+    return;
+  }
+  // Node IDs that were positions are so no longer once a record moved; an
+  // out-of-range ID, which no entry notes moving, was never a position.
+  if (moved) m_bIDsArePositions = 0;
+}
+
+template <class T>
 ListNode* CKeyedList<T>::ScanForID(int32_t id) const {
   for (ListNode* n = Head(); n != nullptr; n = n->pNext)
     if (NodeIDOf(RecordOf(n)) == id) return n;

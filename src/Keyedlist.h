@@ -229,8 +229,14 @@ class CKeyedList : public CNormallist {
     if (IsUsed(r) != used || NodeIDOf(r) != id) m_bTablesExact = 0;
   }
   // For the sort, which moves whole records between nodes, their IDs with
-  // them.
-  void RecordsMoved() { m_bTablesExact = 0; }
+  // them: recs are the records of the n nodes among which it permuted the
+  // records, the nodes' own order unchanged. Where the tables were exact and
+  // every one of those records is used, the used nodes stay where they were,
+  // so the visible table and the counts beside it hold as they are and only
+  // the ID table's entries for those records need to name their new nodes:
+  // a sort of the whole list then skips the rebuild over every node. Else
+  // the tables lapse, for the rebuild that follows.
+  void RecordsPermuted(uint8_t* const* recs, int32_t n);
 
   // Made at the start of each operation that changes the list: in the test
   // build its end checks the tables against what a fresh BuildTables would

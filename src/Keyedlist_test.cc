@@ -268,6 +268,58 @@ TYPED_TEST(Keyed, OneNodeMovedAnswersAsARebuild) {
   }
 }
 
+// A sort that only permutes used records updates the ID table alone, and
+// one that moves a free record rebuilds; either way the lookups, the
+// positions FindPosByID gives and a later renumbering are a rebuild's.
+TEST(KeyedSort, SortedTablesAnswerAsARebuild) {
+  CProgList list;
+  constexpr int32_t n = 24;
+  for (int32_t i = 0; i < n; ++i) {  // names descending, by seed
+    Rec<CProgList> r = Sample<CProgList>(static_cast<uint8_t>(200 - 3 * i));
+    ASSERT_EQ(RESULT_OK, list.AddNode(&r));
+  }
+  ASSERT_EQ(RESULT_OK, list.SelectNode(n - 1));
+  ASSERT_EQ(RESULT_OK, list.DeleteSelectedNodes());  // one free node last
+  Values used;
+  for (int32_t id = 0; id < n - 1; ++id) used.push_back(id);
+  struct Step {
+    const char* what;
+    Values selected;
+    int32_t key;
+  };
+  const Step steps[] = {
+      {"in order already: nothing moves", used, SORT_BY_NODEID},
+      {"every used record moves", used, SORT_BY_NAME},
+      {"sorted again: nothing moves", used, SORT_BY_NAME},
+      {"a few, apart", {2, 9, 15, 4}, SORT_BY_NODEID},
+      {"with the free record", {n - 1, 0, 1, 2}, SORT_BY_NAME},
+      {"back in node ID order", used, SORT_BY_NODEID},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (int32_t id : step.selected) ASSERT_EQ(RESULT_OK, list.SelectNode(id));
+    ASSERT_EQ(RESULT_OK, list.SortSelected(step.key));
+    EXPECT_EQ(AnswersOfARebuild(list), Answers(list));
+    EXPECT_EQ(Values{}, SelectedPositions(list));
+    const Values ids = IDsByPosition(list);
+    Rec<CProgList> r;
+    for (int32_t p = 0; p < static_cast<int32_t>(ids.size()); ++p) {
+      ASSERT_TRUE(list.GetAtForTesting(&r, p, sizeof r));
+      EXPECT_EQ(r.Used ? p : -1, list.FindPosByID(ids[p])) << "ID " << ids[p];
+    }
+  }
+  // Renumbering after sorts that moved records must not take the IDs for
+  // positions still.
+  ASSERT_EQ(RESULT_OK, list.SelectNode(0));
+  ASSERT_EQ(RESULT_OK, list.SelectNode(1));
+  ASSERT_EQ(RESULT_OK, list.SortSelected(SORT_BY_NAME));
+  ASSERT_EQ(RESULT_OK, list.ResetNodeIDs());
+  Values positions;
+  for (int32_t p = 0; p < n; ++p) positions.push_back(p);
+  EXPECT_EQ(positions, IDsByPosition(list));
+  EXPECT_EQ(AnswersOfARebuild(list), Answers(list));
+}
+
 template <class L>
 class FindPos : public ::testing::Test {};
 using ListsWithFindPos = ::testing::Types<CSatList, CTPList>;

@@ -190,6 +190,10 @@ class CNormallist {
   static const uint8_t* RecordOf(const ListNode* n) {
     return reinterpret_cast<const uint8_t*>(n + 1);
   }
+  // The node a record copy follows.
+  static ListNode* NodeOfRecord(uint8_t* r) {
+    return reinterpret_cast<ListNode*>(r) - 1;
+  }
   // The node at pos by the access path above, or null.
   ListNode* NodeAt(int32_t pos) const {
     // With at most m_nCount nodes, every position past the count is unknown

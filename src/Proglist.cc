@@ -194,7 +194,7 @@ int32_t CProgList::SortSelected(int32_t sortKey) {
     default:
       SortRecords<SORT_BY_FLAG_BIT6>(recs, m_SortItems, m_SortRanking, n);
   }
-  RecordsMoved();
+  RecordsPermuted(m_pSortRecords, n);
   UnSelectAllNodes();
   return RESULT_OK;
 }

@@ -6,6 +6,7 @@
 
 #include "Diff.h"
 #include "EditSteps.h"
+#include "ListEdits.h"
 #include "Text.h"
 #include "Translate.h"
 
@@ -14,13 +15,19 @@ namespace chanbase_cli {
 using chanbase_i18n::Tr;
 using chanbase_i18n::TrN;
 
-int RunDiff(const std::string& pathA, const std::string& pathB) {
+int RunDiff(const std::string& pathA, const std::string& pathB, bool lists,
+            NameEncoding encoding) {
   // One database at a time in the library: A's records are copied out
   // before B replaces them.
   FileFacts facts;
   Database a, b;
   if (OpenDatabase(pathA, &facts, &a) != kExitOk) return kExitUnreadable;
   if (OpenDatabase(pathB, &facts, &b) != kExitOk) return kExitUnreadable;
+  if (lists) {
+    const std::vector<ListEdit> edits = ListEdits(a, b, encoding);
+    for (const ListEdit& e : edits) std::cout << TerminalSafe(e.line) << '\n';
+    return edits.empty() ? kExitOk : kExitFailed;
+  }
   const std::vector<std::string> lines = DiffRecords(a, b);
   for (const std::string& line : lines) std::cout << line << '\n';
   return lines.empty() ? kExitOk : kExitFailed;

@@ -17,6 +17,9 @@ namespace {
 template <class Rec>
 void ReadVisible(int32_t kind, int32_t capacity, std::vector<Rec>* out) {
   out->clear();
+  // Once, for a list as full as it may be: growing copies every record
+  // read so far, into memory the system gives anew each time.
+  out->reserve(static_cast<std::size_t>(capacity));
   Rec r;
   // Bounded by the capacity: the satellite list cuts indexes to 8 bits, so
   // an unbounded walk could wrap around.

@@ -232,22 +232,29 @@ std::size_t Report(const DiffWords& words, const std::vector<Rec>& ra,
                    const std::vector<int>& bToA,
                    const std::vector<bool>& changedA, std::size_t slot,
                    const std::vector<std::size_t>& skip, Label label,
-                   bool programs, std::vector<DiffLine>* out) {
+                   DiffRecord record, std::vector<DiffLine>* out) {
   // Lines of records of b name them, when they are programs.
-  const auto of = [programs](std::size_t j) {
-    return programs ? static_cast<int>(j) : -1;
+  const auto line = [record](std::string text, DiffChange change, int i,
+                             int j) {
+    return DiffLine{std::move(text),
+                    record == DiffRecord::kProgram ? j : -1,
+                    record,
+                    change,
+                    i,
+                    j};
   };
+  const int none = kNone;
   const std::size_t first = out->size();
   for (std::size_t i = 0; i < ra.size(); ++i)
     if (aToB[i] == kNone)
-      out->push_back(
-          {Tr(words.removed, {{"what", label(ra[i]) + At(i, ra[i].NodeID)}}),
-           -1});
+      out->push_back(line(
+          Tr(words.removed, {{"what", label(ra[i]) + At(i, ra[i].NodeID)}}),
+          DiffChange::kRemoved, static_cast<int>(i), none));
   for (std::size_t j = 0; j < rb.size(); ++j)
     if (bToA[j] == kNone)
-      out->push_back(
-          {Tr(words.added, {{"what", label(rb[j]) + At(j, rb[j].NodeID)}}),
-           of(j)});
+      out->push_back(line(
+          Tr(words.added, {{"what", label(rb[j]) + At(j, rb[j].NodeID)}}),
+          DiffChange::kAdded, none, static_cast<int>(j)));
   const std::size_t firstLines = out->size() - first;
   const std::vector<bool> stayed = Stayed(bToA, ra.size());
   for (std::size_t j = 0; j < rb.size(); ++j) {
@@ -258,15 +265,18 @@ std::size_t Report(const DiffWords& words, const std::vector<Rec>& ra,
     if (changedA[i]) {
       const std::string where = Offsets(&a, &b, slot, skip);
       if (!where.empty())
-        out->push_back({Tr(words.changed, {{"what", label(b) + At(j, b.NodeID)},
-                                           {"bytes", where}}),
-                        of(j)});
+        out->push_back(line(Tr(words.changed,
+                               {{"what", label(b) + At(j, b.NodeID)},
+                                {"bytes", where}}),
+                            DiffChange::kChanged, static_cast<int>(i),
+                            static_cast<int>(j)));
     }
     // A record outside the run that kept its index moved nowhere.
     if (!stayed[j] && i != j)
-      out->push_back({Tr(words.moved, {{"what", label(b) + Moved(i, a.NodeID, j,
-                                                                 b.NodeID)}}),
-                      of(j)});
+      out->push_back(line(
+          Tr(words.moved,
+             {{"what", label(b) + Moved(i, a.NodeID, j, b.NodeID)}}),
+          DiffChange::kMoved, static_cast<int>(i), static_cast<int>(j)));
   }
   return firstLines;
 }
@@ -293,7 +303,7 @@ std::vector<DiffLine> DiffLines(const Database& a, const Database& b) {
     MatchBy(ka, kb, &aToB, &bToA);
     PairByIndex(&aToB, &bToA, &changed);
     Report(kSatWords, a.sats(), b.sats(), aToB, bToA, changed,
-           CHANBASE_SAT_SLOT_SIZE, {}, none, false, &out);
+           CHANBASE_SAT_SLOT_SIZE, {}, none, DiffRecord::kSatellite, &out);
     oa.satToken = Tokens(aToB, ka.size(), true);
     ob.satToken = Tokens(bToA, ka.size(), false);
   }
@@ -307,7 +317,7 @@ std::vector<DiffLine> DiffLines(const Database& a, const Database& b) {
     PairByIndex(&aToB, &bToA, &changed);
     Report(kTpWords, a.tps(), b.tps(), aToB, bToA, changed,
            CHANBASE_TP_SLOT_SIZE, {offsetof(TPNodeParam, SatNodeID)}, none,
-           false, &out);
+           DiffRecord::kTransponder, &out);
     oa.tpToken = Tokens(aToB, ka.size(), true);
     ob.tpToken = Tokens(bToA, ka.size(), false);
   }
@@ -347,7 +357,8 @@ std::vector<DiffLine> DiffLines(const Database& a, const Database& b) {
               {{"old", Quoted(pa[i])},
                {"new", Quoted(pj)},
                {"where", At(static_cast<std::size_t>(aToB[i]), pj.NodeID)}}),
-           aToB[i]});
+           aToB[i], DiffRecord::kProgram, DiffChange::kRenamed,
+           static_cast<int>(i), aToB[i]});
   }
   before = aToB;
   MatchBy(keys(a, oa, 2), keys(b, ob, 2), &aToB, &bToA);
@@ -360,7 +371,8 @@ std::vector<DiffLine> DiffLines(const Database& a, const Database& b) {
        offsetof(ProgNodeParam, ProgNumber) + 1,
        offsetof(ProgNodeParam, SatNodeID), offsetof(ProgNodeParam, TPNodeID),
        offsetof(ProgNodeParam, TPNodeID) + 1},
-      [](const ProgNodeParam& p) { return Quoted(p) + " "; }, true, &out);
+      [](const ProgNodeParam& p) { return Quoted(p) + " "; },
+      DiffRecord::kProgram, &out);
   // Renames after additions and removals, before moves and other changes.
   const std::size_t at = first + firstLines;
   out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), renames.begin(),

@@ -19,10 +19,18 @@ std::vector<std::string> DiffRecords(const Database& a, const Database& b);
 
 // The same lines, each with the program of b it names: its visible index
 // there, or -1 for a line of no program of b (a satellite, a transponder,
-// a program removed).
+// a program removed). before and after are the record's visible indexes in
+// a and in b, -1 on the side that does not hold it, so that a line can be
+// said again in other terms (ListEdits.h).
+enum class DiffRecord { kSatellite, kTransponder, kProgram };
+enum class DiffChange { kRemoved, kAdded, kRenamed, kChanged, kMoved };
 struct DiffLine {
   std::string text;
   int program = -1;
+  DiffRecord record = DiffRecord::kProgram;
+  DiffChange change = DiffChange::kChanged;
+  int before = -1;
+  int after = -1;
 };
 std::vector<DiffLine> DiffLines(const Database& a, const Database& b);
 

@@ -85,7 +85,7 @@ enum {
                            common NUL */
   SORT_BY_TP = 2,       /* TPNodeID, unsigned */
   SORT_BY_SAT = 3,      /* SatNodeID, unsigned */
-  SORT_BY_FLAG_BIT6 = 4 /* bit 6 (0x40) of ProgFlags alone */
+  SORT_BY_FLAG_BIT6 = 4 /* CHANBASE_PROG_FLAG_BIT6 of ProgFlags alone */
 };
 
 /* ---- Records -------------------------------------------------------------
@@ -123,6 +123,9 @@ typedef struct TPNodeParam {
 #define CHANBASE_SERVICE_TV 1
 #define CHANBASE_SERVICE_RADIO 2
 
+/* The bit of ProgFlags that SORT_BY_FLAG_BIT6 sorts by. */
+#define CHANBASE_PROG_FLAG_BIT6 0x40
+
 /* Program slots come in two layouts, told apart by the file's first trailer
  * byte; they differ only from offset 88 on, inside Opaque82, which the
  * library copies verbatim either way. */
@@ -138,7 +141,8 @@ typedef struct ProgNodeParam {
   uint8_t Opaque74[6];                /* 74 */
   uint8_t ServiceType;                /* 80: only CHANBASE_SERVICE_TV and
                                          CHANBASE_SERVICE_RADIO are saved */
-  uint8_t ProgFlags;                  /* 81: bit 6 is a sort key */
+  uint8_t ProgFlags;                  /* 81: CHANBASE_PROG_FLAG_BIT6 is a
+                                         sort key */
   uint8_t Opaque82[82];               /* 82 */
   uint8_t Used;                       /* 164 */
   uint8_t Spare165[3];                /* 165 */

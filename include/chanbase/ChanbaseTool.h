@@ -208,6 +208,12 @@ ChanbaseToolExplain(int32_t operation, int32_t result, char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolNameDatabases(const char* held, const char* other);
 
+/* The bytes of the name a program record holds: up to its NUL, or the
+ * whole Name field when it has none. On CHANBASE_TOOL_OK *text holds
+ * *length bytes, a NUL behind them. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolRecordName(
+    const ProgNodeParam* record, char** text, size_t* length);
+
 /* Writes the name's bytes (length of them, as ChanbaseToolCheckName takes
  * them) and a NUL into the record's Name; the bytes behind the NUL stay as
  * they were. The record is the caller's: nothing is handed to the library.
@@ -215,6 +221,21 @@ ChanbaseToolNameDatabases(const char* held, const char* other);
  * name. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolPutName(
     ProgNodeParam* record, const char* name, size_t length, char** text);
+
+/* Why LoadDBFromFile refused the file at path with result, as JSON:
+ * {"sentence": what the file is, for a person ("not a channel database:
+ * ...", "damaged: ..."), "details": [ChanbaseToolExplain's words for the
+ * result, then what the file breaks, a string each]}. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolWhyRefused(const char* path, int32_t result, char** text);
+
+/* What the tool reads from the file at path by itself ('chanbase info's
+ * header lines), as JSON: {"length", "payloadLength", "storedChecksum",
+ * "computedChecksum", "checksumMatches", "trailer": its bytes in hex,
+ * "bytesBehindTrailer", "longLayout"}. UNREADABLE with the reason when the
+ * file cannot be read. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolFileFacts(const char* path, char** text);
 
 /* ---- Reading the held database ------------------------------------------ */
 
@@ -240,6 +261,46 @@ ChanbaseToolFindings(char** text);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolSaveEffects(char** text);
 
+/* ChanbaseToolCheck's lines as a JSON array of strings. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolCheckLines(const char* path, char** text);
+
+/* What the next save does, as JSON, for records (NULL: the held database;
+ * otherwise records the caller read from it, so that nothing is read
+ * twice): {"tpsDropped", "progsDropped", "progsLeftOut": counts, "saved":
+ * per program by visible index its index in the file written, -1 when not
+ * written, "notSaved": [{"index", "dropped": why} or {"index", "type": the
+ * service type no save writes}], "lists": ChanbaseToolLists's answer,
+ * "numbers": per program its number, from 1, in the list of "lists" it is
+ * in, "stored": per program its number in the library's order, "lines":
+ * ChanbaseToolSaveEffects's lines}. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolSaveReport(const ChanbaseToolRecords* records, char** text);
+
+/* Satellites and transponders (of records, NULL: the held database) as a
+ * receiver's menus count them, as JSON: {"sats": [{"number": its place,
+ * from 1, "transponders": n, "programs": n that name it}, ...], "tps":
+ * [{"number": its place among those naming the same satellite, "programs":
+ * n}, ...]}, each by visible index. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolPlaces(const ChanbaseToolRecords* records, char** text);
+
+/* The programs' names (of records, NULL: the held database) by visible
+ * index as a person reads them under the encoding, as a JSON array: under
+ * Auto without the table's selector, which a receiver hides, and a double
+ * quote as itself (no quoted string). */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolNames(const ChanbaseToolRecords* records, int32_t encoding,
+                  char** text);
+
+/* The visible indexes (of records, NULL: the held database) of the
+ * programs whose names hold query (UTF-8) as the tool's search folds them,
+ * or with prefix nonzero whose shown names start with it (a list's
+ * type-ahead), as a JSON array. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolSearch(const ChanbaseToolRecords* records, const char* query,
+                   int32_t encoding, int32_t prefix, char** text);
+
 /* The export of 'chanbase export'. JSON describes the file at path (its
  * length, checksum, trailer) beside the held records. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
@@ -255,6 +316,24 @@ ChanbaseToolDiff(const ChanbaseToolRecords* before, char** text);
  * no program there}. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolDiffLines(const ChanbaseToolRecords* before, char** text);
+
+/* The same differences as a person who edits the lists says them, as a JSON
+ * array in the same order, each {"line": the sentence ("Sky News: TV 12 ->
+ * TV 1", programs by name under the encoding, CHANBASE_TOOL_ENCODING_*, and
+ * by number in their list), "detail": the line of ChanbaseToolDiffLines,
+ * "record": "satellite", "transponder" or "program", "change": "removed",
+ * "added", "renamed", "changed" or "moved", "before" and "after": the
+ * record's visible index in before and in the held database (-1 on the side
+ * without it), "program": after for a program, else -1, "from" and "to":
+ * its number before and after (1-based, 0 where it is in no saved list or
+ * not held), and for a program "name" (in before for one removed), "list"
+ * ("tv", "radio" or "other", where it is after, or before for one removed)
+ * and for a rename "oldName"; for a transponder "satellite", the place of
+ * its satellite}. Satellites' numbers are their places; transponders'
+ * their places among their satellite's. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolListEdits(const ChanbaseToolRecords* before, int32_t encoding,
+                      char** text);
 
 /* Which list each program is in, as JSON: {"tv": [...], "radio": [...],
  * "other": [...]}, each the visible indexes of its programs in the list's

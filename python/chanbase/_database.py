@@ -132,6 +132,11 @@ def _ids_array(ids: Sequence[int]) -> "_ctypes.Array[_ctypes.c_int32]":
     return (_ctypes.c_int32 * max(len(ids), 1))(*ids)
 
 
+# The array of one node ID that a selection of one record takes, used under
+# the lock.
+_ONE_ID = (_ctypes.c_int32 * 1)()
+
+
 class _List:
     """One list's records as the binding holds them: the order, an array of
     the node IDs in visible order, and the records by node ID. The records
@@ -382,15 +387,44 @@ class Database:
             refs = [refs]
         return [self._find(Program, r) for r in refs]
 
+    def _program_ids(self, refs: Union[ProgramRef, Iterable[ProgramRef]],
+                     progs: _List) -> List[int]:
+        """The node IDs of the programs ``_programs`` finds, each checked as
+        it checks them; a node ID as a plain int is looked up alone."""
+        by_id = progs.by_id
+        if type(refs) is int:
+            if refs not in by_id:
+                raise Error(f"no program has ID {refs}")
+            return [refs]
+        if isinstance(refs, (Program, int)):
+            refs = [refs]
+        ids = []
+        for ref in refs:
+            if type(ref) is int:
+                if ref not in by_id:
+                    raise Error(f"no program has ID {ref}")
+                ids.append(ref)
+            else:
+                ids.append(self._find(Program, ref).node_id)
+        return ids
+
     def _call(self, what: str, result: int) -> None:
         if result != RESULT_OK:
             raise Error(f"cannot {what}: "
                         f"{_tool.explain(_tool.EXPLAIN_EDIT, result)}", result)
 
     def _select(self, progs: Sequence[Program]) -> None:
-        ids = [p.node_id for p in progs]
-        if _tool.tool().ChanbaseToolSelect(LIST_PROG, _ids_array(ids),
-                                           len(ids)) != 0:
+        self._select_ids([p.node_id for p in progs])
+
+    def _select_ids(self, ids: List[int]) -> None:
+        # One ID, the common case, goes in an array made once; the IDs of
+        # held records are 32-bit already.
+        if len(ids) == 1:
+            _ONE_ID[0] = ids[0]
+            array = _ONE_ID
+        else:
+            array = _ids_array(ids)
+        if _tool.tool().ChanbaseToolSelect(LIST_PROG, array, len(ids)) != 0:
             raise Error("cannot select the programs")
 
     def _tool_edit(self, name: str, *args: Any, what: str) -> str:
@@ -463,7 +497,6 @@ class Database:
         finally:
             self._reread()
 
-    @_locked
     def move(self, programs: Union[ProgramRef, Iterable[ProgramRef]], *,
              to: Optional[ProgramRef] = None,
              to_index: Optional[int] = None,
@@ -480,37 +513,48 @@ class Database:
         number, to the last. Give exactly one of ``to``, ``to_index`` and
         ``to_number``. Returns the tool's line for a move to a number, None
         otherwise."""
-        if sum(x is not None for x in (to, to_index, to_number)) != 1:
-            raise TypeError(
-                "give exactly one of to=, to_index= and to_number=")
-        if to_number is not None or list is not None:
-            if to_number is None:
-                raise TypeError("list= goes with to_number=")
-            return self._move_to_number(programs, to_number, list)
-        progs = self._programs(programs)
-        if to is not None:
-            target = self._find(Program, to).node_id
-        else:
-            if not isinstance(to_index, int) or isinstance(to_index, bool):
-                raise TypeError("to_index is an int")
-            if to_index < 0:
-                raise ValueError(f"to_index {to_index} is negative")
-            last = self._held()[LIST_PROG].count - 1
-            if to_index > last:
-                raise Error(f"index {to_index} is behind the last program, "
-                            f"index {last}")
-        lib = self._lib()
-        self._select(progs)
-        try:
-            if to is not None:
-                result = lib.MoveSelectedNodesToPositionByID(LIST_PROG, target)
+        # A script of moves calls this once a program, a node ID to an
+        # index: that path takes as few steps as it can, the lock included.
+        with _tool.LOCK:
+            if (to is None) + (to_index is None) + (to_number is None) != 2:
+                raise TypeError(
+                    "give exactly one of to=, to_index= and to_number=")
+            if to_number is not None or list is not None:
+                if to_number is None:
+                    raise TypeError("list= goes with to_number=")
+                return self._move_to_number(programs, to_number, list)
+            held = (self._lists or self._held())[LIST_PROG]
+            if type(programs) is int and programs in held.by_id:
+                ids = [programs]
             else:
-                result = lib.MoveSelectedNodesToPositionByVisibleIndex(
-                    LIST_PROG, to_index)
-            self._call("move the programs", result)
-        finally:
-            self._reread([LIST_PROG], moved_only=True)
-        return None
+                ids = self._program_ids(programs, held)
+            if to is not None:
+                target = self._find(Program, to).node_id
+            else:
+                if type(to_index) is not int and (
+                        not isinstance(to_index, int) or
+                        isinstance(to_index, bool)):
+                    raise TypeError("to_index is an int")
+                if to_index < 0:
+                    raise ValueError(f"to_index {to_index} is negative")
+                last = held.count - 1
+                if to_index > last:
+                    raise Error(f"index {to_index} is behind the last "
+                                f"program, index {last}")
+            lib = _tool.lib()
+            self._select_ids(ids)
+            try:
+                if to is not None:
+                    result = lib.MoveSelectedNodesToPositionByID(LIST_PROG,
+                                                                 target)
+                else:
+                    result = lib.MoveSelectedNodesToPositionByVisibleIndex(
+                        LIST_PROG, to_index)
+                if result != RESULT_OK:
+                    self._call("move the programs", result)
+            finally:
+                held.reordered()
+            return None
 
     def _move_to_number(self, programs: Union[ProgramRef, Iterable[ProgramRef]],
                         number: Union[int, str], list_name: Optional[str]
@@ -686,14 +730,18 @@ class Database:
         the records as they are now; empty when there are none. The file is
         read again: one moved or removed since ``open`` raises ``Error``."""
         self._lib()
-        return _tool.answer("ChanbaseToolCheck", _path_bytes(self._path),
-                            what=f"cannot check {self._path}: ").splitlines()
+        lines: List[str] = _tool.answer_json(
+            "ChanbaseToolCheckLines", _path_bytes(self._path),
+            what=f"cannot check {self._path}: ")
+        return lines
 
     @_locked
     def save_effects(self) -> List[str]:
         """What the next save drops or leaves out, one record a line."""
         self._lib()
-        return _tool.answer("ChanbaseToolSaveEffects").splitlines()
+        lines: List[str] = _tool.answer_json("ChanbaseToolSaveReport",
+                                             None)["lines"]
+        return lines
 
     @_locked
     def export(self, format: str = "json") -> str:  # noqa: A002
@@ -710,14 +758,21 @@ class Database:
                             what=f"cannot export {self._path}: ")
 
     @_locked
-    def diff(self, other: Snapshot) -> List[str]:
+    def diff(self, other: Snapshot, lists: bool = False) -> List[str]:
         """What differs from ``other`` (a ``Snapshot``: ``chanbase.read`` of
         a file, or ``snapshot()`` before edits) to this database, one line a
         difference as ``chanbase diff`` prints it; empty when nothing
-        does."""
+        does. With ``lists``, as ``chanbase diff --lists`` says them:
+        programs by name (by the chosen encoding, ``set_encoding``) and by
+        their TV or Radio number."""
         self._lib()
         with _RecordsOf(other) as records:
-            return _tool.answer("ChanbaseToolDiff", records).splitlines()
+            if lists:
+                lines = _tool.answer_json("ChanbaseToolListEdits", records,
+                                          int(get_encoding()))
+            else:
+                lines = _tool.answer_json("ChanbaseToolDiffLines", records)
+        return [str(line["line"]) for line in lines]
 
     @_locked
     def duplicates(self) -> List[Tuple[Program, ...]]:

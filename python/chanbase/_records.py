@@ -22,8 +22,6 @@ SAT_CAPACITY = 200
 TP_CAPACITY = 3000
 PROG_CAPACITY = 4000
 
-NAME_SIZE = 64
-
 
 class Encoding(enum.IntEnum):
     """Text encodings of program names, the tool's --encoding. BYTES (the
@@ -206,8 +204,7 @@ class Program(_Record):
     @property
     def name(self) -> bytes:
         """The name's bytes, up to its NUL (all 64 when it has none)."""
-        end = self._raw.find(b"\0", 0, NAME_SIZE)
-        return self._raw[:NAME_SIZE if end < 0 else end]
+        return _tool.record_name(bytes(self._raw))
 
     @property
     def name_text(self) -> str:

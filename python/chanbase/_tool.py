@@ -9,6 +9,7 @@ move) holds it over all of them."""
 from __future__ import annotations
 
 import ctypes
+import json
 import threading
 from typing import Any, Optional, Tuple
 
@@ -51,6 +52,9 @@ EXPLAIN_EDIT = 2
 def lib() -> ctypes.CDLL:
     """libchanbase, loaded on first use."""
     global _lib
+    # Set once and never cleared: once loaded, no lock is needed to read it.
+    if _lib is not None:
+        return _lib
     with LOCK:
         if _lib is None:
             _lib = _library.load()
@@ -61,6 +65,8 @@ def tool() -> ctypes.CDLL:
     """libchanbase-tool, loaded on first use, after libchanbase so that it
     works on the database that library holds."""
     global _tool
+    if _tool is not None:
+        return _tool
     with LOCK:
         if _tool is None:
             lib()
@@ -100,6 +106,12 @@ def answer(name: str, *args: Any, error: type = Error, what: str = ""
     return text
 
 
+def answer_json(name: str, *args: Any, what: str = "") -> Any:
+    """The JSON document of a call that succeeded; raises ``Error`` with
+    the tool's reason otherwise."""
+    return json.loads(answer(name, *args, what=what))
+
+
 def explain(operation: int, code: int) -> str:
     """The tool's words for a result code of the library."""
     return answer("ChanbaseToolExplain", operation, code)
@@ -117,19 +129,31 @@ def show(name: bytes, encoding: int) -> str:
 
 def typed_name(text: str, encoding: int, like: bytes = b"") -> bytes:
     """The bytes a typed name stands for; ValueError with the reason."""
-    if "\0" in text:
-        # The C face reads typed text up to its NUL: a NUL inside is the
-        # zero byte that no name holds, refused in the tool's words.
-        check_name(b"\0")
+    typed = text.encode("utf-8", "surrogateescape")
     with LOCK:
         t = tool()
         out, length = ctypes.c_void_p(), ctypes.c_size_t()
-        rc = t.ChanbaseToolTypedName(text.encode("utf-8", "surrogateescape"),
-                                     encoding, like, len(like),
-                                     ctypes.byref(out), ctypes.byref(length))
+        # By its length: a NUL inside is the zero byte no name holds, which
+        # the C face refuses rather than reading the text up to it.
+        rc = t.ChanbaseToolTypedText(typed, len(typed), encoding, like,
+                                     len(like), ctypes.byref(out),
+                                     ctypes.byref(length))
         data = _take(t, out, length.value if rc == TOOL_OK else None)
     if rc != TOOL_OK:
         raise ValueError(data.decode("utf-8", "backslashreplace").strip())
+    return data
+
+
+def record_name(record: bytes) -> bytes:
+    """The name's bytes a program record holds, as the tool reads them."""
+    with LOCK:
+        t = tool()
+        out, length = ctypes.c_void_p(), ctypes.c_size_t()
+        rc = t.ChanbaseToolRecordName(record, ctypes.byref(out),
+                                      ctypes.byref(length))
+        data = _take(t, out, length.value if rc == TOOL_OK else None)
+    if rc != TOOL_OK:
+        raise Error(data.decode("utf-8", "backslashreplace").strip())
     return data
 
 

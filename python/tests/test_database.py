@@ -83,6 +83,8 @@ def test_one_database_per_process(sample, copy_of):
     assert db.closed
     with pytest.raises(chanbase.Error, match="closed"):
         db.programs
+    with pytest.raises(chanbase.Error, match="closed"):
+        db.move(0, to_index=1)
     with chanbase.open(other) as second:
         assert len(second.programs) == 12
     assert second.closed

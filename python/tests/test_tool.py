@@ -173,6 +173,7 @@ def test_reports_are_the_tools(sample, tmp_path):
     before = chanbase.read(sample)
     with chanbase.open(tmp_path / "b.db") as db:
         diff = db.diff(before)
+        lists = db.diff(before, lists=True)
         assert db.diff(db.snapshot()) == []
         dupes = db.duplicates()
         csv, json_ = db.export("csv"), db.export("json")
@@ -183,6 +184,12 @@ def test_reports_are_the_tools(sample, tmp_path):
             db.diff(tmp_path / "b.db")
     tool_diff = run_tool("diff", sample, tmp_path / "b.db", check=False)
     assert diff == tool_diff.stdout.splitlines() and diff
+    tool_lists = run_tool("diff", "--lists", sample, tmp_path / "b.db",
+                          check=False)
+    assert lists == tool_lists.stdout.splitlines()
+    # The two of one name are told apart by their places, as diff does.
+    assert lists == ['Renamed "Meridian 24" to "Alpenblick HD" (TV 3)',
+                     'Nordlicht TV: TV 1 \u2192 TV 2']
     shown = run_tool("dupes", tmp_path / "b.db", check=False).stdout
     assert [[p.node_id for p in g] for g in dupes] == [[0, 2]]
     assert "program 0 (index 0), program 2 (index 2)" in shown

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include "Backup.h"
@@ -222,10 +223,13 @@ int RunEdit(const EditTarget& target, const EditStep& edit) {
   FileFacts facts;
   Database db;
   if ((rc = OpenDatabase(target.file, &facts, &db)) != kExitOk) return rc;
-  const Database loaded = db;
+  // Only a dry run compares with the file as loaded; a copy of every
+  // record and index is a good part of a small edit's time.
+  std::optional<Database> loaded;
+  if (target.dryRun) loaded.emplace(db);
   std::string done;
   if ((rc = edit(db, &done)) != kExitOk) return rc;
-  if (target.dryRun) return DryRun(loaded, db, done);
+  if (target.dryRun) return DryRun(*loaded, db, done);
   if (target.backup &&
       (rc = KeepBackup(target.file, target.backupSuffix)) != kExitOk)
     return rc;

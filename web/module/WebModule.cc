@@ -7,6 +7,10 @@
 // One wire format: every structured answer is a JSON document, text that
 // stays valid until the next call of any of them (the page parses it at
 // once). Only the records themselves go as bytes, where they lie.
+#include <emscripten.h>
+#include <emscripten/stack.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,27 +18,38 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "Check.h"
 #include "Database.h"
 #include "DbImage.h"
-#include "Export.h"
-#include "FileFacts.h"
 #include "FullSample.h"
-#include "Names.h"
 #include "OpsTimer.h"
-#include "Reading.h"
 #include "Sample.h"
-#include "SaveEffects.h"
-#include "Text.h"
-#include "Translate.h"
 #include "chanbase/Chanbase.h"
 #include "chanbase/ChanbaseFormat.h"
+#include "chanbase/ChanbaseTool.h"
+
+// The library's save consolidates the lists in memory (node IDs become
+// positions, records whose owner is gone are dropped), as it does for every
+// host; the page asks what the saved file holds and keeps its edits and
+// their node IDs. So the module's memory below the heap's end is kept
+// outside it, in the page's JavaScript, and put back after the save, but for
+// the stack, on which the caller runs. What the save grew the heap by is
+// zeroed: the page's undo images compare memory.
+EM_JS(void, KeepMemory, (uintptr_t end), {
+  Module['chanbaseKept'] = HEAPU8.slice(0, end);
+});
+EM_JS(void, PutMemoryBack, (uintptr_t stackLow, uintptr_t stackHigh,
+                            uintptr_t grownTo), {
+  const kept = Module['chanbaseKept'];
+  delete Module['chanbaseKept'];
+  HEAPU8.set(kept.subarray(0, stackLow), 0);
+  HEAPU8.set(kept.subarray(stackHigh), stackHigh);
+  if (grownTo > kept.length) HEAPU8.fill(0, kept.length, grownTo);
+});
 
 namespace {
 
@@ -44,7 +59,7 @@ std::string g_text;
 
 // The used records as the page last read them, through the exports.
 chanbase_cli::Database g_db;
-int32_t g_layout[6];
+ChanbaseToolRecords g_records;
 
 // Zeroes memory before it is freed or overwritten: what the page keeps of
 // the module's memory (an image for undo) is compared with an earlier one,
@@ -61,6 +76,7 @@ void ScrubRecords() {
   zero(g_db.tps());
   zero(g_db.progs());
   g_db.Assign({}, {}, {});
+  g_records = {};
 }
 
 const char* Out(const Json& doc) {
@@ -68,12 +84,6 @@ const char* Out(const Json& doc) {
   // Names may hold any byte; the page gets them replaced, never a throw.
   g_text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);
   return g_text.c_str();
-}
-
-Json Strings(const std::vector<std::string>& lines) {
-  Json out = Json::array();
-  for (const std::string& l : lines) out.push_back(l);
-  return out;
 }
 
 // The tool's commands print to the standard streams; the page wants their
@@ -131,76 +141,13 @@ Json ProgFields() {
 }
 #undef CHANBASE_FIELD
 
-// 1,234,567: the page's sentences give file lengths as people read them,
-// in their language's digit groups.
-std::string Grouped(int64_t n) {
-  // TRANSLATORS: what separates groups of three digits in 1,234,567 (a
-  // point in German, a no-break space in French).
-  const std::string separator = chanbase_i18n::TrC("digit groups", ",");
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), separator);
-  return (n < 0 ? "-" : "") + digits;
-}
-
-std::string Bytes(int64_t n) {
-  return chanbase_i18n::TrN("{count} byte", "{count} bytes",
-                            static_cast<unsigned long>(n < 0 ? -n : n),
-                            {{"count", Grouped(n)}});
-}
-
-// Whether every byte of the file at path is zero: a blank image (a dump of
-// an erased flash, a file made with dd) is empty, not damaged.
-bool AllZero(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    for (std::streamsize i = 0; i < in.gcount(); ++i)
-      if (buffer[i] != 0) return false;
-  }
-  return true;
-}
-
-// What a refused file is, in one sentence a person reads: "not a channel
-// database: ..." or "damaged: ...". Only a file of the right shape whose
-// checksum fails is called damaged.
-std::string Verdict(const char* path, const chanbase_cli::FileFacts& f) {
-  // Saved files are the regions, their header and at most two trailer
-  // bytes; a few more may follow in files other programs wrote. Ten times
-  // that is no channel database at all.
-  const int64_t saved = CHANBASE_MIN_FILE_LENGTH + 2;
-  if (f.fileLength < CHANBASE_MIN_FILE_LENGTH)
-    return chanbase_i18n::Tr(
-        "not a channel database: it is {length} long; a channel database is "
-        "at least {min}",
-        {{"length", Bytes(f.fileLength)},
-         {"min", Bytes(CHANBASE_MIN_FILE_LENGTH)}});
-  if (AllZero(path))
-    return chanbase_i18n::Tr(
-        "not a channel database: all its {length} are zero, as in a blank or "
-        "erased file",
-        {{"length", Bytes(f.fileLength)}});
-  if (f.fileLength > 10 * saved)
-    return chanbase_i18n::Tr(
-        "not a channel database: it is {length} long, far more than the "
-        "{saved} of a channel database",
-        {{"length", Bytes(f.fileLength)}, {"saved", Bytes(saved)}});
-  if (!f.payloadInside)
-    return chanbase_i18n::Tr(
-        "not a channel database: its header gives a length beyond the file's "
-        "end");
-  if (!f.ChecksumMatches())
-    return chanbase_i18n::Tr(
-        "damaged: its checksum does not match its contents");
-  return chanbase_i18n::Tr("it cannot be read");
-}
-
-// The page's setting, in the C face's one numbering (ChanbaseTool.h); the
-// page offers Auto, UTF-8 and Latin-1, and takes Auto for anything else.
-chanbase_cli::NameEncoding EncodingOf(int32_t setting) {
-  chanbase_cli::NameEncoding e = chanbase_cli::NameEncoding::kAuto;
-  chanbase_cli::NameEncodingOfCode(setting, &e);
-  return e;
+template <class Step>
+int32_t KeepingTheLibrary(Step step) {
+  KeepMemory(reinterpret_cast<uintptr_t>(sbrk(0)));
+  const int32_t result = step();
+  PutMemoryBack(emscripten_stack_get_end(), emscripten_stack_get_base(),
+                reinterpret_cast<uintptr_t>(sbrk(0)));
+  return result;
 }
 
 }  // namespace
@@ -214,6 +161,7 @@ const char* ChanbaseWebLayout() {
       Json{{"nameSize", CHANBASE_PROG_NAME_SIZE},
            {"serviceTypes",
             {{"tv", CHANBASE_SERVICE_TV}, {"radio", CHANBASE_SERVICE_RADIO}}},
+           {"flagBit6", CHANBASE_PROG_FLAG_BIT6},
            {"sat",
             {{"size", sizeof(SatNodeParam)},
              {"slot", CHANBASE_SAT_SLOT_SIZE},
@@ -228,110 +176,43 @@ const char* ChanbaseWebLayout() {
              {"fields", ProgFields()}}}});
 }
 
-// What the tool reads from the file at path beside the library (`chanbase
-// info`'s header lines).
-const char* ChanbaseWebFacts(const char* path) {
-  chanbase_cli::FileFacts f;
-  std::string error;
-  if (!chanbase_cli::ReadFileFacts(path, &f, &error)) return Out(Json::object());
-  return Out(Json{
-      {"length", f.fileLength},
-      {"payloadLength", f.payloadLength},
-      {"storedChecksum", f.storedChecksum},
-      {"computedChecksum", f.computedChecksum},
-      {"checksumMatches", f.ChecksumMatches()},
-      {"trailer", chanbase_cli::Hex(f.trailer.data(), f.trailer.size())},
-      {"bytesBehindTrailer", f.bytesBehindTrailer},
-      {"longLayout", f.longLayout}});
-}
-
-// What the next save does to the records ChanbaseWebRecords read last: the
-// counts, where each program (by visible index) stands in the file written
-// (-1: not written), and each program it does not write with the reason.
-const char* ChanbaseWebSaveEffects() {
-  const chanbase_cli::Database& db = g_db;
-  const chanbase_cli::SaveEffects e = chanbase_cli::EffectsOfSave(db);
-  Json notSaved = Json::array();
-  for (std::size_t i = 0; i < db.progs().size(); ++i) {
-    const ProgNodeParam& p = db.progs()[i];
-    const std::string why = chanbase_cli::WhyDropped(db, p);
-    if (!why.empty())
-      notSaved.push_back({{"index", i}, {"dropped", why}});
-    else if (!chanbase_cli::SaveWritesType(p.ServiceType))
-      notSaved.push_back({{"index", i}, {"type", p.ServiceType}});
-  }
-  return Out(Json{{"tpsDropped", e.tpsDropped},
-                  {"progsDropped", e.progsDropped},
-                  {"progsLeftOut", e.progsLeftOut},
-                  {"saved", chanbase_cli::SavedIndexes(db)},
-                  {"notSaved", notSaved}});
-}
-
-// Why a load refused the file at path: what the file is, in a sentence,
-// then the library's reason and what the file breaks, for the details.
-const char* ChanbaseWebRefusal(const char* path, int32_t result) {
-  chanbase_cli::FileFacts facts;
-  std::string error;
-  std::vector<std::string> details = {chanbase_cli::ExplainLoad(result)};
-  std::string sentence = chanbase_i18n::Tr("it cannot be read");
-  if (chanbase_cli::ReadFileFacts(path, &facts, &error)) {
-    sentence = Verdict(path, facts);
-    for (std::string& p : chanbase_cli::FileProblems(facts))
-      details.push_back(std::move(p));
-  } else {
-    details.push_back(error);
-  }
-  return Out(Json{{"sentence", sentence}, {"details", Strings(details)}});
-}
-
 // Reads the used records of the three lists by visible index, as the tool
-// does, and tells where they lie: six numbers, the counts of satellites,
-// transponders and programs, then the addresses of their arrays of whole
-// records. They stay until the next call.
-const int32_t* ChanbaseWebRecords() {
+// does, and tells where they lie, as the C face takes records: the page
+// reads them from there and hands the same to the C face's questions about
+// them (names, search, what a save does), so nothing is read twice. They
+// stay until the next call.
+const ChanbaseToolRecords* ChanbaseWebRecords() {
   ScrubRecords();
   g_db.Refresh();
-  const auto address = [](const void* p) {
-    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p));
-  };
-  g_layout[0] = static_cast<int32_t>(g_db.sats().size());
-  g_layout[1] = static_cast<int32_t>(g_db.tps().size());
-  g_layout[2] = static_cast<int32_t>(g_db.progs().size());
-  g_layout[3] = address(g_db.sats().data());
-  g_layout[4] = address(g_db.tps().data());
-  g_layout[5] = address(g_db.progs().data());
-  return g_layout;
+  g_records = {g_db.sats().data(), static_cast<int32_t>(g_db.sats().size()),
+               g_db.tps().data(),  static_cast<int32_t>(g_db.tps().size()),
+               g_db.progs().data(), static_cast<int32_t>(g_db.progs().size())};
+  return &g_records;
 }
 
-// The names of the programs ChanbaseWebRecords read, by visible index, as
-// a person reads them under the encoding setting (Reading.h: under Auto
-// without the table's selector, which a receiver hides). A list's cell is no
-// quoted string: a double quote stays itself, as the grammar types it.
-const char* ChanbaseWebNames(int32_t encoding) {
-  Json out = Json::array();
-  for (const ProgNodeParam& p : g_db.progs())
-    out.push_back(chanbase_cli::ReadableName(chanbase_cli::NameBytes(p),
-                                             EncodingOf(encoding)));
-  return Out(out);
+// Writes to path the file a save of the held database writes, and leaves
+// the held database exactly as it was: the library's result.
+int32_t ChanbaseWebSavedFile(const char* path) {
+  return KeepingTheLibrary([&] { return SaveDBToFile(path); });
 }
 
-// The visible indexes (of the records read last) of the programs whose
-// names hold the query as the tool's search folds them, or, with prefix,
-// whose shown names start with it (the list's type-ahead).
-const char* ChanbaseWebSearch(const char* query, int32_t encoding,
-                              int32_t prefix) {
-  const chanbase_cli::NameEncoding e = EncodingOf(encoding);
-  const std::string folded = chanbase_cli::FoldForSearch(query);
-  Json out = Json::array();
-  for (std::size_t i = 0; i < g_db.progs().size(); ++i) {
-    const std::string bytes = chanbase_cli::NameBytes(g_db.progs()[i]);
-    const bool hit =
-        prefix ? chanbase_cli::FoldForSearch(chanbase_cli::ShowName(bytes, e, false))
-                         .rfind(folded, 0) == 0
-               : chanbase_cli::NameMatchesSearch(bytes, query, e);
-    if (hit) out.push_back(i);
-  }
-  return Out(out);
+// The same, then what `chanbase export` writes for that file (the C face's
+// format) to exportPath; the held database stays as it was. The library's
+// result of the save, or of loading what it wrote.
+int32_t ChanbaseWebExportOfSaved(const char* path, int32_t format,
+                                 const char* exportPath) {
+  return KeepingTheLibrary([&] {
+    int32_t result = SaveDBToFile(path);
+    if (result == RESULT_OK) result = LoadDBFromFile(path);
+    if (result != RESULT_OK) return result;
+    char* text = nullptr;
+    if (ChanbaseToolExport(format, path, &text) == CHANBASE_TOOL_OK) {
+      std::ofstream out(exportPath, std::ios::binary);
+      out << text;
+    }
+    ChanbaseToolFree(text);
+    return result;
+  });
 }
 
 // Drops the records ChanbaseWebRecords read and the last answer, their

@@ -4,6 +4,7 @@
 // entry points; nothing here re-derives what that code computes.
 import type { ChanbaseModule } from './module';
 import { t } from './i18n';
+import type { PlaceCounts } from './words';
 
 export const Result = { OK: 0, OPEN_FAILED: 1, READ_FAILED: 3, BAD_CHECKSUM: 4, FAILED: 5 } as const;
 export const Kind = { SAT: 0, TP: 1, PROG: 2 } as const;
@@ -23,6 +24,8 @@ export interface Layout {
   readonly nameSize: number;
   /** The service types a save keeps, as the header names them. */
   readonly serviceTypes: { readonly tv: number; readonly radio: number };
+  /** The bit of a program's flags that the sort by flag bit 6 takes. */
+  readonly flagBit6: number;
   readonly sat: RecordLayout;
   readonly tp: RecordLayout;
   readonly prog: RecordLayout;
@@ -122,6 +125,10 @@ export interface SaveEffects {
   readonly notSaved: readonly NotSaved[];
   /** Which list each program is in. */
   readonly lists: ListIndexes;
+  /** Each program's number in that list, by visible index. */
+  readonly numbers: readonly number[];
+  /** Each program's number in the library's order, by visible index. */
+  readonly stored: readonly number[];
 }
 
 export interface Records {
@@ -150,6 +157,7 @@ const OPENED = `${DIR}/opened`;
 const CANDIDATE = `${DIR}/candidate`;
 const SAVED = `${DIR}/saved`;
 const SAMPLE = `${DIR}/sample`;
+const EXPORTED = `${DIR}/exported`;
 
 
 /**
@@ -168,6 +176,8 @@ export class Chanbase {
   private readonly scratch: number;
   // The C face's char** for the text it answers in.
   private readonly slot: number;
+  // Where the module keeps the records read last, as the C face takes records.
+  private recordsAt = 0;
   private readonly paths = new Map<string, number>();
   /** How records() decodes names and parseName encodes them. */
   encoding: EncodingValue = Encoding.AUTO;
@@ -175,8 +185,10 @@ export class Chanbase {
   readonly layout: Layout;
   private readonly at: {
     satId: number; tpSat: number; tpId: number;
-    progNumber: number; progSat: number; progTp: number; progType: number; progFlags: number; progId: number;
+    progNumber: number; progSat: number; progTp: number; progType: number; progFlags: number; progId: number; progName: number;
   };
+  // The names records() read last, by node ID, with the bytes they were read from (namesOf).
+  private lastNames: { readonly encoding: EncodingValue; readonly byId: Map<number, { bytes: Uint8Array; at: number; name: string }> } | null = null;
 
   /** The module itself, for the tool's workflows (workflows/tool.ts). */
   get module(): ChanbaseModule {
@@ -197,6 +209,7 @@ export class Chanbase {
       progType: offsetOf(prog, 'ServiceType'),
       progFlags: offsetOf(prog, 'ProgFlags'),
       progId: offsetOf(prog, 'NodeID'),
+      progName: offsetOf(prog, 'Name'),
     };
     this.record = module._malloc(prog.size);
     this.scratch = module._malloc(TEXT_ROOM);
@@ -209,7 +222,7 @@ export class Chanbase {
     }
     // Every string the wrapper hands the module is made now, before any
     // memory image is taken: an image put back must not free one of them.
-    for (const text of [OPENED, CANDIDATE, SAVED, SAMPLE, DIR]) this.cString(text);
+    for (const text of [OPENED, CANDIDATE, SAVED, SAMPLE, EXPORTED, DIR]) this.cString(text);
   }
 
   /** Bytes of WebAssembly memory the module holds, used or not. */
@@ -240,9 +253,9 @@ export class Chanbase {
   memoryView(): Uint8Array {
     return this.m.HEAPU8.subarray(0, this.m._sbrk(0));
   }
-  /** Zeroes the module's memory below length. */
-  clearMemory(length: number): void {
-    this.m.HEAPU8.fill(0, 0, length);
+  /** Zeroes the module's memory from from up to length. */
+  clearMemory(length: number, from = 0): void {
+    this.m.HEAPU8.fill(0, from, length);
   }
   restoreMemoryImage(image: Uint8Array, at = 0): void {
     this.m.HEAPU8.set(image, at);
@@ -307,7 +320,7 @@ export class Chanbase {
     this.m.FS.writeFile(CANDIDATE, bytes);
     const result = this.m._LoadDBFromFile(this.cString(CANDIDATE));
     if (result !== Result.OK) {
-      const why = this.json<{ sentence: string; details: string[] }>(this.m._ChanbaseWebRefusal(this.cString(CANDIDATE), result));
+      const why = this.answer<{ sentence: string; details: string[] }>((t) => this.m._ChanbaseToolWhyRefused(this.cString(CANDIDATE), result, t));
       this.m.FS.unlink(CANDIDATE);
       return { ok: false, result, sentence: why.sentence, details: why.details };
     }
@@ -347,7 +360,7 @@ export class Chanbase {
 
   /** The header facts of the file that is open. */
   facts(): FileFacts {
-    return this.json<FileFacts>(this.m._ChanbaseWebFacts(this.cString(OPENED)));
+    return this.answer<FileFacts>((t) => this.m._ChanbaseToolFileFacts(this.cString(OPENED), t));
   }
 
   /**
@@ -356,8 +369,10 @@ export class Chanbase {
    * one copy of them all, decoded by the header's layouts.
    */
   records(): Records {
-    const counts = new Int32Array(this.m.HEAPU8.buffer, this.m._ChanbaseWebRecords(), 6).slice();
-    const [nSats, nTps, nProgs, satsAt, tpsAt, progsAt] = Array.from(counts) as [number, number, number, number, number, number];
+    // A ChanbaseToolRecords: each array's address, then its count.
+    this.recordsAt = this.m._ChanbaseWebRecords();
+    const where = new Int32Array(this.m.HEAPU8.buffer, this.recordsAt, 6).slice();
+    const [satsAt, nSats, tpsAt, nTps, progsAt, nProgs] = Array.from(where) as [number, number, number, number, number, number];
     const { sat, tp, prog } = this.layout;
     const at = this.at;
     const block = (from: number, count: number, size: number): Uint8Array => this.m.HEAPU8.slice(from, from + count * size);
@@ -375,8 +390,8 @@ export class Chanbase {
       const o = v * tp.size;
       tps.push({ index: v, id: tpView.getInt32(o + at.tpId, true), satId: tpBytes[o + at.tpSat]!, bytes: tpBytes.subarray(o, o + tp.size) });
     }
-    const names = this.json<string[]>(this.m._ChanbaseWebNames(this.encoding));
     const progView = new DataView(progBytes.buffer);
+    const names = this.namesOf(progBytes, progView, nProgs);
     const progs: Prog[] = [];
     for (let v = 0; v < nProgs; v++) {
       const o = v * prog.size;
@@ -390,11 +405,43 @@ export class Chanbase {
         tpId: progView.getUint16(o + at.progTp, true),
         serviceType: progBytes[o + at.progType]!,
         flags,
-        bit6: (flags & 0x40) !== 0,
+        bit6: (flags & this.layout.flagBit6) !== 0,
         bytes: progBytes.subarray(o, o + prog.size),
       });
     }
     return { sats, tps, progs };
+  }
+
+  /**
+   * The shown names of the records of progBytes. Only the module decodes
+   * names; a program whose name field holds the bytes it held at the last
+   * read keeps the text decoded then, so that a move, a sort or an undo,
+   * which rename nothing, decode nothing. One name changed decodes them all.
+   */
+  private namesOf(progBytes: Uint8Array, view: DataView, n: number): string[] {
+    const size = this.layout.prog.size;
+    const from = this.at.progName;
+    const width = this.layout.nameSize;
+    const last = this.lastNames;
+    const names: string[] = new Array<string>(n);
+    let known = last !== null && last.encoding === this.encoding;
+    for (let v = 0; v < n && known; v++) {
+      const o = v * size;
+      const was = last!.byId.get(view.getInt32(o + this.at.progId, true));
+      if (was === undefined) known = false;
+      else {
+        for (let i = 0; i < width; i++) if (progBytes[o + from + i] !== was.bytes[was.at + i]) { known = false; break; }
+        names[v] = was.name;
+      }
+    }
+    const decoded = known ? names : this.answer<string[]>((t) => this.m._ChanbaseToolNames(this.recordsAt, this.encoding, t));
+    const byId = new Map<number, { bytes: Uint8Array; at: number; name: string }>();
+    for (let v = 0; v < n; v++) {
+      const o = v * size;
+      byId.set(view.getInt32(o + this.at.progId, true), { bytes: progBytes, at: o + from, name: decoded[v] ?? '' });
+    }
+    this.lastNames = { encoding: this.encoding, byId };
+    return decoded;
   }
 
   /** What `chanbase check` finds in the records held now. */
@@ -403,10 +450,21 @@ export class Chanbase {
     return a.code === 0 ? (JSON.parse(a.text) as string[]) : [a.text.trim()];
   }
 
+  /** Satellites and transponders of the records read last (records()) as the receiver's menus count them. */
+  places(): PlaceCounts {
+    return this.answer<PlaceCounts>((t) => this.m._ChanbaseToolPlaces(this.recordsAt, t));
+  }
+
+  /** What the next save does to the records read last (records()). */
   saveEffects(): SaveEffects {
-    const effects = this.json<Omit<SaveEffects, 'lists'>>(this.m._ChanbaseWebSaveEffects());
-    const lists = this.toolCall((t) => this.m._ChanbaseToolLists(t));
-    return { ...effects, lists: JSON.parse(lists.text) as ListIndexes };
+    return this.answer<SaveEffects>((t) => this.m._ChanbaseToolSaveReport(this.recordsAt, t));
+  }
+
+  /** The JSON a function of the C face answers in; its refusal, which none of these questions gives a page, throws. */
+  private answer<T>(fn: (slot: number) => number): T {
+    const a = this.toolCall(fn);
+    if (a.code !== 0) throw new Error(a.text.trim());
+    return JSON.parse(a.text) as T;
   }
 
   /**
@@ -477,32 +535,30 @@ export class Chanbase {
 
   /**
    * The bytes a save of the database held now writes, the state left as it
-   * was: the save consolidates the lists in memory (node IDs become
-   * positions), so the module's memory from before it is put back.
+   * was: the module saves and keeps the held lists as they were.
    */
   savedFile(): SaveOutcome {
-    return this.keeping(() => this.save());
+    const result = this.m._ChanbaseWebSavedFile(this.cString(SAVED));
+    return this.savedBytes(result);
   }
 
   /** What `chanbase export` writes for the file savedFile() gives; the state stays. */
   exportOfSaved(format: 'csv' | 'json'): string {
-    return this.keeping(() => {
-      const saved = this.save();
-      return saved.ok ? this.exportOf(saved.bytes, format) : '';
-    });
+    const result = this.m._ChanbaseWebExportOfSaved(this.cString(SAVED), format === 'csv' ? FORMAT_CSV : FORMAT_JSON, this.cString(EXPORTED));
+    if (!this.savedBytes(result).ok) return '';
+    // No file: the export refused the saved file.
+    const text = this.m.FS.readdir(DIR).includes('exported') ? new TextDecoder().decode(this.m.FS.readFile(EXPORTED)) : '';
+    if (text !== '') this.m.FS.unlink(EXPORTED);
+    return text;
   }
 
-  /** Runs fn, then puts the module's memory back as it was before: the state exactly. */
-  private keeping<T>(fn: () => T): T {
-    const before = this.memoryImage();
-    try {
-      return fn();
-    } finally {
-      // The image covers the heap as it was; what fn grew it by is zeroed.
-      const end = this.m._sbrk(0);
-      this.restoreMemoryImage(before);
-      if (end > before.length) this.m.HEAPU8.fill(0, before.length, end);
-    }
+  /** The saved file's bytes after a save that gave result, taken out of the module's files; or why it failed. */
+  private savedBytes(result: number): SaveOutcome {
+    if (result !== Result.OK)
+      return { ok: false, result, reason: this.toolCall((t) => this.m._ChanbaseToolExplain(EXPLAIN_SAVE, result, t)).text };
+    const bytes = this.m.FS.readFile(SAVED);
+    this.m.FS.unlink(SAVED);
+    return { ok: true, bytes };
   }
 
   /**
@@ -510,12 +566,7 @@ export class Chanbase {
    * lists in memory as it does for any host: node IDs become positions.
    */
   save(): SaveOutcome {
-    const result = this.m._SaveDBToFile(this.cString(SAVED));
-    if (result !== Result.OK)
-      return { ok: false, result, reason: this.toolCall((t) => this.m._ChanbaseToolExplain(EXPLAIN_SAVE, result, t)).text };
-    const bytes = this.m.FS.readFile(SAVED);
-    this.m.FS.unlink(SAVED);
-    return { ok: true, bytes };
+    return this.savedBytes(this.m._SaveDBToFile(this.cString(SAVED)));
   }
 
   /**
@@ -612,7 +663,7 @@ export class Chanbase {
   search(query: string, prefix = false): Set<number> {
     const at = this.typed(query);
     if (at === null) return new Set();
-    return new Set(this.json<number[]>(this.m._ChanbaseWebSearch(at.at, this.encoding, prefix ? 1 : 0)));
+    return new Set(this.answer<number[]>((t) => this.m._ChanbaseToolSearch(this.recordsAt, at.at, this.encoding, prefix ? 1 : 0, t)));
   }
 
   /** Where a program's service type lies in its record. */

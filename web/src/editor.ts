@@ -44,9 +44,8 @@ export class Editor {
   advanced = false;
   /** The file on disk Save writes again, where the browser hands the page one. */
   readonly disk = new DiskFile();
-  private lists: ReceiverLists = receiverLists([], { notSaved: [], lists: { tv: [], radio: [], other: [] } });
-  private places: Places = new Places({ sats: [], tps: [], progs: [] });
-  private listPos = new Map<number, number>(); // node ID -> place in its list
+  private lists: ReceiverLists = receiverLists([], { notSaved: [], lists: { tv: [], radio: [], other: [] }, numbers: [], stored: [] });
+  private places: Places = new Places({ sats: [], tps: [], progs: [] }, { sats: [], tps: [] });
   private matches = new Set<number>(); // visible indexes
   private details = false;
   // The opened file's header facts: an edit changes them only once saved.
@@ -98,7 +97,10 @@ export class Editor {
       selectionChanged: () => this.controls(),
       emptyText: () => this.emptyText(),
       prefixed: (text) => this.session.library.search(text, true),
-      numbering: () => (this.listName === 'tv' || this.listName === 'radio' ? (n) => this.lists[this.listName][n - 1]?.id ?? null : null),
+      numbering: () => {
+        const l = this.listName;
+        return l === 'tv' || l === 'radio' ? (n) => this.lists[l].find((p) => this.lists.number(l, p.id) === n)?.id ?? null : null;
+      },
       edits: {
         dropped: (gap) => this.moveToViewGap(gap, (n) => tn('Moved {n} program where it was dropped.', 'Moved {n} programs where they were dropped.', n)),
         droppedFrom: (data, gap) => this.workflows.droppedFrom(data, this.listName, this.placeOfViewGap(gap)),
@@ -204,7 +206,7 @@ export class Editor {
   // ---- Showing --------------------------------------------------------------
 
   private describe(p: Prog): string {
-    const n = (this.listPos.get(p.id) ?? 0) + 1;
+    const n = this.lists.number(this.listName, p.id);
     const why = this.lists.why.get(p.id);
     const where = t('{satellite}, {transponder}', { satellite: this.places.satellite(p.satId), transponder: this.places.transponderInText(p.tpId) });
     const program = this.listName === 'other'
@@ -222,7 +224,7 @@ export class Editor {
   private setColumns(): void {
     const cols: Column[] = [];
     // TRANSLATORS: the heading of the list's number column.
-    if (this.listName !== 'other') cols.push({ cls: 'c-num', title: tc('column', 'No.'), text: (p) => String((this.listPos.get(p.id) ?? 0) + 1) });
+    if (this.listName !== 'other') cols.push({ cls: 'c-num', title: tc('column', 'No.'), text: (p) => String(this.lists.number(this.listName, p.id)) });
     cols.push({ cls: 'c-name', title: tc('column', 'Name'), text: shownName });
     cols.push({ cls: 'c-sat', title: tc('column', 'Satellite'), text: (p) => this.places.satNumber(p.satId) });
     cols.push({ cls: 'c-tp', title: tc('column', 'Transponder'), text: (p) => this.places.tpShort(p.tpId) });
@@ -247,7 +249,7 @@ export class Editor {
   private refresh(): void {
     const r = this.session.records;
     this.lists = receiverLists(r.progs, this.session.saveEffects);
-    this.places = new Places(r);
+    this.places = new Places(r, this.session.library.places());
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
     this.search(false);
@@ -278,7 +280,6 @@ export class Editor {
   /** The rows of the list shown through the filters. */
   private renderView(): void {
     const list = this.lists[this.listName];
-    this.listPos = new Map(list.map((p, i) => [p.id, i]));
     const only = this.ui.onlyMatches.checked && this.hasQuery;
     const rows = filtered(list, { sat: this.satFilter, tp: this.tpFilter, only: only ? this.matches : null });
     this.view.setRows(rows);
@@ -368,7 +369,7 @@ export class Editor {
     if (to !== null) {
       const p = rows[to]!;
       this.view.goTo(p.id);
-      const found = { name: shownName(p), list: listTitle(this.listName), number: String((this.listPos.get(p.id) ?? 0) + 1) };
+      const found = { name: shownName(p), list: listTitle(this.listName), number: String(this.lists.number(this.listName, p.id)) };
       this.say(this.listName === 'other'
         ? tn('Found "{name}", in {list}; {n} match here.', 'Found "{name}", in {list}; {n} matches here.', this.matchesShown(), found)
         : tn('Found "{name}", number {number} in {list}; {n} match here.', 'Found "{name}", number {number} in {list}; {n} matches here.', this.matchesShown(), found));
@@ -444,6 +445,13 @@ export class Editor {
       return false;
     }
     loaded.keep();
+    // The keys go on in the list: arrows, letters and numbers work at once.
+    // A focus asks for the page's layout: now that is the layout of the
+    // last frame, after the refresh it would be the new rows' as well, laid
+    // out twice before the frame. A rename box open keeps the focus until
+    // its rows are gone.
+    const focusNow = !this.view.isRenaming;
+    if (focusNow) this.ui.list.focus();
     this.session.adopt(name);
     this.facts = null;
     this.leftOutSaved.clear();
@@ -456,8 +464,7 @@ export class Editor {
     this.setColumns();
     this.refresh();
     this.view.scrollToTop();
-    // The keys go on in the list: arrows, letters and numbers work at once.
-    this.ui.list.focus();
+    if (!focusNow) this.ui.list.focus();
     const { sats, tps, progs } = this.session.records;
     const counts = {
       file: name,
@@ -645,7 +652,7 @@ export class Editor {
     if (!this.edit({ kind: 'setType', ids, type }, done)) return;
     // They keep their places in the library's order, which puts them
     // between the programs of their new list.
-    const numbers = this.lists[list].flatMap((p, i) => (ids.includes(p.id) ? [i + 1] : []));
+    const numbers = this.lists[list].flatMap((p) => (ids.includes(p.id) ? [this.lists.number(list, p.id)] : []));
     const shown = { numbers: `${numbers.slice(0, 5).join(', ')}${numbers.length > 5 ? ', …' : ''}` };
     this.say(list === 'tv'
       ? tn('Made {n} program TV: number {numbers} of the TV list.', 'Made {n} programs TV: numbers {numbers} of the TV list.', n, shown)
@@ -729,7 +736,7 @@ export class Editor {
   printable(): { lists: PrintedList[]; file: string } | null {
     if (!this.isOpen) return null;
     const rows = (l: 'tv' | 'radio'): PrintedList['rows'] =>
-      this.lists[l].map((p, i) => [String(i + 1), shownName(p), this.places.satNumber(p.satId), this.places.tpShort(p.tpId)] as const);
+      this.lists[l].map((p) => [String(this.lists.number(l, p.id)), shownName(p), this.places.satNumber(p.satId), this.places.tpShort(p.tpId)] as const);
     return { file: this.session.fileName, lists: [{ title: listTitle('tv'), rows: rows('tv') }, { title: listTitle('radio'), rows: rows('radio') }] };
   }
 

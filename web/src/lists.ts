@@ -17,15 +17,24 @@ export interface ReceiverLists {
   readonly all: readonly Prog[];
   /** Why a program is not saved, by node ID. */
   readonly why: ReadonlyMap<number, NotSaved>;
+  /** A program's number, by node ID, in the list it shows in: its own, or with 'all' the library's order. */
+  number(list: ListName, id: number): number;
 }
 
 /** The lists as the next save writes them, as the module tells. */
-export function receiverLists(progs: readonly Prog[], effects: Pick<SaveEffects, 'notSaved' | 'lists'>): ReceiverLists {
+export function receiverLists(progs: readonly Prog[], effects: Pick<SaveEffects, 'notSaved' | 'lists' | 'numbers' | 'stored'>): ReceiverLists {
   const why = new Map<number, NotSaved>();
   for (const n of effects.notSaved) {
     const p = progs[n.index];
     if (p !== undefined) why.set(p.id, n);
   }
   const of = (indexes: readonly number[]): Prog[] => indexes.flatMap((i) => (progs[i] === undefined ? [] : [progs[i]!]));
-  return { tv: of(effects.lists.tv), radio: of(effects.lists.radio), other: of(effects.lists.other), all: progs, why };
+  const own = new Map<number, number>();
+  const stored = new Map<number, number>();
+  progs.forEach((p, i) => {
+    own.set(p.id, effects.numbers[i] ?? 0);
+    stored.set(p.id, effects.stored[i] ?? 0);
+  });
+  const number = (list: ListName, id: number): number => (list === 'all' ? stored : own).get(id) ?? 0;
+  return { tv: of(effects.lists.tv), radio: of(effects.lists.radio), other: of(effects.lists.other), all: progs, why, number };
 }

@@ -83,6 +83,9 @@ export class ListView {
   private dragGap: number | null = null;
   private dragging = false;
   private columns: readonly Column[] = [];
+  // The rows in the page by node ID, and the columns they were made with (render).
+  private rowElements = new Map<number, HTMLElement>();
+  private rowColumns: readonly Column[] | null = null;
   private readonly typeahead = new TypeAhead();
   // Digits typed in a numbered list: the number so far, and when its last digit came.
   private digits = '';
@@ -237,47 +240,55 @@ export class ListView {
   render(): void {
     const [first, last] = (this.shown = this.window());
     this.body.style.height = `${this.rows.length * ROW}px`;
-    const frag = document.createDocumentFragment();
+    // The rows in the page stay where they can: a program still in the
+    // window keeps its element, and a program new to it takes over one that
+    // left. Elements made afresh, or taken out and put back, are styled and
+    // laid out again; after an undo or a move most of the window is the
+    // same programs, moved by a transform and nothing else.
+    const fresh = this.columns !== this.rowColumns;
+    this.rowColumns = this.columns;
+    const had = fresh ? new Map<number, HTMLElement>() : this.rowElements;
+    const kept = new Map<number, HTMLElement>();
+    const wanted: HTMLElement[] = [];
+    const spare: HTMLElement[] = [];
+    for (let i = first; i < last; i++) {
+      const id = this.rows[i]!.id;
+      const row = had.get(id);
+      if (row !== undefined) {
+        had.delete(id);
+        kept.set(id, row);
+      }
+    }
+    // Those that left the window go out of the page first, so that the
+    // rows that stay never move around them.
+    for (const row of had.values()) {
+      row.remove();
+      spare.push(row);
+    }
     for (let i = first; i < last; i++) {
       const p = this.rows[i]!;
-      const row = document.createElement('div');
-      row.className = 'row';
-      row.id = this.rowId + p.id;
-      row.setAttribute('role', 'option');
-      row.setAttribute('aria-selected', String(this.selected.has(p.id)));
-      row.setAttribute('aria-posinset', String(i + 1));
-      row.setAttribute('aria-setsize', String(this.rows.length));
-      row.dataset['pos'] = String(i);
-      row.draggable = this.renaming === null;
-      if (p.id === this.active) row.classList.add('active');
-      if (this.dragging && this.selected.has(p.id)) row.classList.add('dragging');
-      row.style.transform = `translateY(${i * ROW}px)`;
-      // What a screen reader says is the row's words, in a sentence; the
-      // columns are for the eye.
-      const said = document.createElement('span');
-      said.className = 'visually-hidden';
-      said.textContent = this.host.describe(p);
-      row.append(said);
-      for (const col of this.columns) {
-        const c = document.createElement('span');
-        c.className = col.cls;
-        c.setAttribute('aria-hidden', 'true');
-        if (col.cls === 'c-name' && p.id === this.renaming) c.classList.add('renaming');
-        else {
-          const text = col.text(p);
-          c.textContent = text;
-          // A cut-off name shows in full on hover; the row's label says it
-          // to the keyboard and to screen readers.
-          if (col.cls === 'c-name') {
-            c.title = shownName(p);
-            if (p.name === '') c.classList.add('no-name');
-          }
-        }
-        row.append(c);
+      let row = kept.get(p.id);
+      if (row === undefined) {
+        row = spare.pop() ?? this.newRow();
+        kept.set(p.id, row);
       }
-      frag.append(row);
+      this.fillRow(row, p, i);
+      wanted.push(row);
     }
-    this.body.replaceChildren(frag);
+    this.rowElements = kept;
+    // In the page's order, moving only the rows out of it: the order is
+    // the options' order to a screen reader.
+    const body = this.body;
+    let at = body.firstChild;
+    for (const row of wanted) {
+      if (row === at) at = at.nextSibling;
+      else body.insertBefore(row, at);
+    }
+    while (at !== null) {
+      const next = at.nextSibling;
+      at.remove();
+      at = next;
+    }
     this.markActive();
     // An empty listbox has no options: its words describe it instead.
     if (this.rows.length === 0) {
@@ -375,6 +386,60 @@ export class ListView {
     why.className = 'rename-problem';
     why.textContent = t('Not renamed: {reason}.', { reason: this.renameProblem });
     return [input, why];
+  }
+
+  private newRow(): HTMLElement {
+    const row = document.createElement('div');
+    row.setAttribute('role', 'option');
+    // What a screen reader says is the row's words, in a sentence; the
+    // columns are for the eye.
+    const said = document.createElement('span');
+    said.className = 'visually-hidden';
+    row.append(said);
+    for (let k = 0; k < this.columns.length; k++) {
+      const c = document.createElement('span');
+      c.setAttribute('aria-hidden', 'true');
+      row.append(c);
+    }
+    return row;
+  }
+
+  /** The row of p at position i; what is already so is left alone, so that the browser does nothing for it. */
+  private fillRow(row: HTMLElement, p: Prog, i: number): void {
+    const set = (e: Element, name: string, value: string): void => {
+      if (e.getAttribute(name) !== value) e.setAttribute(name, value);
+    };
+    const text = (e: Node, value: string): void => {
+      if (e.textContent !== value) e.textContent = value;
+    };
+    let cls = 'row';
+    if (p.id === this.active) cls += ' active';
+    if (this.dragging && this.selected.has(p.id)) cls += ' dragging';
+    set(row, 'class', cls);
+    set(row, 'id', this.rowId + p.id);
+    set(row, 'aria-selected', String(this.selected.has(p.id)));
+    set(row, 'aria-posinset', String(i + 1));
+    set(row, 'aria-setsize', String(this.rows.length));
+    set(row, 'data-pos', String(i));
+    set(row, 'draggable', String(this.renaming === null));
+    const move = `translateY(${i * ROW}px)`;
+    if (row.style.transform !== move) row.style.transform = move;
+    const cells = row.children;
+    text(cells[0]!, this.host.describe(p));
+    this.columns.forEach((col, k) => {
+      const c = cells[k + 1]!;
+      if (col.cls === 'c-name' && p.id === this.renaming) {
+        set(c, 'class', 'c-name renaming');
+        c.removeAttribute('title');
+        text(c, '');
+        return;
+      }
+      // A cut-off name shows in full on hover; the row's label says it
+      // to the keyboard and to screen readers.
+      set(c, 'class', col.cls === 'c-name' && p.name === '' ? 'c-name no-name' : col.cls);
+      if (col.cls === 'c-name') set(c, 'title', shownName(p));
+      text(c, col.text(p));
+    });
   }
 
   private markActive(): void {

@@ -38,11 +38,8 @@ export interface ChanbaseModule {
   _ChanbaseWebLayout(): number;
   _ChanbaseWebRecords(): number;
   _ChanbaseWebForget(): void;
-  _ChanbaseWebRefusal(path: number, result: number): number;
-  _ChanbaseWebNames(encoding: number): number;
-  _ChanbaseWebSearch(query: number, encoding: number, prefix: number): number;
-  _ChanbaseWebFacts(path: number): number;
-  _ChanbaseWebSaveEffects(): number;
+  _ChanbaseWebSavedFile(path: number): number;
+  _ChanbaseWebExportOfSaved(path: number, format: number, exportPath: number): number;
   // The C face (include/chanbase/ChanbaseTool.h) the wrapper calls itself.
   _ChanbaseToolFree(text: number): void;
   _ChanbaseToolLists(text: number): number;
@@ -54,6 +51,12 @@ export interface ChanbaseModule {
   _ChanbaseToolExplain(operation: number, result: number, text: number): number;
   _ChanbaseToolExport(format: number, path: number, text: number): number;
   _ChanbaseToolFindings(text: number): number;
+  _ChanbaseToolWhyRefused(path: number, result: number, text: number): number;
+  _ChanbaseToolFileFacts(path: number, text: number): number;
+  _ChanbaseToolSaveReport(records: number, text: number): number;
+  _ChanbaseToolPlaces(records: number, text: number): number;
+  _ChanbaseToolNames(records: number, encoding: number, text: number): number;
+  _ChanbaseToolSearch(records: number, query: number, encoding: number, prefix: number, text: number): number;
   _ChanbaseToolTypedText(typed: number, length: number, encoding: number, like: number, likeLength: number, text: number, size: number): number;
   _ChanbaseWebSample(path: number, full: number): number;
   _ChanbaseWebTimeOps(dir: number): number;

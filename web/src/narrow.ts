@@ -24,15 +24,11 @@ export function filtered(list: readonly Prog[], f: Filters): Prog[] {
 
 /** The satellites with their counts as choices; sat is the chosen one's node ID. */
 export function satOptions(r: Records, places: Places, sat: number | null): HTMLOptionElement[] {
-  const tpCount = new Map<number, number>();
-  for (const x of r.tps) tpCount.set(x.satId, (tpCount.get(x.satId) ?? 0) + 1);
-  const progCount = new Map<number, number>();
-  for (const p of r.progs) progCount.set(p.satId, (progCount.get(p.satId) ?? 0) + 1);
   const options = [new Option(t('All satellites ({count})', { count: String(r.sats.length) }), 'all', false, sat === null)];
   for (const s of r.sats) {
-    const programs = tn('{n} program', '{n} programs', progCount.get(s.id) ?? 0);
+    const programs = tn('{n} program', '{n} programs', places.programsOf('sat', s.id));
     const o = new Option(t('{satellite} · {programs}', { satellite: places.satellite(s.id), programs }), String(s.id), false, s.id === sat);
-    o.title = t('{satellite}: {transponders}, {programs}', { satellite: places.satellite(s.id), transponders: tn('{n} transponder', '{n} transponders', tpCount.get(s.id) ?? 0), programs });
+    o.title = t('{satellite}: {transponders}, {programs}', { satellite: places.satellite(s.id), transponders: tn('{n} transponder', '{n} transponders', places.transpondersOf(s.id)), programs });
     options.push(o);
   }
   return options;
@@ -41,13 +37,11 @@ export function satOptions(r: Records, places: Places, sat: number | null): HTML
 /** The transponders of the chosen satellite with their counts as choices. */
 export function tpOptions(r: Records, places: Places, sat: number | null, chosen: number | null): HTMLOptionElement[] {
   const mine = sat === null ? [] : r.tps.filter((x) => x.satId === sat);
-  const progCount = new Map<number, number>();
-  for (const p of r.progs) progCount.set(p.tpId, (progCount.get(p.tpId) ?? 0) + 1);
   const options = [new Option(
     sat === null ? t('Choose a satellite first') : t('All transponders of {satellite} ({count})', { satellite: places.satelliteInText(sat), count: String(mine.length) }),
     'all', false, chosen === null)];
   for (const tp of mine)
-    options.push(new Option(t('{transponder} · {programs}', { transponder: places.transponderAlone(tp.id), programs: tn('{n} program', '{n} programs', progCount.get(tp.id) ?? 0) }), String(tp.id), false, tp.id === chosen));
+    options.push(new Option(t('{transponder} · {programs}', { transponder: places.transponderAlone(tp.id), programs: tn('{n} program', '{n} programs', places.programsOf('tp', tp.id)) }), String(tp.id), false, tp.id === chosen));
   return options;
 }
 

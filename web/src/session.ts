@@ -35,7 +35,7 @@ export interface SaveMark {
 }
 
 const EMPTY: Records = { sats: [], tps: [], progs: [] };
-const NO_EFFECTS: SaveEffects = { tpsDropped: 0, progsDropped: 0, progsLeftOut: 0, saved: [], notSaved: [], lists: { tv: [], radio: [], other: [] } };
+const NO_EFFECTS: SaveEffects = { tpsDropped: 0, progsDropped: 0, progsLeftOut: 0, saved: [], notSaved: [], lists: { tv: [], radio: [], other: [] }, numbers: [], stored: [] };
 // Memory is compared and kept in pieces of this many bytes.
 const PIECE = 4096;
 // Images near the end of the log are kept every imageEvery edits; behind
@@ -109,17 +109,56 @@ class Snapshots {
       return false;
     }));
   }
+  /**
+   * Puts back the memory of the image taken at at: what the base holds,
+   * zero below its end where it kept nothing, and the image's pieces over
+   * both. Each piece is written once, and runs of pieces that lie together
+   * in memory and in what they come from are copied in one go: an undo
+   * waits for this.
+   */
   restore(at: number, lib: Chanbase): void {
-    lib.clearMemory(this.base.length);
-    this.put(this.base, lib);
+    const base = this.base;
     const image = this.images.get(at);
-    if (image !== undefined) this.put(image, lib);
-  }
-  private put(pieces: Pieces, lib: Chanbase): void {
-    pieces.at.forEach((p, k) => {
-      const n = Math.min(PIECE, pieces.length - p * PIECE);
-      lib.restoreMemoryImage(pieces.bytes.subarray(k * PIECE, k * PIECE + n), p * PIECE);
-    });
+    let runAt = 0;
+    let runEnd = 0;
+    let runFrom: Uint8Array | null = null; // null: zeros
+    let runFromAt = 0;
+    const flush = (): void => {
+      if (runEnd === runAt) return;
+      if (runFrom === null) lib.clearMemory(runEnd, runAt);
+      else lib.restoreMemoryImage(runFrom.subarray(runFromAt, runFromAt + runEnd - runAt), runAt);
+      runFromAt += runEnd - runAt;
+      runAt = runEnd;
+    };
+    const write = (to: number, n: number, from: Uint8Array | null, fromAt: number): void => {
+      if (n <= 0) return;
+      if (to !== runEnd || from !== runFrom || (from !== null && fromAt !== runFromAt + (runEnd - runAt))) {
+        flush();
+        runAt = runEnd = to;
+        runFrom = from;
+        runFromAt = fromAt;
+      }
+      runEnd += n;
+    };
+    const baseCount = Math.ceil(base.length / PIECE);
+    const count = Math.max(baseCount, image === undefined ? 0 : Math.ceil(image.length / PIECE));
+    let k = 0;
+    for (let p = 0; p < count; p++) {
+      const to = p * PIECE;
+      while (image !== undefined && k < image.at.length && image.at[k]! < p) k++;
+      const inImage = image !== undefined && k < image.at.length && image.at[k] === p;
+      const imageN = inImage ? Math.min(PIECE, image.length - to) : 0;
+      // Under an image's piece that ends short, the base's bytes stay beyond it.
+      if (imageN < PIECE && p < baseCount) {
+        const b = this.baseAt[p]!;
+        const n = Math.min(PIECE, base.length - to);
+        if (b < 0) write(to, n, null, 0);
+        else write(to, n, base.bytes, b * PIECE);
+        if (inImage) flush();
+      }
+      if (inImage) write(to, imageN, image.bytes, k * PIECE);
+    }
+    flush();
   }
   /** Drops the images taken after cursor: their edits were undone and replaced. */
   dropAfter(cursor: number): void {

@@ -39,7 +39,7 @@ export async function warmUp(lib: Chanbase, busy: () => boolean): Promise<void> 
   body.className = 'rows';
   box.append(body);
   document.body.append(box);
-  let places = new Places(session.records);
+  let places = new Places(session.records, lib.places());
   const view = new ListView(
     { list: box, body, head: document.createElement('div'), dropLine: document.createElement('div'), rowId: 'warm-' },
     { describe: (p) => `${shownName(p)}, ${places.satellite(p.satId)}, ${places.transponder(p.tpId)}`, selectionChanged: () => {}, emptyText: () => '', prefixed: (text) => lib.search(text, true) },
@@ -48,7 +48,7 @@ export async function warmUp(lib: Chanbase, busy: () => boolean): Promise<void> 
   const show = (): void => {
     const r = session.records;
     const lists = receiverLists(r.progs, session.saveEffects);
-    places = new Places(r);
+    places = new Places(r, lib.places());
     satOptions(r, places, null);
     tpOptions(r, places, r.sats[0]?.id ?? null, null);
     view.setRows(filtered(lists.tv, { sat: null, tp: null, only: lib.search('a') }));

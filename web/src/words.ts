@@ -31,18 +31,39 @@ export function shownName(p: Prog): string {
   return p.name === '' ? t('(no name)') : p.name;
 }
 
-/** Places of satellites and transponders, 1-based, by node ID. */
+/** Satellites and transponders as the receiver's menus count them, by visible index (the module's answer). */
+export interface PlaceCounts {
+  readonly sats: readonly { readonly number: number; readonly transponders: number; readonly programs: number }[];
+  readonly tps: readonly { readonly number: number; readonly programs: number }[];
+}
+
+/** Places of satellites and transponders, from 1, by node ID, with how many records name each. */
 export class Places {
   private readonly sat = new Map<number, number>();
   private readonly tp = new Map<number, { n: number; of: number }>();
-  constructor(records: Records) {
-    records.sats.forEach((s, i) => this.sat.set(s.id, i + 1));
-    const perSat = new Map<number, number>();
-    for (const t of records.tps) {
-      const n = (perSat.get(t.satId) ?? 0) + 1;
-      perSat.set(t.satId, n);
-      this.tp.set(t.id, { n, of: t.satId });
-    }
+  private readonly counts = new Map<string, number>();
+  constructor(records: Records, counts: PlaceCounts) {
+    records.sats.forEach((s, i) => {
+      const c = counts.sats[i];
+      if (c === undefined) return;
+      this.sat.set(s.id, c.number);
+      this.counts.set(`st${s.id}`, c.transponders);
+      this.counts.set(`sp${s.id}`, c.programs);
+    });
+    records.tps.forEach((x, i) => {
+      const c = counts.tps[i];
+      if (c === undefined) return;
+      this.tp.set(x.id, { n: c.number, of: x.satId });
+      this.counts.set(`tp${x.id}`, c.programs);
+    });
+  }
+  /** How many transponders name the satellite with that node ID. */
+  transpondersOf(satId: number): number {
+    return this.counts.get(`st${satId}`) ?? 0;
+  }
+  /** How many programs name the satellite, or the transponder, with that node ID. */
+  programsOf(kind: 'sat' | 'tp', id: number): number {
+    return this.counts.get(`${kind === 'sat' ? 'sp' : 'tp'}${id}`) ?? 0;
   }
   /** "Satellite 12", or what the record names when no satellite has that ID. */
   satellite(id: number): string {

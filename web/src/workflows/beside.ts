@@ -34,7 +34,7 @@ export class Beside {
   private matches: ReadonlySet<number> | null = null;
   private sat: number | null = null;
   private tp: number | null = null;
-  private places = new Places({ sats: [], tps: [], progs: [] });
+  private places = new Places({ sats: [], tps: [], progs: [] }, { sats: [], tps: [] });
   private numbers = new Map<number, number>(); // node ID -> number in its list
   private readonly view: ListView;
 
@@ -233,7 +233,7 @@ export class Beside {
     this.title.textContent = t('{file} (read-only)', { file: name });
     this.view.clearSelection();
     this.view.active = null;
-    this.places = new Places(this.records);
+    this.places = new Places(this.records, this.lib.places());
     this.sat = this.tp = null;
     this.renderPlaces();
     this.root.hidden = false;
@@ -284,7 +284,7 @@ export class Beside {
     const all = this.lists?.[this.list] ?? [];
     // Found as the first list finds names: the tool's folding, on this pane's module.
     this.matches = this.query.trim() === '' || this.lib === null ? null : this.lib.search(this.query);
-    this.numbers = new Map(all.map((p, i) => [p.id, i + 1]));
+    this.numbers = new Map(all.map((p) => [p.id, this.lists?.number(this.list, p.id) ?? 0]));
     // The active row stays on its program when the filters change.
     this.view.setRows(filtered(all, { sat: this.sat, tp: this.tp, only: this.onlyMatches.checked ? this.matches : null }));
     this.view.scrollToActive();

@@ -10,7 +10,7 @@ import { t, tn } from '../i18n';
 import { Beside } from './beside';
 import './workflows.css';
 import { Tool } from './tool';
-import { applyTable, Comparer, copyFrom, orderLike, removeDuplicates, report, type DiffLine, type Names, type Workflow } from './workflows';
+import { applyTable, Comparer, copyFrom, orderLike, removeDuplicates, report, type DiffLine, type ListEdit, type Names, type Workflow } from './workflows';
 import { make } from '../dom';
 import { listTitle } from '../words';
 
@@ -57,7 +57,7 @@ function chooser(id: string, label: string, accept: string, take: (f: File, e: E
 }
 
 // Lines of a change list shown before "Show the other N".
-const LINES_AT_ONCE = 500;
+const LINES_AT_ONCE = 100;
 
 export class Workflows {
   readonly beside: Beside;
@@ -238,17 +238,15 @@ export class Workflows {
       : [];
     const close = button(t('Close'), () => this.dialog.close());
     if (against === 'other') {
-      const lines = compare.diffFiles(base, saved.bytes);
-      this.view(tn('Changes: {n} change', 'Changes: {n} changes', lines.length), [make('p', t('From {file} to your list as Save writes it:', { file: this.beside.fileName })), this.lines(lines)], [...choices, close]);
+      const edits = compare.editsOf(base, saved.bytes, this.lib.encoding);
+      this.view(tn('Changes: {n} change', 'Changes: {n} changes', edits.length), [make('p', t('From {file} to your list as Save writes it:', { file: this.beside.fileName })), ...this.edits(edits)], [...choices, close]);
     } else {
       // The person's own edits: against the file as the save would write it
       // unedited, so the save's own order and what it leaves out, which an
       // unedited file shows too, are not among them but summed up apart.
-      const asOpened = compare.savedAsOpened(base);
-      const own = compare.diffFiles(asOpened, saved.bytes);
-      const bySave = compare.diffFiles(base, asOpened);
+      const { own, bySave } = compare.ownEdits(base, saved.bytes, this.lib.encoding);
       const body: HTMLElement[] = [make('p', own.length === 0 ? t('No edits: Save writes the file as opened.') : t('Your edits, from the file as opened to what Save writes:'))];
-      if (own.length > 0) body.push(this.lines(own));
+      if (own.length > 0) body.push(...this.edits(own));
       if (bySave.length > 0) {
         const apart = make('details', '', 'save-itself');
         apart.append(
@@ -262,13 +260,25 @@ export class Workflows {
     timed('changes', start);
   }
 
+  /** Edits as sentences, and the same by visible index and node ID under Details, as the tool's diff says them. */
+  private edits(edits: readonly ListEdit[]): HTMLElement[] {
+    if (edits.length === 0) return [this.lines(edits)];
+    const terms = make('details', '', 'edit-details');
+    terms.append(make('summary', t('Details: the same edits by index and node ID')));
+    // Drawn when first opened: a list wholly reordered has thousands.
+    terms.addEventListener('toggle', () => {
+      if (terms.open && terms.childElementCount === 1) terms.append(this.lines(edits.map((e) => ({ line: e.detail, program: -1 }))));
+    });
+    return [this.lines(edits, 'edit-lines'), terms];
+  }
+
   /**
    * Diff lines, each naming a program of the file compared to a link to its
    * row. A list wholly reordered has thousands: the first come at once, the
    * rest on request.
    */
-  private lines(lines: readonly DiffLine[]): HTMLElement {
-    const ul = make('ul', '', 'workflow-lines');
+  private lines(lines: readonly DiffLine[], kind = ''): HTMLElement {
+    const ul = make('ul', '', kind === '' ? 'workflow-lines' : `workflow-lines ${kind}`);
     if (lines.length === 0) ul.append(make('li', t('No changes.')));
     this.appendLines(ul, lines, 0);
     return ul;

@@ -26,6 +26,25 @@ export interface DiffLine {
   readonly program: number;
 }
 
+/**
+ * A difference as a person who edits the lists says it (ChanbaseToolListEdits):
+ * the sentence, Diff's line in the library's terms as its detail, and the
+ * program's name, list and numbers before and after.
+ */
+export interface ListEdit extends DiffLine {
+  readonly detail: string;
+  readonly record: 'satellite' | 'transponder' | 'program';
+  readonly change: 'removed' | 'added' | 'renamed' | 'changed' | 'moved';
+  readonly before: number;
+  readonly after: number;
+  readonly from: number;
+  readonly to: number;
+  readonly name?: string;
+  readonly oldName?: string;
+  readonly list?: 'tv' | 'radio' | 'other';
+  readonly satellite?: number;
+}
+
 /** The parts of reorder --like's report. */
 export interface OrderReport {
   readonly summary: string;
@@ -44,6 +63,7 @@ export interface OrderReport {
 interface ToolExports {
   _ChanbaseToolNameDatabases(held: number, other: number): number;
   _ChanbaseToolDiffLines(before: number, text: number): number;
+  _ChanbaseToolListEdits(before: number, encoding: number, text: number): number;
   _ChanbaseToolDuplicateGroups(text: number): number;
   _ChanbaseToolDeleteDuplicates(keep: number, count: number, text: number): number;
   _ChanbaseToolCopyTo(from: number, ids: number, count: number, list: number, place: number, at: number, text: number): number;
@@ -123,6 +143,13 @@ export class Tool {
     const a = this.withRecords(before, (rec) => this.lib.toolCall((t) => this.m._ChanbaseToolDiffLines(rec, t)));
     if (a.code !== ToolCode.OK) throw new Error(a.text);
     return JSON.parse(a.text) as DiffLine[];
+  }
+
+  /** The same differences in the lists' terms, names read under the encoding. */
+  listEdits(before: RecordBytes, encoding: number): ListEdit[] {
+    const a = this.withRecords(before, (rec) => this.lib.toolCall((t) => this.m._ChanbaseToolListEdits(rec, encoding, t)));
+    if (a.code !== ToolCode.OK) throw new Error(a.text);
+    return JSON.parse(a.text) as ListEdit[];
   }
 
   /** The groups `chanbase dupes` finds, each by visible index, in list order. */

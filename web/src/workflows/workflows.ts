@@ -3,7 +3,7 @@
 // and keeps the tool's words of its first run for the page to show.
 import { Chanbase, ListCode, Result, type Place } from '../chanbase';
 import type { Edit } from '../session';
-import { Tool, ToolCode, said, type DiffLine, type OrderReport, type RecordBytes, type ToolAnswer } from './tool';
+import { Tool, ToolCode, said, type DiffLine, type ListEdit, type OrderReport, type RecordBytes, type ToolAnswer } from './tool';
 
 /** An edit and, once the session has made it, what the tool said. */
 export interface Workflow<A extends ToolAnswer = ToolAnswer> {
@@ -93,11 +93,29 @@ export class Comparer {
     return this.tool.diff(before);
   }
 
-  /** The file as the save writes it with no edit: the save's own order and what it leaves out. */
-  savedAsOpened(bytes: Uint8Array): Uint8Array {
-    this.open(bytes);
-    const saved = this.lib.savedFile();
-    return saved.ok ? saved.bytes : bytes;
+  /** The differences from a to b in the lists' terms, names read under the encoding. */
+  editsOf(a: Uint8Array, b: Uint8Array, encoding: number): ListEdit[] {
+    this.open(a);
+    const before = this.lib.records();
+    this.open(b);
+    return this.tool.listEdits(before, encoding);
+  }
+
+  /**
+   * The person's own edits, from the file as the save writes it with no edit
+   * to saved, and apart what that save by itself changes against the file as
+   * opened (its own order, what it leaves out). Each file is loaded once.
+   */
+  ownEdits(opened: Uint8Array, saved: Uint8Array, encoding: number): { own: ListEdit[]; bySave: DiffLine[] } {
+    this.open(opened);
+    const asOpened = this.lib.records();
+    // This instance holds only what it compares, so the save needs no memory image to undo it.
+    const unedited = this.lib.save();
+    this.open(unedited.ok ? unedited.bytes : opened);
+    const bySave = this.tool.diff(asOpened);
+    const before = this.lib.records();
+    this.open(saved);
+    return { own: this.tool.listEdits(before, encoding), bySave };
   }
 
   /** What `chanbase apply SAVED TABLE` would change: the diff lines, or the tool's reason. */
@@ -111,4 +129,4 @@ export class Comparer {
   }
 }
 
-export type { DiffLine, OrderReport, RecordBytes };
+export type { DiffLine, ListEdit, OrderReport, RecordBytes };

@@ -127,5 +127,44 @@ test('Changes: an unedited file shows no edits and the save\'s own changes summe
   const own = diffLines(join(dir, 'unedited.db'), write(dir, 'edited.db', edited.bytes));
   expect(own.length).toBeGreaterThan(0);
   await expect(view.getByRole('heading')).toHaveText(own.length === 1 ? 'Changes: 1 edit' : `Changes: ${own.length} edits`);
-  expect(await view.locator('.workflow-lines').first().locator('li').allTextContents()).toEqual(own);
+  await expect(view.locator('.edit-lines li')).toHaveText(['Renamed "Kaleidoskop" to "Kaleidoskop HD" (TV 4)']);
+  // The library's words for the same edits stay under Details, as the tool says them.
+  await view.locator('details.edit-details summary').click();
+  await expect(view.locator('details.edit-details li')).toHaveText(own);
+});
+
+test('Changes: a move, a rename and a delete read by name and TV or Radio number, each leading to its row', async ({ editor: page }) => {
+  await openBytes(page, 'channels.db', readFileSync(toolSample(workDir())));
+  const rows = page.locator('#rows .row');
+  const view = page.locator('#workflow-view');
+  await page.getByRole('button', { name: 'Changes…' }).click();
+  await expect(view.getByRole('heading')).toHaveText('Changes: 0 edits');
+  await expect(view.locator('.edit-lines')).toHaveCount(0);
+  await page.keyboard.press('Escape');
+
+  await rows.filter({ hasText: 'Bergblick' }).click();
+  await page.keyboard.press('Alt+Home');
+  await rows.filter({ hasText: 'Meridian 24' }).click();
+  await page.keyboard.press('F2');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('Meridian 25');
+  await page.keyboard.press('Enter');
+  await tab(page, /^Radio/).click();
+  await rows.filter({ hasText: 'Welle Nord' }).click();
+  await page.keyboard.press('Delete');
+  await page.getByRole('dialog').getByRole('button', { name: 'Delete' }).click();
+
+  await page.getByRole('button', { name: 'Changes…' }).click();
+  await expect(view.getByRole('heading')).toHaveText('Changes: 3 edits');
+  await expect(view.locator('.edit-lines li')).toHaveText([
+    'Deleted "Welle Nord" (Radio 2)',
+    'Renamed "Meridian 24" to "Meridian 25" (TV 4)',
+    'Bergblick: TV 8 → TV 1',
+  ]);
+  await expect(view.locator('details.edit-details')).not.toHaveAttribute('open');
+  // The sample is in the save's order already: nothing of the save's own.
+  await expect(view.locator('details.save-itself')).toHaveCount(0);
+  await view.getByRole('link', { name: 'Bergblick: TV 8 → TV 1' }).click();
+  await expect(tab(page, /^TV/)).toHaveAttribute('aria-selected', 'true');
+  await expect(selectedName(page)).toHaveText('Bergblick');
 });

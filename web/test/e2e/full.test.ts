@@ -3,7 +3,7 @@
 // and Radio lists shown are the saved file's programs in slot order, and a
 // save that leaves programs out says so before anything is downloaded.
 import { readFileSync } from 'node:fs';
-import { downloaded, expect, listed, openBytes, progSlot, save, savedPrograms, tab, test, toolSample, withChecksum, workDir, TYPE, type Page } from './fixtures';
+import { downloaded, expect, listed, openBytes, progSlot, save, savedPrograms, showAll, tab, test, toolSample, withChecksum, workDir, TYPE, type Page } from './fixtures';
 
 async function fullSample(page: Page): Promise<Buffer> {
   await page.getByRole('button', { name: 'Try a sample' }).click();
@@ -150,4 +150,46 @@ test('by keys alone on a small list: Not saved, Make Radio, the bytes, Save anyw
   const saved = await downloaded(page, () => page.keyboard.press('Enter'));
   expect(savedPrograms(dir, saved.bytes).map(([, n]) => n)).not.toContain('Kaleidoskop');
   expect(savedPrograms(dir, saved.bytes).map(([, n]) => n)).toContain('Welle Nord');
+});
+
+test('rows kept in the page through edits, undos, scrolls and a rename are the rows a fresh list makes', async ({ editor: page }) => {
+  await fullSample(page);
+  await showAll(page);
+  await page.locator('#tab-all').click();
+  const list = page.getByRole('listbox', { name: 'Programs' });
+  const rows = page.locator('#rows .row');
+  // The page's rows as they are, then as the view makes them with no row to keep.
+  async function expectAsFresh(): Promise<void> {
+    const [kept, fresh] = await page.evaluate(() => {
+      const view = (window as unknown as { chanbaseEditor: { view: { rowColumns: unknown; render(): void } } }).chanbaseEditor.view;
+      const body = document.getElementById('rows')!;
+      const before = body.innerHTML;
+      view.rowColumns = null;
+      view.render();
+      return [before, body.innerHTML];
+    });
+    expect(kept).toBe(fresh);
+  }
+  await list.evaluate((e) => (e.scrollTop = 26 * 40));
+  await rows.nth(8).click();
+  await rows.nth(11).click({ modifiers: ['Shift'] });
+  await list.focus();
+  await page.keyboard.press('Alt+ArrowDown');
+  await expectAsFresh();
+  await page.keyboard.press('Control+z');
+  await expectAsFresh();
+  await list.evaluate((e) => (e.scrollTop += 26 * 3));
+  await expect(rows.first()).not.toHaveAttribute('data-pos', '34');
+  await expectAsFresh();
+  await page.getByLabel('What to sort').selectOption('list');
+  await page.getByLabel('Sort key').selectOption('1');
+  await page.getByRole('button', { name: 'Sort', exact: true }).click();
+  await expectAsFresh();
+  await list.focus();
+  await page.keyboard.press('F2');
+  await expectAsFresh();
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Control+z');
+  await expectAsFresh();
+  expect(await rows.evaluateAll((r) => r.map((e) => Number(e.dataset['pos'])).every((p, i, a) => i === 0 || p === a[i - 1]! + 1))).toBe(true);
 });

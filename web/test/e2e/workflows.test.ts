@@ -32,11 +32,13 @@ async function openBeside(page: Page, file: string): Promise<void> {
   await expect(page.locator('#beside-title')).toContainText('(read-only)');
 }
 
-/** Every line of the change list shown, the later ones asked for. */
-async function changeLines(page: Page): Promise<string[]> {
-  const more = page.locator('#workflow-view .workflow-lines button');
+/** Every line of the change list shown, the later ones asked for: its sentences, or the same in diff's words under Details. */
+async function changeLines(page: Page, details = false): Promise<string[]> {
+  const lines = page.locator(details ? '#workflow-view details.edit-details .workflow-lines' : '#workflow-view .workflow-lines').first();
+  if (details) await page.locator('#workflow-view details.edit-details summary').click();
+  const more = lines.locator('button');
   while ((await more.count()) > 0) await more.click();
-  return page.locator('#workflow-view .workflow-lines li').allTextContents();
+  return lines.locator('li').allTextContents();
 }
 
 const diffLines = (a: string, b: string): string[] => {
@@ -76,13 +78,23 @@ test('order like the other list after a rescan, by mouse; the changes as diff li
   const reordered = await save(page);
   expect(reordered.bytes.equals(tool(f.dir, f.rescan, 'reorder', '--like', f.old))).toBe(true);
 
-  // Changes: what Save writes against the file as opened, as diff says it.
+  // Changes: what Save writes against the file as opened, one sentence for each of diff's lines.
   await page.getByRole('button', { name: 'Changes…' }).click();
-  const lines = await changeLines(page);
-  expect(lines).toEqual(diffLines(f.rescan, write(f.dir, 'reordered.db', reordered.bytes)));
+  const lines = diffLines(f.rescan, write(f.dir, 'reordered.db', reordered.bytes));
+  expect(await changeLines(page, true)).toEqual(lines);
+  expect(await changeLines(page)).toHaveLength(lines.length);
   // And the two panes compared.
   await page.getByRole('button', { name: 'Against old.db' }).click();
-  expect(await changeLines(page)).toEqual(diffLines(f.old, join(f.dir, 'reordered.db')));
+  const against = diffLines(f.old, join(f.dir, 'reordered.db'));
+  expect(await changeLines(page, true)).toEqual(against);
+  // The rescan renamed a program and put it elsewhere; the order taken ends with it.
+  expect(await changeLines(page)).toEqual([
+    'Deleted "Alpen 24 82" (TV 1417)',
+    'Deleted "Kompass 24 11" (TV 1540)',
+    'Deleted "Alpen 24 31" (TV 2235)',
+    'Renamed "Alpen HD 69" to "Brand new" (TV 2388)',
+    'Brand new: TV 360 → TV 2388',
+  ]);
   // A program's line leads to its row.
   const link = page.locator('#workflow-view .workflow-lines a').filter({ hasText: 'Brand new' }).first();
   await link.click();

@@ -261,8 +261,8 @@ describe('names by the encoding setting', () => {
     ['x'.repeat(64), /64 bytes long; the field holds 63/],
     ['tab\there', /control character/],
     ['back\\slash', /backslash/],
-    // A NUL is no end of the text, and a lone surrogate no character.
-    ['a\u0000b', /control character/],
+    // A NUL is no end of the text but the zero byte no name holds, and a lone surrogate no character.
+    ['a\u0000b', /zero byte/],
     ['\ud800x', /not UTF-8 text at character 1/],
   ];
   it.each(refused)('refuses %j with the reason', (text, reason) => {
