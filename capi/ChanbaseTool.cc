@@ -620,7 +620,7 @@ ChanbaseToolNames(const ChanbaseToolRecords* records, int32_t encoding,
     if (!EncodingOf(encoding, &e)) return static_cast<int>(kExitUnreadable);
     Json out = Json::array();
     for (const ProgNodeParam& p : db.progs())
-      out.push_back(ReadableName(NameBytes(p), e));
+      out.push_back(AsReadJson(ReadingParts(NameBytes(p), e)));
     *answer = Dump(out);
     return static_cast<int>(kExitOk);
   });
@@ -640,7 +640,7 @@ ChanbaseToolSearch(const ChanbaseToolRecords* records, const char* query,
       const std::string bytes = NameBytes(db.progs()[i]);
       const bool hit =
           prefix != 0
-              ? FoldForSearch(ShowName(bytes, e, false)).rfind(folded, 0) == 0
+              ? FoldForSearch(ReadingText(bytes, e)).rfind(folded, 0) == 0
               : NameMatchesSearch(bytes, query, e);
       if (hit) out.push_back(i);
     }

@@ -286,16 +286,16 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolPlaces(const ChanbaseToolRecords* records, char** text);
 
 /* The programs' names (of records, NULL: the held database) by visible
- * index as a person reads them under the encoding, as a JSON array: under
- * Auto without the table's selector, which a receiver hides, and a double
- * quote as itself (no quoted string). */
+ * index as a person reads them under the encoding, as a JSON array of
+ * names as read (ChanbaseToolNameAsRead): in the page's form, under Auto
+ * without the table's selector, which a receiver hides. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolNames(const ChanbaseToolRecords* records, int32_t encoding,
                   char** text);
 
 /* The visible indexes (of records, NULL: the held database) of the
  * programs whose names hold query (UTF-8) as the tool's search folds them,
- * or with prefix nonzero whose shown names start with it (a list's
+ * or with prefix nonzero whose names as read start with it (a list's
  * type-ahead), as a JSON array. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolSearch(const ChanbaseToolRecords* records, const char* query,

@@ -52,8 +52,14 @@ export interface TP {
 export interface Prog {
   readonly index: number;
   readonly id: number;
-  /** The name as the module shows it, decoded by the encoding chosen. */
+  /**
+   * The name as a person reads and types it, decoded by the encoding
+   * chosen: a backslash is itself, a byte that does not decode the mark
+   * \xNN (the module's form, ChanbaseToolNameAsRead).
+   */
   readonly name: string;
+  /** When the name holds marks: its text and its marks in turn, text first, for the eye to tell apart. */
+  readonly marked: readonly string[] | null;
   readonly number: number;
   readonly satId: number;
   readonly tpId: number;
@@ -160,6 +166,14 @@ const SAMPLE = `${DIR}/sample`;
 const EXPORTED = `${DIR}/exported`;
 
 
+/** A name as the module reads it: a string, or its text and its marks in turn. */
+export type NameAsRead = string | readonly string[];
+
+/** The text of a name as read, to show in a sentence or type back. */
+export function nameText(name: NameAsRead): string {
+  return typeof name === 'string' ? name : name.join('');
+}
+
 /**
  * How names' bytes are read and written: DVB's rules, UTF-8 or Latin-1 (or
  * byte for byte, which the page does not offer), in the C face's numbering.
@@ -188,7 +202,7 @@ export class Chanbase {
     progNumber: number; progSat: number; progTp: number; progType: number; progFlags: number; progId: number; progName: number;
   };
   // The names records() read last, by node ID, with the bytes they were read from (namesOf).
-  private lastNames: { readonly encoding: EncodingValue; readonly byId: Map<number, { bytes: Uint8Array; at: number; name: string }> } | null = null;
+  private lastNames: { readonly encoding: EncodingValue; readonly byId: Map<number, { bytes: Uint8Array; at: number; name: NameAsRead }> } | null = null;
 
   /** The module itself, for the tool's workflows (workflows/tool.ts). */
   get module(): ChanbaseModule {
@@ -399,7 +413,8 @@ export class Chanbase {
       progs.push({
         index: v,
         id: progView.getInt32(o + at.progId, true),
-        name: names[v] ?? '',
+        name: nameText(names[v] ?? ''),
+        marked: typeof names[v] === 'string' ? null : (names[v] as readonly string[]),
         number: progView.getUint16(o + at.progNumber, true),
         satId: progBytes[o + at.progSat]!,
         tpId: progView.getUint16(o + at.progTp, true),
@@ -418,12 +433,12 @@ export class Chanbase {
    * read keeps the text decoded then, so that a move, a sort or an undo,
    * which rename nothing, decode nothing. One name changed decodes them all.
    */
-  private namesOf(progBytes: Uint8Array, view: DataView, n: number): string[] {
+  private namesOf(progBytes: Uint8Array, view: DataView, n: number): NameAsRead[] {
     const size = this.layout.prog.size;
     const from = this.at.progName;
     const width = this.layout.nameSize;
     const last = this.lastNames;
-    const names: string[] = new Array<string>(n);
+    const names: NameAsRead[] = new Array<NameAsRead>(n);
     let known = last !== null && last.encoding === this.encoding;
     for (let v = 0; v < n && known; v++) {
       const o = v * size;
@@ -434,8 +449,8 @@ export class Chanbase {
         names[v] = was.name;
       }
     }
-    const decoded = known ? names : this.answer<string[]>((t) => this.m._ChanbaseToolNames(this.recordsAt, this.encoding, t));
-    const byId = new Map<number, { bytes: Uint8Array; at: number; name: string }>();
+    const decoded = known ? names : this.answer<NameAsRead[]>((t) => this.m._ChanbaseToolNames(this.recordsAt, this.encoding, t));
+    const byId = new Map<number, { bytes: Uint8Array; at: number; name: NameAsRead }>();
     for (let v = 0; v < n; v++) {
       const o = v * size;
       byId.set(view.getInt32(o + this.at.progId, true), { bytes: progBytes, at: o + from, name: decoded[v] ?? '' });
@@ -640,8 +655,9 @@ export class Chanbase {
   }
   /**
    * A new name typed for the program at that visible index (of the records
-   * read last), as the bytes the record takes, or why it is refused: the
-   * tool's one grammar, encoded by the setting.
+   * read last), as the bytes the record takes, or why it is refused: typed
+   * as the page shows names (a backslash is itself, \xNN a byte), encoded
+   * by the setting.
    */
   parseName(text: string, index: number): { bytes: Uint8Array } | { refused: string } {
     const at = this.typed(text);
@@ -649,10 +665,26 @@ export class Chanbase {
     // The name it replaces, whose table Auto keeps: the record's Name field.
     const like = this.m._GetNodeParamByVisibleIndex(Kind.PROG, this.record, index) === Result.OK;
     const a = this.toolAnswer(
-      (t) => this.m._ChanbaseToolTypedText(at.at, at.length, this.encoding, like ? this.record : 0, like ? this.layout.nameSize : 0, t, t + 4),
+      (t) => this.m._ChanbaseToolTypedAsRead(at.at, at.length, this.encoding, like ? this.record : 0, like ? this.layout.nameSize : 0, t, t + 4),
       (p, n, ok) => (ok ? this.m.HEAPU8.slice(p, p + n) : this.m.UTF8ToString(p)),
     );
     return a instanceof Uint8Array ? { bytes: a } : { refused: a.trim() };
+  }
+
+  /** The table the setting reads the name of the program at that visible index in, in a person's words; '' for none. */
+  tableOf(index: number): string {
+    if (this.m._GetNodeParamByVisibleIndex(Kind.PROG, this.record, index) !== Result.OK) return '';
+    const a = this.toolCall((t) => this.m._ChanbaseToolNameAsRead(this.record, this.layout.nameSize, this.encoding, t));
+    return a.code === 0 ? (JSON.parse(a.text) as { table: string }).table : '';
+  }
+
+  /** The setting the names of the file held read best by, weighed over all of them: Auto or Latin-1. */
+  weighedEncoding(): EncodingValue {
+    // A view made after the call: the module's memory may have grown.
+    const word = (): Int32Array => new Int32Array(this.m.HEAPU8.buffer, this.slot, 1);
+    word()[0] = Encoding.AUTO;
+    this.m._ChanbaseToolWeighedEncoding(this.slot);
+    return word()[0] === Encoding.LATIN1 ? Encoding.LATIN1 : Encoding.AUTO;
   }
 
   /**

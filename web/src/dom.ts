@@ -15,3 +15,12 @@ export function make<K extends keyof HTMLElementTagNameMap>(tag: K, text = '', c
   if (cls !== '') e.className = cls;
   return e;
 }
+
+/**
+ * A name's text and marks in turn, as the module reads it, for a cell: the
+ * marks stand apart from the text, so that a byte that is no text cannot
+ * pass for letters typed.
+ */
+export function markedName(parts: readonly string[]): Node[] {
+  return parts.map((part, i) => (i % 2 === 0 ? document.createTextNode(part) : make('span', part, 'mark')));
+}

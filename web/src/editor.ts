@@ -2,7 +2,7 @@
 // (which list, the filters, the search), turns the user's moves in a list
 // into edits of the library's one mixed list, and says what happened. Every
 // edit goes through the session to the library's exports.
-import { Kind, Result, SortKey, type EncodingValue, type FileFacts, type MovePlan, type Place, type Prog, type SortKeyValue } from './chanbase';
+import { Encoding, Kind, Result, SortKey, type EncodingValue, type FileFacts, type MovePlan, type Place, type Prog, type SortKeyValue } from './chanbase';
 import { ask, confirmed, showRecord } from './dialogs';
 import { DiskFile, droppedHandle } from './filehandle';
 import { receiverLists, type ListName, type ReceiverLists } from './lists';
@@ -105,6 +105,7 @@ export class Editor {
         dropped: (gap) => this.moveToViewGap(gap, (n) => tn('Moved {n} program where it was dropped.', 'Moved {n} programs where they were dropped.', n)),
         droppedFrom: (data, gap) => this.workflows.droppedFrom(data, this.listName, this.placeOfViewGap(gap)),
         renamed: (p, text) => this.rename(p, text),
+        renameHelp: (p) => this.renameHelp(p),
         saveAfterRename: () => void this.saveNow(),
       },
     });
@@ -184,11 +185,19 @@ export class Editor {
 
   // ---- Messages -------------------------------------------------------------
 
-  say(text: string): void {
+  /** What was just done, in the status line; bySearch: what a search found, which goes when the search does. */
+  say(text: string, bySearch = false): void {
     this.ui.status.textContent = text;
+    this.saidBySearch = bySearch;
   }
-  /** An alert, with details under a disclosure; null takes it away. */
+  private saidBySearch = false;
+  /**
+   * An alert, with details under a disclosure; null takes it away. A
+   * refusal is the last word: the status line no longer tells of what was
+   * done before it.
+   */
   alert(text: string | null, details: readonly string[] = []): void {
+    if (text !== null) this.say('');
     this.ui.alertBox.hidden = text === null;
     this.ui.alert.textContent = text ?? '';
     this.ui.alertMore.hidden = details.length === 0;
@@ -267,7 +276,7 @@ export class Editor {
     this.panes.renderTps(r, this.places, this.satFilter, this.tpFilter);
     if (this.isOpen) {
       this.facts ??= this.session.library.facts();
-      this.panes.renderFacts(this.session.fileName, this.facts, r);
+      this.panes.renderFacts(this.session.fileName, this.facts, r, this.encodingName());
     }
     this.panes.renderHistory(this.session.history, this.session.steps, (n) => this.goToStep(n));
   });
@@ -311,7 +320,7 @@ export class Editor {
     const open = this.isOpen;
     const list = this.lists[this.listName];
     this.ui.selectionCount.textContent = open
-      ? tn('{n} program selected · {shown} of {total} shown', '{n} programs selected · {shown} of {total} shown', this.view.selected.size, { shown: this.view.rows.length, total: list.length }) + this.filterWords()
+      ? tn('{n} program selected · {shown} of {total} shown', '{n} programs selected · {shown} of {total} shown', this.view.selected.size, { shown: this.view.rows.length, total: list.length }) + this.filterWords() + this.activeTable()
       : '';
     for (const id of ['makeTv', 'makeRadio']) {
       const b = document.querySelector<HTMLElement>(`[data-action=${id}]`);
@@ -331,6 +340,14 @@ export class Editor {
       this.ui.fileName.replaceChildren(name, state);
     }
     this.onChange();
+  }
+
+  /** Under Auto, where each name picks its table: the active row's. */
+  private activeTable(): string {
+    const active = this.view.active;
+    const p = active === null ? undefined : this.view.rows.find((q) => q.id === active);
+    const table = p === undefined ? '' : this.tableOf(p);
+    return table === '' ? '' : ` · ${t('name read as {table}', { table })}`;
   }
 
   /** Which satellite or transponder narrows the list, when one does. */
@@ -356,6 +373,7 @@ export class Editor {
   private search(jump: boolean): void {
     const q = this.ui.search.value;
     this.matches = q === '' ? new Set() : this.session.library.search(q);
+    if (q === '' && this.saidBySearch) this.say('');
     this.renderView();
     if (jump && q !== '') this.findNext(0);
   }
@@ -372,7 +390,7 @@ export class Editor {
       const found = { name: shownName(p), list: listTitle(this.listName), number: String(this.lists.number(this.listName, p.id)) };
       this.say(this.listName === 'other'
         ? tn('Found "{name}", in {list}; {n} match here.', 'Found "{name}", in {list}; {n} matches here.', this.matchesShown(), found)
-        : tn('Found "{name}", number {number} in {list}; {n} match here.', 'Found "{name}", number {number} in {list}; {n} matches here.', this.matchesShown(), found));
+        : tn('Found "{name}", number {number} in {list}; {n} match here.', 'Found "{name}", number {number} in {list}; {n} matches here.', this.matchesShown(), found), true);
       return;
     }
     const elsewhere = (['tv', 'radio', 'other'] as const).filter((l) => l !== this.listName && this.lists[l].some((p) => this.matches.has(p.index)));
@@ -380,7 +398,7 @@ export class Editor {
     // TRANSLATORS: {lists} names the other lists that have matches ("Radio", "Radio and Not saved").
     this.say(elsewhere.length === 0
       ? t('No name in {list} matches "{query}".', words)
-      : tn('No name in {list} matches "{query}"; {lists} has some.', 'No name in {list} matches "{query}"; {lists} have some.', elsewhere.length, words));
+      : tn('No name in {list} matches "{query}"; {lists} has some.', 'No name in {list} matches "{query}"; {lists} have some.', elsewhere.length, words), true);
   }
 
   private matchesShown(): number {
@@ -445,6 +463,11 @@ export class Editor {
       return false;
     }
     loaded.keep();
+    // The names' setting starts where this file's names read best: a file
+    // of Latin-1 names reads as garbage by DVB's default table.
+    const weighed = this.session.library.weighedEncoding();
+    this.session.library.encoding = weighed;
+    this.ui.encoding.value = String(weighed);
     // The keys go on in the list: arrows, letters and numbers work at once.
     // A focus asks for the page's layout: now that is the layout of the
     // last frame, after the refresh it would be the new rows' as well, laid
@@ -475,9 +498,10 @@ export class Editor {
       tps: tn('{n} transponder', '{n} transponders', tps.length),
       progs: tn('{n} program', '{n} programs', progs.length),
     };
-    this.say(this.lists.other.length > 0
+    const opened = this.lists.other.length > 0
       ? t('Opened {file}: {tv}, {radio}, {notSaved}; {sats}, {tps}, {progs} in all.', counts)
-      : t('Opened {file}: {tv}, {radio}; {sats}, {tps}, {progs} in all.', counts));
+      : t('Opened {file}: {tv}, {radio}; {sats}, {tps}, {progs} in all.', counts);
+    this.say(weighed === Encoding.AUTO ? opened : `${opened} ${t("Names are read as {encoding}, as this file's names read best.", { encoding: this.encodingName() })}`);
     this.timed('open', start);
     // Kept as opened, once the rows are on screen; a browser that keeps nothing says so in Backups.
     if (keep) afterPaint(() => void this.backups.keep(bytes, name, this.lists.tv.length, this.lists.radio.length));
@@ -664,10 +688,30 @@ export class Editor {
     this.view.startRename();
   }
 
+  /** The setting's name as the More menu shows it: "Latin-1". */
+  private encodingName(): string {
+    return this.ui.encoding.selectedOptions[0]?.textContent ?? '';
+  }
+
+  /** The table a name is read in, under Auto, where each name picks its own; '' under the other settings. */
+  private tableOf(p: Prog): string {
+    return this.session.library.encoding === Encoding.AUTO ? this.session.library.tableOf(p.index) : '';
+  }
+
+  private renameHelp(p: Prog): string {
+    const how = t('Type the name as it shows: a backslash is itself; a byte that is no text shows as \\xNN, and is typed so.');
+    const table = this.tableOf(p);
+    return table === '' ? how : `${how} ${t('Written in {table}, as this name is read.', { table })}`;
+  }
+
   private rename(p: Prog, text: string): string | null {
     if (text === p.name) return null;
     const parsed = this.session.library.parseName(text, p.index);
-    if ('refused' in parsed) return parsed.refused;
+    // The box says why beside it; the status line says nothing older.
+    if ('refused' in parsed) {
+      this.say('');
+      return parsed.refused;
+    }
     if (!this.edit({ kind: 'rename', id: p.id, name: parsed.bytes }, t('Renamed.'), t('Renamed "{name}"', { name: shownName(p) }))) return t('the name was refused');
     const now = this.session.records.progs.find((q) => q.id === p.id);
     this.say(t('Renamed "{name}" to "{new}".', { name: shownName(p), new: now === undefined ? text : shownName(now) }));

@@ -7,6 +7,7 @@
 import type { Prog } from './chanbase';
 import { TypeAhead } from './narrow';
 import { shownName } from './words';
+import { make, markedName } from './dom';
 import { t } from './i18n';
 
 /** Every row's height in pixels, as the style sheet's --row has it. */
@@ -26,6 +27,8 @@ export interface Column {
 export interface ListEdits {
   /** The selection dropped in the gap before row gap of the rows (0 to rows.length). */
   dropped(gap: number): void;
+  /** How to type a name, and the table it is written in: the words under the rename box. */
+  renameHelp(p: Prog): string;
   /** A typed name: null when taken, else why it is refused. */
   renamed(p: Prog, text: string): string | null;
   /** Ctrl+S in the rename box: the name taken first, then the save. */
@@ -378,7 +381,12 @@ export class ListView {
         this.render();
       }
     });
-    if (this.renameProblem === null) return [input];
+    if (this.renameProblem === null) {
+      const help = make('span', edits.renameHelp(p), 'rename-help');
+      help.id = 'rename-help';
+      input.setAttribute('aria-describedby', help.id);
+      return [input, help];
+    }
     input.setAttribute('aria-invalid', 'true');
     input.setAttribute('aria-describedby', 'rename-problem');
     const why = document.createElement('span');
@@ -438,7 +446,13 @@ export class ListView {
       // to the keyboard and to screen readers.
       set(c, 'class', col.cls === 'c-name' && p.name === '' ? 'c-name no-name' : col.cls);
       if (col.cls === 'c-name') set(c, 'title', shownName(p));
-      text(c, col.text(p));
+      // A name with marks is its parts, the marks apart: its text alone
+      // cannot tell a mark from letters typed. The same text with marks is
+      // the same parts.
+      if (col.cls === 'c-name' && p.marked !== null) {
+        if (c.childElementCount === 0 || c.textContent !== p.name) c.replaceChildren(...markedName(p.marked));
+      } else if (c.childElementCount > 0) c.textContent = col.text(p);
+      else text(c, col.text(p));
     });
   }
 

@@ -58,6 +58,9 @@ export interface ChanbaseModule {
   _ChanbaseToolNames(records: number, encoding: number, text: number): number;
   _ChanbaseToolSearch(records: number, query: number, encoding: number, prefix: number, text: number): number;
   _ChanbaseToolTypedText(typed: number, length: number, encoding: number, like: number, likeLength: number, text: number, size: number): number;
+  _ChanbaseToolTypedAsRead(typed: number, length: number, encoding: number, like: number, likeLength: number, text: number, size: number): number;
+  _ChanbaseToolNameAsRead(name: number, length: number, encoding: number, text: number): number;
+  _ChanbaseToolWeighedEncoding(encoding: number): number;
   _ChanbaseWebSample(path: number, full: number): number;
   _ChanbaseWebTimeOps(dir: number): number;
 

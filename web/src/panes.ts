@@ -27,7 +27,8 @@ export class Panes {
     this.tpList.replaceChildren(...tpOptions(r, places, sat, tp));
   }
 
-  renderFacts(name: string, f: FileFacts, r: Records): void {
+  /** The file's facts; names: the setting its names are read by. */
+  renderFacts(name: string, f: FileFacts, r: Records, names: string): void {
     const checksum = { checksum: `0x${f.storedChecksum.toString(16).toUpperCase().padStart(4, '0')}` };
     const rows: [string, string][] = [
       [tc('file fact', 'file'), name],
@@ -38,6 +39,7 @@ export class Panes {
       [tc('file fact', 'satellites'), tn('{n} used of {max}', '{n} used of {max}', r.sats.length, { max: 200 })],
       [tc('file fact', 'transponders'), tn('{n} used of {max}', '{n} used of {max}', r.tps.length, { max: 3000 })],
       [tc('file fact', 'programs'), tn('{n} used of {max}', '{n} used of {max}', r.progs.length, { max: 4000 })],
+      [tc('file fact', 'names'), t('read as {encoding}', { encoding: names })],
       // TRANSLATORS: what channel editors offer elsewhere and this file format has no field for.
       [tc('file fact', 'flags'), t('none: the file has no favourites, no parental lock and no encryption flag, so there are none to set')],
     ];

@@ -3,8 +3,8 @@
 // changes and of those it would refuse, applied as one step of the session
 // (one undo takes it back). The rule is the tool's (rename --replace,
 // through the C face): this unit only asks, shows and hands it over.
-import type { Chanbase } from './chanbase';
-import { make } from './dom';
+import type { Chanbase, NameAsRead } from './chanbase';
+import { make, markedName } from './dom';
 import './replace.css';
 import { onLanguageChange, t, tn } from './i18n';
 import type { Session } from './session';
@@ -29,6 +29,13 @@ function replaceEdit(rule: ReplaceRule, encoding: number, ids: readonly number[]
 /** What the replace would change, nothing changed; or the tool's reason (a malformed pattern). */
 function planReplace(lib: Chanbase, rule: ReplaceRule, ids: readonly number[]): ReplacePlan | { refused: string } {
   return new Tool(lib).planReplace(rule, lib.encoding, ids);
+}
+
+/** A name of the preview in a cell (or in el), its marks set apart as in the list. */
+function nameCell(name: NameAsRead, el: HTMLElement = make('td')): HTMLElement {
+  if (typeof name === 'string') el.textContent = name;
+  else el.replaceChildren(...markedName(name));
+  return el;
 }
 
 // Rows of the preview drawn at once; the count says how many there are.
@@ -175,14 +182,14 @@ export class ReplaceDialog {
     const rows: HTMLTableRowElement[] = [head];
     for (const c of p.changes.slice(0, PREVIEW_ROWS)) {
       const tr = make('tr');
-      tr.append(make('td', c.old), make('td', c.new));
+      tr.append(nameCell(c.old), nameCell(c.new));
       rows.push(tr);
     }
     for (const r of p.refused.slice(0, PREVIEW_ROWS)) {
       const tr = make('tr', '', 'refused');
       const why = make('td');
-      why.append(make('s', r.new), make('div', r.reason, 'replace-reason'));
-      tr.append(make('td', r.old), why);
+      why.append(nameCell(r.new, make('s')), make('div', r.reason, 'replace-reason'));
+      tr.append(nameCell(r.old), why);
       rows.push(tr);
     }
     if (changes > PREVIEW_ROWS || refused > PREVIEW_ROWS) {

@@ -6,7 +6,7 @@
 // Another database takes part as its records, copied into this module's
 // memory for the one call and freed before it returns: the session puts the
 // module's memory back on undo, so nothing here may outlive a call there.
-import { PLACE_CODES, type Chanbase, type Place, type ToolAnswer } from '../chanbase';
+import { PLACE_CODES, type Chanbase, type NameAsRead, type Place, type ToolAnswer } from '../chanbase';
 import type { ChanbaseModule } from '../module';
 
 /** The used records of a database, each the whole record as the library hands it out. */
@@ -83,14 +83,16 @@ export interface ReplaceRule {
 }
 
 /** What a find and replace changes: names as the encoding shows them; the refused with the tool's reason. */
+/** What a find and replace changes, each name as the page reads it. */
 export interface ReplacePlan {
-  readonly changes: readonly { readonly id: number; readonly old: string; readonly new: string }[];
-  readonly refused: readonly { readonly id: number; readonly old: string; readonly new: string; readonly reason: string }[];
+  readonly changes: readonly { readonly id: number; readonly old: NameAsRead; readonly new: NameAsRead }[];
+  readonly refused: readonly { readonly id: number; readonly old: NameAsRead; readonly new: NameAsRead; readonly reason: string }[];
 }
 
-// ChanbaseTool.h's CHANBASE_TOOL_REPLACE_* flags.
+// ChanbaseTool.h's CHANBASE_TOOL_REPLACE_* flags. The page's text is typed
+// as its names show (REPLACE_AS_READ): a backslash is itself.
 function replaceFlags(rule: ReplaceRule, skipRefused: boolean): number {
-  return (rule.regex ? 1 : 0) | (rule.ignoreCase ? 2 : 0) | (skipRefused ? 4 : 0);
+  return (rule.regex ? 1 : 0) | (rule.ignoreCase ? 2 : 0) | (skipRefused ? 4 : 0) | 8;
 }
 
 const DIR = '/workflows';

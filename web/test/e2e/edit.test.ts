@@ -38,7 +38,7 @@ test.describe('on the tool\'s sample', () => {
 
   test('the Radio list moves within itself: its top is behind the TV list in the file', async ({ editor: page }) => {
     await tab(page, /^Radio/).click();
-    expect(await shownNames(page)).toEqual(['Radio Kompass', 'Welle Nord', 'CafØ Musik', 'Jazz Lounge Radio']);
+    expect(await shownNames(page)).toEqual(['Radio Kompass', 'Welle Nord', 'Café Musik', 'Jazz Lounge Radio']);
     await row(page, 'Jazz Lounge Radio').click();
     await page.getByRole('listbox', { name: 'Programs' }).focus();
     await page.keyboard.press('Alt+Home');
@@ -73,7 +73,7 @@ test.describe('on the tool\'s sample', () => {
     await page.getByLabel('Sort key').selectOption({ label: 'by name' });
     await page.getByRole('button', { name: 'Sort', exact: true }).click();
     expect(await shownNames(page)).toEqual(['Alpenblick HD', 'Bergblick', 'Kaleidoskop', 'Meridian 24', 'Nordlicht TV', 'Ostsee Kanal', 'Sternstunde', 'Zeitreise TV']);
-    expect(await listed(page, 'radio')).toEqual(['Radio Kompass', 'Welle Nord', 'CafØ Musik', 'Jazz Lounge Radio']);
+    expect(await listed(page, 'radio')).toEqual(['Radio Kompass', 'Welle Nord', 'Café Musik', 'Jazz Lounge Radio']);
     await page.getByRole('button', { name: 'Undo' }).click();
     await showAll(page);
     await page.getByRole('button', { name: 'Sort', exact: true }).click();

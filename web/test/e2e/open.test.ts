@@ -12,11 +12,13 @@ test('a file from the picker opens in its TV list, numbered from 1, with the cou
   const names = await shownNames(page);
   expect(names.slice(0, 3)).toEqual(['Nordlicht TV', 'Alpenblick HD', 'Meridian 24']);
   await expect(page.locator('#rows .row').first()).toContainText('1Nordlicht TV11 of 1');
-  await expect(page.getByRole('status')).toHaveText('Opened channels.db: 8 TV programs, 4 Radio programs; 3 satellites, 5 transponders, 12 programs in all.');
+  // The sample's one name beyond ASCII is Latin-1: the setting starts there, and says so.
+  await expect(page.getByRole('status')).toHaveText("Opened channels.db: 8 TV programs, 4 Radio programs; 3 satellites, 5 transponders, 12 programs in all. Names are read as Latin-1, as this file's names read best.");
   // The file's facts wait under a disclosure.
   await expect(page.locator('#facts')).toBeHidden();
   await page.locator('#file-summary').click();
   await expect(page.locator('#facts')).toContainText('0x37C2, matches');
+  await expect(page.locator('#facts')).toContainText('namesread as Latin-1');
   await expect(page.locator('#findings-summary')).toHaveText('Problems in the file: none');
 });
 

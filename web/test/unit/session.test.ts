@@ -219,7 +219,9 @@ describe('names by the encoding setting', () => {
     ['selector 0x15: UTF-8', [0x15, 0xc3, 0xa4], 'ä', '\\x15ä', '\\x15Ã¤'],
     ['selector 0x11: UCS-2', [0x11, 0x04, 0x10], 'А', '\\x11\\x04\\x10', '\\x11\\x04\\x10'],
     ['selector 0x05, ASCII only: kept, to type back', [0x05, 0x41], '\\x05A', '\\x05A', '\\x05A'],
-    ['quotes and a backslash', [0x22, 0x71, 0x5c, 0x22], '"q\\\\"', '"q\\\\"', '"q\\\\"'],
+    // As the page shows them: a backslash is itself, unless text behind it would read as a mark.
+    ['quotes and a backslash', [0x22, 0x71, 0x5c, 0x22], '"q\\"', '"q\\"', '"q\\"'],
+    ['text that reads as a mark', [0x5c, 0x78, 0x34, 0x31], '\\x5cx41', '\\x5cx41', '\\x5cx41'],
   ];
   function withNames(): number[] {
     lib.encoding = Encoding.AUTO;
@@ -260,7 +262,7 @@ describe('names by the encoding setting', () => {
     ['', /empty|1 to 63|no name/i],
     ['x'.repeat(64), /64 bytes long; the field holds 63/],
     ['tab\there', /control character/],
-    ['back\\slash', /backslash/],
+    ['a\\x00b', /zero byte/],
     // A NUL is no end of the text but the zero byte no name holds, and a lone surrogate no character.
     ['a\u0000b', /zero byte/],
     ['\ud800x', /not UTF-8 text at character 1/],
@@ -270,6 +272,20 @@ describe('names by the encoding setting', () => {
     lib.records();
     const r = lib.parseName(text, 0);
     expect('refused' in r && r.refused).toMatch(reason);
+  });
+  it('takes a backslash as itself and \\xNN as the byte, and marks the bytes that are no text apart', () => {
+    withNames();
+    lib.encoding = Encoding.UTF8;
+    const named = (text: string): number[] | string => {
+      const r = lib.parseName(text, 0);
+      return 'bytes' in r ? [...r.bytes] : r.refused;
+    };
+    expect(named('AC\\DC')).toEqual([...new TextEncoder().encode('AC\\DC')]);
+    expect(named('Caf\\xe9\\x5c')).toEqual([0x43, 0x61, 0x66, 0xe9, 0x5c]);
+    const progs = lib.records().progs;
+    expect(progs[0]!.marked).toEqual(['Caf', '\\xc2', 'e']);
+    expect(progs[1]!.marked).toBeNull();
+    lib.encoding = Encoding.AUTO;
   });
   it('refuses a character the setting has no byte for, and takes it under another', () => {
     lib.load(small);
