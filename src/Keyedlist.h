@@ -38,8 +38,9 @@
 // NodeID: every such write goes through WriteRecord, which sees the change
 // itself. While they are exact a rebuild is skipped, a scan that the tables
 // already answer is not run, and AddNode brings them up to date itself
-// instead of rebuilding them, and so does a move of one used node within the
-// used ones of a packed list. The test build checks the tables against a
+// instead of rebuilding them, and so do a move of one used node within the
+// used ones of a packed list and a sort that permutes used records only
+// (RecordsPermuted). The test build checks the tables against a
 // fresh rebuild at the end of every operation that changes the list
 // (TablesCheck).
 #ifndef CHANBASE_KEYEDLIST_H_

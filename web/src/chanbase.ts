@@ -32,6 +32,12 @@ export interface Layout {
 }
 
 /** Offset of the field, which the header must declare. */
+function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
 export function offsetOf(layout: RecordLayout, name: string): number {
   const f = layout.fields.find((x) => x[0] === name);
   if (f === undefined) throw new Error(`the record has no field ${name}`);
@@ -202,7 +208,9 @@ export class Chanbase {
     progNumber: number; progSat: number; progTp: number; progType: number; progFlags: number; progId: number; progName: number;
   };
   // The names records() read last, by node ID, with the bytes they were read from (namesOf).
-  private lastNames: { readonly encoding: EncodingValue; readonly byId: Map<number, { bytes: Uint8Array; at: number; name: NameAsRead }> } | null = null;
+  // The satellites and transponders records() read last, with their bytes.
+  private lastRecords: { readonly satBytes: Uint8Array; readonly sats: readonly Sat[]; readonly tpBytes: Uint8Array; readonly tps: readonly TP[] } | null = null;
+  private lastNames: { readonly encoding: EncodingValue; readonly bytes: Uint8Array; readonly names: readonly NameAsRead[]; readonly byId: Map<number, number> } | null = null;
 
   /** The module itself, for the tool's workflows (workflows/tool.ts). */
   get module(): ChanbaseModule {
@@ -393,17 +401,29 @@ export class Chanbase {
     const satBytes = block(satsAt, nSats, sat.size);
     const tpBytes = block(tpsAt, nTps, tp.size);
     const progBytes = block(progsAt, nProgs, prog.size);
-    const sats: Sat[] = [];
-    for (let v = 0; v < nSats; v++) {
-      const bytes = satBytes.subarray(v * sat.size, (v + 1) * sat.size);
-      sats.push({ index: v, id: bytes[at.satId]!, bytes });
+    // Most edits leave the satellites and transponders as they were: the
+    // same arrays then, which the page need not take in again.
+    const last = this.lastRecords;
+    let sats = last !== null && sameBytes(last.satBytes, satBytes) ? last.sats : null;
+    if (sats === null) {
+      const made: Sat[] = [];
+      for (let v = 0; v < nSats; v++) {
+        const bytes = satBytes.subarray(v * sat.size, (v + 1) * sat.size);
+        made.push({ index: v, id: bytes[at.satId]!, bytes });
+      }
+      sats = made;
     }
-    const tpView = new DataView(tpBytes.buffer);
-    const tps: TP[] = [];
-    for (let v = 0; v < nTps; v++) {
-      const o = v * tp.size;
-      tps.push({ index: v, id: tpView.getInt32(o + at.tpId, true), satId: tpBytes[o + at.tpSat]!, bytes: tpBytes.subarray(o, o + tp.size) });
+    let tps = last !== null && sameBytes(last.tpBytes, tpBytes) ? last.tps : null;
+    if (tps === null) {
+      const tpView = new DataView(tpBytes.buffer);
+      const made: TP[] = [];
+      for (let v = 0; v < nTps; v++) {
+        const o = v * tp.size;
+        made.push({ index: v, id: tpView.getInt32(o + at.tpId, true), satId: tpBytes[o + at.tpSat]!, bytes: tpBytes.subarray(o, o + tp.size) });
+      }
+      tps = made;
     }
+    this.lastRecords = { satBytes: last !== null && sats === last.sats ? last.satBytes : satBytes, sats, tpBytes: last !== null && tps === last.tps ? last.tpBytes : tpBytes, tps };
     const progView = new DataView(progBytes.buffer);
     const names = this.namesOf(progBytes, progView, nProgs);
     const progs: Prog[] = [];
@@ -438,25 +458,27 @@ export class Chanbase {
     const from = this.at.progName;
     const width = this.layout.nameSize;
     const last = this.lastNames;
-    const names: NameAsRead[] = new Array<NameAsRead>(n);
-    let known = last !== null && last.encoding === this.encoding;
-    for (let v = 0; v < n && known; v++) {
-      const o = v * size;
-      const was = last!.byId.get(view.getInt32(o + this.at.progId, true));
-      if (was === undefined) known = false;
-      else {
-        for (let i = 0; i < width; i++) if (progBytes[o + from + i] !== was.bytes[was.at + i]) { known = false; break; }
-        names[v] = was.name;
+    const ids = new Int32Array(n);
+    for (let v = 0; v < n; v++) ids[v] = view.getInt32(v * size + this.at.progId, true);
+    let names: NameAsRead[] | null = null;
+    if (last !== null && last.encoding === this.encoding) {
+      names = new Array<NameAsRead>(n);
+      for (let v = 0; v < n && names !== null; v++) {
+        const w = last.byId.get(ids[v]!);
+        const o = v * size + from;
+        const wo = w === undefined ? 0 : w * size + from;
+        if (w === undefined) names = null;
+        else {
+          for (let i = 0; i < width; i++) if (progBytes[o + i] !== last.bytes[wo + i]) { names = null; break; }
+          if (names !== null) names[v] = last.names[w]!;
+        }
       }
     }
-    const decoded = known ? names : this.answer<NameAsRead[]>((t) => this.m._ChanbaseToolNames(this.recordsAt, this.encoding, t));
-    const byId = new Map<number, { bytes: Uint8Array; at: number; name: NameAsRead }>();
-    for (let v = 0; v < n; v++) {
-      const o = v * size;
-      byId.set(view.getInt32(o + this.at.progId, true), { bytes: progBytes, at: o + from, name: decoded[v] ?? '' });
-    }
-    this.lastNames = { encoding: this.encoding, byId };
-    return decoded;
+    names ??= this.answer<NameAsRead[]>((t) => this.m._ChanbaseToolNames(this.recordsAt, this.encoding, t));
+    const byId = new Map<number, number>();
+    for (let v = 0; v < n; v++) byId.set(ids[v]!, v);
+    this.lastNames = { encoding: this.encoding, bytes: progBytes, names, byId };
+    return names;
   }
 
   /** What `chanbase check` finds in the records held now. */

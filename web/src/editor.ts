@@ -262,8 +262,10 @@ export class Editor {
     if (this.satFilter !== null && !r.sats.some((s) => s.id === this.satFilter)) this.satFilter = null;
     if (this.tpFilter !== null && !r.tps.some((t) => t.id === this.tpFilter && t.satId === this.satFilter)) this.tpFilter = null;
     this.search(false);
-    // The undo's memory images scan the module's memory: after the rows.
-    afterPaint(() => this.session.keepImages());
+    // The undo's memory images scan the module's memory: after the rows,
+    // in a task of their own, so that a key pressed meanwhile comes first.
+    // Whatever changes the memory before then takes the image due first.
+    afterPaint(() => setTimeout(() => this.session.keepImages(), 0));
     this.renderPanesSoon();
     this.renderFindingsSoon();
   }
