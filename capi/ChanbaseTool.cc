@@ -4,6 +4,7 @@
 #include "chanbase/ChanbaseTool.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -282,20 +283,34 @@ bool RecordsOrHeld(const ChanbaseToolRecords* records, Database* db) {
   return true;
 }
 
-// Which list each program is in, the lists' visible indexes in order;
-// with numbers, each program's number in its list too, by visible index.
-Json ListsJson(const Database& db, std::vector<int>* numbers) {
-  Json lists = {{"tv", Json::array()},
-                {"radio", Json::array()},
-                {"other", Json::array()}};
-  const char* const kKeys[] = {"tv", "radio", "other"};
+// Numbers as a JSON array. The answers a page asks for at every edit hold
+// thousands of them, written here without a document built first.
+std::string Numbers(const std::vector<int>& values) {
+  std::string out = "[";
+  out.reserve(values.size() * 5 + 2);
+  char digits[16];
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    const std::to_chars_result r =
+        std::to_chars(digits, digits + sizeof digits, values[i]);
+    out.append(digits, r.ptr);
+  }
+  return out + ']';
+}
+
+// Which list each program is in, the lists' visible indexes in order, as
+// a JSON object; with numbers, each program's number in its list too, by
+// visible index.
+std::string ListsText(const Database& db, std::vector<int>* numbers) {
+  std::vector<int> members[3];
   const std::vector<ListPlace> places = ListPlaces(db);
   // Places count on in the library's order, as the lists are read.
   for (std::size_t i = 0; i < places.size(); ++i) {
-    lists[kKeys[static_cast<int>(places[i].list)]].push_back(i);
+    members[static_cast<int>(places[i].list)].push_back(static_cast<int>(i));
     if (numbers != nullptr) numbers->push_back(places[i].place + 1);
   }
-  return lists;
+  return "{\"tv\":" + Numbers(members[0]) + ",\"radio\":" +
+         Numbers(members[1]) + ",\"other\":" + Numbers(members[2]) + "}";
 }
 
 // check's problems: those of the file at path (none looked at for NULL),
@@ -577,18 +592,18 @@ ChanbaseToolSaveReport(const ChanbaseToolRecords* records, char** text) {
         notSaved.push_back({{"index", i}, {"type", p.ServiceType}});
     }
     std::vector<int> numbers, stored;
-    const Json lists = ListsJson(db, &numbers);
+    const std::string lists = ListsText(db, &numbers);
     for (std::size_t i = 0; i < db.progs().size(); ++i)
       stored.push_back(static_cast<int>(i) + 1);
-    *answer = Dump(Json{{"tpsDropped", e.tpsDropped},
-                        {"progsDropped", e.progsDropped},
-                        {"progsLeftOut", e.progsLeftOut},
-                        {"saved", SavedIndexes(db)},
-                        {"notSaved", notSaved},
-                        {"lists", lists},
-                        {"numbers", numbers},
-                        {"stored", stored},
-                        {"lines", SaveEffectLines(db)}});
+    const auto count = [](std::size_t n) { return std::to_string(n); };
+    *answer = "{\"tpsDropped\":" + count(e.tpsDropped) +
+              ",\"progsDropped\":" + count(e.progsDropped) +
+              ",\"progsLeftOut\":" + count(e.progsLeftOut) +
+              ",\"saved\":" + Numbers(SavedIndexes(db)) +
+              ",\"notSaved\":" + Dump(notSaved) + ",\"lists\":" + lists +
+              ",\"numbers\":" + Numbers(numbers) +
+              ",\"stored\":" + Numbers(stored) +
+              ",\"lines\":" + Dump(SaveEffectLines(db)) + "}";
     return static_cast<int>(kExitOk);
   });
 }
@@ -598,14 +613,23 @@ ChanbaseToolPlaces(const ChanbaseToolRecords* records, char** text) {
   return Run(text, [&](std::string* answer) {
     Database db;
     if (!RecordsOrHeld(records, &db)) return BadArguments();
-    Json sats = Json::array(), tps = Json::array();
-    for (const SatPlace& s : SatPlaces(db))
-      sats.push_back({{"number", s.number},
-                      {"transponders", s.transponders},
-                      {"programs", s.programs}});
-    for (const TpPlace& t : TpPlaces(db))
-      tps.push_back({{"number", t.number}, {"programs", t.programs}});
-    *answer = Dump(Json{{"sats", sats}, {"tps", tps}});
+    // By column: a page asks at every edit, and arrays of numbers are
+    // quick to write and to read back.
+    std::vector<int> satNumbers, satTps, satProgs, tpNumbers, tpProgs;
+    for (const SatPlace& s : SatPlaces(db)) {
+      satNumbers.push_back(s.number);
+      satTps.push_back(s.transponders);
+      satProgs.push_back(s.programs);
+    }
+    for (const TpPlace& t : TpPlaces(db)) {
+      tpNumbers.push_back(t.number);
+      tpProgs.push_back(t.programs);
+    }
+    *answer = "{\"sats\":{\"number\":" + Numbers(satNumbers) +
+              ",\"transponders\":" + Numbers(satTps) +
+              ",\"programs\":" + Numbers(satProgs) +
+              "},\"tps\":{\"number\":" + Numbers(tpNumbers) +
+              ",\"programs\":" + Numbers(tpProgs) + "}}";
     return static_cast<int>(kExitOk);
   });
 }
@@ -995,7 +1019,7 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolListEdits(
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolLists(char** text) {
   return Run(text, [](std::string* answer) {
-    *answer = Dump(ListsJson(Held(), nullptr));
+    *answer = ListsText(Held(), nullptr);
     return static_cast<int>(kExitOk);
   });
 }

@@ -495,18 +495,16 @@ TEST_F(ToolApi, QuestionsOnRecordsReadBefore) {
 
   // Satellite 1 holds transponder 0 and programs 0-2, satellite 2 the rest.
   EXPECT_EQ(Call([&](char** t) { return ChanbaseToolPlaces(&rec, t); }).text,
-            R"({"sats":[{"number":1,"transponders":1,"programs":3},)"
-            R"({"number":2,"transponders":1,"programs":1}],)"
-            R"("tps":[{"number":1,"programs":3},{"number":1,"programs":1}]})");
+            R"({"sats":{"number":[1,2],"transponders":[1,1],"programs":[3,1]},)"
+            R"("tps":{"number":[1,1],"programs":[3,1]}})");
 
   // Both transponders on satellite 1: the second is its second.
   Held moved = read;
   moved.tps[1].SatNodeID = moved.sats[0].NodeID;
   const ChanbaseToolRecords both = moved.records();
   EXPECT_EQ(Call([&](char** t) { return ChanbaseToolPlaces(&both, t); }).text,
-            R"({"sats":[{"number":1,"transponders":2,"programs":3},)"
-            R"({"number":2,"transponders":0,"programs":1}],)"
-            R"("tps":[{"number":1,"programs":3},{"number":2,"programs":1}]})");
+            R"({"sats":{"number":[1,2],"transponders":[2,0],"programs":[3,1]},)"
+            R"("tps":{"number":[1,2],"programs":[3,1]}})");
 
   ChanbaseToolRecords broken = rec;
   broken.progCount = -1;

@@ -1,32 +1,33 @@
 #include "Places.h"
 
 #include <cstdint>
-#include <map>
 
 namespace chanbase_cli {
 
 std::vector<SatPlace> SatPlaces(const Database& db) {
-  std::map<uint8_t, int> tps, progs;
+  // Satellite IDs are one byte: a count for each.
+  std::vector<int> tps(256), progs(256);
   for (const TPNodeParam& t : db.tps()) ++tps[t.SatNodeID];
   for (const ProgNodeParam& p : db.progs()) ++progs[p.SatNodeID];
   std::vector<SatPlace> places;
-  for (const SatNodeParam& s : db.sats()) {
-    const uint8_t id = static_cast<uint8_t>(s.NodeID);
-    places.push_back({static_cast<int>(places.size()) + 1, tps[id], progs[id]});
-  }
+  places.reserve(db.sats().size());
+  for (const SatNodeParam& s : db.sats())
+    places.push_back({static_cast<int>(places.size()) + 1, tps[s.NodeID],
+                      progs[s.NodeID]});
   return places;
 }
 
 std::vector<TpPlace> TpPlaces(const Database& db) {
-  std::map<uint16_t, int> progs;
+  // A program names its transponder by two bytes; a transponder whose ID
+  // is wider is named by none.
+  std::vector<int> progs(0x10000);
   for (const ProgNodeParam& p : db.progs()) ++progs[p.TPNodeID];
-  std::map<uint8_t, int> perSat;
+  std::vector<int> perSat(256);
   std::vector<TpPlace> places;
+  places.reserve(db.tps().size());
   for (const TPNodeParam& t : db.tps())
     places.push_back({++perSat[t.SatNodeID],
-                      t.NodeID >= 0 && t.NodeID <= 0xFFFF
-                          ? progs[static_cast<uint16_t>(t.NodeID)]
-                          : 0});
+                      t.NodeID >= 0 && t.NodeID <= 0xFFFF ? progs[t.NodeID] : 0});
   return places;
 }
 

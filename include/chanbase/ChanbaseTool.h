@@ -278,10 +278,10 @@ CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolSaveReport(const ChanbaseToolRecords* records, char** text);
 
 /* Satellites and transponders (of records, NULL: the held database) as a
- * receiver's menus count them, as JSON: {"sats": [{"number": its place,
- * from 1, "transponders": n, "programs": n that name it}, ...], "tps":
- * [{"number": its place among those naming the same satellite, "programs":
- * n}, ...]}, each by visible index. */
+ * receiver's menus count them, as JSON arrays by visible index: {"sats":
+ * {"number": each one's place, from 1, "transponders", "programs": how
+ * many name it}, "tps": {"number": each one's place among those that name
+ * the same satellite, "programs"}}. */
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
 ChanbaseToolPlaces(const ChanbaseToolRecords* records, char** text);
 

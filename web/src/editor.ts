@@ -11,7 +11,7 @@ import { Panes } from './panes';
 import { filtered, nextMatch } from './narrow';
 import { Session, type Edit } from './session';
 import { afterPaint, afterPaintOnce, eventStart, timed } from './timing';
-import { Places, SORT_NAMES, listTitle, shownName, whyNotSaved } from './words';
+import { NO_PLACES, Places, SORT_NAMES, listTitle, shownName, whyNotSaved } from './words';
 import { formatList, t, tc, tn } from './i18n';
 import { Workflows } from './workflows/panel';
 import { el } from './dom';
@@ -45,7 +45,7 @@ export class Editor {
   /** The file on disk Save writes again, where the browser hands the page one. */
   readonly disk = new DiskFile();
   private lists: ReceiverLists = receiverLists([], { notSaved: [], lists: { tv: [], radio: [], other: [] }, numbers: [], stored: [] });
-  private places: Places = new Places({ sats: [], tps: [], progs: [] }, { sats: [], tps: [] });
+  private places: Places = new Places({ sats: [], tps: [], progs: [] }, NO_PLACES);
   private matches = new Set<number>(); // visible indexes
   private details = false;
   // The opened file's header facts: an edit changes them only once saved.

@@ -31,39 +31,40 @@ export function shownName(p: Prog): string {
   return p.name === '' ? t('(no name)') : p.name;
 }
 
-/** Satellites and transponders as the receiver's menus count them, by visible index (the module's answer). */
+/** Satellites and transponders as the receiver's menus count them, each array by visible index (the module's answer). */
 export interface PlaceCounts {
-  readonly sats: readonly { readonly number: number; readonly transponders: number; readonly programs: number }[];
-  readonly tps: readonly { readonly number: number; readonly programs: number }[];
+  readonly sats: { readonly number: readonly number[]; readonly transponders: readonly number[]; readonly programs: readonly number[] };
+  readonly tps: { readonly number: readonly number[]; readonly programs: readonly number[] };
 }
+
+/** No satellites, no transponders: before a file is open. */
+export const NO_PLACES: PlaceCounts = { sats: { number: [], transponders: [], programs: [] }, tps: { number: [], programs: [] } };
 
 /** Places of satellites and transponders, from 1, by node ID, with how many records name each. */
 export class Places {
   private readonly sat = new Map<number, number>();
   private readonly tp = new Map<number, { n: number; of: number }>();
-  private readonly counts = new Map<string, number>();
+  private readonly satTps = new Map<number, number>();
+  private readonly satProgs = new Map<number, number>();
+  private readonly tpProgs = new Map<number, number>();
   constructor(records: Records, counts: PlaceCounts) {
     records.sats.forEach((s, i) => {
-      const c = counts.sats[i];
-      if (c === undefined) return;
-      this.sat.set(s.id, c.number);
-      this.counts.set(`st${s.id}`, c.transponders);
-      this.counts.set(`sp${s.id}`, c.programs);
+      this.sat.set(s.id, counts.sats.number[i] ?? 0);
+      this.satTps.set(s.id, counts.sats.transponders[i] ?? 0);
+      this.satProgs.set(s.id, counts.sats.programs[i] ?? 0);
     });
     records.tps.forEach((x, i) => {
-      const c = counts.tps[i];
-      if (c === undefined) return;
-      this.tp.set(x.id, { n: c.number, of: x.satId });
-      this.counts.set(`tp${x.id}`, c.programs);
+      this.tp.set(x.id, { n: counts.tps.number[i] ?? 0, of: x.satId });
+      this.tpProgs.set(x.id, counts.tps.programs[i] ?? 0);
     });
   }
   /** How many transponders name the satellite with that node ID. */
   transpondersOf(satId: number): number {
-    return this.counts.get(`st${satId}`) ?? 0;
+    return this.satTps.get(satId) ?? 0;
   }
   /** How many programs name the satellite, or the transponder, with that node ID. */
   programsOf(kind: 'sat' | 'tp', id: number): number {
-    return this.counts.get(`${kind === 'sat' ? 'sp' : 'tp'}${id}`) ?? 0;
+    return (kind === 'sat' ? this.satProgs : this.tpProgs).get(id) ?? 0;
   }
   /** "Satellite 12", or what the record names when no satellite has that ID. */
   satellite(id: number): string {

@@ -10,7 +10,7 @@ import { receiverLists, type ReceiverLists } from '../lists';
 import { FOREIGN_TYPE, ListView } from '../listview';
 import { loadChanbase } from '../load';
 import { filtered, nextMatch, satOptions, tpOptions } from '../narrow';
-import { Places, listTitle, shownName } from '../words';
+import { NO_PLACES, Places, listTitle, shownName } from '../words';
 
 export type BesideList = 'tv' | 'radio';
 
@@ -34,7 +34,7 @@ export class Beside {
   private matches: ReadonlySet<number> | null = null;
   private sat: number | null = null;
   private tp: number | null = null;
-  private places = new Places({ sats: [], tps: [], progs: [] }, { sats: [], tps: [] });
+  private places = new Places({ sats: [], tps: [], progs: [] }, NO_PLACES);
   private numbers = new Map<number, number>(); // node ID -> number in its list
   private readonly view: ListView;
 
