@@ -310,7 +310,7 @@ TEST_F(ToolApi, AnEditsNotesComeBackWithItsAnswer) {
   const Answer a =
       Call([&](char** t) { return ChanbaseToolCopy(&from, &first, 1, t); });
   ASSERT_EQ(a.rc, CHANBASE_TOOL_OK) << a.text;
-  EXPECT_EQ(a.text.find("copied 1 program"), 0u) << a.text;
+  EXPECT_EQ(a.text.find("Copied 1 program"), 0u) << a.text;
   EXPECT_NE(a.text.find("\nnote: the save puts \"A\" at index 3, not 4"),
             std::string::npos)
       << a.text;

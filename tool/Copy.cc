@@ -202,10 +202,10 @@ int RunCopyFrom(const EditTarget& target, const Database& other,
     for (int32_t id : added) addedAt.push_back(db.ProgIndex(id));
     NoteSavedPlaces(db, addedAt, target.encoding);
     *done = TrN(
-        "copied {n} program from {from}: added {newSats} and "
-        "{newTps}, used {sats} and {tps} of {file} with the same bytes",
-        "copied {n} programs from {from}: added {newSats} and "
-        "{newTps}, used {sats} and {tps} of {file} with the same bytes",
+        "Copied {n} program from {from}: added {newSats} and "
+        "{newTps}, used {sats} and {tps} of {file} with the same bytes.",
+        "Copied {n} programs from {from}: added {newSats} and "
+        "{newTps}, used {sats} and {tps} of {file} with the same bytes.",
         src.progs.size(),
         {{"from", Shown(from)},
          {"newSats", TrN("{n} satellite", "{n} satellites", newSats.size())},

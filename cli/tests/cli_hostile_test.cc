@@ -282,7 +282,7 @@ TEST(Messages, ShowPathsEscapedAsNames) {
       {{"reorder", "f", "--like", evil, "-o", "out"}, "programs of "},
       {{"apply", "f", evil + ".csv", "-o", "out", "--force"}, "Applied "},
       {{"copy", "f", "--from", evil, "--prog", "0", "-o", "out", "--force"},
-       "copied 1 program from "},
+       "Copied 1 program from "},
   };
   const Outcome e = Chanbase(dir, {"export", "f", "--format", "csv"});
   ASSERT_TRUE(WriteFile(dir.File(evil + ".csv"),

@@ -48,16 +48,16 @@ TEST(Copy, AddsTheProgramsWithWhatTheyNeedAndReusesWhatIsThere) {
     std::size_t sats, tps;
   } cases[] = {
       {{"10", "11", "12", "13"},
-       "copied 4 programs from other: added 1 satellite and 2 transponders, "
-       "used 1 satellite and 1 transponder of f with the same bytes\n",
+       "Copied 4 programs from other: added 1 satellite and 2 transponders, "
+       "used 1 satellite and 1 transponder of f with the same bytes.\n",
        4, 6},
       {{"10"},
-       "copied 1 program from other: added 0 satellites and 0 transponders, "
-       "used 1 satellite and 1 transponder of f with the same bytes\n",
+       "Copied 1 program from other: added 0 satellites and 0 transponders, "
+       "used 1 satellite and 1 transponder of f with the same bytes.\n",
        3, 4},
       {{"12"},
-       "copied 1 program from other: added 1 satellite and 1 transponder, "
-       "used 0 satellites and 0 transponders of f with the same bytes\n",
+       "Copied 1 program from other: added 1 satellite and 1 transponder, "
+       "used 0 satellites and 0 transponders of f with the same bytes.\n",
        4, 5},
   };
   for (const auto& c : cases) {

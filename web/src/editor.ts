@@ -311,7 +311,7 @@ export class Editor {
             e.progsLeftOut > 0 ? tn('{n} program is neither TV nor Radio (Make TV or Make Radio keeps them)', '{n} programs are neither TV nor Radio (Make TV or Make Radio keeps them)', e.progsLeftOut) : '',
             e.progsDropped > 0 ? tn('{n} program names a satellite or transponder that is gone', '{n} programs name a satellite or transponder that is gone', e.progsDropped) : '',
           ].filter((x) => x !== '').join('; ') }),
-      all: t("The library's own order, every program mixed. The save writes the TV programs first, then Radio, and leaves the rest out."),
+      all: t("The file's own order, TV and Radio mixed. The save writes the TV programs first, then Radio, and leaves the rest out."),
     };
     this.ui.listNote.textContent = notes[this.listName];
     this.controls();
@@ -714,7 +714,7 @@ export class Editor {
       this.say('');
       return parsed.refused;
     }
-    if (!this.edit({ kind: 'rename', id: p.id, name: parsed.bytes }, t('Renamed.'), t('Renamed "{name}"', { name: shownName(p) }))) return t('the library refused it');
+    if (!this.edit({ kind: 'rename', id: p.id, name: parsed.bytes }, t('Renamed.'), t('Renamed "{name}"', { name: shownName(p) }))) return t('the name was refused');
     const now = this.session.records.progs.find((q) => q.id === p.id);
     this.say(t('Renamed "{name}" to "{new}".', { name: shownName(p), new: now === undefined ? text : shownName(now) }));
     return null;
@@ -855,7 +855,7 @@ export class Editor {
   exportNow(format: 'csv' | 'json'): void {
     const text = this.session.exportText(format);
     if (text === '') {
-      this.alert(t('Not exported: the library could not save the database.'));
+      this.alert(t('Not exported: the list could not be written.'));
       return;
     }
     const base = this.session.fileName.replace(/\.[^.]*$/, '') || 'channels';

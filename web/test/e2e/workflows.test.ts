@@ -131,7 +131,7 @@ test('copy from the other list by a drag, and by the keyboard; a copy that does 
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Shift+ArrowDown');
   await page.keyboard.press('Enter');
-  await expect(page.locator('#status')).toContainText('copied 2 programs from full.db');
+  await expect(page.locator('#status')).toContainText('Copied 2 programs from full.db');
 
   await page.getByRole('button', { name: 'Undo' }).click();
   expect((await save(page)).bytes.equals(before.bytes)).toBe(true);
