@@ -50,10 +50,12 @@ std::string PlaceWords(const ListPlace& at) {
   }
 }
 
+// In the page's form: the sentences are for a person, in the page as in
+// the tool.
 std::string Name(const ProgNodeParam& p, NameEncoding encoding) {
   const std::string bytes = NameBytes(p);
   return bytes.empty() ? std::string(Tr("(no name)"))
-                       : ReadableName(bytes, encoding);
+                       : ReadingText(bytes, encoding);
 }
 
 void SayProgram(const Database& a, const Database& b, const Where& pa,

@@ -17,7 +17,8 @@
 
 namespace chanbase_cli {
 
-// One difference. For a program: its name as read under the encoding (the
+// One difference. For a program: its name as the page reads it under the
+// encoding (Reading.h: a backslash is itself; the
 // name in a for one removed, in b otherwise; old_name is a's for a rename),
 // its list (in b, or in a for one removed) and its number there (1-based)
 // in a and in b, 0 on the side that does not hold it or where it is in no

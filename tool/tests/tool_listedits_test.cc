@@ -82,6 +82,10 @@ TEST(ListEditsTest, EachEditIsSaidByNameAndListNumber) {
          r.progs.push_back(p);
        },
        {"Added \"Copy\" as Radio 6"}},
+      // As a person reads it, not escaped as the tool's other lines are.
+      {"a backslash",
+       [](Records& r) { PutName(&*Named(r.progs, "P9"), "AC\\DC"); },
+       {"Renamed \"P9\" to \"AC\\DC\" (Radio 4)"}},
       {"an empty name",
        [](Records& r) { PutName(&*Named(r.progs, "P8"), ""); },
        {"Renamed \"P8\" to \"(no name)\" (TV 6)"}},

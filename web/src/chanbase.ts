@@ -283,6 +283,27 @@ export class Chanbase {
     this.m.HEAPU8.set(image, at);
   }
 
+  /**
+   * Runs fn, which may load and save other files, then puts the module's
+   * memory and what this wrapper read of it back as they were: the database
+   * held, exactly. A look at other files on a module made and warm already,
+   * where one of their own would be made and warmed first.
+   */
+  meanwhile<T>(fn: () => T): T {
+    const image = this.memoryImage();
+    const { recordsAt, lastRecords, lastNames } = this;
+    try {
+      return fn();
+    } finally {
+      // The heap fn grew is zero again, as it was before.
+      this.clearMemory(this.memoryView().length, image.length);
+      this.restoreMemoryImage(image);
+      this.recordsAt = recordsAt;
+      this.lastRecords = lastRecords;
+      this.lastNames = lastNames;
+    }
+  }
+
   /** A NUL-terminated copy of text in the module's memory, kept. */
   private cString(text: string): number {
     let p = this.paths.get(text);

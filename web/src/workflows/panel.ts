@@ -10,7 +10,7 @@ import { t, tn } from '../i18n';
 import { Beside } from './beside';
 import './workflows.css';
 import { Tool } from './tool';
-import { applyTable, Comparer, copyFrom, orderLike, removeDuplicates, report, type DiffLine, type ListEdit, type Names, type Workflow } from './workflows';
+import { applyTable, Comparer, copyFrom, orderLike, ownEdits, removeDuplicates, report, type DiffLine, type ListEdit, type Names, type Workflow } from './workflows';
 import { make } from '../dom';
 import { listTitle } from '../words';
 
@@ -225,26 +225,32 @@ export class Workflows {
   /** What Save writes against the file as opened, or against the other list. */
   async changes(against: 'opened' | 'other' = 'opened'): Promise<void> {
     const start = eventStart();
-    const saved = this.session.saveUnmarked().outcome;
-    if (!saved.ok) {
-      this.host.alert(t('No changes to show: {reason}', { reason: saved.reason }));
-      return;
-    }
     const base = against === 'other' ? this.beside.fileBytes : this.host.opened();
     if (base === null) return;
-    const compare = await this.compare();
     const choices = this.beside.isOpen
       ? [button(against === 'other' ? t('Against the file as opened') : t('Against {file}', { file: this.beside.fileName }), () => void this.changes(against === 'other' ? 'opened' : 'other'), 'changes-switch')]
       : [];
     const close = button(t('Close'), () => this.dialog.close());
+    const refused = (reason: string): void => this.host.alert(t('No changes to show: {reason}', { reason }));
     if (against === 'other') {
+      const saved = this.session.saveUnmarked().outcome;
+      if (!saved.ok) {
+        refused(saved.reason);
+        return;
+      }
+      const compare = await this.compare();
       const edits = compare.editsOf(base, saved.bytes, this.lib.encoding);
       this.view(tn('Changes: {n} change', 'Changes: {n} changes', edits.length), [make('p', t('From {file} to your list as Save writes it:', { file: this.beside.fileName })), ...this.edits(edits)], [...choices, close]);
     } else {
       // The person's own edits: against the file as the save would write it
       // unedited, so the save's own order and what it leaves out, which an
       // unedited file shows too, are not among them but summed up apart.
-      const { own, bySave } = compare.ownEdits(base, saved.bytes, this.lib.encoding);
+      const edits = ownEdits(this.lib, base);
+      if ('refused' in edits) {
+        refused(edits.refused);
+        return;
+      }
+      const { own, bySave } = edits;
       const body: HTMLElement[] = [make('p', own.length === 0 ? t('No edits: Save writes the file as opened.') : t('Your edits, from the file as opened to what Save writes:'))];
       if (own.length > 0) body.push(...this.edits(own));
       if (bySave.length > 0) {

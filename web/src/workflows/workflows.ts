@@ -75,6 +75,34 @@ export function report(w: Workflow): string {
 }
 
 /**
+ * The person's own edits, from the file as the save writes it with no edit
+ * to what Save writes now, and apart what that save by itself changes
+ * against the file as opened (its own order, what it leaves out); or why
+ * Save writes nothing. On the module of the database held, which is put
+ * back exactly after (Chanbase.meanwhile): each file loaded once there,
+ * and no module of its own to make and warm first.
+ */
+export function ownEdits(lib: Chanbase, opened: Uint8Array): { own: ListEdit[]; bySave: DiffLine[] } | { refused: string } {
+  return lib.meanwhile(() => {
+    const saved = lib.save();
+    if (!saved.ok) return { refused: saved.reason };
+    const tool = new Tool(lib);
+    const open = (bytes: Uint8Array): void => {
+      // Not kept as the file opened: that stays the person's.
+      if (!lib.load(bytes, false).ok) throw new Error('the file to compare does not open');
+    };
+    open(opened);
+    const asOpened = lib.records();
+    const unedited = lib.save();
+    open(unedited.ok ? unedited.bytes : opened);
+    const bySave = tool.diff(asOpened);
+    const before = lib.records();
+    open(saved.bytes);
+    return { own: tool.listEdits(before, lib.encoding), bySave };
+  });
+}
+
+/**
  * Compares database files as `chanbase diff` does, on a module of its own,
  * so neither pane's database is touched: the Changes view, the comparison
  * of the two panes and the preview of a table.
@@ -99,23 +127,6 @@ export class Comparer {
     const before = this.lib.records();
     this.open(b);
     return this.tool.listEdits(before, encoding);
-  }
-
-  /**
-   * The person's own edits, from the file as the save writes it with no edit
-   * to saved, and apart what that save by itself changes against the file as
-   * opened (its own order, what it leaves out). Each file is loaded once.
-   */
-  ownEdits(opened: Uint8Array, saved: Uint8Array, encoding: number): { own: ListEdit[]; bySave: DiffLine[] } {
-    this.open(opened);
-    const asOpened = this.lib.records();
-    // This instance holds only what it compares, so the save needs no memory image to undo it.
-    const unedited = this.lib.save();
-    this.open(unedited.ok ? unedited.bytes : opened);
-    const bySave = this.tool.diff(asOpened);
-    const before = this.lib.records();
-    this.open(saved);
-    return { own: this.tool.listEdits(before, encoding), bySave };
   }
 
   /** What `chanbase apply SAVED TABLE` would change: the diff lines, or the tool's reason. */

@@ -9,7 +9,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { Chanbase } from '../../src/chanbase';
 import { Session } from '../../src/session';
 import { Tool } from '../../src/workflows/tool';
-import { applyTable, Comparer, copyFrom, orderLike, removeDuplicates, type Names, type Workflow } from '../../src/workflows/workflows';
+import { applyTable, Comparer, copyFrom, orderLike, ownEdits, removeDuplicates, type Names, type Workflow } from '../../src/workflows/workflows';
 import { full, lib } from './module';
 
 const cli = process.env['CHANBASE_CLI'] ?? fileURLToPath(new URL('../../../build/cli/chanbase', import.meta.url));
@@ -166,6 +166,28 @@ describe('each workflow writes the bytes of the tool', () => {
 });
 
 describe('changes', () => {
+  it('finds the own edits on the module held and leaves it exactly as it was: its memory, its records, its next save', () => {
+    const s = new Session(lib, 2);
+    expect(s.open(bytesOf('rescan.db'), 'rescan.db').ok).toBe(true);
+    const first = s.records.progs[0]!;
+    expect(s.apply({ kind: 'move', ids: [first.id], target: s.records.progs.length })).toBe(0);
+    const before = saved(s);
+    const names = lib.records().progs.map((p) => p.name);
+    const found = lib.search(first.name);
+    const memory = lib.memoryImage();
+    const edits = ownEdits(lib, bytesOf('rescan.db'));
+    expect('own' in edits && edits.own.map((e) => e.change)).toEqual(['moved']);
+    expect('own' in edits && edits.own[0]!.name).toBe(first.name);
+    // Bytes compared as buffers: the memory is megabytes.
+    const same = (a: Uint8Array, b: Uint8Array): boolean => Buffer.from(a).equals(Buffer.from(b));
+    expect(same(lib.memoryImage(), memory)).toBe(true);
+    // Asked of the records read before, not read again.
+    expect(lib.search(first.name)).toEqual(found);
+    expect(lib.records().progs.map((p) => p.name)).toEqual(names);
+    expect(same(saved(s), before)).toBe(true);
+    expect(same(lib.openedBytes(), bytesOf('rescan.db'))).toBe(true);
+  });
+
   it('lists what the tool\'s diff lists, each program line with its row in the file compared to', () => {
     const lines = comparer.diffFiles(bytesOf('old.db'), bytesOf('rescan.db'));
     expect(lines.map((l) => l.line)).toEqual(diffOf('old.db', 'rescan.db'));
