@@ -211,15 +211,16 @@ export class BackupsView {
       const body = table.createTBody();
       kept.forEach((b, i) => {
         const tr = body.insertRow();
-        tr.append(make('td', b.name), make('td', formatDate(new Date(b.time))), make('td', tn('{n} program', '{n} programs', b.tv)), make('td', tn('{n} program', '{n} programs', b.radio)), make('td', formatBytes(b.size)));
+        const time = formatDate(new Date(b.time));
+        tr.append(make('td', b.name), make('td', time), make('td', tn('{n} program', '{n} programs', b.tv)), make('td', tn('{n} program', '{n} programs', b.radio)), make('td', formatBytes(b.size)));
         const actions = make('td', '', 'backup-actions');
         const open = make('button', t('Open'), i === 0 ? 'backup-first' : '');
         open.type = 'button';
-        open.setAttribute('aria-label', t('Open the backup of {file} from {time}', { file: b.name, time: formatDate(new Date(b.time)) }));
+        open.setAttribute('aria-label', t('Open the backup of {file} from {time}', { file: b.name, time }));
         open.addEventListener('click', () => void this.restore(b));
         const del = make('button', t('Delete'));
         del.type = 'button';
-        del.setAttribute('aria-label', t('Delete the backup of {file} from {time}', { file: b.name, time: formatDate(new Date(b.time)) }));
+        del.setAttribute('aria-label', t('Delete the backup of {file} from {time}', { file: b.name, time }));
         del.addEventListener('click', () => void this.store.remove([b.id]).then(() => this.show()));
         actions.append(open, del);
         tr.append(actions);

@@ -27,6 +27,10 @@ let code = 'en';
 let catalog: Catalog | undefined;
 let pluralOf: (n: number) => number = (n) => (n === 1 ? 0 : 1);
 let numbers = new Intl.NumberFormat('en');
+// Made once per language: a formatter costs far more to make than to use,
+// and a list of backups formats a date and a size on every row.
+let dates: Intl.DateTimeFormat | undefined;
+const sizes = new Map<string, Intl.NumberFormat>();
 const listeners: ((language: string) => void)[] = [];
 
 /** The message in the page's language. */
@@ -84,12 +88,18 @@ export function formatAlternatives(items: readonly string[]): string {
 export function formatBytes(bytes: number): string {
   const [value, unit] =
     bytes >= 1024 * 1024 ? [bytes / (1024 * 1024), 'megabyte'] : bytes >= 1024 ? [bytes / 1024, 'kilobyte'] : [bytes, 'byte'];
-  return new Intl.NumberFormat(bcp47(code), { style: 'unit', unit, maximumFractionDigits: 1 }).format(value);
+  let f = sizes.get(unit);
+  if (f === undefined) {
+    f = new Intl.NumberFormat(bcp47(code), { style: 'unit', unit, maximumFractionDigits: 1 });
+    sizes.set(unit, f);
+  }
+  return f.format(value);
 }
 
 /** A date and time as the locale writes them. */
 export function formatDate(date: Date): string {
-  return new Intl.DateTimeFormat(bcp47(code), { dateStyle: 'medium', timeStyle: 'short' }).format(date);
+  dates ??= new Intl.DateTimeFormat(bcp47(code), { dateStyle: 'medium', timeStyle: 'short' });
+  return dates.format(date);
 }
 
 /** The language in use, as the catalogs name it ("en", "de", "pt_BR"). */
@@ -135,6 +145,8 @@ export function setLanguage(tag: string): void {
   catalog = CATALOGS[code];
   pluralOf = catalog === undefined ? (n) => (n === 1 ? 0 : 1) : compilePlural(catalog.plural, catalog.nplurals);
   numbers = new Intl.NumberFormat(bcp47(code));
+  dates = undefined;
+  sizes.clear();
   if (typeof document !== 'undefined') document.documentElement.lang = bcp47(code);
   for (const listen of listeners) listen(code);
 }

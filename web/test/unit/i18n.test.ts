@@ -3,7 +3,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { chooseLanguage, compilePlural, fill, formatCount, language, setLanguage, t, tc, tn } from '../../src/i18n';
+import { chooseLanguage, compilePlural, fill, formatBytes, formatCount, formatDate, language, setLanguage, t, tc, tn } from '../../src/i18n';
 
 // Catalogs made for the test, whatever po/ ships.
 vi.mock('chanbase-catalogs', () => ({
@@ -74,6 +74,21 @@ describe('words', () => {
     expect(tn('{n} program', '{n} programs', 3000)).toBe('3,000 programs');
     expect(t('{name} is number {number}', { name: 'Das Erste', number: '1234' })).toBe('Das Erste is number 1234');
     expect(formatCount(3000)).toBe('3,000');
+  });
+
+  it('writes sizes and dates in the language switched to, not the one before', () => {
+    const when = new Date(2027, 0, 4, 14, 5);
+    const en = [formatBytes(1536), formatBytes(3 * 1024 * 1024 + 1), formatDate(when)];
+    setLanguage('de');
+    const de = [formatBytes(1536), formatBytes(3 * 1024 * 1024 + 1), formatDate(when)];
+    expect(de).toEqual([
+      new Intl.NumberFormat('de', { style: 'unit', unit: 'kilobyte', maximumFractionDigits: 1 }).format(1.5),
+      new Intl.NumberFormat('de', { style: 'unit', unit: 'megabyte', maximumFractionDigits: 1 }).format(3),
+      new Intl.DateTimeFormat('de', { dateStyle: 'medium', timeStyle: 'short' }).format(when),
+    ]);
+    expect(de).not.toEqual(en);
+    setLanguage('en');
+    expect([formatBytes(1536), formatBytes(3 * 1024 * 1024 + 1), formatDate(when)]).toEqual(en);
   });
 
   it('translates by the catalog, English where it has no entry', () => {
