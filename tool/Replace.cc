@@ -6,6 +6,7 @@
 
 #include "Charsets.h"
 #include "Glob.h"
+#include "Reading.h"
 #include "Console.h"
 #include "EditSteps.h"
 #include "Text.h"
@@ -680,10 +681,11 @@ NameReplacer::~NameReplacer() = default;
 
 std::string NameReplacer::Compile(const ReplaceRule& given) {
   ReplaceRule rule = given;
+  // The page's text says the same as the escapes'; its names are as the
+  // page shows them (form stays kAsRead for Replace).
   if (rule.form == TypedForm::kAsRead) {
     if (!rule.regex) rule.from = EscapedOfAsRead(rule.from);
     rule.to = EscapedOfAsRead(rule.to);
-    rule.form = TypedForm::kEscaped;
   }
   rule_ = rule;
   program_.reset();
@@ -764,8 +766,12 @@ std::string NameReplacer::Compile(const ReplaceRule& given) {
 bool NameReplacer::Replace(const std::string& bytes, NameChange* change) const {
   if (!program_) return false;
   const Program& p = *program_;
-  const std::vector<Unit> text =
-      UnitsOfShown(ShowName(bytes, rule_.encoding, false));
+  // As the page shows a name, a hidden selector is no text to match: ^
+  // is where its first letter is. Typed back, the name keeps the selector
+  // as a rename of the same text does.
+  const std::vector<Unit> text = UnitsOfShown(
+      rule_.form == TypedForm::kAsRead ? ReadableName(bytes, rule_.encoding)
+                                       : ShowName(bytes, rule_.encoding, false));
   const std::vector<Unit> keys = p.icase ? Folded(text) : text;
   std::string out;
   std::size_t pos = 0;

@@ -51,7 +51,9 @@ struct ReplaceRule {
   bool regex = false;
   bool ignoreCase = false;
   NameEncoding encoding = NameEncoding::kBytes;
-  // The grammar of plain FROM and of TO; a pattern is the same in both.
+  // The grammar of plain FROM and of TO (a pattern is the same in both),
+  // and, with kAsRead, the names as the page reads them (ReadableName:
+  // under Auto no hidden selector before the text).
   TypedForm form = TypedForm::kEscaped;
 };
 

@@ -91,6 +91,31 @@ TEST(Replace, MatchesReplacesAndTypesBack) {
   }
 }
 
+// The page's form: its text typed as names show, its names as the page
+// shows them, a hidden selector no text to match but kept.
+TEST(Replace, InThePagesForm) {
+  const struct {
+    std::string from, to;
+    bool regex;
+    E encoding;
+    std::string name, bytes;
+  } kAsRead[] = {
+      {"\\", "/", false, E::kUtf8, "AC\\DC", "AC/DC"},
+      {"\\xe9", "\\x5c\\", false, E::kUtf8, "Caf\xe9", "Caf\\\\"},
+      {"^\xc4\xb0", "Yeni \xc4\xb0", true, E::kAuto, "\x05\xdd" "stanbul",
+       "\x05Yeni \xdd" "stanbul"},
+  };
+  for (const auto& c : kAsRead) {
+    NameReplacer r;
+    ReplaceRule rule{c.from, c.to, c.regex, false, c.encoding};
+    rule.form = TypedForm::kAsRead;
+    ASSERT_EQ(r.Compile(rule), "");
+    NameChange change;
+    ASSERT_TRUE(r.Replace(c.name, &change)) << c.from;
+    EXPECT_EQ(change.newBytes, c.bytes) << c.from << ": " << change.problem;
+  }
+}
+
 TEST(Replace, RefusesWhatItCannotRun) {
   const char* const kBad[] = {
       "",       "(a",   "a)",     "[ab",  "*a",    "a**",      "(?=a)",
