@@ -965,6 +965,10 @@ export class Editor {
 
   /** Every word shown again, in the page's language now. */
   relabel(): void {
+    // Their sentences were said in the language left: a person reads none
+    // of it in the new one, and the next action speaks again.
+    this.say('');
+    this.alert(null);
     this.setColumns();
     this.workflows.beside.relabel();
     if (this.isOpen) this.refresh();

@@ -127,12 +127,17 @@ export class ReplaceDialog {
     });
   }
 
-  /** Opens the dialog over the scope given (the selection when there is one, by default). */
+  /**
+   * Opens the dialog over the scope given; by default the selection when
+   * several are selected. One selected is only the row the keys are on,
+   * which a person who asks to replace in names rarely means alone.
+   */
   open(scope?: ReplaceScope): void {
     const options = Array.from(this.scope.options);
-    options[1]!.disabled = this.host.programs('selection').length === 0;
+    const selected = this.host.programs('selection').length;
+    options[1]!.disabled = selected === 0;
     options[2]!.disabled = this.host.programs('matches').length === 0;
-    this.scope.value = scope ?? (!options[1]!.disabled ? 'selection' : 'shown');
+    this.scope.value = scope ?? (selected > 1 ? 'selection' : 'shown');
     this.back = document.activeElement;
     this.dialog.showModal();
     this.from.focus();

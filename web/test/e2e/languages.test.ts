@@ -79,6 +79,9 @@ for (const language of shipped) {
       };
       await expect(page.locator('html')).toHaveAttribute('lang', language);
       await look('empty page');
+      await page.setViewportSize({ width: 800, height: 600 });
+      await look('empty page');
+      await page.setViewportSize({ width: 1280, height: 720 });
       const dir = workDir();
       await openBytes(page, 'junk.db', Buffer.alloc(3000, 7));
       await expect(page.locator('#alert')).not.toBeEmpty();
@@ -149,9 +152,14 @@ for (const language of shipped) {
 
     test('the language switch changes every word at once, and the page keeps the choice', async ({ editor: page }) => {
       await openFile(page, toolSample(workDir()));
+      const said = page.getByRole('status');
+      await expect(said).toContainText('channels.db');
+      const before = (await said.textContent())!;
       await page.locator('#more-menu > summary').click();
       await page.locator('#language').selectOption('en');
       await expect(page.locator('html')).toHaveAttribute('lang', 'en');
+      // The status line does not go on in the language left.
+      await expect(said).not.toHaveText(before);
       await expect(page.locator('[data-action=save]')).toHaveText('Save');
       await expect(page.locator('#tab-tv')).toHaveText(/^TV \(\d+\)$/);
       await page.reload();

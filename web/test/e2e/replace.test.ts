@@ -68,4 +68,17 @@ test.describe('find and replace in names', () => {
     await page.keyboard.press('Escape');
     await expect(dialog).toBeHidden();
   });
+
+  test('over the list shown while one program is selected (the row the keys are on), over the selection of several', async ({ editor: page }) => {
+    const dialog = page.getByRole('dialog', { name: 'Find and replace in names' });
+    await page.locator('#rows .row').first().click();
+    await page.keyboard.press('Control+h');
+    await expect(dialog.getByRole('combobox')).toHaveValue('shown');
+    await dialog.getByLabel('Find', { exact: true }).fill('blick');
+    await expect(dialog.locator('.replace-preview tr:not(.refused)').filter({ has: page.locator('td') })).toHaveCount(2);
+    await page.keyboard.press('Escape');
+    await page.locator('#rows .row').nth(2).click({ modifiers: ['Shift'] });
+    await page.keyboard.press('Control+h');
+    await expect(dialog.getByRole('combobox')).toHaveValue('selection');
+  });
 });

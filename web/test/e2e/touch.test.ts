@@ -30,6 +30,13 @@ async function outOfSight(page: Page, width: number): Promise<string[]> {
     .map((e) => e.textContent?.trim() ?? ''), width);
 }
 
+/** The controls inside that lie partly beyond the screen's left or right edge. */
+async function beyondEdges(page: Page, inside: string, width: number): Promise<string[]> {
+  return page.evaluate(([sel, w]) => [...document.querySelectorAll<HTMLElement>(`${sel} :is(button, select, input, label)`)]
+    .filter((e) => e.checkVisibility() && (e.getBoundingClientRect().left < -0.5 || e.getBoundingClientRect().right > w + 0.5))
+    .map((e) => e.textContent?.trim() || e.id), [inside, width] as const);
+}
+
 /** Every row's handle stands at the same distance from the list's edge. */
 async function handlesAligned(page: Page): Promise<boolean> {
   return page.evaluate(() => {
@@ -53,6 +60,9 @@ for (const [device, width, height] of [['phone', 390, 844], ['tablet', 768, 1024
     expect(await outOfSight(page, width)).toEqual([]);
     expect(await handlesAligned(page)).toBe(true);
     await expect(page.getByLabel('Satellites')).toBeHidden();
+    await page.locator('#more-menu > summary').tap();
+    expect(await beyondEdges(page, '#more-menu .menu-items', width)).toEqual([]);
+    await page.locator('#more-menu > summary').tap();
     await page.screenshot({ path: testInfo.outputPath(`${device}-upright.png`) });
     await page.setViewportSize({ width: height, height: width });
     await fitsSideways(page, height);
