@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -397,6 +398,43 @@ ChanbaseToolResult Typed(TypedForm form, const char* typed,
   if (length != nullptr) *length = rc == CHANBASE_TOOL_OK ? size : 0;
   return rc;
 }
+
+// Every field of a record as the public header declares it, in order:
+// name, offset, size. Front ends decode records and label their bytes by
+// these alone, so a field moved in the header moves for them too.
+#define CHANBASE_FIELD(Record, field) \
+  Json::array({#field, offsetof(Record, field), sizeof(Record::field)})
+
+Json SatFields() {
+  return Json::array({CHANBASE_FIELD(SatNodeParam, Opaque0),
+                      CHANBASE_FIELD(SatNodeParam, Used),
+                      CHANBASE_FIELD(SatNodeParam, NodeID),
+                      CHANBASE_FIELD(SatNodeParam, Spare86)});
+}
+Json TPFields() {
+  return Json::array({CHANBASE_FIELD(TPNodeParam, Opaque0),
+                      CHANBASE_FIELD(TPNodeParam, SatNodeID),
+                      CHANBASE_FIELD(TPNodeParam, Opaque24),
+                      CHANBASE_FIELD(TPNodeParam, Used),
+                      CHANBASE_FIELD(TPNodeParam, Spare37),
+                      CHANBASE_FIELD(TPNodeParam, NodeID)});
+}
+Json ProgFields() {
+  return Json::array({CHANBASE_FIELD(ProgNodeParam, Name),
+                      CHANBASE_FIELD(ProgNodeParam, ProgNumber),
+                      CHANBASE_FIELD(ProgNodeParam, Opaque66),
+                      CHANBASE_FIELD(ProgNodeParam, SatNodeID),
+                      CHANBASE_FIELD(ProgNodeParam, Opaque71),
+                      CHANBASE_FIELD(ProgNodeParam, TPNodeID),
+                      CHANBASE_FIELD(ProgNodeParam, Opaque74),
+                      CHANBASE_FIELD(ProgNodeParam, ServiceType),
+                      CHANBASE_FIELD(ProgNodeParam, ProgFlags),
+                      CHANBASE_FIELD(ProgNodeParam, Opaque82),
+                      CHANBASE_FIELD(ProgNodeParam, Used),
+                      CHANBASE_FIELD(ProgNodeParam, Spare165),
+                      CHANBASE_FIELD(ProgNodeParam, NodeID)});
+}
+#undef CHANBASE_FIELD
 
 }  // namespace
 }  // namespace chanbase_cli
@@ -923,6 +961,29 @@ ChanbaseToolResult CHANBASE_CALL ChanbaseToolRecordName(
   });
   if (length != nullptr) *length = rc == CHANBASE_TOOL_OK ? size : 0;
   return rc;
+}
+
+ChanbaseToolResult CHANBASE_CALL ChanbaseToolLayout(char** text) {
+  return Run(text, [&](std::string* answer) {
+    *answer = Dump(Json{
+        {"nameSize", CHANBASE_PROG_NAME_SIZE},
+        {"serviceTypes",
+         {{"tv", CHANBASE_SERVICE_TV}, {"radio", CHANBASE_SERVICE_RADIO}}},
+        {"flagBit6", CHANBASE_PROG_FLAG_BIT6},
+        {"sat",
+         {{"size", sizeof(SatNodeParam)},
+          {"slot", CHANBASE_SAT_SLOT_SIZE},
+          {"fields", SatFields()}}},
+        {"tp",
+         {{"size", sizeof(TPNodeParam)},
+          {"slot", CHANBASE_TP_SLOT_SIZE},
+          {"fields", TPFields()}}},
+        {"prog",
+         {{"size", sizeof(ProgNodeParam)},
+          {"slot", CHANBASE_PROG_SLOT_SIZE},
+          {"fields", ProgFields()}}}});
+    return static_cast<int>(kExitOk);
+  });
 }
 
 ChanbaseToolResult CHANBASE_CALL ChanbaseToolPutName(ProgNodeParam* record,

@@ -214,6 +214,16 @@ ChanbaseToolNameDatabases(const char* held, const char* other);
 CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL ChanbaseToolRecordName(
     const ProgNodeParam* record, char** text, size_t* length);
 
+/* The records' layout as this header's Chanbase.h declares it, for a front
+ * end that reads records as bytes, as JSON: {"nameSize":
+ * CHANBASE_PROG_NAME_SIZE, "serviceTypes": {"tv": CHANBASE_SERVICE_TV,
+ * "radio": CHANBASE_SERVICE_RADIO}, the only types a save keeps, "flagBit6":
+ * CHANBASE_PROG_FLAG_BIT6, and "sat", "tp", "prog": {"size": the record's
+ * size, "slot": the bytes of it a file holds, "fields": every field in
+ * order as [name, offset, size]}}. */
+CHANBASE_TOOL_API ChanbaseToolResult CHANBASE_CALL
+ChanbaseToolLayout(char** text);
+
 /* Writes the name's bytes (length of them, as ChanbaseToolCheckName takes
  * them) and a NUL into the record's Name; the bytes behind the NUL stay as
  * they were. The record is the caller's: nothing is handed to the library.

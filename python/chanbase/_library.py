@@ -80,6 +80,7 @@ _TOOL_PROTOTYPES = {
                                _text),
     "ChanbaseToolPutName": (_ptr, ctypes.c_char_p, _size, _text),
     "ChanbaseToolRecordName": (ctypes.c_char_p, _text, ctypes.POINTER(_size)),
+    "ChanbaseToolLayout": (_text,),
     "ChanbaseToolLists": (_text,),
     "ChanbaseToolMove": (_i32, _ptr, _i32, _i32, _i32, _text),
     "ChanbaseToolSetName": (_i32, ctypes.c_char_p, _size, _text),

@@ -1,7 +1,8 @@
 """The three records as Python sees them: immutable copies of the bytes
 that cross the library's interface, with their interpreted fields by name.
 
-The offsets below are Chanbase.h's; a test holds them to the header."""
+Sizes, offsets and the service types a save keeps are the C face's
+layout, read once when the package is imported, so none is written twice."""
 
 from __future__ import annotations
 
@@ -36,12 +37,30 @@ class Encoding(enum.IntEnum):
     LATIN1 = 3
 
 
+_LAYOUT: Dict[str, Any] = _tool.answer_json("ChanbaseToolLayout")
+
+# The header's fields that Python names, by the names it gives them.
+_NAMED = {"Used": "used", "NodeID": "node_id", "SatNodeID": "sat_id",
+          "TPNodeID": "tp_id", "ProgNumber": "number",
+          "ServiceType": "service_type", "ProgFlags": "flags"}
+# Little-endian as in the file; of the fields wider than a byte only the
+# node IDs of transponders and programs are signed (int32_t).
+_FORMATS = {1: "<B", 2: "<H", 4: "<i"}
+
+
+def _layout(kind: str) -> Tuple[int, int, Dict[str, Tuple[int, str]]]:
+    record = _LAYOUT[kind]
+    fields = {_NAMED[name]: (int(offset), _FORMATS[int(size)])
+              for name, offset, size in record["fields"] if name in _NAMED}
+    return int(record["size"]), int(record["slot"]), fields
+
+
 class ServiceType(enum.IntEnum):
     """DVB's service types that a save keeps, TV first, then radio; a
     program of any other type is left out of the saved file."""
 
-    TV = 1
-    RADIO = 2
+    TV = int(_LAYOUT["serviceTypes"]["tv"])
+    RADIO = int(_LAYOUT["serviceTypes"]["radio"])
 
 
 _encoding = Encoding.BYTES
@@ -163,9 +182,7 @@ class Satellite(_Record):
 
     __slots__ = ()
     KIND = LIST_SAT
-    SIZE = 88
-    SLOT_SIZE = 84
-    _FIELDS = {"used": (84, "<B"), "node_id": (85, "<B")}
+    SIZE, SLOT_SIZE, _FIELDS = _layout("sat")
 
 
 class Transponder(_Record):
@@ -173,10 +190,7 @@ class Transponder(_Record):
 
     __slots__ = ()
     KIND = LIST_TP
-    SIZE = 44
-    SLOT_SIZE = 36
-    _FIELDS = {"sat_id": (23, "<B"), "used": (36, "<B"),
-               "node_id": (40, "<i")}
+    SIZE, SLOT_SIZE, _FIELDS = _layout("tp")
 
     @property
     def sat_id(self) -> int:
@@ -194,12 +208,7 @@ class Program(_Record):
 
     __slots__ = ()
     KIND = LIST_PROG
-    SIZE = 172
-    SLOT_SIZE = 164
-    _FIELDS = {"number": (64, "<H"), "sat_id": (70, "<B"),
-               "tp_id": (72, "<H"), "service_type": (80, "<B"),
-               "flags": (81, "<B"), "used": (164, "<B"),
-               "node_id": (168, "<i")}
+    SIZE, SLOT_SIZE, _FIELDS = _layout("prog")
 
     @property
     def name(self) -> bytes:
@@ -238,7 +247,7 @@ class Program(_Record):
     @property
     def service_type(self) -> int:
         """Kind of program, a ``ServiceType`` where it is one; a save keeps
-        types 1 and 2 only, 1 first."""
+        those only, TV first."""
         value = self._get("service_type")
         try:
             return ServiceType(value)

@@ -13,7 +13,7 @@ import zipfile
 import pytest
 
 import chanbase
-from chanbase import _library
+from chanbase import _library, _tool
 
 PYTHON_DIR = os.path.join(os.path.dirname(__file__), "..")
 BUILT = os.environ.get("CHANBASE_LIBRARY", "")
@@ -162,7 +162,7 @@ def test_everything_public_has_a_docstring():
 
 
 def test_record_offsets_and_codes_are_the_headers():
-    """The one copy of the layout the binding keeps, held to Chanbase.h."""
+    """The layout the binding reads from the C face, held to Chanbase.h."""
     header = open(HEADER).read()
     sizes = dict(re.findall(r"sizeof\((\w+)NodeParam\) == (\d+)", header))
     offsets = {(k, f): int(o) for k, f, o in re.findall(
@@ -190,6 +190,27 @@ def test_record_offsets_and_codes_are_the_headers():
     assert (chanbase.Satellite.KIND, chanbase.Transponder.KIND,
             chanbase.Program.KIND) == tuple(
                 int(kinds[k]) for k in ("SAT", "TP", "PROG"))
+
+
+def test_the_c_faces_layout_tiles_each_record_and_names_the_headers_codes():
+    """Every byte of a record lies in one field of the answer, in order, so
+    a front end that labels bytes by it misses none; the codes are the
+    header's."""
+    header = open(HEADER).read()
+    layout = _tool.answer_json("ChanbaseToolLayout")
+    for kind in ("sat", "tp", "prog"):
+        end = 0
+        for name, offset, size in layout[kind]["fields"]:
+            assert (offset, size > 0) == (end, True), (kind, name)
+            end = offset + size
+        assert end == layout[kind]["size"], kind
+    define = dict(re.findall(r"#define (CHANBASE_\w+) (\w+)", header))
+    assert layout["serviceTypes"] == {
+        "tv": int(define["CHANBASE_SERVICE_TV"]),
+        "radio": int(define["CHANBASE_SERVICE_RADIO"])}
+    assert list(chanbase.ServiceType) == [1, 2]
+    assert layout["flagBit6"] == int(define["CHANBASE_PROG_FLAG_BIT6"], 16)
+    assert layout["nameSize"] == int(define["CHANBASE_PROG_NAME_SIZE"])
 
 
 def test_import_star_keeps_the_builtin_open_and_hints_are_there():

@@ -104,43 +104,6 @@ class Captured {
   std::streambuf* err_;
 };
 
-// Every field of a record as the public header declares it, in order:
-// name, offset, size. The page decodes records and labels their bytes by
-// these alone.
-#define CHANBASE_FIELD(Record, field) \
-  Json::array({#field, offsetof(Record, field), sizeof(Record::field)})
-
-Json SatFields() {
-  return Json::array({CHANBASE_FIELD(SatNodeParam, Opaque0),
-                      CHANBASE_FIELD(SatNodeParam, Used),
-                      CHANBASE_FIELD(SatNodeParam, NodeID),
-                      CHANBASE_FIELD(SatNodeParam, Spare86)});
-}
-Json TPFields() {
-  return Json::array({CHANBASE_FIELD(TPNodeParam, Opaque0),
-                      CHANBASE_FIELD(TPNodeParam, SatNodeID),
-                      CHANBASE_FIELD(TPNodeParam, Opaque24),
-                      CHANBASE_FIELD(TPNodeParam, Used),
-                      CHANBASE_FIELD(TPNodeParam, Spare37),
-                      CHANBASE_FIELD(TPNodeParam, NodeID)});
-}
-Json ProgFields() {
-  return Json::array({CHANBASE_FIELD(ProgNodeParam, Name),
-                      CHANBASE_FIELD(ProgNodeParam, ProgNumber),
-                      CHANBASE_FIELD(ProgNodeParam, Opaque66),
-                      CHANBASE_FIELD(ProgNodeParam, SatNodeID),
-                      CHANBASE_FIELD(ProgNodeParam, Opaque71),
-                      CHANBASE_FIELD(ProgNodeParam, TPNodeID),
-                      CHANBASE_FIELD(ProgNodeParam, Opaque74),
-                      CHANBASE_FIELD(ProgNodeParam, ServiceType),
-                      CHANBASE_FIELD(ProgNodeParam, ProgFlags),
-                      CHANBASE_FIELD(ProgNodeParam, Opaque82),
-                      CHANBASE_FIELD(ProgNodeParam, Used),
-                      CHANBASE_FIELD(ProgNodeParam, Spare165),
-                      CHANBASE_FIELD(ProgNodeParam, NodeID)});
-}
-#undef CHANBASE_FIELD
-
 template <class Step>
 int32_t KeepingTheLibrary(Step step) {
   KeepMemory(reinterpret_cast<uintptr_t>(sbrk(0)));
@@ -154,26 +117,17 @@ int32_t KeepingTheLibrary(Step step) {
 
 extern "C" {
 
-// The records' sizes and every field's offset and size, from the public
-// header itself.
+// The C face's layout, which Python reads too, as an answer of the
+// module's: the page takes it before its first undo image, and the C face's
+// memory is handed back zeroed, as the module's own answers are.
 const char* ChanbaseWebLayout() {
-  return Out(
-      Json{{"nameSize", CHANBASE_PROG_NAME_SIZE},
-           {"serviceTypes",
-            {{"tv", CHANBASE_SERVICE_TV}, {"radio", CHANBASE_SERVICE_RADIO}}},
-           {"flagBit6", CHANBASE_PROG_FLAG_BIT6},
-           {"sat",
-            {{"size", sizeof(SatNodeParam)},
-             {"slot", CHANBASE_SAT_SLOT_SIZE},
-             {"fields", SatFields()}}},
-           {"tp",
-            {{"size", sizeof(TPNodeParam)},
-             {"slot", CHANBASE_TP_SLOT_SIZE},
-             {"fields", TPFields()}}},
-           {"prog",
-            {{"size", sizeof(ProgNodeParam)},
-             {"slot", CHANBASE_PROG_SLOT_SIZE},
-             {"fields", ProgFields()}}}});
+  char* text = nullptr;
+  ChanbaseToolLayout(&text);
+  Scrub(g_text);
+  g_text = text != nullptr ? text : "";
+  if (text != nullptr) std::memset(text, 0, g_text.size());
+  ChanbaseToolFree(text);
+  return g_text.c_str();
 }
 
 // Reads the used records of the three lists by visible index, as the tool

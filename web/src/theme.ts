@@ -35,7 +35,8 @@ export function themeSwitch(menu: HTMLElement): void {
   const select = document.createElement('select');
   select.id = 'theme';
   label.append(words, select);
-  menu.append(label);
+  // Among the settings, before About, which ends the menu.
+  menu.insertBefore(label, menu.querySelector('#about-open'));
   const choice = stored();
   applyTheme(choice);
   onLanguageChange(() => {
