@@ -3,6 +3,7 @@
 // tool's own C++ (check, export, names) answers through the module's extra
 // entry points; nothing here re-derives what that code computes.
 import type { ChanbaseModule } from './module';
+import { sameBytes } from './filehandle';
 import { t } from './i18n';
 import type { PlaceCounts } from './words';
 
@@ -32,12 +33,6 @@ export interface Layout {
 }
 
 /** Offset of the field, which the header must declare. */
-function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-  return true;
-}
-
 export function offsetOf(layout: RecordLayout, name: string): number {
   const f = layout.fields.find((x) => x[0] === name);
   if (f === undefined) throw new Error(`the record has no field ${name}`);

@@ -61,7 +61,8 @@ function why(e: unknown): string {
   return t('the browser could not write the file ({error})', { error: e instanceof Error ? e.message || e.name : String(e) });
 }
 
-function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+/** Whether the two hold the same bytes. */
+export function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
   if (a.length !== b.length) return false;
   for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
   return true;
