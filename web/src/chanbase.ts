@@ -171,7 +171,7 @@ const EXPORTED = `${DIR}/exported`;
 export type NameAsRead = string | readonly string[];
 
 /** The text of a name as read, to show in a sentence or type back. */
-export function nameText(name: NameAsRead): string {
+function nameText(name: NameAsRead): string {
   return typeof name === 'string' ? name : name.join('');
 }
 
