@@ -176,12 +176,11 @@ export class Workflows {
     }
     const list = make('ol', '', 'workflow-groups');
     // Each by its number in the list the module places it in, as a person finds it on the receiver.
-    const { lists } = this.session.saveEffects;
+    const { lists, numbers } = this.session.saveEffects;
     const keep = (index: number, first: boolean): string => {
       for (const name of ['tv', 'radio'] as const) {
-        const at = lists[name].indexOf(index);
-        if (at < 0) continue;
-        const which = { list: listTitle(name), number: String(at + 1) };
+        if (!lists[name].includes(index)) continue;
+        const which = { list: listTitle(name), number: String(numbers[index] ?? 0) };
         return first ? t('Keep number {number} in {list}, the first', which) : t('Keep number {number} in {list}', which);
       }
       return first ? t('Keep the one not saved, the first') : t('Keep the one not saved');
