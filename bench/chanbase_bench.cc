@@ -29,6 +29,7 @@
 #include "Fileformat.h"
 #include "Fixture.h"
 #include "LoadFloor.h"
+#include "SortFloor.h"
 #include "SortReference.h"
 #include "chanbase/Chanbase.h"
 
@@ -300,17 +301,7 @@ void SortFloorOf(benchmark::State& state, const std::string& path, int key,
   const std::vector<ProgNodeParam> all = LoadedRecords(path).progs;
   std::vector<ProgNodeParam> recs;
   for (int i = 0; i < n; ++i) recs.push_back(all[i * (kProgs / n)]);
-  std::vector<ProgNodeParam> work;
-  for (auto _ : state) {
-    state.PauseTiming();
-    work = recs;
-    state.ResumeTiming();
-    std::sort(work.begin(), work.end(),
-              [key](const ProgNodeParam& a, const ProgNodeParam& b) {
-                return chanbase_test::ReferenceCompare(a, b, key) < 0;
-              });
-    benchmark::ClobberMemory();
-  }
+  chanbase_bench::SortFloorOver(state, recs, key);
 }
 
 void SortFloor(benchmark::State& state, bool ordered, int key, int n) {

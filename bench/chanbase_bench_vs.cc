@@ -23,6 +23,7 @@
 #include "Fastest.h"
 #include "Fixture.h"
 #include "LoadFloor.h"
+#include "SortFloor.h"
 #include "SortReference.h"
 #include "chanbase/Chanbase.h"
 
@@ -161,22 +162,6 @@ void SortAll(benchmark::State& state, const Library& lib,
   }
 }
 
-// std::sort of the same records by the same compare.
-void SortFloor(benchmark::State& state, const std::vector<ProgNodeParam>& progs,
-               int32_t key) {
-  std::vector<ProgNodeParam> work;
-  for (auto _ : state) {
-    state.PauseTiming();
-    work = progs;
-    state.ResumeTiming();
-    std::sort(work.begin(), work.end(),
-              [key](const ProgNodeParam& a, const ProgNodeParam& b) {
-                return chanbase_test::ReferenceCompare(a, b, key) < 0;
-              });
-    benchmark::ClobberMemory();
-  }
-}
-
 struct SortKey {
   int32_t key;
   const char* name;   // of the benchmarks
@@ -297,7 +282,8 @@ int main(int argc, char** argv) {
           });
     reg(std::string(k.name) + "_floor",
         [&progs, &progsByName, k](benchmark::State& s) {
-          SortFloor(s, k.key == SORT_BY_NODEID ? progsByName : progs, k.key);
+          chanbase_bench::SortFloorOver(
+              s, k.key == SORT_BY_NODEID ? progsByName : progs, k.key);
         });
   }
   // The moves run on whatever order the last load and moves left; a move of

@@ -227,16 +227,17 @@ int SaveAndReload() {
 // A list wholly reordered has thousands of edits: each is written field by
 // field rather than built as an object of its own first, which costs the
 // page more than finding them.
-void Field(const char* key, const std::string& value, std::string* out) {
+void Key(const char* key, std::string* out) {
   *out += out->back() == '{' ? "\"" : ",\"";
   *out += key;
   *out += "\":";
+}
+void Field(const char* key, const std::string& value, std::string* out) {
+  Key(key, out);
   *out += Dump(Json(value));
 }
 void Field(const char* key, int value, std::string* out) {
-  *out += out->back() == '{' ? "\"" : ",\"";
-  *out += key;
-  *out += "\":";
+  Key(key, out);
   *out += std::to_string(value);
 }
 

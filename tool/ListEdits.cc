@@ -19,13 +19,12 @@ struct Where {
   std::vector<int> tpPlace;  // 1-based among its satellite's
   std::vector<int> tpSat;    // its satellite's place, 0 for none held
 
+  // A satellite's place is its visible index from 1, so only the
+  // transponders' places need counting.
   explicit Where(const Database& db) : progs(ListPlaces(db)) {
-    const std::vector<SatPlace> sats = SatPlaces(db);
     for (const TpPlace& t : TpPlaces(db)) tpPlace.push_back(t.number);
-    for (const TPNodeParam& t : db.tps()) {
-      const int sat = db.SatIndex(t.SatNodeID);
-      tpSat.push_back(sat < 0 ? 0 : sats[static_cast<std::size_t>(sat)].number);
-    }
+    for (const TPNodeParam& t : db.tps())
+      tpSat.push_back(db.SatIndex(t.SatNodeID) + 1);
   }
 };
 

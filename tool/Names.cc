@@ -74,13 +74,6 @@ const uint8_t* Data(const std::string& s) {
   return reinterpret_cast<const uint8_t*>(s.data());
 }
 
-// The byte of a mark \xNN at text[i], or -1 when none starts there.
-int MarkAt(const std::string& text, std::size_t i) {
-  if (i + 3 >= text.size() || text[i] != '\\' || text[i + 1] != 'x') return -1;
-  const int high = HexDigit(text[i + 2]), low = HexDigit(text[i + 3]);
-  return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
-
 std::string ShownChar(uint32_t cp) {
   std::string utf8;
   AppendUtf8(cp, &utf8);
@@ -111,11 +104,9 @@ bool Tokenize(const std::string& text, NameEncoding encoding, TypedForm form,
         i += 2;
         continue;
       }
-      if (next == 'x' && i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 &&
-          HexDigit(text[i + 3]) >= 0) {
-        tokens->push_back(
-            {true, static_cast<uint32_t>(HexDigit(text[i + 2]) * 16 +
-                                         HexDigit(text[i + 3]))});
+      const int byte = MarkAt(text, i);
+      if (byte >= 0) {
+        tokens->push_back({true, static_cast<uint32_t>(byte)});
         i += 4;
         continue;
       }
@@ -271,6 +262,12 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+int MarkAt(const std::string& text, std::size_t i) {
+  if (i + 3 >= text.size() || text[i] != '\\' || text[i + 1] != 'x') return -1;
+  const int high = HexDigit(text[i + 2]), low = HexDigit(text[i + 3]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 
 // TRANSLATORS: the four values of --encoding, typed as they stand; only

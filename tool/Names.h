@@ -111,6 +111,9 @@ struct TypedName {
 // The value of a hex digit of either case (of \xNN), or -1.
 int HexDigit(char c);
 
+// The byte of a mark \xNN at text[i], or -1 when none starts there.
+int MarkAt(const std::string& text, std::size_t i);
+
 // The grammar of typed text: the escapes above, or the page's form.
 enum class TypedForm { kEscaped, kAsRead };
 

@@ -35,10 +35,9 @@ std::vector<Unit> UnitsOfShown(const std::string& shown) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(shown.data());
   for (std::size_t i = 0; i < shown.size();) {
     if (shown[i] == '\\' && i + 1 < shown.size()) {
-      if (shown[i + 1] == 'x' && i + 3 < shown.size() &&
-          HexDigit(shown[i + 2]) >= 0 && HexDigit(shown[i + 3]) >= 0) {
-        units.push_back(kByte + static_cast<Unit>(HexDigit(shown[i + 2]) * 16 +
-                                                  HexDigit(shown[i + 3])));
+      const int byte = MarkAt(shown, i);
+      if (byte >= 0) {
+        units.push_back(kByte + static_cast<Unit>(byte));
         i += 4;
         continue;
       }
@@ -706,11 +705,9 @@ std::string NameReplacer::Compile(const ReplaceRule& given) {
           i += 2;
           continue;
         }
-        if (e == 'x' && i + 3 < rule.from.size() && HexDigit(rule.from[i + 2]) >= 0 &&
-            HexDigit(rule.from[i + 3]) >= 0) {
-          program->needle.push_back(kByte + static_cast<Unit>(
-                                                HexDigit(rule.from[i + 2]) * 16 +
-                                                HexDigit(rule.from[i + 3])));
+        const int byte = MarkAt(rule.from, i);
+        if (byte >= 0) {
+          program->needle.push_back(kByte + static_cast<Unit>(byte));
           i += 4;
           continue;
         }

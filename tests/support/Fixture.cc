@@ -32,6 +32,16 @@ DbImage SmallDatabase() {
   return db;
 }
 
+DbImage TwelveDatabase() {
+  DbImage image = SmallDatabase();
+  const uint8_t kinds[] = {1, 2, 1, 2, 1, 2};
+  for (int i = 6; i < 12; ++i)
+    image.SetProg(i, MakeProg(("P" + std::to_string(i)).c_str(), 0, 0,
+                              kinds[i - 6], static_cast<uint16_t>(i),
+                              static_cast<uint8_t>(30 + i)));
+  return image;
+}
+
 TempDir::TempDir() {
   std::error_code ec;
   const auto base = std::filesystem::temp_directory_path(ec);

@@ -48,6 +48,11 @@ class TempDir {
 //   2 "Three" sat 0 tp 1 kind 1     5 "Six"   sat 2 tp 3 kind 1
 DbImage SmallDatabase();
 
+// SmallDatabase and six more programs "P6".."P11" in slots 6-11 numbered
+// 6-11, TV and Radio mixed the way a save numbers them:
+// TV at visible indexes 0 2 3 5 6 8 10, Radio at 1 4 7 9 11.
+DbImage TwelveDatabase();
+
 // Writes image to a file in dir and returns its path.
 std::string WriteImage(const TempDir& dir, const std::string& name,
                        const DbImage& image);

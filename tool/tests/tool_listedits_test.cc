@@ -19,18 +19,6 @@ namespace {
 using namespace chanbase_cli;
 using namespace chanbase_test;
 
-// TV: One Three Four Six P6 P8 P10; Radio: Two Five P7 P9 P11, mixed in the
-// library's order as the save numbers them.
-DbImage Twelve() {
-  DbImage image = SmallDatabase();
-  const uint8_t kinds[] = {1, 2, 1, 2, 1, 2};
-  for (int i = 6; i < 12; ++i)
-    image.SetProg(i, MakeProg(("P" + std::to_string(i)).c_str(), 0, 0,
-                              kinds[i - 6], static_cast<uint16_t>(i),
-                              static_cast<uint8_t>(30 + i)));
-  return image;
-}
-
 struct Records {
   std::vector<SatNodeParam> sats;
   std::vector<TPNodeParam> tps;
@@ -54,7 +42,7 @@ void MoveTo(Records& r, const std::string& name, std::size_t index) {
 TEST(ListEditsTest, EachEditIsSaidByNameAndListNumber) {
   TempDir dir;
   Database a;
-  ASSERT_EQ(RESULT_OK, a.Load(WriteImage(dir, "f", Twelve())));
+  ASSERT_EQ(RESULT_OK, a.Load(WriteImage(dir, "f", TwelveDatabase())));
   const struct {
     const char* what;
     std::function<void(Records&)> edit;
@@ -128,7 +116,7 @@ TEST(ListEditsTest, EachEditIsSaidByNameAndListNumber) {
 TEST(ListEditsTest, AMoveAndARenameCarryBothNumbersAndTheRow) {
   TempDir dir;
   Database a;
-  ASSERT_EQ(RESULT_OK, a.Load(WriteImage(dir, "f", Twelve())));
+  ASSERT_EQ(RESULT_OK, a.Load(WriteImage(dir, "f", TwelveDatabase())));
   Records r{a.sats(), a.tps(), a.progs()};
   MoveTo(r, "P10", 0);
   PutName(&*Named(r.progs, "P10"), "Ten");

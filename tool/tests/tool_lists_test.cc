@@ -15,22 +15,10 @@ namespace {
 using namespace chanbase_cli;
 using namespace chanbase_test;
 
-// SmallDatabase's six programs and six more, TV and Radio mixed:
-// TV at visible indexes 0 2 3 5 6 8 10, Radio at 1 4 7 9 11.
-DbImage Twelve() {
-  DbImage image = SmallDatabase();
-  const uint8_t kinds[] = {1, 2, 1, 2, 1, 2};
-  for (int i = 6; i < 12; ++i)
-    image.SetProg(i, MakeProg(("P" + std::to_string(i)).c_str(), 0, 0,
-                              kinds[i - 6], static_cast<uint16_t>(i),
-                              static_cast<uint8_t>(30 + i)));
-  return image;
-}
-
 class ListsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(RESULT_OK, db_.Load(WriteImage(dir_, "f", Twelve())));
+    ASSERT_EQ(RESULT_OK, db_.Load(WriteImage(dir_, "f", TwelveDatabase())));
   }
   // Node IDs of the list's programs in its order.
   std::vector<int32_t> Ids(ReceiverList list) const {
@@ -92,7 +80,7 @@ TEST_F(ListsTest, AMoveInTheMixedListLandsInTheGapAskedFor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(RESULT_OK, db_.Load(WriteImage(dir_, "f", Twelve())));
+    ASSERT_EQ(RESULT_OK, db_.Load(WriteImage(dir_, "f", TwelveDatabase())));
     const Place place = c.gap < 12 ? Place{PlaceKind::kBefore, c.gap}
                                    : Place{PlaceKind::kBottom, 0};
     ASSERT_EQ(kExitOk, Move(ReceiverList::kAll, c.selected, place));
@@ -136,7 +124,7 @@ TEST_F(ListsTest, ToNumberNOfAListIsPlaceNMinusOneThere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    ASSERT_EQ(RESULT_OK, db_.Load(WriteImage(dir_, "f", Twelve())));
+    ASSERT_EQ(RESULT_OK, db_.Load(WriteImage(dir_, "f", TwelveDatabase())));
     const ReceiverList other =
         c.list == ReceiverList::kTv ? ReceiverList::kRadio : ReceiverList::kTv;
     const std::vector<int32_t> untouched = Ids(other);
